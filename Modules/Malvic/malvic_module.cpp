@@ -1,0 +1,7 @@
+// The module's identity, for its log lines and reports.
+
+namespace malvic {
+
+const char* ModuleName() { return "Malvic"; }
+
+}  // namespace malvic

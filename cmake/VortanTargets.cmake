@@ -1,0 +1,119 @@
+# Target helpers shared by every folder.
+#
+# Sources are collected per folder so that each area owns its own list: adding a file to an
+# area needs no edit of a shared build file. Tests are the files ending in _test.cpp beside
+# the code they test; each library gets one test binary.
+
+include_guard(GLOBAL)
+
+set(VORTAN_TEST_TIMEOUT 300)
+
+function(_vortan_register_tests test_target)
+  gtest_discover_tests(${test_target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VORTAN_TEST_TIMEOUT})
+endfunction()
+
+# Sources of one folder, split into library sources and tests. main.cpp stays with the program.
+function(_vortan_collect dir recurse out_lib out_tests)
+  if(recurse)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS "${dir}/*.cpp")
+  else()
+    file(GLOB all CONFIGURE_DEPENDS "${dir}/*.cpp")
+  endif()
+  set(lib "")
+  set(tests "")
+  foreach(f IN LISTS all)
+    get_filename_component(name "${f}" NAME)
+    if(name MATCHES "_test\\.cpp$")
+      list(APPEND tests "${f}")
+    elseif(NOT name STREQUAL "main.cpp")
+      list(APPEND lib "${f}")
+    endif()
+  endforeach()
+  set(${out_lib} "${lib}" PARENT_SCOPE)
+  set(${out_tests} "${tests}" PARENT_SCOPE)
+endfunction()
+
+# vortan_qt_area(NAME console_rundown [DEPENDS ...] [UI_DEPENDS ...])
+#
+# Logic in the folder itself (Qt Core and Network only: no widgets can be included) and windows
+# in its ui/ subfolder, which becomes NAME_ui. Nothing is created for a folder without sources.
+function(vortan_qt_area)
+  cmake_parse_arguments(A "" "NAME" "DEPENDS;UI_DEPENDS;TEST_DEPENDS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+
+  _vortan_collect("${dir}" OFF lib_src test_src)
+  if(lib_src)
+    add_library(${A_NAME} STATIC ${lib_src})
+    set_target_properties(${A_NAME} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${A_NAME} PUBLIC Qt6::Core Qt6::Network platform_qt ${A_DEPENDS})
+    if(test_src)
+      add_executable(${A_NAME}_test ${test_src})
+      set_target_properties(${A_NAME}_test PROPERTIES AUTOMOC ON)
+      target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME} testing_qt_core_main ${A_TEST_DEPENDS})
+      _vortan_register_tests(${A_NAME}_test)
+    endif()
+  endif()
+
+  if(EXISTS "${dir}/ui")
+    _vortan_collect("${dir}/ui" OFF ui_src ui_test_src)
+    if(ui_src)
+      add_library(${A_NAME}_ui STATIC ${ui_src})
+      set_target_properties(${A_NAME}_ui PROPERTIES AUTOMOC ON)
+      target_link_libraries(${A_NAME}_ui PUBLIC Qt6::Widgets Qt6::PrintSupport platform_qt
+                            ${A_UI_DEPENDS})
+      if(TARGET ${A_NAME})
+        target_link_libraries(${A_NAME}_ui PUBLIC ${A_NAME})
+      endif()
+      if(ui_test_src)
+        add_executable(${A_NAME}_ui_test ${ui_test_src})
+        set_target_properties(${A_NAME}_ui_test PROPERTIES AUTOMOC ON)
+        target_link_libraries(${A_NAME}_ui_test PRIVATE ${A_NAME}_ui testing_qt_widgets_main
+                              ${A_TEST_DEPENDS})
+        _vortan_register_tests(${A_NAME}_ui_test)
+      endif()
+    endif()
+  endif()
+endfunction()
+
+# vortan_module(NAME Rirade [DEPENDS ...] [VERSION_SCRIPT file])
+#
+# A shared library in plain C++ without Qt. Its code is compiled once into NAME_obj with hidden
+# visibility, so only what is marked for export leaves the library; the tests link the same
+# objects and so reach the internals too.
+function(vortan_module)
+  cmake_parse_arguments(A "" "NAME;VERSION_SCRIPT" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
+  _vortan_collect("${dir}" ON lib_src test_src)
+
+  add_library(${A_NAME}_obj OBJECT ${lib_src})
+  set_target_properties(${A_NAME}_obj PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${A_NAME}_obj PUBLIC ${A_DEPENDS} Threads::Threads)
+
+  add_library(${A_NAME} SHARED $<TARGET_OBJECTS:${A_NAME}_obj>)
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS} Threads::Threads)
+  if(A_VERSION_SCRIPT)
+    target_link_options(${A_NAME} PRIVATE "LINKER:--version-script=${A_VERSION_SCRIPT}")
+    set_target_properties(${A_NAME} PROPERTIES LINK_DEPENDS "${A_VERSION_SCRIPT}")
+  endif()
+  target_link_options(${A_NAME} PRIVATE "LINKER:--no-undefined")
+
+  if(test_src)
+    add_executable(${A_NAME}_test ${test_src})
+    target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME}_obj GTest::gmock GTest::gtest_main
+                          ${A_TEST_DEPENDS})
+    _vortan_register_tests(${A_NAME}_test)
+  endif()
+endfunction()
+
+# vortan_program(NAME Tannock SOURCES main.cpp LINK ...)
+function(vortan_program)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;LINK" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  set_target_properties(${A_NAME} PROPERTIES AUTOMOC ON
+    RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+  target_link_libraries(${A_NAME} PRIVATE Qt6::Widgets ${A_LINK})
+endfunction()

@@ -1,0 +1,88 @@
+#pragma once
+
+// INI files with the semantics of the Windows private-profile functions, which every settings
+// file of the suite was written for: section and key names match without regard to case, a
+// missing file, section or key yields the caller's default, a read is cut to the 255-character
+// buffer the callers pass, and a write edits one line in place and keeps every other byte of
+// the file.
+//
+// Everything here works on bytes in the file's own code page; callers that hold Unicode text
+// convert at their edge (see ini_qt.h).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The buffer the callers hand to the profile read: room for 254 characters and the terminator.
+inline constexpr std::size_t kIniReadBufferSize = 255;
+
+// An INI file held in memory as its lines, so that a batch of reads and writes costs one parse
+// and one save, and an edit leaves every untouched line exactly as it was.
+class IniDocument {
+ public:
+  IniDocument() = default;
+  explicit IniDocument(std::string_view bytes);
+
+  // The value of section/key, or nullopt when the section or key is absent. Blanks and tabs
+  // around the value and one pair of matching quotes around it are removed, as the profile
+  // functions do; the value is not cut to the read buffer here.
+  std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
+  // The profile read: the value, or `default_value` without its trailing blanks when missing,
+  // cut to kIniReadBufferSize - 1 characters either way.
+  std::string Read(std::string_view section, std::string_view key,
+                   std::string_view default_value) const;
+
+  // Sets section/key to `value`, replacing the key's line in place when it exists, adding it
+  // after the section's last entry when only the section exists, and appending the section at
+  // the end otherwise. Carriage returns and line feeds in the value become blanks, since a
+  // value can only ever span one line.
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+
+  // The names of the sections in file order (first spelling of each).
+  std::vector<std::string> SectionNames() const;
+  // The key names of one section in file order.
+  std::vector<std::string> KeyNames(std::string_view section) const;
+
+  std::string Serialize() const;
+
+ private:
+  struct Line {
+    std::string text;  // without its line ending
+  };
+  struct Span {
+    std::size_t header;  // index of the [section] line
+    std::size_t end;     // one past the section's last line
+  };
+
+  std::optional<Span> FindSection(std::string_view section) const;
+  std::optional<std::size_t> FindKeyLine(const Span& span, std::string_view key) const;
+
+  std::vector<Line> lines_;
+  std::vector<std::string> line_endings_;  // each line's own ending, "" for an unended last line
+  std::string newline_ = "\r\n";         // the ending given to lines we add
+};
+
+// Reads one value from a file, with the profile-read rules of IniDocument::Read. A file that
+// does not exist or cannot be read gives the default.
+std::string ReadIniFileValue(const std::filesystem::path& file, std::string_view section,
+                             std::string_view key, std::string_view default_value);
+
+// Writes one value into a file, creating the file and section as needed. The file is replaced
+// atomically, so a crash mid-write leaves the previous copy. Returns false (with `error` set
+// when given) when the file could not be written.
+bool WriteIniFileValue(const std::filesystem::path& file, std::string_view section,
+                       std::string_view key, std::string_view value,
+                       std::string* error = nullptr);
+
+// Loads a whole file for a batch of reads or writes; a missing or unreadable file gives an empty
+// document.
+IniDocument LoadIniDocument(const std::filesystem::path& file);
+bool SaveIniDocument(const std::filesystem::path& file, const IniDocument& document,
+                     std::string* error = nullptr);
+
+}  // namespace platform
