@@ -87,6 +87,10 @@ function(vortan_module)
   cmake_parse_arguments(A "" "NAME;VERSION_SCRIPT" "DEPENDS;TEST_DEPENDS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}")
   _vortan_collect("${dir}" ON lib_src test_src)
+  if(NOT lib_src)
+    message(STATUS "${A_NAME}: no sources yet")
+    return()
+  endif()
 
   add_library(${A_NAME}_obj OBJECT ${lib_src})
   set_target_properties(${A_NAME}_obj PROPERTIES
