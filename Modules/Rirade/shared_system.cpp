@@ -1,0 +1,372 @@
+#include "Modules/Rirade/shared_system.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "Modules/Rirade/option_catalogue.h"
+#include "Modules/Rirade/small_services.h"
+#include "Modules/Rirade/utf16.h"
+
+namespace rirade {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::u16string_view kAllocatorFailed = u"Failed to create memory allocator.";
+// The library's own copy of the root path, handed out by GetRegistryRoot.
+constexpr char16_t kRootPathBuffer[] = u"Software\\Tirsek Corporation\\BrisalNLE";
+
+fs::path ProgramPath() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe;
+}
+
+std::u16string_view View(const char16_t* text) { return Utf16View(text); }
+
+}  // namespace
+
+std::uint64_t AvailablePhysicalMemory() {
+  std::ifstream in("/proc/meminfo");
+  std::string label;
+  std::uint64_t kilobytes = 0;
+  std::string unit;
+  while (in >> label >> kilobytes >> unit) {
+    if (label == "MemAvailable:") return kilobytes * 1024;
+  }
+  return 0;
+}
+
+SystemEnvironment SystemEnvironment::UnderFolder(const fs::path& data_root,
+                                                 const platform::Clock& clock) {
+  SystemEnvironment env;
+  env.registry_folder = data_root / "registry";
+  env.log_folder = data_root / "Log Files";
+  env.places.auto_import_path = Utf16FromPath(data_root / "AutoImport");
+  env.places.ruvik_queue_folder = Utf16FromPath(data_root / "RuvikFolders");
+  env.clock = &clock;
+  env.free_physical_memory = AvailablePhysicalMemory;
+  env.video_memory = QueryVideoMemory;
+  return env;
+}
+
+SystemEnvironment SystemEnvironment::ForProcess(const platform::Clock& clock) {
+  const fs::path exe = ProgramPath();
+  fs::path root = exe.parent_path();
+  if (const char* data = std::getenv("VORTAN_DATA"); data != nullptr && *data != 0) root = data;
+  if (root.empty()) root = fs::current_path();
+  SystemEnvironment env = UnderFolder(root, clock);
+  if (const char* dir = std::getenv("RIRADE_REGISTRY_DIR"); dir != nullptr && *dir != 0) {
+    env.registry_folder = dir;
+  }
+  env.program_base_name = Utf16FromPath(exe.stem());
+  return env;
+}
+
+SharedSystem::SharedSystem(SystemEnvironment environment)
+    : environment_(std::move(environment)),
+      registry_(environment_.registry_folder),
+      log_(ActivityLogConfig{environment_.log_folder, environment_.program_base_name,
+                             environment_.clock, environment_.free_physical_memory,
+                             [this] { return IsLogCategoryToFile(1) && !options_.boolean(137); }}),
+      umids_(*environment_.clock),
+      global_allocator_(std::make_unique<GlobalAllocator>(true)) {}
+
+SharedSystem::~SharedSystem() { Shutdown(); }
+
+void SharedSystem::Start() {
+  const VideoMemoryInfo video =
+      environment_.video_memory ? environment_.video_memory() : VideoMemoryInfo{0, 0};
+  options_.Load(registry_, environment_.places, video.total);
+  global_allocator_->set_accounting(options_.boolean(36));
+  log_.Open();
+  if (own_allocator_.load() == nullptr) own_allocator_.store(CreateMemoryAllocator(13, 0));
+}
+
+void SharedSystem::Shutdown() {
+  log_.Close();
+  if (CMemoryAllocator* own = own_allocator_.exchange(nullptr)) own->Destroy();
+}
+
+// ---- options ----
+
+std::int32_t SharedSystem::GetProductOption(int index) { return options_.product(index); }
+std::int32_t SharedSystem::GetSettingValue(int index) { return options_.setting(index); }
+void SharedSystem::SetProductOption(int index, std::int32_t value) {
+  options_.set_product(index, value);
+}
+bool SharedSystem::GetBoolOption(int index) { return options_.boolean(index); }
+
+bool SharedSystem::GetBoolOptionLocked(int index) {
+  std::lock_guard lock(options_.bool_lock());
+  return options_.boolean(index);
+}
+
+const char16_t* SharedSystem::GetStringOption(int index) { return options_.text(index); }
+
+void SharedSystem::SetStringOption(int index, const char16_t* text) {
+  options_.set_text(index, View(text));
+}
+
+void SharedSystem::StoreDword(OptionKey key, std::u16string_view name, std::uint32_t value) {
+  // A store that fails is not reported; the option keeps its new value in memory.
+  registry_.SetValue(kRootLocalMachine, OptionKeyPath(key), name, RegistryValue::Dword(value));
+}
+
+void SharedSystem::SetBoolOptionAndStore(int index, bool value) {
+  std::lock_guard lock(options_.bool_lock());
+  options_.set_boolean(index, value);
+  for (const StoreTarget& t : StoredBoolOptions()) {
+    if (t.index == index) StoreDword(t.key, t.name, value ? 1 : 0);
+  }
+}
+
+void SharedSystem::SetSettingValueAndStore(int index, std::int32_t value) {
+  options_.set_setting(index, value);
+  for (const StoreTarget& t : StoredSettingValues()) {
+    if (t.index == index) StoreDword(t.key, t.name, static_cast<std::uint32_t>(value));
+  }
+}
+
+void SharedSystem::SetStringOptionAndStore(int index, const char16_t* text) {
+  SetStringOption(index, text);
+  for (const StoreTarget& t : StoredStringOptions()) {
+    if (t.index != index) continue;
+    // What is stored is what the option now holds, so the registry and the option agree.
+    registry_.SetValue(kRootLocalMachine, OptionKeyPath(t.key), t.name,
+                       RegistryValue::String(View(options_.text(index))));
+  }
+}
+
+void SharedSystem::SetProductOptionAndStore(int index, std::int32_t value) {
+  SetProductOption(index, value);
+  if (index == kStoredProductOption.index) {
+    StoreDword(kStoredProductOption.key, kStoredProductOption.name,
+               static_cast<std::uint32_t>(value));
+  }
+}
+
+// ---- registry ----
+
+int SharedSystem::ReadRegistryString(int root, const char16_t* sub_key, const char16_t* value_name,
+                                     char16_t* buffer, std::uint32_t buffer_units,
+                                     const char16_t* default_text) {
+  if (buffer == nullptr || buffer_units < 2) return kEInvalidArg;
+  CopyUtf16Bounded(View(default_text), buffer, buffer_units);
+  if (!registry_.OpenKey(root, View(sub_key))) return kEFail;
+  const auto value = registry_.Query(root, View(sub_key), View(value_name));
+  if (value && value->type == RegistryType::kString && value->text.size() + 1 <= buffer_units) {
+    CopyUtf16Bounded(value->text, buffer, buffer_units);
+  }
+  return kSOk;
+}
+
+int SharedSystem::WriteRegistryString(int root, const char16_t* sub_key, const char16_t* value_name,
+                                      const char16_t* text) {
+  if (!registry_.OpenKey(root, View(sub_key))) return kEFail;
+  registry_.SetValue(root, View(sub_key), View(value_name), RegistryValue::String(View(text)));
+  return kSOk;
+}
+
+std::uint32_t SharedSystem::ReadRegistryDword(int root, const char16_t* sub_key,
+                                              const char16_t* value_name,
+                                              std::uint32_t default_value) {
+  if (!registry_.OpenKey(root, View(sub_key))) return default_value;
+  const auto value = registry_.Query(root, View(sub_key), View(value_name));
+  return value && value->type == RegistryType::kDword ? value->dword : default_value;
+}
+
+int SharedSystem::WriteRegistryDword(int root, const char16_t* sub_key, const char16_t* value_name,
+                                     std::uint32_t value) {
+  if (!registry_.OpenKey(root, View(sub_key))) return kEFail;
+  registry_.SetValue(root, View(sub_key), View(value_name), RegistryValue::Dword(value));
+  return kSOk;
+}
+
+const char16_t* SharedSystem::GetRegistryRoot() { return kRootPathBuffer; }
+
+bool SharedSystem::IsAvailable() { return true; }
+
+// ---- logging ----
+
+bool SharedSystem::IsLogCategoryOn(std::uint32_t category) {
+  return options_.log_mode(category) != kLogOff;
+}
+bool SharedSystem::IsLogCategoryToFile(std::uint32_t category) {
+  const std::uint32_t mode = options_.log_mode(category);
+  return mode == kLogToFile || mode == kLogToBoth;
+}
+bool SharedSystem::IsLogCategoryToMonitor(std::uint32_t category) {
+  const std::uint32_t mode = options_.log_mode(category);
+  return mode == kLogToMonitor || mode == kLogToBoth;
+}
+
+void SharedSystem::AppendActivityLogLine(std::u16string_view text, std::uint32_t item) {
+  if (!IsLogCategoryToFile(1) || text.empty() || item >= kStatusItemCount) return;
+  log_.Append(text, item == 0 ? std::u16string_view() : StatusItemName(item));
+}
+
+void SharedSystem::PostMonitorInfo(std::u16string_view text, std::uint32_t item) {
+  if (!IsLogCategoryToMonitor(1) || text.empty() || item >= kStatusItemCount) return;
+  // No monitor channel exists on this build: the message has nowhere to go.
+}
+
+void SharedSystem::PostMonitorError(std::u16string_view text) {
+  if (text.empty()) return;
+  // No monitor channel and no status IPC exist on this build.
+}
+
+void SharedSystem::LogByCategory(const char16_t* text, std::uint32_t category) {
+  const std::uint32_t mode = options_.log_mode(category);
+  if (mode == kLogToMonitor || mode == kLogToBoth) PostMonitorInfo(View(text), 0);
+  if (mode == kLogToFile || mode == kLogToBoth) AppendActivityLogLine(View(text), 0);
+}
+
+void SharedSystem::LogInternal(const char16_t* text, std::uint32_t status_item) {
+  const std::uint32_t mode = options_.log_mode(2);
+  if (mode == kLogToMonitor || mode == kLogToBoth) PostMonitorInfo(View(text), status_item);
+  if (mode == kLogToFile || mode == kLogToBoth) AppendActivityLogLine(View(text), status_item);
+}
+
+void SharedSystem::LogMessage(const char16_t* text) {
+  PostMonitorInfo(View(text), 0);
+  AppendActivityLogLine(View(text), 0);
+}
+
+void SharedSystem::LogError(const char16_t* text) {
+  PostMonitorError(View(text));
+  AppendActivityLogLine(View(text), 0);
+}
+
+// ---- status ----
+
+void SharedSystem::SetMonitorWindow(const MonitorWindowSettings* /*settings*/) {}
+void SharedSystem::ReleaseMonitorRecord(MonitorTextRecord* /*record*/) {}
+
+void SharedSystem::ReadStatusRecord(char16_t* /*buffer_400_units*/, std::uint32_t /*item*/) {
+  // Without a monitor channel there is no status record to copy; the buffer is left as it is.
+}
+
+void SharedSystem::SetMonitorThread(const StatusIpcNames* /*names*/) {}
+void SharedSystem::AttachIpc(const StatusIpcNames* /*names*/) {}
+
+void SharedSystem::GetStatusItemName(std::uint32_t status_item, char16_t* buffer,
+                                     std::uint32_t buffer_units) {
+  if (buffer == nullptr || buffer_units == 0) return;
+  std::memset(buffer, 0, buffer_units * sizeof(char16_t));
+  if (status_item < static_cast<std::uint32_t>(kStatusItemCount)) {
+    CopyUtf16Bounded(StatusItemName(status_item), buffer, buffer_units);
+  }
+}
+
+void SharedSystem::CountError(std::mutex& lock, std::uint32_t& count, std::uint32_t item) {
+  if (!IsLogCategoryOn(2)) return;
+  std::lock_guard guard(lock);
+  ++count;
+  const std::u16string text = Utf16Number(count);
+  LogInternal(text.c_str(), item);
+}
+
+void SharedSystem::CountUnknownError() { CountError(unknown_error_lock_, unknown_errors_, 19); }
+void SharedSystem::CountLowMemoryError() { CountError(low_memory_lock_, low_memory_errors_, 20); }
+
+void SharedSystem::UpdateIpcMemoryUsage(std::uint32_t bytes, bool add) {
+  if (!IsLogCategoryOn(2)) return;
+  std::lock_guard guard(ipc_memory_lock_);
+  ipc_memory_total_ += add ? static_cast<std::int64_t>(bytes) : -static_cast<std::int64_t>(bytes);
+  const std::u16string text = Utf16Signed(ipc_memory_total_ / 1000000) + u" MB";
+  LogInternal(text.c_str(), 22);
+}
+
+// ---- memory ----
+
+CMemoryAllocator* SharedSystem::CreateMemoryAllocator(std::uint32_t status_item,
+                                                      std::uint32_t method) {
+  if (method == 1 && options_.boolean(10)) method = 2;
+  if (method > 3) {
+    LogMessage(kAllocatorFailed.data());
+    return nullptr;
+  }
+  // Every allocator routes its blocks to the global allocator under its data id, as all of them
+  // do while bool option 39 (the default) is on; allocators with heaps of their own come with
+  // the custom pools.
+  return new RoutedAllocator(*global_allocator_, status_item, method);
+}
+
+CMemoryAllocator* SharedSystem::GetOwnAllocator() { return own_allocator_.load(); }
+
+void SharedSystem::ShowMemoryReport() {}
+
+// ---- small services ----
+
+void SharedSystem::FitRectToAspect(SharedRect* rect, std::uint32_t aspect_width,
+                                   std::uint32_t aspect_height) {
+  rirade::FitRectToAspect(rect, aspect_width, aspect_height);
+}
+
+bool SharedSystem::WriteBmpFile(const char16_t* path, const BitmapInfoHeader* header,
+                                const void* pixels) {
+  if (path == nullptr || header == nullptr) return false;
+  return rirade::WriteBmpFile(PathFromUtf16(View(path)), *header, pixels);
+}
+
+bool SharedSystem::WriteBmpFileFromHeader(const char16_t* path, const BitmapInfoHeader* header) {
+  if (header == nullptr) return false;
+  // A packed bitmap: the pixels start right behind the 40-byte header.
+  return WriteBmpFile(path, header, reinterpret_cast<const std::uint8_t*>(header) + 40);
+}
+
+void SharedSystem::GetVideoMemory(VideoMemoryInfo* memory) {
+  if (memory == nullptr) return;
+  *memory = environment_.video_memory ? environment_.video_memory() : VideoMemoryInfo{0, 0};
+}
+
+// ---- media-file user data: not built yet ----
+
+bool SharedSystem::BuildUserDataBlock(std::uint8_t* /*out*/, std::uint32_t* out_size,
+                                      const UserDataRecord* /*record*/) {
+  if (out_size != nullptr) *out_size = 0;
+  return false;
+}
+bool SharedSystem::WriteMp4UserChunk(const char16_t*, const UserDataRecord*, bool, bool, bool) {
+  return false;
+}
+bool SharedSystem::FindMp4UserDataBox(UserDataRecord*, const std::uint8_t*, std::uint32_t) {
+  return false;
+}
+bool SharedSystem::ReadMp4UserChunk(UserDataRecord*, const char16_t*, bool) { return false; }
+bool SharedSystem::BuildShortUserDataBlock(std::uint8_t* /*out*/, std::uint32_t* out_size,
+                                           const UserDataRecord* /*record*/) {
+  if (out_size != nullptr) *out_size = 0;
+  return false;
+}
+bool SharedSystem::ParseUserDataBlock(UserDataRecord*, const std::uint8_t*, std::uint32_t) {
+  return false;
+}
+bool SharedSystem::WriteWavUserData(const char16_t*, const UserDataRecord*) { return false; }
+bool SharedSystem::ReadWavUserData(const char16_t*, UserDataRecord*) { return false; }
+
+// ---- UMIDs ----
+
+void SharedSystem::CreateUmid(UmidRecord* record, bool /*flag*/) { umids_.Create(record); }
+
+int SharedSystem::UmidToHex(const UmidRecord* record, char16_t* text, int text_units) {
+  return rirade::UmidToHex(record, text, text_units);
+}
+
+std::uint8_t* SharedSystem::HexToBytes(std::uint8_t* bytes, const char16_t* text, int count) {
+  return rirade::HexToBytes(bytes, text, count);
+}
+
+UmidRecord* SharedSystem::CopyUmidRecord(UmidRecord* first, UmidRecord* second, int direction) {
+  return rirade::CopyUmidRecord(first, second, direction);
+}
+
+bool SharedSystem::IsUmidValid(const UmidRecord* record) { return rirade::IsUmidValid(record); }
+
+}  // namespace rirade
