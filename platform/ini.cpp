@@ -1,6 +1,7 @@
 #include "platform/ini.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -194,9 +195,18 @@ std::string IniDocument::Serialize() const {
 }
 
 IniDocument LoadIniDocument(const std::filesystem::path& file) {
+  // A folder or device where the file should be reads like a missing file (reading a folder
+  // through a stream throws).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return IniDocument();
   std::ifstream in(file, std::ios::binary);
   if (!in) return IniDocument();
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return IniDocument();
+  }
   return IniDocument(bytes);
 }
 

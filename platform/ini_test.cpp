@@ -129,9 +129,12 @@ TEST(IniFileTest, HandWrittenFileSurvivesAnEditByteForByte) {
 }
 
 TEST(IniFileTest, UnwritableFileReportsFailureAndReadsGiveDefaults) {
-  const QString path = "/nonexistent-folder/Cadmere.INI";
-  EXPECT_EQ(ReadIniValue(path, "S", "K", "d"), "d");
-  EXPECT_FALSE(WriteIniValue(path, "S", "K", "v"));
+  QTemporaryDir dir;
+  // A missing folder, and a folder standing where the file should be.
+  for (const QString& path : {QString("/nonexistent-folder/Cadmere.INI"), dir.path()}) {
+    EXPECT_EQ(ReadIniValue(path, "S", "K", "d"), "d") << path.toStdString();
+    EXPECT_FALSE(WriteIniValue(path, "S", "K", "v")) << path.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// Kernel choice shared by the exports: the class and scale mode of the table-dispatched
+// converters, the line plan of the scaled kernels, and the guard every export runs under.
+
+#ifndef MODULES_CHROMANT_KERNEL_CHOICE_H_
+#define MODULES_CHROMANT_KERNEL_CHOICE_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "Modules/Chromant/kernel_common.h"
+#include "Modules/Chromant/transcode_descriptor.h"
+#include "Modules/Shared/image_types.h"
+
+namespace chromant {
+
+using imaging::HResult;
+
+struct KernelClass {
+  std::uint16_t kernel_class;  // 0 aligned, 1 aligned streaming, 2 general, 3 general streaming
+  std::uint16_t mode;          // scale mode 1..4, else 0
+};
+
+KernelClass ClassifyKernel(const TranscodeDescriptor& d);
+
+struct ScaledLinePlan {
+  const std::uint8_t* first_source_line;
+  const std::uint8_t* second_source_line;
+  std::uint8_t* destination;
+  const std::uint8_t* first_source_alpha_line;
+  const std::uint8_t* second_source_alpha_line;
+  std::uint8_t* destination_alpha;
+  std::int64_t source_advance;
+  std::int64_t destination_skip;
+  std::int64_t source_alpha_advance;
+  std::int64_t destination_alpha_skip;
+  std::uint32_t line_count;
+};
+
+void PlanScaledLines(const TranscodeDescriptor& d, ScaledLinePlan& plan);
+
+// Lets tests run one particular kernel of an export instead of the one the descriptor picks.
+struct KernelOverride {
+  Walk walk;
+  bool streaming;
+};
+using Override = std::optional<KernelOverride>;
+
+// The choice of the four kernels of most exports: the aligned kernel when the export's own
+// tests hold, the streaming twin when the descriptor asks for it.
+inline KernelOverride ChooseKernel(bool aligned, const TranscodeDescriptor& d,
+                                   const Override& forced) {
+  if (forced) return *forced;
+  return {aligned ? Walk::kAligned : Walk::kGeneral, d.bStreamingStores != 0};
+}
+
+// Scale modes 1..4 describe rectangles of different sizes. A converter without scaling kernels
+// cannot honour them: converting at equal size would write lines the destination does not have.
+inline bool AsksForScaling(const TranscodeDescriptor& d) {
+  return d.ulScaleMode >= 1 && d.ulScaleMode <= 4;
+}
+
+// Calls one of four kernel instances chosen at run time.
+template <template <Walk, bool> class K, typename... Args>
+void Dispatch(const KernelOverride& k, Args&&... args) {
+  switch (k.walk) {
+    case Walk::kAligned:
+      k.streaming ? K<Walk::kAligned, true>::Run(args...) : K<Walk::kAligned, false>::Run(args...);
+      break;
+    case Walk::kGeneral:
+      k.streaming ? K<Walk::kGeneral, true>::Run(args...) : K<Walk::kGeneral, false>::Run(args...);
+      break;
+    case Walk::kScalar:
+      K<Walk::kScalar, false>::Run(args...);
+      break;
+  }
+  // Non-temporal stores are weakly ordered: fence them so that a caller handing the image to
+  // another thread through an ordinary release store cannot publish it before its bytes.
+  if (k.streaming) _mm_sfence();
+}
+
+// Every export runs its work under this guard: a missing descriptor or a missing plane of a
+// non-empty image is refused, and nothing that escapes reaches the caller.
+template <typename Work>
+HResult GuardedExport(const TranscodeDescriptor* d, Work&& work) noexcept {
+  try {
+    if (d == nullptr) return imaging::kEPointer;
+    return work(*d);
+  } catch (...) {
+    return imaging::kEUnexpected;
+  }
+}
+
+inline bool IsEmpty(const TranscodeDescriptor& d) { return d.ulSrcLines == 0 || d.ulDstWidth == 0; }
+
+}  // namespace chromant
+
+#endif  // MODULES_CHROMANT_KERNEL_CHOICE_H_

@@ -1,0 +1,448 @@
+#include "Modules/Chromant/ycbcr_to_rgb.h"
+
+#include <type_traits>
+
+#include "Modules/Chromant/pixel_422.h"
+#include "Modules/Chromant/ycbcr_rgb_math.h"
+
+namespace chromant {
+namespace {
+
+// ---- Sources: where the samples of the next pixels lie. ----
+
+template <Layout422 kLayout>
+struct InterleavedSource {
+  const std::uint8_t* p;
+  std::int32_t skip;
+
+  void Eight(__m128i& y, __m128i& uv) const {
+    const __m128i low_byte = _mm_set1_epi16(0x00FF);
+    if constexpr (kLayout == Layout422::kYuyv) {
+      const __m128i x = Load16(p);
+      y = _mm_and_si128(x, low_byte);
+      uv = _mm_srli_epi16(x, 8);
+    } else {
+      const __m128i x = ReorderUyvy<kLayout>(Load16(p));
+      y = _mm_srli_epi16(x, 8);
+      uv = _mm_and_si128(x, low_byte);
+    }
+  }
+  void NextEight() { p += 16; }
+  Pair422 PairSamples() const { return ReadPair<kLayout>(p); }
+  void NextPair() { p += 4; }
+  void EndLine(std::uint32_t width) { p = Step(p + (width & 1) * 2, skip); }
+};
+
+// Luma plane followed by a chroma plane of (U, V) pairs at a fixed distance.
+struct PlanarSource {
+  const std::uint8_t* luma;
+  std::int64_t chroma_offset;
+  std::int32_t skip;
+
+  const std::uint8_t* Chroma() const { return Step(luma, chroma_offset); }
+  void Eight(__m128i& y, __m128i& uv) const {
+    const __m128i zero = _mm_setzero_si128();
+    y = _mm_unpacklo_epi8(Load8(luma), zero);
+    uv = _mm_unpacklo_epi8(Load8(Chroma()), zero);
+  }
+  void NextEight() { luma += 8; }
+  Pair422 PairSamples() const {
+    const std::uint8_t* c = Chroma();
+    return {c[0], luma[0], c[1], luma[1]};
+  }
+  void NextPair() { luma += 2; }
+  void EndLine(std::uint32_t width) { luma = Step(luma + (width & 1), skip); }
+};
+
+// Pure decimation of a U Y V Y line: output pixel x takes the luma of source pixel f * x and
+// output pair j the chroma of source pair f * j.
+template <int kFactor>
+struct DecimatedUyvySource {
+  const std::uint8_t* p;
+
+  void Eight(__m128i& y, __m128i& uv) const {
+    __m128i x;
+    if constexpr (kFactor == 2) {
+      // Each 64-bit lane holds source pairs 2j and 2j + 1: keep U Y V of the first and move the
+      // first luma of the second into byte 3.
+      const __m128i keep = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+      const __m128i top =
+          _mm_set_epi32(0, static_cast<int>(0xFF000000u), 0, static_cast<int>(0xFF000000u));
+      const auto half = [&](__m128i v) __attribute__((always_inline)) {
+        v = _mm_or_si128(_mm_and_si128(v, keep), _mm_and_si128(_mm_srli_epi64(v, 16), top));
+        return _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 0, 2, 0));
+      };
+      x = _mm_unpacklo_epi64(half(Load16(p)), half(Load16(p + 16)));
+    } else {
+      alignas(16) std::uint8_t pairs[16];
+      for (int j = 0; j < 4; ++j) {
+        const Pair422 q = PairSamples(j);
+        pairs[4 * j] = static_cast<std::uint8_t>(q.u);
+        pairs[4 * j + 1] = static_cast<std::uint8_t>(q.y0);
+        pairs[4 * j + 2] = static_cast<std::uint8_t>(q.v);
+        pairs[4 * j + 3] = static_cast<std::uint8_t>(q.y1);
+      }
+      x = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
+    }
+    y = _mm_srli_epi16(x, 8);
+    uv = _mm_and_si128(x, _mm_set1_epi16(0x00FF));
+  }
+  void NextEight() { p += 16 * kFactor; }
+  Pair422 PairSamples(int j = 0) const {
+    const std::uint8_t* q = p + 4 * kFactor * j;
+    // The second output pixel is source pixel 2j * f + f, whose luma is byte 1 of pair
+    // f * j + f / 2, or byte 3 of pair f * j when f is 1.
+    return {q[0], q[1], q[2], q[2 * kFactor + 1]};
+  }
+  void NextPair() { p += 4 * kFactor; }
+  void EndLine(std::uint32_t) {}
+};
+
+template <int kFactor>
+struct DecimatedPlanarSource {
+  const std::uint8_t* luma;
+  std::int64_t chroma_offset;
+
+  void Eight(__m128i& y, __m128i& uv) const {
+    alignas(16) std::int16_t ys[8];
+    alignas(16) std::int16_t uvs[8];
+    for (int j = 0; j < 4; ++j) {
+      const Pair422 q = PairSamples(j);
+      ys[2 * j] = static_cast<std::int16_t>(q.y0);
+      ys[2 * j + 1] = static_cast<std::int16_t>(q.y1);
+      uvs[2 * j] = static_cast<std::int16_t>(q.u);
+      uvs[2 * j + 1] = static_cast<std::int16_t>(q.v);
+    }
+    y = _mm_load_si128(reinterpret_cast<const __m128i*>(ys));
+    uv = _mm_load_si128(reinterpret_cast<const __m128i*>(uvs));
+  }
+  void NextEight() { luma += 8 * kFactor; }
+  Pair422 PairSamples(int j = 0) const {
+    const std::uint8_t* l = luma + 2 * kFactor * j;
+    const std::uint8_t* c = Step(l, chroma_offset);
+    return {c[0], l[0], c[1], l[kFactor]};
+  }
+  void NextPair() { luma += 2 * kFactor; }
+  void EndLine(std::uint32_t) {}
+};
+
+// ---- The fourth byte of BGRA. ----
+
+struct ConstantAlpha {
+  __m128i vector;
+  int value;
+
+  explicit ConstantAlpha(std::uint32_t constant) {
+    // The low 16 bits as a signed number, saturated to a byte: 300 gives 255, 32768 gives 0.
+    const auto low16 = static_cast<std::int16_t>(constant & 0xFFFF);
+    vector = _mm_set1_epi16(low16);
+    value = ClampByte(low16);
+  }
+  __m128i Eight() const { return vector; }
+  int PairAlpha(int) const { return value; }
+  void NextEight() {}
+  void NextPair() {}
+  void EndLine(std::uint32_t) {}
+};
+
+struct PlaneAlpha {
+  const std::uint8_t* p;
+  std::int32_t skip;
+
+  __m128i Eight() const { return _mm_unpacklo_epi8(Load8(p), _mm_setzero_si128()); }
+  int PairAlpha(int i) const { return p[i]; }
+  void NextEight() { p += 8; }
+  void NextPair() { p += 2; }
+  void EndLine(std::uint32_t width) { p = Step(p + (width & 1), skip); }
+};
+
+// ---- The line family: one source, one alpha, one destination format. ----
+
+template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kPairThreshold>
+struct RgbLine {
+  static constexpr std::uint32_t kBytes = kTarget == RgbTarget::kBgr32 ? 4 : 3;
+  static constexpr std::uint32_t kBlockPixels = kTarget == RgbTarget::kBgr32 ? 8 : 16;
+  static constexpr std::uint32_t kThreshold = kPairThreshold;
+
+  Source src;
+  Alpha alpha;
+  std::uint8_t* dst;
+  std::int32_t dst_skip;
+  YcbcrToRgb colour;  // by value: a private copy keeps the constants out of reach of the stores
+
+  std::uint32_t LeadingPairs() const {
+    if constexpr (kTarget == RgbTarget::kBgr32) {
+      const std::uint32_t m = Misalignment16(dst);
+      return m == 0 ? 0 : (16 - m) / 8;
+    } else {
+      // Six-byte pairs that bring an even address to the next 16-byte boundary.
+      static constexpr std::uint32_t kPairs[8] = {0, 5, 2, 7, 4, 1, 6, 3};
+      return kPairs[(reinterpret_cast<std::uintptr_t>(dst) >> 1) & 7];
+    }
+  }
+  bool DstAligned() const { return IsAligned16(dst); }
+
+  void Pair() {
+    const Pair422 q = src.PairSamples();
+    Bgr px[2];
+    ConvertPair(q.y0, q.y1, q.u, q.v, colour, px);
+    for (int i = 0; i < 2; ++i) {
+      dst[0] = px[i].b;
+      dst[1] = px[i].g;
+      dst[2] = px[i].r;
+      if constexpr (kBytes == 4) dst[3] = static_cast<std::uint8_t>(alpha.PairAlpha(i));
+      dst += kBytes;
+    }
+    src.NextPair();
+    alpha.NextPair();
+  }
+
+  template <Store kStore>
+  [[gnu::always_inline]] void Block() {
+    __m128i y, uv, b, g, r;
+    if constexpr (kTarget == RgbTarget::kBgr32) {
+      src.Eight(y, uv);
+      ConvertEight(y, uv, colour, b, g, r);
+      __m128i o0, o1;
+      InterleaveBgra(b, g, r, alpha.Eight(), o0, o1);
+      Put16<kStore>(dst, o0);
+      Put16<kStore>(dst + 16, o1);
+      src.NextEight();
+      alpha.NextEight();
+      dst += 32;
+    } else {
+      __m128i px[4];
+      for (int half = 0; half < 2; ++half) {
+        src.Eight(y, uv);
+        src.NextEight();
+        ConvertEight(y, uv, colour, b, g, r);
+        InterleaveBgra(b, g, r, r, px[2 * half], px[2 * half + 1]);
+      }
+      __m128i out[3];
+      PackBgr24(px[0], px[1], px[2], px[3], out);
+      Put16<kStore>(dst, out[0]);
+      Put16<kStore>(dst + 16, out[1]);
+      Put16<kStore>(dst + 32, out[2]);
+      dst += 48;
+    }
+  }
+
+  void EndLine(std::uint32_t width) {
+    src.EndLine(width);
+    alpha.EndLine(width);
+    dst = Step(dst + (width & 1) * kBytes, dst_skip);
+  }
+};
+
+template <class Source>
+Source MakeSource(const TranscodeDescriptor& d) {
+  if constexpr (std::is_same_v<Source, PlanarSource>) {
+    return {d.pSrc, static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines, d.lSrcLineSkip};
+  } else {
+    return {d.pSrc, d.lSrcLineSkip};
+  }
+}
+
+template <class Alpha>
+Alpha MakeAlpha(const TranscodeDescriptor& d) {
+  if constexpr (std::is_same_v<Alpha, PlaneAlpha>) {
+    return {d.pSrcAlpha, d.lSrcAlphaLineSkip};
+  } else {
+    return ConstantAlpha(d.ulConstantAlpha);
+  }
+}
+
+template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold>
+struct EqualSizeKernel {
+  template <Walk kWalk, bool kStream>
+  struct K {
+    static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
+      const YcbcrToRgb colour(d, setting);
+      RgbLine<Source, Alpha, kTarget, kThreshold> f{MakeSource<Source>(d), MakeAlpha<Alpha>(d),
+                                                    d.pDst, d.lDstLineSkip, colour};
+      Prefetch(d.pSrc);
+      WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth);
+    }
+  };
+};
+
+template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold>
+void RunEqualSize(const KernelOverride& k, const TranscodeDescriptor& d,
+                  const CinemaRangeSource& setting) {
+  Dispatch<EqualSizeKernel<Source, Alpha, kTarget, kThreshold>::template K>(k, d, setting);
+}
+
+template <class S>
+constexpr bool kHasChromaPlane = requires(S s) {
+  s.chroma_offset;
+};
+
+// The reductions walk two source line pointers, even output lines from the first and odd ones
+// from the second, each moving on by whole strides after its line.
+template <class Source>
+void RunReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
+  ScaledLinePlan plan{};
+  PlanScaledLines(d, plan);
+  const YcbcrToRgb colour(d, setting);
+  // The plan's advance adds the descriptor's line skip to the strides, which would shift the
+  // walk by that skip every second line; decimation moves by whole strides only.
+  const std::int64_t advance = plan.source_advance - d.lSrcLineSkip;
+  const std::int64_t chroma_offset = static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines;
+  const std::uint8_t* lines[2] = {plan.first_source_line, plan.second_source_line};
+  std::uint8_t* dst = plan.destination;
+  Prefetch(d.pSrc);
+  for (std::uint32_t k = 0; k < plan.line_count; ++k) {
+    const std::uint8_t*& start = lines[k & 1];
+    const Source src = [&] {
+      if constexpr (kHasChromaPlane<Source>) {
+        return Source{start, chroma_offset};
+      } else {
+        return Source{start};
+      }
+    }();
+    RgbLine<Source, ConstantAlpha, RgbTarget::kBgr32, 8> f{
+        src, ConstantAlpha(d.ulConstantAlpha), dst,
+        static_cast<std::int32_t>(plan.destination_skip), colour};
+    if (d.bStreamingStores != 0) {
+      WalkPairLines<Walk::kGeneral, true>(f, 1, d.ulDstWidth);
+    } else {
+      WalkPairLines<Walk::kGeneral, false>(f, 1, d.ulDstWidth);
+    }
+    dst = f.dst;
+    start = Step(start, advance);
+  }
+  if (d.bStreamingStores != 0) _mm_sfence();
+}
+
+bool IsTableDispatched(const RgbConversion& c) {
+  return c.target == RgbTarget::kBgr32 && !c.alpha_plane &&
+         (c.source == YcbcrSource::kUyvy || c.source == YcbcrSource::kPlanar);
+}
+
+// The alignment tests of each converter. Every one also requires the destination skip to keep
+// line starts on 16-byte boundaries, which the aligned kernels rely on.
+bool AlignedForRgb(const RgbConversion& c, const TranscodeDescriptor& d) {
+  if (!Multiple(d.lDstLineSkip, 16) || !IsAligned16(d.pDst)) return false;
+  if (c.target == RgbTarget::kBgr24) {
+    return Multiple(d.lDstStride, 48) && Multiple(d.ulDstWidth, 16u);
+  }
+  if (c.source == YcbcrSource::kPlanar && c.alpha_plane) {
+    return Multiple(d.lDstStride, 16) && Multiple(d.ulDstWidth, 16u);
+  }
+  if (IsTableDispatched(c)) {
+    const KernelClass k = ClassifyKernel(d);
+    return k.kernel_class <= 1;
+  }
+  return IsAligned16(d.pSrc) && Multiple(d.lSrcStride, 16) && Multiple(d.lDstStride, 32) &&
+         Multiple(d.ulDstWidth, 8u);
+}
+
+template <class Source>
+void RunSource(const RgbConversion& c, const KernelOverride& k, const TranscodeDescriptor& d,
+               const CinemaRangeSource& setting) {
+  if (c.target == RgbTarget::kBgr24) {
+    RunEqualSize<Source, ConstantAlpha, RgbTarget::kBgr24, 16>(k, d, setting);
+  } else if (!c.alpha_plane) {
+    RunEqualSize<Source, ConstantAlpha, RgbTarget::kBgr32, 16>(k, d, setting);
+  } else if constexpr (std::is_same_v<Source, PlanarSource>) {
+    // This converter writes its blocks with ordinary stores whatever the streaming byte says.
+    KernelOverride ordinary = k;
+    ordinary.streaming = false;
+    RunEqualSize<Source, PlaneAlpha, RgbTarget::kBgr32, 16>(ordinary, d, setting);
+  } else {
+    RunEqualSize<Source, PlaneAlpha, RgbTarget::kBgr32, 8>(k, d, setting);
+  }
+}
+
+}  // namespace
+
+HResult ConvertYcbcrToRgb(const RgbConversion& c, const TranscodeDescriptor& d,
+                          const CinemaRangeSource& setting, const Override& forced) {
+  const bool table = IsTableDispatched(c);
+  const std::uint32_t mode = ClassifyKernel(d).mode;
+  if (mode != 0) {
+    // Only the table-dispatched converters reduce, and none of them enlarges.
+    if (!table || mode >= 3) return imaging::kENotImpl;
+    if (d.ulScaleDirection != 1 && d.ulScaleDirection != 2) return imaging::kEInvalidArg;
+    if (d.ulDstLines == 0 || d.ulDstWidth == 0) return imaging::kSOk;
+    if (d.pSrc == nullptr || d.pDst == nullptr) return imaging::kEPointer;
+    if (c.source == YcbcrSource::kUyvy) {
+      mode == 1 ? RunReduction<DecimatedUyvySource<2>>(d, setting)
+                : RunReduction<DecimatedUyvySource<4>>(d, setting);
+    } else {
+      mode == 1 ? RunReduction<DecimatedPlanarSource<2>>(d, setting)
+                : RunReduction<DecimatedPlanarSource<4>>(d, setting);
+    }
+    return imaging::kSOk;
+  }
+  if (IsEmpty(d)) return imaging::kSOk;
+  if (d.pSrc == nullptr || d.pDst == nullptr || (c.alpha_plane && d.pSrcAlpha == nullptr)) {
+    return imaging::kEPointer;
+  }
+  const KernelOverride k = ChooseKernel(AlignedForRgb(c, d), d, forced);
+  switch (c.source) {
+    case YcbcrSource::kYuyv:
+      RunSource<InterleavedSource<Layout422::kYuyv>>(c, k, d, setting);
+      break;
+    case YcbcrSource::kUyvy:
+      RunSource<InterleavedSource<Layout422::kUyvy>>(c, k, d, setting);
+      break;
+    case YcbcrSource::kUvyy:
+      RunSource<InterleavedSource<Layout422::kUvyy>>(c, k, d, setting);
+      break;
+    case YcbcrSource::kPlanar:
+      RunSource<PlanarSource>(c, k, d, setting);
+      break;
+  }
+  return imaging::kSOk;
+}
+
+}  // namespace chromant
+
+using chromant::RgbConversion;
+using chromant::RgbTarget;
+using chromant::TranscodeDescriptor;
+using chromant::YcbcrSource;
+
+namespace {
+
+std::int32_t ExportRgb(const TranscodeDescriptor* d, YcbcrSource source, bool alpha_plane,
+                       RgbTarget target) {
+  return chromant::GuardedExport(d, [&](const TranscodeDescriptor& desc) {
+    return chromant::ConvertYcbcrToRgb({source, alpha_plane, target}, desc,
+                                       chromant::SystemCinemaRangeSource());
+  });
+}
+
+}  // namespace
+
+std::int32_t ZEBK_SSE2_Y8PUV8I_BGR32I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kPlanar, false, RgbTarget::kBgr32);
+}
+std::int32_t ZEBK_SSE2_YUYV16I_BGR32I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kYuyv, false, RgbTarget::kBgr32);
+}
+std::int32_t ZEBK_SSE2_UYVY16I_BGR32I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kUyvy, false, RgbTarget::kBgr32);
+}
+std::int32_t ZEBK_SSE2_Y8PUV8IA8P_BGR32I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kPlanar, true, RgbTarget::kBgr32);
+}
+std::int32_t ZEBK_SSE2_YUYV16IA8P_BGR32I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kYuyv, true, RgbTarget::kBgr32);
+}
+std::int32_t ZEBK_SSE2_UYVY16IA8P_BGR32I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kUyvy, true, RgbTarget::kBgr32);
+}
+std::int32_t ZEBK_SSE2_Y8PUV8I_BGR24I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kPlanar, false, RgbTarget::kBgr24);
+}
+std::int32_t ZEBK_SSE2_UVYY16I_BGR24I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kUvyy, false, RgbTarget::kBgr24);
+}
+std::int32_t ZEBK_SSE2_YUYV16I_BGR24I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kYuyv, false, RgbTarget::kBgr24);
+}
+std::int32_t ZEBK_SSE2_UYVY16I_BGR24I_EX(const TranscodeDescriptor* d) {
+  return ExportRgb(d, YcbcrSource::kUyvy, false, RgbTarget::kBgr24);
+}

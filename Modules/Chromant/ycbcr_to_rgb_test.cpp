@@ -1,0 +1,418 @@
+#include "Modules/Chromant/ycbcr_to_rgb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Modules/Chromant/pixel_422.h"
+#include "Modules/Chromant/test_frames.h"
+
+namespace chromant {
+namespace {
+
+using testing_frames::FakeCinemaRange;
+using testing_frames::Plane;
+
+// A 4:2:2 picture held as pairs, written into any source layout.
+struct Picture {
+  std::uint32_t width, lines;
+  std::vector<Pair422> pairs;  // row-major, width / 2 per line
+
+  const Pair422& at(std::uint32_t line, std::uint32_t pair) const {
+    return pairs[line * (width / 2) + pair];
+  }
+};
+
+Picture RandomPicture(std::uint32_t width, std::uint32_t lines, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  Picture p{width, lines, {}};
+  for (std::uint32_t i = 0; i < width / 2 * lines; ++i) {
+    p.pairs.push_back({static_cast<int>(rng() & 255), static_cast<int>(rng() & 255),
+                       static_cast<int>(rng() & 255), static_cast<int>(rng() & 255)});
+  }
+  return p;
+}
+
+Picture ColourBars(std::uint32_t width, std::uint32_t lines) {
+  // White, yellow, cyan, green, magenta, red, blue, black as (Y, U, V).
+  const int bars[8][3] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
+                          {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+  Picture p{width, lines, {}};
+  for (std::uint32_t l = 0; l < lines; ++l) {
+    for (std::uint32_t x = 0; x < width / 2; ++x) {
+      const int* b = bars[(2 * x * 8) / width];
+      p.pairs.push_back({b[1], b[0], b[2], b[0]});
+    }
+  }
+  return p;
+}
+
+// The source planes of one conversion; the planar chroma plane follows the luma lines.
+struct SourceFrame {
+  Plane plane;
+  Plane alpha;
+  std::int32_t stride;
+  std::uint32_t line_bytes;
+
+  SourceFrame(const Picture& p, YcbcrSource layout, std::size_t offset = 0)
+      : plane(StrideFor(p, layout), layout == YcbcrSource::kPlanar ? 2 * p.lines : p.lines, offset),
+        alpha(p.width + 16, p.lines, offset),
+        stride(static_cast<std::int32_t>(StrideFor(p, layout))),
+        line_bytes(layout == YcbcrSource::kPlanar ? p.width : 2 * p.width) {
+    alpha.FillRandom(p.width);
+    for (std::uint32_t l = 0; l < p.lines; ++l) {
+      for (std::uint32_t j = 0; j < p.width / 2; ++j) {
+        const Pair422& q = p.at(l, j);
+        std::uint8_t* s = plane.line(l);
+        switch (layout) {
+          case YcbcrSource::kYuyv:
+            PairBytes<Layout422::kYuyv>(q, s + 4 * j);
+            break;
+          case YcbcrSource::kUyvy:
+            PairBytes<Layout422::kUyvy>(q, s + 4 * j);
+            break;
+          case YcbcrSource::kUvyy:
+            PairBytes<Layout422::kUvyy>(q, s + 4 * j);
+            break;
+          case YcbcrSource::kPlanar: {
+            std::uint8_t* c = plane.line(p.lines + l);
+            s[2 * j] = static_cast<std::uint8_t>(q.y0);
+            s[2 * j + 1] = static_cast<std::uint8_t>(q.y1);
+            c[2 * j] = static_cast<std::uint8_t>(q.u);
+            c[2 * j + 1] = static_cast<std::uint8_t>(q.v);
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  static std::size_t StrideFor(const Picture& p, YcbcrSource layout) {
+    return (layout == YcbcrSource::kPlanar ? p.width : 2 * p.width) + 32;
+  }
+};
+
+struct Options {
+  std::uint32_t sd = 1;
+  std::uint8_t full = 0;
+  std::uint8_t clamp = 0;
+  std::uint8_t stream = 0;
+  std::uint32_t alpha = 255;
+  bool alpha_plane = false;
+  std::size_t src_offset = 0;
+  std::size_t dst_offset = 0;
+  std::uint32_t setting = 1;
+  Override forced = std::nullopt;
+};
+
+std::vector<std::uint8_t> Convert(const Picture& p, YcbcrSource layout, RgbTarget target,
+                                  const Options& o = {}) {
+  SourceFrame src(p, layout, o.src_offset);
+  const std::uint32_t bytes = target == RgbTarget::kBgr32 ? 4 : 3;
+  Plane dst(bytes * p.width + 48, p.lines, o.dst_offset);
+  TranscodeDescriptor d{};
+  d.pSrc = src.plane.data();
+  d.ulSrcWidth = p.width;
+  d.ulSrcLines = p.lines;
+  d.lSrcStride = src.stride;
+  d.lSrcLineSkip = static_cast<std::int32_t>(src.stride - src.line_bytes);
+  d.pSrcAlpha = src.alpha.data();
+  d.lSrcAlphaStride = static_cast<std::int32_t>(src.alpha.stride());
+  d.lSrcAlphaLineSkip = static_cast<std::int32_t>(src.alpha.stride() - p.width);
+  d.pDst = dst.data();
+  d.ulDstWidth = p.width;
+  d.ulDstLines = p.lines;
+  d.lDstStride = static_cast<std::int32_t>(dst.stride());
+  d.lDstLineSkip = static_cast<std::int32_t>(dst.stride() - bytes * p.width);
+  d.ulSrcStandardDefinition = 99;  // only the destination's flag counts
+  d.ulDstStandardDefinition = o.sd;
+  d.bFullRange = o.full;
+  d.bClampLegal = o.clamp;
+  d.bStreamingStores = o.stream;
+  d.ulConstantAlpha = o.alpha;
+  FakeCinemaRange setting(o.setting);
+  EXPECT_EQ(ConvertYcbcrToRgb({layout, o.alpha_plane, target}, d, setting, o.forced),
+            imaging::kSOk);
+  EXPECT_TRUE(dst.OnlyLinesWritten(bytes * p.width));
+  auto out = dst.Content(bytes * p.width);
+  if (o.alpha_plane) {
+    // Append the alpha plane so callers can compare the fourth bytes against it.
+    const auto a = src.alpha.Content(p.width);
+    out.insert(out.end(), a.begin(), a.end());
+  }
+  return out;
+}
+
+constexpr YcbcrSource kLayouts[] = {YcbcrSource::kYuyv, YcbcrSource::kUyvy, YcbcrSource::kUvyy,
+                                    YcbcrSource::kPlanar};
+
+Picture Flat(std::uint32_t width, Pair422 q) {
+  Picture p{width, 2, {}};
+  p.pairs.assign(width, q);
+  return p;
+}
+
+TEST(YcbcrToRgbTest, StudioLevelsAndLumaClamp) {
+  struct Case {
+    int y0, y1;
+    std::uint8_t clamp;
+    std::uint8_t out0, out1;
+  };
+  const Case cases[] = {
+      {16, 235, 0, 0, 255},    {4, 10, 0, 0, 0},      // below black at even and odd pixels
+      {4, 250, 1, 0, 255},     {235, 16, 1, 255, 0},  // clamped to 16..235 first
+      {126, 126, 0, 128, 128},
+  };
+  for (const Case& c : cases) {
+    for (YcbcrSource layout : kLayouts) {
+      for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
+        Options o;
+        o.clamp = c.clamp;
+        const auto out = Convert(Flat(36, {128, c.y0, 128, c.y1}), layout, target, o);
+        const std::size_t bytes = target == RgbTarget::kBgr32 ? 4 : 3;
+        for (std::size_t px = 0; px < out.size() / bytes; ++px) {
+          const std::uint8_t want = px % 2 == 0 ? c.out0 : c.out1;
+          ASSERT_EQ(out[bytes * px], want) << c.y0 << " " << px;
+          ASSERT_EQ(out[bytes * px + 1], want);
+          ASSERT_EQ(out[bytes * px + 2], want);
+        }
+      }
+    }
+  }
+}
+
+TEST(YcbcrToRgbTest, ConstantAlphaSaturatesLow16Bits) {
+  const std::pair<std::uint32_t, std::uint8_t> cases[] = {
+      {255, 255}, {300, 255}, {32768, 0}, {65664, 128}, {0, 0}};
+  for (auto [alpha, expected] : cases) {
+    for (std::size_t offset : {0, 8}) {
+      Options o;
+      o.alpha = alpha;
+      o.dst_offset = offset;
+      const auto out = Convert(RandomPicture(40, 2, 1), YcbcrSource::kUyvy, RgbTarget::kBgr32, o);
+      for (std::size_t px = 0; px < out.size() / 4; ++px) ASSERT_EQ(out[4 * px + 3], expected);
+    }
+  }
+}
+
+TEST(YcbcrToRgbTest, AlphaPlaneGivesFourthByte) {
+  const Picture p = RandomPicture(40, 3, 2);
+  for (YcbcrSource layout : {YcbcrSource::kYuyv, YcbcrSource::kUyvy, YcbcrSource::kPlanar}) {
+    for (std::size_t offset : {0, 8}) {
+      Options o;
+      o.alpha_plane = true;
+      o.dst_offset = offset;
+      o.stream = 1;
+      const auto out = Convert(p, layout, RgbTarget::kBgr32, o);
+      const std::size_t colour = 4 * 40 * 3;
+      for (std::size_t px = 0; px < 40 * 3; ++px) ASSERT_EQ(out[4 * px + 3], out[colour + px]);
+    }
+  }
+}
+
+TEST(YcbcrToRgbTest, EveryLayoutKernelAndOffsetGivesTheSameBytes) {
+  for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
+    for (std::uint32_t width : {70u, 64u, 6u}) {
+      const Picture p = RandomPicture(width, 4, width);
+      Options ref_options;
+      ref_options.forced = KernelOverride{Walk::kScalar, false};
+      ref_options.clamp = 1;
+      const auto ref = Convert(p, YcbcrSource::kUyvy, target, ref_options);
+      for (YcbcrSource layout : kLayouts) {
+        for (std::size_t dst_offset : {0, 2, 4, 6, 8, 12}) {
+          for (std::uint8_t stream : {0, 1}) {
+            Options o;
+            o.clamp = 1;
+            o.stream = stream;
+            o.dst_offset = dst_offset;
+            o.src_offset = dst_offset / 2;
+            ASSERT_EQ(Convert(p, layout, target, o), ref)
+                << static_cast<int>(layout) << " at +" << dst_offset;
+          }
+        }
+        if (width % 16 == 0) {
+          Options o;
+          o.clamp = 1;
+          o.forced = KernelOverride{Walk::kAligned, true};
+          ASSERT_EQ(Convert(p, layout, target, o), ref);
+        }
+      }
+    }
+  }
+}
+
+struct Standard {
+  double kr, kb;
+};
+
+// Exact floating-point YCbCr to RGB of the options, saturated and rounded.
+std::array<int, 3> Reference(const Pair422& q, int y, const Options& o) {
+  const Standard s = o.sd == 1 ? Standard{0.299, 0.114} : Standard{0.2126, 0.0722};
+  const double kg = 1 - s.kr - s.kb;
+  double luma, chroma;
+  if (!o.full) {
+    luma = 255.0 / 219 * (y - 16);
+    chroma = 255.0 / 224;
+  } else {
+    luma = y;
+    chroma = o.setting != 0 ? 255.0 / 256 : 255.0 / 224;
+  }
+  const double u = (q.u - 128) * chroma, v = (q.v - 128) * chroma;
+  const double r = luma + 2 * (1 - s.kr) * v;
+  const double b = luma + 2 * (1 - s.kb) * u;
+  const double g = luma - 2 * (1 - s.kb) * s.kb / kg * u - 2 * (1 - s.kr) * s.kr / kg * v;
+  const auto sat = [](double x) {
+    return static_cast<int>(std::lround(std::clamp(x, 0.0, 255.0)));
+  };
+  return {sat(b), sat(g), sat(r)};
+}
+
+TEST(YcbcrToRgbTest, WithinOneOfExactBt601AndBt709) {
+  const Picture pictures[] = {ColourBars(64, 2), RandomPicture(64, 8, 3)};
+  for (const Picture& p : pictures) {
+    for (std::uint32_t sd : {1u, 2u}) {
+      for (auto [full, setting] : {std::pair{0, 1u}, std::pair{1, 0u}, std::pair{1, 1u}}) {
+        Options o;
+        o.sd = sd;
+        o.full = static_cast<std::uint8_t>(full);
+        o.setting = setting;
+        const auto out = Convert(p, YcbcrSource::kUyvy, RgbTarget::kBgr24, o);
+        int worst = 0;
+        for (std::uint32_t l = 0; l < p.lines; ++l) {
+          for (std::uint32_t x = 0; x < p.width; ++x) {
+            const Pair422& q = p.at(l, x / 2);
+            const auto want = Reference(q, x % 2 == 0 ? q.y0 : q.y1, o);
+            for (int c = 0; c < 3; ++c) {
+              worst = std::max(worst, std::abs(out[3 * (l * p.width + x) + c] - want[c]));
+            }
+          }
+        }
+        EXPECT_LE(worst, 1) << "sd " << sd << " full " << full << " setting " << setting;
+      }
+    }
+  }
+}
+
+TEST(YcbcrToRgbTest, NegativeSkipWalksUpwards) {
+  const Picture p = RandomPicture(16, 3, 4);
+  const auto top_down = Convert(p, YcbcrSource::kYuyv, RgbTarget::kBgr32);
+  SourceFrame src(p, YcbcrSource::kYuyv);
+  Plane dst(64, 3);
+  TranscodeDescriptor d{};
+  d.pSrc = src.plane.data();
+  d.ulSrcLines = 3;
+  d.lSrcLineSkip = src.stride - 32;
+  d.pDst = dst.line(2);
+  d.ulDstWidth = 16;
+  d.lDstStride = 64;
+  d.lDstLineSkip = -(64 + 64);
+  d.ulDstStandardDefinition = 1;
+  d.ulConstantAlpha = 255;
+  ASSERT_EQ(ZEBK_SSE2_YUYV16I_BGR32I_EX(&d), imaging::kSOk);
+  for (int l = 0; l < 3; ++l) {
+    EXPECT_EQ(0, std::memcmp(dst.line(2 - l), top_down.data() + 64 * l, 64)) << l;
+  }
+}
+
+// The reductions: output pixel (x, k) is the equal-size conversion of the luma of source pixel
+// (f x, line) with the chroma of source pair f (x div 2) of that line.
+TEST(YcbcrToRgbTest, ReductionsDecimateLinesAndPixels) {
+  struct Case {
+    std::uint32_t mode;
+    std::uint8_t field;
+    std::uint32_t factor;
+    std::uint32_t lines[4];  // source line of output lines 0..3
+  };
+  const Case cases[] = {{1, 0, 2, {0, 2, 4, 6}},
+                        {1, 1, 2, {0, 1, 4, 5}},
+                        {2, 0, 4, {0, 4, 8, 12}},
+                        {2, 1, 4, {0, 1, 8, 9}}};
+  for (YcbcrSource layout : {YcbcrSource::kUyvy, YcbcrSource::kPlanar}) {
+    for (const Case& c : cases) {
+      const std::uint32_t out_width = 20, out_lines = 4;
+      const Picture p = RandomPicture(out_width * c.factor, 16, c.mode + c.field);
+      SourceFrame src(p, layout);
+      Plane dst(out_width * 4 + 16, out_lines, 8);
+      TranscodeDescriptor d{};
+      d.pSrc = src.plane.data();
+      d.ulSrcWidth = p.width;
+      d.ulSrcLines = p.lines;
+      d.lSrcStride = src.stride;
+      d.lSrcLineSkip = static_cast<std::int32_t>(src.stride - src.line_bytes);  // spare bytes
+      d.bSrcField = c.field;
+      d.pDst = dst.data();
+      d.ulDstWidth = out_width;
+      d.ulDstLines = out_lines;
+      d.lDstStride = static_cast<std::int32_t>(dst.stride());
+      d.lDstLineSkip = 16;
+      d.ulDstStandardDefinition = 1;
+      d.ulConstantAlpha = 255;
+      d.ulScaleDirection = 1;
+      d.ulScaleMode = c.mode;
+      d.bStreamingStores = c.field;
+      const auto run = layout == YcbcrSource::kUyvy ? &ZEBK_SSE2_UYVY16I_BGR32I_EX
+                                                    : &ZEBK_SSE2_Y8PUV8I_BGR32I_EX;
+      ASSERT_EQ(run(&d), imaging::kSOk);
+      EXPECT_TRUE(dst.OnlyLinesWritten(out_width * 4));
+      for (std::uint32_t k = 0; k < out_lines; ++k) {
+        for (std::uint32_t x = 0; x < out_width; ++x) {
+          // The expected bytes: a one-pair conversion of the wanted luma and chroma.
+          const std::uint32_t line = c.lines[k];
+          const Pair422& chroma = p.at(line, c.factor * (x / 2));
+          const Pair422& luma_pair = p.at(line, c.factor * x / 2);
+          const int y = (c.factor * x) % 2 == 0 ? luma_pair.y0 : luma_pair.y1;
+          const Picture one = Flat(2, {chroma.u, y, chroma.v, y});
+          const auto want = Convert(one, YcbcrSource::kUyvy, RgbTarget::kBgr32);
+          ASSERT_EQ(0, std::memcmp(dst.line(k) + 4 * x, want.data(), 4))
+              << "mode " << c.mode << " field " << int{c.field} << " line " << k << " x " << x;
+        }
+      }
+    }
+  }
+}
+
+TEST(YcbcrToRgbTest, RequestsWithoutKernelsWriteNothing) {
+  const Picture p = RandomPicture(16, 4, 5);
+  SourceFrame src(p, YcbcrSource::kUyvy);
+  Plane dst(256, 16);
+  TranscodeDescriptor d{};
+  d.pSrc = src.plane.data();
+  d.ulSrcLines = 4;
+  d.lSrcStride = src.stride;
+  d.pDst = dst.data();
+  d.ulDstWidth = 32;
+  d.ulDstLines = 8;
+  d.lDstStride = 256;
+  d.lDstLineSkip = 128;
+  struct Case {
+    std::int32_t (*run)(const TranscodeDescriptor*);
+    std::uint32_t direction, mode;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {&ZEBK_SSE2_UYVY16I_BGR32I_EX, 2, 3, imaging::kENotImpl},  // 1:2 has no kernel
+      {&ZEBK_SSE2_Y8PUV8I_BGR32I_EX, 2, 4, imaging::kENotImpl},
+      {&ZEBK_SSE2_UYVY16I_BGR32I_EX, 0, 1, imaging::kEInvalidArg},  // a reduction of no size
+      {&ZEBK_SSE2_UYVY16I_BGR24I_EX, 1, 1, imaging::kENotImpl},     // converts at equal size only
+      {&ZEBK_SSE2_UYVY16IA8P_BGR32I_EX, 1, 2, imaging::kENotImpl},
+  };
+  for (const Case& c : cases) {
+    d.ulScaleDirection = c.direction;
+    d.ulScaleMode = c.mode;
+    EXPECT_EQ(c.run(&d), c.result);
+    EXPECT_TRUE(dst.OnlyLinesWritten(0));
+  }
+  d.ulScaleMode = 7;  // unknown modes convert at equal size
+  d.ulDstWidth = 16;
+  d.lDstLineSkip = 256 - 64;
+  d.lSrcLineSkip = src.stride - 32;
+  d.ulDstStandardDefinition = 1;
+  d.ulConstantAlpha = 255;
+  EXPECT_EQ(ZEBK_SSE2_UYVY16I_BGR32I_EX(&d), imaging::kSOk);
+  const auto expected = Convert(p, YcbcrSource::kUyvy, RgbTarget::kBgr32);
+  const auto got = dst.Content(64);
+  EXPECT_EQ(std::vector<std::uint8_t>(got.begin(), got.begin() + 4 * 64), expected);
+}
+
+}  // namespace
+}  // namespace chromant

@@ -1,0 +1,100 @@
+#include "console/foundation/ui/login_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "console/foundation/privilege.h"
+#include "console/foundation/ui/user_management_dialog.h"
+
+namespace foundation {
+namespace {
+
+class RecordingMessages : public OperatorMessages {
+ public:
+  void ShowWarning(const QString& text, const QString&) override { shown << text; }
+  QStringList shown;
+};
+
+class LoginWindowTest : public ::testing::Test {
+ protected:
+  LoginWindowTest() { users_.slot[2] = {"Anna", hasher_.Hash("Secret"), 2}; }
+  PasswordHasher hasher_{PasswordHashCost::Minimum()};
+  UserTable users_;
+};
+
+TEST_F(LoginWindowTest, CorrectNameAndPasswordLogIn) {
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true);
+  QSignalSpy logged_in(window.data(), &LoginWindow::LoggedIn);
+  window->show();
+  EXPECT_FALSE(window->findChild<QPushButton*>("cmdLOGOUT")->isVisible());
+  QTest::keyClicks(window->findChild<QLineEdit*>("txtName"), " anna ");
+  QTest::keyClicks(window->findChild<QLineEdit*>("txtPass"), "Secret");
+  QTest::keyClick(window->findChild<QLineEdit*>("txtPass"), Qt::Key_Return);
+  ASSERT_EQ(logged_in.size(), 1);
+  EXPECT_EQ(logged_in[0][0].toInt(), 2);
+  EXPECT_EQ(users_.logged_in_user, 2);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));  // closed and discarded
+}
+
+TEST_F(LoginWindowTest, WrongPasswordShowsTheErrorForAboutThreeSeconds) {
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true);
+  window->show();
+  QTest::keyClicks(window->findChild<QLineEdit*>("txtName"), "Anna");
+  QTest::keyClicks(window->findChild<QLineEdit*>("txtPass"), "secret");
+  QTest::mouseClick(window->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  auto* error = window->findChild<QLabel*>("lblERROR");
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(users_.logged_in_user, 0);
+  EXPECT_EQ(window->findChild<QLineEdit*>("txtName")->text(), "Anna");  // entries stay
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !error->isVisible(); }, 4000));
+  delete window;
+}
+
+TEST_F(LoginWindowTest, DashIsDiscardedAndLogOutClearsTheUser) {
+  users_.logged_in_user = 2;
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true);
+  QSignalSpy logged_out(window.data(), &LoginWindow::LoggedOut);
+  window->show();
+  QTest::keyClicks(window->findChild<QLineEdit*>("txtName"), "a-b");
+  EXPECT_EQ(window->findChild<QLineEdit*>("txtName")->text(), "ab");
+  auto* logout = window->findChild<QPushButton*>("cmdLOGOUT");
+  ASSERT_TRUE(logout->isVisible());
+  QTest::mouseClick(logout, Qt::LeftButton);
+  EXPECT_EQ(users_.logged_in_user, 0);
+  EXPECT_EQ(logged_out.size(), 1);
+}
+
+TEST_F(LoginWindowTest, UserManagementOpensForAdministratorsOnly) {
+  QTemporaryDir dir;
+  RecordingMessages messages;
+  users_.logged_in_user = 2;  // a Master Operator
+  EXPECT_EQ(UserManagementDialog::Open(users_, dir.filePath("USER.INI"), hasher_, true,
+                                       messages),
+            nullptr);
+  EXPECT_EQ(messages.shown.size(), 1);
+
+  users_.slot[1] = {"Boss", hasher_.Hash("b"), 3};
+  users_.logged_in_user = 1;
+  QPointer<UserManagementDialog> dialog =
+      UserManagementDialog::Open(users_, dir.filePath("USER.INI"), hasher_, true, messages);
+  ASSERT_FALSE(dialog.isNull());
+  auto* number = dialog->findChild<QComboBox*>("cmbNUM");
+  number->setCurrentIndex(4);
+  QTest::keyClicks(dialog->findChild<QLineEdit*>("txtName"), "Eve");
+  QTest::keyClicks(dialog->findChild<QLineEdit*>("txtPW"), "pw");
+  QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+  EXPECT_EQ(users_.slot[5].name, "Eve");
+  EXPECT_EQ(FindLoginSlot(users_, "eve", "pw", hasher_), 5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+}
+
+}  // namespace
+}  // namespace foundation

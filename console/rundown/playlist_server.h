@@ -1,0 +1,89 @@
+#pragma once
+
+// The playlist server's sockets: one listener per network card with an address, and the
+// accepted connections on client entries 5..40. Each connection buffers what arrives and takes
+// whole requests out of it (a viewer request is 9 bytes, a replay peer's 8, its change request
+// 6), so a request split over several reads, or several requests in one read, are each
+// answered once. A partial request that stays incomplete for `partial_request_ms` is answered
+// as it stands, its missing bytes reading as 0.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "console/rundown/playlist_server_protocol.h"
+
+namespace rundown {
+
+inline constexpr quint16 kPlaylistServerPort = 790;
+inline constexpr int kFirstConnectionClient = 5;
+inline constexpr int kLastConnectionClient = 40;
+
+struct PlaylistServerOptions {
+  quint16 port = kPlaylistServerPort;
+  // Peers allowed to connect; empty lets everyone in.
+  std::vector<QHostAddress> allowed_clients;
+  int partial_request_ms = 250;
+};
+
+// The length of the request that starts `buffer`, or 0 while its class (and, for a replay peer,
+// its command) has not arrived yet.
+int PlaylistRequestLength(QByteArrayView buffer);
+
+class PlaylistServer : public QObject {
+  Q_OBJECT
+ public:
+  // Receives one line for the activity log (accepted and refused peers).
+  using LogSink = std::function<void(const QString&)>;
+
+  PlaylistServer(PlaylistServerProtocol& protocol, RundownStore& store, ReplayChangeMarks& replay,
+                 PlaylistServerOptions options, LogSink log, QObject* parent = nullptr);
+  ~PlaylistServer() override;
+
+  // Listens on every card 1..4 with a non-empty address. Returns false when any listener failed
+  // (each failure is described in `failures`); the others listen all the same.
+  bool Listen(const std::array<QString, 5>& card_addresses, QStringList* failures = nullptr);
+  void Close();
+
+  // Port of card 1..4's listener; 0 when it does not listen.
+  quint16 ListeningPort(int card) const;
+  int ConnectionCount() const;
+
+ private:
+  struct Listener {
+    QHostAddress address;
+    std::unique_ptr<QTcpServer> server;
+  };
+  struct Connection {
+    QPointer<QTcpSocket> socket;
+    QByteArray buffer;
+    std::unique_ptr<QTimer> partial_timer;
+  };
+
+  bool StartListening(Listener& listener, QString* error);
+  void OnNewConnection(QTcpServer* server);
+  void OnReadyRead(int client);
+  void OnPartialTimeout(int client);
+  void OnDisconnected(int client);
+  void Answer(int client, QByteArrayView request);
+  bool Allowed(const QHostAddress& peer) const;
+
+  PlaylistServerProtocol& protocol_;
+  RundownStore& store_;
+  ReplayChangeMarks& replay_;
+  PlaylistServerOptions options_;
+  LogSink log_;
+  std::array<Listener, 5> listeners_;  // cards 1..4
+  std::array<Connection, kLastConnectionClient + 1> connections_;
+};
+
+}  // namespace rundown

@@ -1,0 +1,79 @@
+#include "console/serverlink/audio_meters.h"
+
+namespace serverlink {
+
+AudioLevels ParseAudioLevelReply(QByteArrayView data) {
+  AudioLevels levels;
+  levels.fill(65535);
+  levels[0] = 0;
+  if (data.size() == 17) data = data.sliced(1);
+  auto word = [&](int k) {
+    return static_cast<std::uint8_t>(data[2 * k - 2]) * 256 +
+           static_cast<std::uint8_t>(data[2 * k - 1]);
+  };
+  if (data.size() == 4) {
+    for (int k = 1; k <= 2; ++k) {
+      // A doubled value of 32768 or more does not fit: that level stays silent.
+      if (static_cast<std::uint8_t>(data[2 * k - 2]) < 128) levels[k] = 65535 - 2 * word(k);
+    }
+  } else if (data.size() == 8 || data.size() == 16) {
+    for (int k = 1; k <= data.size() / 2; ++k) levels[k] = 65535 - word(k);
+  }
+  return levels;
+}
+
+std::int16_t LevelToMeterSegments(std::int32_t level) {
+  std::int16_t count = 0;
+  if (level >= 16384) {
+    count = 90;
+    while (level > 16384) {
+      ++count;
+      level -= 1638;
+    }
+  } else {
+    while (level > 0) {
+      ++count;
+      level -= 182;
+    }
+  }
+  return count;
+}
+
+namespace {
+
+Rgb SegmentColour(int segment, bool lit) {
+  if (segment <= 16) return lit ? Rgb{0, 255, 255} : Rgb{0, 64, 64};
+  if (segment <= 54) return lit ? Rgb{255, 255, 0} : Rgb{64, 64, 0};
+  return lit ? Rgb{255, 0, 0} : Rgb{64, 0, 0};
+}
+
+}  // namespace
+
+std::vector<MeterDrawOp> MeterPeakHold::Paint(int window, int meter_count,
+                                              const std::array<std::int16_t, 9>& values) {
+  std::vector<MeterDrawOp> ops;
+  const int width = meter_count == 2 ? 165 : meter_count == 4 ? 75 : meter_count == 8 ? 30 : 0;
+  if (width == 0 || window < 0 || window > 8) return ops;
+  ops.reserve(static_cast<size_t>(meter_count) * 120);
+  for (int j = 1; j <= meter_count; ++j) {
+    const int x = (j - 1) * (width + 15);
+    std::int16_t& peak = peak_[j][window];
+    std::int16_t& age = age_[j][window];
+    for (int d = 1; d <= 60; ++d) {
+      if (peak < values[j]) {
+        peak = values[j];
+        age = 0;
+      }
+      age = peak >= 1 ? static_cast<std::int16_t>(age + 1) : 0;
+      ops.push_back(
+          {MeterDrawOp::kSegment, j, x, width, 1830 - 30 * d, SegmentColour(d, d < values[j])});
+      if (peak >= 1) {
+        ops.push_back({MeterDrawOp::kPeak, j, x, width, 1860 - 30 * peak, Rgb{255, 0, 0}});
+      }
+      if (age >= 501) peak = 0;
+    }
+  }
+  return ops;
+}
+
+}  // namespace serverlink

@@ -1,0 +1,56 @@
+#pragma once
+
+// Audio levels of a server channel's last level reply and the arithmetic of the meters that show
+// them: level to lit segments, and the display list of one paint of a window's meters with its
+// peak hold.
+
+#include <QByteArrayView>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace serverlink {
+
+// Levels 1..8 kept inverted: 65535 is silent (or not reported). Index 0 is unused.
+using AudioLevels = std::array<std::int32_t, 9>;
+
+// The levels of a D4 51 (4 data bytes), D8 51 (8) or DF 51 (16, or 17 with a leading byte that
+// is dropped) reply's data. Any other length leaves every level silent.
+AudioLevels ParseAudioLevelReply(QByteArrayView data);
+
+// The number of meter segments a level lights: about level / 182 below 16384, and from 90 up by
+// one per 1638 above it.
+std::int16_t LevelToMeterSegments(std::int32_t level);
+
+struct Rgb {
+  int red = 0, green = 0, blue = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// One drawing step of a meter paint, in picture-box units (y grows downwards).
+struct MeterDrawOp {
+  enum Kind { kSegment, kPeak } kind = kSegment;
+  int meter = 1;  // 1..meter count
+  int x = 0;
+  int width = 0;
+  int y = 0;
+  Rgb colour;
+};
+
+// The peak-hold state of every meter, shared by server window n and fast-mark window n.
+class MeterPeakHold {
+ public:
+  // The drawing steps of one paint of `meter_count` (2, 4 or 8) meters of window `window`
+  // (0..8) with segment counts `values` (1..8). Empty for another count or window.
+  std::vector<MeterDrawOp> Paint(int window, int meter_count,
+                                 const std::array<std::int16_t, 9>& values);
+
+  std::int16_t Peak(int meter, int window) const { return peak_[meter][window]; }
+  std::int16_t PeakAge(int meter, int window) const { return age_[meter][window]; }
+
+ private:
+  std::array<std::array<std::int16_t, 9>, 9> peak_{};
+  std::array<std::array<std::int16_t, 9>, 9> age_{};
+};
+
+}  // namespace serverlink

@@ -1,0 +1,60 @@
+#include "console/serverlink/channel_command_queue.h"
+
+#include <utility>
+
+namespace serverlink {
+
+ChannelCommandQueue::Outcome ChannelCommandQueue::Add(ServerChannelMessage message, bool urgent,
+                                                      ServerChannelMessage* pushed_out) {
+  Outcome outcome = Outcome::kQueued;
+  if (urgent) {
+    // The head may already be blank (just sent); then nothing needs to move.
+    if (!slots_[0].IsEmpty()) {
+      if (!slots_[kSlots - 1].IsEmpty()) {
+        if (pushed_out != nullptr) *pushed_out = std::move(slots_[kSlots - 1]);
+        outcome = Outcome::kQueuedPushedOut;
+      }
+      for (int k = kSlots - 1; k > 0; --k) slots_[k] = std::move(slots_[k - 1]);
+    }
+    slots_[0] = std::move(message);
+  } else {
+    bool placed = false;
+    for (int k = 1; k < kSlots; ++k) {
+      if (slots_[k].IsEmpty()) {
+        slots_[k] = std::move(message);
+        placed = true;
+        break;
+      }
+    }
+    if (!placed) outcome = Outcome::kDroppedNew;
+  }
+  Compact();
+  return outcome;
+}
+
+void ChannelCommandQueue::Compact() {
+  for (int moves = 0; moves < kSlots - 1 && slots_[0].IsBlank(); ++moves) {
+    bool any = false;
+    for (int k = 1; k < kSlots; ++k) any = any || !slots_[k].IsEmpty();
+    if (!any) {
+      slots_[0] = {};
+      return;
+    }
+    for (int k = 0; k < kSlots - 1; ++k) slots_[k] = std::move(slots_[k + 1]);
+    slots_[kSlots - 1] = {};
+  }
+}
+
+ServerChannelMessage ChannelCommandQueue::TakeHead() {
+  ServerChannelMessage head = std::move(slots_[0]);
+  slots_[0] = {};
+  return head;
+}
+
+int ChannelCommandQueue::Count() const {
+  int n = 0;
+  for (const auto& s : slots_) n += s.IsEmpty() ? 0 : 1;
+  return n;
+}
+
+}  // namespace serverlink

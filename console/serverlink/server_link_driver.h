@@ -1,0 +1,30 @@
+#pragma once
+
+// Runs a ServerLink in the console: the 1 ms timer drives the round robin and the link's
+// timers, and the transport's datagrams go to the link's reception.
+
+#include <QObject>
+#include <QTimer>
+
+#include "console/serverlink/server_link.h"
+#include "console/serverlink/time_data.h"
+#include "console/serverlink/udp_server_transport.h"
+
+namespace serverlink {
+
+class ServerLinkDriver : public QObject {
+  Q_OBJECT
+ public:
+  ServerLinkDriver(ServerLink& link, UdpServerTransport& transport);
+  // The PC clock follower runs on the same tick.
+  void SetPcClockSync(PcClockSync* sync) { pc_clock_ = sync; }
+  void Start();
+  void Stop();
+
+ private:
+  ServerLink& link_;
+  PcClockSync* pc_clock_ = nullptr;
+  QTimer timer_;
+};
+
+}  // namespace serverlink

@@ -1,0 +1,510 @@
+#include "console/serverlink/server_link.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <memory>
+
+#include "console/foundation/settings_store.h"
+#include "console/serverlink/udp_server_transport.h"
+#include "platform/clock.h"
+#include "testing/loopback_peer.h"
+#include "testing/video_server_sim.h"
+
+namespace serverlink {
+namespace {
+
+using testing_peers::VideoServerSim;
+using testing_peers::WaitUntil;
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+// The link on a real UDP socket (network card 1 = 127.0.0.1, card 2 = 127.0.0.2) talking to
+// simulated servers, with time moved by hand.
+class LinkOverLoopback : public ::testing::Test {
+ protected:
+  LinkOverLoopback()
+      : clock_(std::chrono::system_clock::time_point(std::chrono::milliseconds(
+            QDateTime(QDate(2026, 12, 16), QTime(10, 0)).toMSecsSinceEpoch()))),
+        link_(settings_, clock_, *transport_, bindings_,
+              [this](const QString& line) { log_.push_back(line); }) {}
+
+  void SetUp() override {
+    settings_.ZyrkUdpAddress = QStringLiteral("1");
+    for (int c = 1; c <= 32; ++c) {
+      auto& s = settings_.ServerChannelSettings[static_cast<size_t>(c)];
+      s.Port = QString::number(sim_.port());
+      s.ServerChannel = static_cast<std::int16_t>((c - 1) % 4 + 1);
+      s.NicCard = 1;
+      s.NicCard2 = 2;
+    }
+    QString error;
+    ASSERT_TRUE(transport_->Bind(&error)) << error.toStdString();
+    transport_->SetReceiver([this](const QHostAddress& a, quint16 p, const QByteArray& d) {
+      link_.OnDatagram(a, p, d);
+    });
+  }
+
+  void UseServer(int channel, const QString& address = QStringLiteral("127.0.0.1"),
+                 const QString& second = {}) {
+    settings_.ServerChannelSettings[static_cast<size_t>(channel)].IpAddress = address;
+    settings_.ServerChannelSettings[static_cast<size_t>(channel)].IpAddress2 = second;
+  }
+
+  // Pumps (as the 1 ms timer would, without moving the clock) until the condition holds.
+  bool PumpUntil(const std::function<bool()>& done) {
+    return WaitUntil(
+        [&] {
+          link_.Pump();
+          return done();
+        },
+        3000);
+  }
+
+  std::vector<QByteArray> SimReceived(const VideoServerSim& sim) const {
+    std::vector<QByteArray> out;
+    for (const auto& d : sim.received()) out.push_back(d.data);
+    return out;
+  }
+
+  foundation::SettingsStore settings_;
+  platform::ManualClock clock_;
+  std::unique_ptr<UdpServerTransport> transport_ = std::make_unique<UdpServerTransport>(
+      std::array<QString, 5>{QString(), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
+                             QString(), QString()});
+  WindowBindings bindings_;
+  std::vector<QString> log_;
+  VideoServerSim sim_;
+  ServerLink link_;
+};
+
+TEST_F(LinkOverLoopback, CommandsCarryTheHeaderAndEachChannelCountsItsOwnDigits) {
+  UseServer(1);
+  UseServer(6);
+  link_.Start();
+
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  EXPECT_EQ(sim_.received()[0].data, QByteArray("1\x00\x01"
+                                                "1\x00\x20\x01",
+                                                7));
+  EXPECT_EQ(sim_.received()[0].sender_port, transport_->LocalPort(1));
+
+  // Ten more on channel 1, then the first of channel 6 (server channel 2: byte 1).
+  for (int i = 0; i < 10; ++i) link_.SendChannelCommand(1, Bytes({0x20, 0x0F}), 7);
+  link_.SendChannelCommand(6, Bytes({0x20, 0x01}), 3);
+  ASSERT_TRUE(PumpUntil([&] { return link_.Counters().replies_accepted >= 14; }));
+
+  QByteArray digits;
+  for (const QByteArray& d : SimReceived(sim_)) {
+    if (d[2] == 1) digits.append(d[3]);
+    if (d[2] == 6 && d.mid(5) == Bytes({0x20, 0x01})) {
+      EXPECT_EQ(d.left(5), QByteArray("1\x03\x06"
+                                      "1\x01",
+                                      5));
+    }
+  }
+  // Channel 1's messages include the C0 C2 notice queued when it first answered.
+  EXPECT_EQ(digits, QByteArray("123456789012"));
+}
+
+TEST_F(LinkOverLoopback, AnUnansweredMessageGoesFiveTimesAndHoldsItsServerAddress) {
+  UseServer(1);
+  UseServer(2);
+  link_.Start();
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
+
+  link_.SendChannelCommand(2, Bytes({0x20, 0x01}), 0);
+  for (int i = 0; i < 3; ++i) link_.SendChannelCommand(1, Bytes({0x20, 0x0F}), 0);
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+
+  for (int step = 1; step <= 4; ++step) {
+    clock_.AdvanceMs(69);
+    link_.Tick();
+    link_.Pump();
+    EXPECT_FALSE(sim_.WaitForDatagrams(static_cast<size_t>(step + 1), 30)) << "early at " << step;
+    clock_.AdvanceMs(1);
+    link_.Tick();
+    if (step < 4) link_.Pump();  // still blocked: nothing for channel 1
+    ASSERT_TRUE(sim_.WaitForDatagrams(static_cast<size_t>(step + 1)));
+    EXPECT_EQ(link_.Link(2).PendingResends, 4 - step);
+  }
+  const auto sent = SimReceived(sim_);
+  ASSERT_EQ(sent.size(), 5u);
+  for (const QByteArray& d : sent)
+    EXPECT_EQ(d, QByteArray("1\x00\x02"
+                            "1\x01\x20\x01",
+                            7));
+
+  // From the fourth resend on the address is free: channel 1's commands go out one at a time.
+  link_.Pump();
+  ASSERT_TRUE(sim_.WaitForDatagrams(6));
+  EXPECT_EQ(sim_.received()[5].data, QByteArray("1\x00\x01"
+                                                "1\x00\x20\x0F",
+                                                7));
+  link_.Pump();
+  EXPECT_FALSE(sim_.WaitForDatagrams(7, 50));
+}
+
+TEST_F(LinkOverLoopback, ChannelsOnDifferentServersSendIndependently) {
+  VideoServerSim second(QHostAddress(QStringLiteral("127.0.0.2")));
+  ASSERT_TRUE(second.bound());
+  UseServer(1);
+  UseServer(2, QStringLiteral("127.0.0.2"));
+  settings_.ServerChannelSettings[2].Port = QString::number(second.port());
+  link_.Start();
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  link_.SendChannelCommand(2, Bytes({0x20, 0x01}), 0);
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  ASSERT_TRUE(second.WaitForDatagrams(1));
+}
+
+TEST_F(LinkOverLoopback, ASilentServerFailsOverToTheSecondAddressAndCardFromStartUp) {
+  VideoServerSim second(QHostAddress(QStringLiteral("127.0.0.2")));
+  ASSERT_TRUE(second.bound());
+  // Channel 1 never answers from the start; its watchdog runs all the same.
+  UseServer(1, QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"));
+  settings_.ServerChannelSettings[1].Port = QString::number(sim_.port());
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
+  link_.Start();
+  EXPECT_EQ(link_.Link(1).ActiveNicCard, 1);
+
+  clock_.AdvanceMs(2999);
+  link_.Tick();
+  EXPECT_EQ(link_.Link(1).ActiveAddress, QStringLiteral("127.0.0.1"));
+  clock_.AdvanceMs(1);
+  link_.Tick();
+  EXPECT_EQ(link_.Link(1).ActiveAddress, QStringLiteral("127.0.0.2"));
+  EXPECT_EQ(link_.Link(1).ActiveNicCard, 2);
+  EXPECT_EQ(link_.Link(1).Online, 0);
+
+  // Both servers listen on their own ports; the second one is reached through the same port
+  // setting, so the test points the setting at it now.
+  settings_.ServerChannelSettings[1].Port = QString::number(second.port());
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  ASSERT_TRUE(second.WaitForDatagrams(1));
+  EXPECT_EQ(second.received()[0].sender, QHostAddress(QStringLiteral("127.0.0.2")));
+  EXPECT_EQ(second.received()[0].sender_port, transport_->LocalPort(2));
+  ASSERT_TRUE(PumpUntil([&] { return link_.Link(1).Online == -1; }));
+  EXPECT_EQ(link_.CurrentChannel(), 1);
+
+  // Silent again: three seconds later it goes back to the primary.
+  ASSERT_TRUE(second.RunScript(QStringLiteral("silent on")));
+  clock_.AdvanceMs(3000);
+  link_.Tick();
+  EXPECT_EQ(link_.Link(1).ActiveAddress, QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(link_.Link(1).ActiveNicCard, 1);
+  EXPECT_EQ(link_.CurrentChannel(), 0);
+}
+
+TEST_F(LinkOverLoopback, AFollowUpLeavesFiftyMillisecondsAfterItWasAskedFor) {
+  UseServer(3);
+  link_.Start();
+  link_.SendDelayed(3, Bytes({0x61, 0x20, 0x0B}), 4);
+  clock_.AdvanceMs(49);
+  link_.Tick();
+  EXPECT_FALSE(sim_.WaitForDatagrams(1, 50));
+  clock_.AdvanceMs(1);
+  link_.Tick();
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  EXPECT_EQ(sim_.received()[0].data, QByteArray("1\x04\x03"
+                                                "1\x02\x61\x20\x0B",
+                                                8));
+}
+
+TEST_F(LinkOverLoopback, AChannelInViewIsPolledInItsOrderAndAtItsPace) {
+  UseServer(1);
+  bindings_.ServerWindowChannel[1] = 1;
+  link_.Start();
+
+  auto commands = [&] {
+    std::vector<QByteArray> out;
+    for (const auto& d : sim_.received()) out.push_back(d.data.mid(1, 1) + d.data.mid(5));
+    return out;
+  };
+  // The first call sees the whole morning as elapsed: every poll is due once, in rule order,
+  // and the on-line notice queued by the first reply goes before the polls.
+  ASSERT_TRUE(PumpUntil([&] { return sim_.received().size() >= 7; }));
+  link_.Pump();
+  EXPECT_FALSE(sim_.WaitForDatagrams(8, 100));
+  const std::vector<QByteArray> expected = {
+      Bytes({0, 0xC0, 0xC0}),       Bytes({1, 0xC0, 0xC2}),       Bytes({3, 0xC1, 0x51, 0x03}),
+      Bytes({0, 0xC0, 0x03}),       Bytes({0, 0x61, 0x20, 0x0B}), Bytes({0, 0x61, 0x0C, 0x03}),
+      Bytes({1, 0xC1, 0x51, 0x01}),
+  };
+  EXPECT_EQ(commands(), expected);
+
+  // Then each at its own pace: the fast audio poll every 0.1 s, status after 0.3 s ...
+  sim_.ClearReceived();
+  for (int i = 0; i < 4; ++i) {
+    clock_.AdvanceMs(101);
+    ASSERT_TRUE(PumpUntil([&] { return link_.Link(1).PendingResends == 0; }));
+    link_.Pump();
+    ASSERT_TRUE(PumpUntil([&] { return link_.Link(1).PendingResends == 0; }));
+  }
+  std::vector<QByteArray> paced = commands();
+  const QByteArray fast = Bytes({1, 0xC1, 0x51, 0x01});
+  const std::vector<QByteArray> expected_paced = {
+      fast, fast, Bytes({0, 0x61, 0x20, 0x0B}), fast, Bytes({0, 0x61, 0x0C, 0x03}), fast,
+  };
+  EXPECT_EQ(paced, expected_paced);
+
+  // Out of view: nothing, unless the channel's loop is armed (then only status, every 0.3 s).
+  bindings_.ServerWindowChannel[1] = 0;
+  sim_.ClearReceived();
+  clock_.AdvanceMs(1000);
+  link_.Pump();
+  EXPECT_FALSE(sim_.WaitForDatagrams(1, 50));
+  bindings_.ChannelLoop[1] = -1;
+  link_.Pump();
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  EXPECT_EQ(commands()[0], Bytes({0, 0x61, 0x20, 0x0B}));
+  ASSERT_TRUE(PumpUntil([&] { return link_.Link(1).PendingResends == 0; }));
+  clock_.AdvanceMs(299);
+  link_.Pump();
+  EXPECT_FALSE(sim_.WaitForDatagrams(2, 50));
+  clock_.AdvanceMs(2);
+  link_.Pump();
+  EXPECT_TRUE(sim_.WaitForDatagrams(2));
+}
+
+TEST_F(LinkOverLoopback, ProtectPartnerFollowsTheChannel) {
+  UseServer(1);
+  UseServer(2);
+  settings_.ServerChannelSettings[1].ProtectChannel = 2;
+  link_.Start();
+  link_.Link(2).Online = -1;
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  link_.SendListChannelCommand(1, Bytes({0x20, 0x01}), 0, true);
+  const QByteArray mirrored(
+      "1\x00\x02"
+      "1\x01\x20\x01",
+      7);
+  auto has_mirrored = [&] {
+    for (const auto& d : sim_.received()) {
+      if (d.data == mirrored) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil(has_mirrored));
+  EXPECT_EQ(sim_.received()[0].data, QByteArray("1\x00\x01"
+                                                "1\x00\x20\x01",
+                                                7));
+}
+
+TEST_F(LinkOverLoopback, RepliesFromAnotherSourceAreDroppedFirst) {
+  UseServer(1);
+  link_.Start();
+  testing_peers::UdpPeer spoofer;
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  // The right header from the wrong port: not even the watchdog notices it.
+  spoofer.SendTo(QByteArray("1\x00\x01"
+                            "1\x00\x10\x01",
+                            7),
+                 QHostAddress::LocalHost, transport_->LocalPort(1));
+  ASSERT_TRUE(WaitUntil([&] { return link_.Counters().foreign_source == 1; }));
+  EXPECT_EQ(link_.Link(1).PendingResends, 4);
+  EXPECT_EQ(link_.Link(1).Online, 0);
+  EXPECT_FALSE(log_.empty());
+}
+
+// Without sockets: what the queue keeps when the server address is not there to take it.
+class NullTransport : public ServerTransport {
+ public:
+  bool Send(int, const QString&, quint16, const QByteArray& d) override {
+    sent.push_back(d);
+    return true;
+  }
+  std::vector<QByteArray> sent;
+};
+
+class LinkQueue : public ::testing::Test {
+ protected:
+  LinkQueue()
+      : link_(settings_, clock_, transport_, bindings_,
+              [this](const QString& l) { log_.push_back(l); }) {
+    settings_.ZyrkUdpAddress = QStringLiteral("1");
+    for (int c = 1; c <= 32; ++c) {
+      settings_.ServerChannelSettings[static_cast<size_t>(c)].ServerChannel = 1;
+      settings_.ServerChannelSettings[static_cast<size_t>(c)].Port = QStringLiteral("331");
+    }
+  }
+  foundation::SettingsStore settings_;
+  platform::ManualClock clock_;
+  NullTransport transport_;
+  WindowBindings bindings_;
+  std::vector<QString> log_;
+  ServerLink link_;
+};
+
+TEST_F(LinkQueue, AFullQueueRefusesTheNewCommandAndAnUrgentOneGoesInFront) {
+  link_.Start();  // no addresses: everything waits
+  for (int i = 0; i < 17; ++i) link_.SendChannelCommand(1, Bytes({0x20, 0x01, i}), 0);
+  EXPECT_EQ(link_.Queue(1).Count(), 16);
+  EXPECT_EQ(link_.Queue(1).Slot(15).bytes.back(), 15);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_TRUE(log_[0].contains(QStringLiteral("queue full"))) << log_[0].toStdString();
+
+  link_.SendChannelCommand(1, Bytes({0x20, 0x0F}), 0, true);
+  EXPECT_EQ(link_.Queue(1).Slot(0).bytes.mid(5), Bytes({0x20, 0x0F}));
+  EXPECT_EQ(link_.Queue(1).Slot(1).bytes.back(), 0);
+  EXPECT_EQ(link_.Queue(1).Slot(15).bytes.back(), 14);
+  EXPECT_EQ(log_.size(), 2u);
+
+  // Once the channel has an address the urgent command leaves first, then the rest in order.
+  link_.Link(1).ActiveAddress = QStringLiteral("10.0.0.1");
+  for (int i = 0; i < 3; ++i) {
+    link_.Pump();
+    link_.Link(1).PendingResends = 0;
+  }
+  ASSERT_EQ(transport_.sent.size(), 3u);
+  EXPECT_EQ(transport_.sent[0].mid(5), Bytes({0x20, 0x0F}));
+  EXPECT_EQ(transport_.sent[1].mid(5), Bytes({0x20, 0x01, 0}));
+  EXPECT_EQ(transport_.sent[2].mid(5), Bytes({0x20, 0x01, 1}));
+}
+
+TEST_F(LinkQueue, EdgesOfTheSender) {
+  link_.Start();
+  link_.Link(1).ActiveAddress = QStringLiteral("10.0.0.1");
+  // An urgent empty command is a bare five-byte message.
+  link_.SendChannelCommand(1, {}, 0, true);
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(transport_.sent[0], QByteArray("1\x00\x01"
+                                           "1\x00",
+                                           5));
+  // Tags outside 0..255 and channels outside 1..32 build nothing.
+  link_.Link(1).PendingResends = 0;
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 256);
+  link_.SendChannelCommand(33, Bytes({0x20, 0x01}), 0);
+  link_.SendChannelCommand(0, Bytes({0x20, 0x01}), 0);
+  EXPECT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(link_.Link(1).SequenceDigit, 1);
+  // Motion commands are remembered with their speed bytes; a cue is not.
+  link_.SendChannelCommand(1, Bytes({0x22, 0x12, 0x40, 0x10}), 0);
+  link_.Link(1).PendingResends = 0;
+  link_.SendChannelCommand(1, Bytes({0x24, 0x31, 0, 0, 0, 0x10}), 0);
+  EXPECT_EQ(link_.Status()[1].LastMotionCommand, Bytes({0x22, 0x12, 0x40, 0x10}));
+}
+
+TEST_F(LinkQueue, TheRoundRobinStartsOneChannelLaterEachTick) {
+  link_.Start();
+  for (int c : {1, 2, 3}) link_.Link(c).ActiveAddress = QStringLiteral("10.0.0.1");
+  // Channel 3 holds the address while channels 1 and 2 queue.
+  link_.Link(3).PendingResends = 1;
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  link_.SendChannelCommand(2, Bytes({0x20, 0x01}), 0);
+  link_.Link(3).PendingResends = 0;
+  auto tick = [&] {
+    transport_.sent.clear();
+    link_.Pump();
+    for (int c : {1, 2, 3}) link_.Link(c).PendingResends = 0;  // answered at once
+    return transport_.sent.size() == 1 ? static_cast<int>(transport_.sent[0][2]) : 0;
+  };
+  EXPECT_EQ(tick(), 1);  // tick 1 starts at channel 1
+  link_.Link(3).PendingResends = 1;
+  link_.SendChannelCommand(1, Bytes({0x20, 0x0F}), 0);
+  link_.Link(3).PendingResends = 0;
+  EXPECT_EQ(tick(), 2);  // tick 2 starts at channel 2, though channel 1 waits too
+  EXPECT_EQ(tick(), 1);  // tick 3: channels 3..32, then 1
+  EXPECT_EQ(tick(), 0);
+}
+
+TEST_F(LinkQueue, EveryThirdIdPollForgetsTheIdLastAskedAbout) {
+  link_.Start();
+  link_.Link(1).ActiveAddress = QStringLiteral("10.0.0.1");
+  bindings_.ServerWindowChannel[1] = 1;
+  link_.Link(1).LastInfoRequestId = "NEWS0001";
+  auto id_polls = [&] {
+    return std::count_if(transport_.sent.begin(), transport_.sent.end(), [](const QByteArray& d) {
+      return d.mid(5) == Bytes({0xC0, 0x03});
+    });
+  };
+  std::vector<bool> kept;
+  while (id_polls() < 3) {
+    const auto before = id_polls();
+    clock_.AdvanceMs(250);
+    for (int i = 0; i < 8; ++i) {
+      link_.Pump();
+      link_.Link(1).PendingResends = 0;
+    }
+    if (id_polls() > before) kept.push_back(!link_.Link(1).LastInfoRequestId.isEmpty());
+  }
+  EXPECT_EQ(kept, (std::vector<bool>{true, true, false}));
+}
+
+TEST_F(LinkQueue, TheHeaderAddressMustBeOneCharacter) {
+  settings_.ZyrkUdpAddress = QStringLiteral("12");
+  link_.Start();
+  EXPECT_EQ(link_.HeaderAddress(), QByteArray("1"));
+  EXPECT_EQ(log_.size(), 1u);
+  settings_.ZyrkUdpAddress = QStringLiteral(" 7 ");
+  link_.Start();
+  EXPECT_EQ(link_.HeaderAddress(), QByteArray("7"));
+}
+
+TEST_F(LinkQueue, ProtectMirrorRules) {
+  settings_.ServerChannelSettings[1].ProtectChannel = 2;
+  link_.Start();
+  struct Case {
+    const char* name;
+    std::int16_t partner;
+    bool key_lock;
+    std::int16_t online;
+    bool check_id;
+    QString partner_id, own_id, conjoin;
+    bool sent;
+  } cases[] = {
+      {"no partner", 0, false, -1, false, {}, {}, {}, false},
+      {"partner out of range", 40, false, -1, false, {}, {}, {}, false},
+      {"key-locked", 2, true, -1, false, {}, {}, {}, false},
+      {"off line", 2, false, 0, false, {}, {}, {}, false},
+      {"same clip", 2, false, -1, true, "A", "A", "X", true},
+      {"holds the conjoin", 2, false, -1, true, "C", "A", "C", true},
+      {"another clip", 2, false, -1, true, "B", "A", "C", false},
+      {"neither reported", 2, false, -1, true, "", "", "", true},
+      {"no check", 2, false, -1, false, "B", "A", "C", true},
+  };
+  for (const Case& c : cases) {
+    ServerLink link(settings_, clock_, transport_, bindings_);
+    link.Start();
+    settings_.ServerChannelSettings[1].ProtectChannel = c.partner;
+    settings_.ServerChannelSettings[2].KeyLock = c.key_lock;
+    link.Link(2).Online = c.online;
+    link.Link(2).ActiveAddress.clear();  // keep what is mirrored in the queue
+    link.LoadedLongId(2) = c.partner_id;
+    link.LoadedLongId(1) = c.own_id;
+    link.LoadedClipInfo(1).ConjoinId = c.conjoin;
+    link.SendListChannelCommand(1, Bytes({0x20, 0x01}), 0, c.check_id);
+    EXPECT_EQ(link.Queue(2).Count(), c.sent ? 1 : 0) << c.name;
+  }
+}
+
+TEST_F(LinkQueue, UnicodeModeRepacksLongIdTextsWhenSent) {
+  settings_.UnicodeMode = true;
+  link_.Start();
+  link_.Link(1).ActiveAddress = QStringLiteral("10.0.0.1");
+  link_.SendChannelTextCommand(1, Bytes({0xCF, 0xC4, 5}), QStringLiteral("ABCDE"), 0);
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(transport_.sent[0].mid(5),
+            Bytes({0xCF, 0xC4, 10, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0}));
+  // A field number outside the text fields goes as written.
+  link_.Link(1).PendingResends = 0;
+  const QByteArray field9 = Bytes({0xCF, 0xCC, 11}) + QByteArray("ID000001") + Bytes({9}) + "AB";
+  link_.SendChannelCommand(1, field9, 0);
+  EXPECT_EQ(transport_.sent[1].mid(5), field9);
+  // Outside Unicode mode the text goes one byte per character.
+  settings_.UnicodeMode = false;
+  link_.Link(1).PendingResends = 0;
+  link_.SendChannelTextCommand(1, Bytes({0xCF, 0xC4, 3}), QStringLiteral("\u00E9t\u00E9"), 0);
+  EXPECT_EQ(transport_.sent[2].mid(5), Bytes({0xCF, 0xC4, 3, 0xE9, 't', 0xE9}));
+}
+
+}  // namespace
+}  // namespace serverlink

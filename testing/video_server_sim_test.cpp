@@ -1,0 +1,132 @@
+#include "testing/video_server_sim.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "testing/loopback_peer.h"
+
+namespace testing_peers {
+namespace {
+
+// A console's datagram: address "1", tag, channel, sequence digit, server channel byte, command.
+QByteArray Command(int tag, int channel, char digit, int server_byte, const QByteArray& cmd) {
+  QByteArray out("1");
+  out.append(static_cast<char>(tag));
+  out.append(static_cast<char>(channel));
+  out.append(digit);
+  out.append(static_cast<char>(server_byte));
+  return out + cmd;
+}
+
+class VideoServerSimTest : public ::testing::Test {
+ protected:
+  QByteArray Ask(const QByteArray& datagram, std::size_t expect_replies = 1) {
+    const std::size_t before = console_.received().size();
+    console_.SendTo(datagram, sim_.address(), sim_.port());
+    if (!console_.WaitForDatagrams(before + expect_replies, 3000)) return {};
+    return console_.received().back().data;
+  }
+
+  VideoServerSim sim_;
+  UdpPeer console_;
+};
+
+TEST_F(VideoServerSimTest, AnswersEchoTheHeaderAndCarryTheChannelState) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral(R"(
+    # two clips, one loaded on server channel 2
+    clip NEWS0001 750 10:00:00:00 2 3 Fire downtown
+    clip NEWS0002 25
+    load 2 NEWS0001
+    time 2 10:00:05:12
+    status 2 01 01 00 00 00 00 00 00 00 00 00
+  )")));
+
+  EXPECT_EQ(Ask(Command(0, 7, '3', 1, QByteArray("\x61\x20\x0B", 3))),
+            Command(0, 7, '3', 1, QByteArray("\x7B\x20\x01\x01", 4) + QByteArray(9, '\0')));
+  EXPECT_EQ(Ask(Command(4, 7, '4', 1, QByteArray("\x61\x0C\x03", 3))),
+            Command(4, 7, '4', 1, QByteArray("\x74\x04\x12\x05\x00\x10", 6)));
+  EXPECT_EQ(Ask(Command(0, 7, '5', 1, QByteArray("\xC0\x03", 2))),
+            Command(0, 7, '5', 1, QByteArray("\xD8\x03NEWS0001", 10)));
+  EXPECT_EQ(Ask(Command(0, 8, '1', 0, QByteArray("\xC0\x03", 2))),
+            Command(0, 8, '1', 0, QByteArray("\xD0\x03", 2)));
+
+  const QByteArray info = Ask(Command(0, 7, '6', 1, QByteArray("\xC8\x4ANEWS0001", 10)));
+  ASSERT_EQ(info.size(), 5 + 2 + 94);
+  EXPECT_EQ(info.mid(5, 2), QByteArray("\xDF\x5F", 2));
+  EXPECT_EQ(info.mid(7, 8), QByteArray("NEWS0001"));
+  EXPECT_EQ(info.mid(7 + 12, 4), QByteArray("\x00\x00\x00\x10", 4));  // start BCD
+  EXPECT_EQ(info.mid(7 + 16, 3), QByteArray("\xEE\x02\x00", 3));      // 750 frames
+  EXPECT_EQ(info.mid(7 + 47, 13), QByteArray("Fire downtown"));
+  EXPECT_EQ(Ask(Command(0, 7, '7', 1, QByteArray("\xC8\x4AMISSING1", 10))).mid(5),
+            QByteArray("\xD0\x00", 2));
+
+  EXPECT_EQ(Ask(Command(1, 7, '8', 1, QByteArray("\xC1\x4C\x01", 3))).mid(5),
+            QByteArray("\xD8\x4CNEWS0001", 10));
+  EXPECT_EQ(Ask(Command(1, 7, '9', 1, QByteArray("\xC0\x4D", 2))).mid(5),
+            QByteArray("\xD8\x4DNEWS0002", 10));
+  EXPECT_EQ(Ask(Command(1, 7, '0', 1, QByteArray("\xC0\x4D", 2))).mid(5),
+            QByteArray("\xD0\x4D", 2));
+}
+
+TEST_F(VideoServerSimTest, TransportCommandsChangeTheChannel) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip ABC 100\n")));
+  Ask(Command(0, 1, '1', 0,
+              QByteArray("\x28\x31"
+                         "ABC\0\0\0\0\0",
+                         10)));
+  Ask(Command(0, 1, '2', 0, QByteArray("\x20\x01", 2)));
+  EXPECT_EQ(sim_.channel(1).loaded_id, QByteArray("ABC"));
+  EXPECT_EQ(sim_.channel(1).status[1], 0x01);
+  EXPECT_EQ(Ask(Command(0, 1, '3', 0, QByteArray("\xA4\x02", 2))).mid(5),
+            QByteArray("\x10\x01", 2));
+  EXPECT_TRUE(sim_.channel(1).loaded_id.isEmpty());
+}
+
+TEST_F(VideoServerSimTest, DropsDuplicatesDelaysAndSendsStrays) {
+  const QByteArray poll = Command(0, 1, '1', 0, QByteArray("\x61\x20\x0B", 3));
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("drop 1\n")));
+  console_.SendTo(poll, sim_.address(), sim_.port());
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  EXPECT_FALSE(console_.WaitForDatagrams(1, 200));
+
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("duplicate 1\n")));
+  EXPECT_FALSE(Ask(poll, 2).isEmpty());
+  EXPECT_EQ(console_.received().size(), 2u);
+  EXPECT_EQ(console_.received()[0].data, console_.received()[1].data);
+
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 150\n")));
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_FALSE(Ask(poll).isEmpty());
+  EXPECT_GE(timer.elapsed(), 140);
+
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 0\nstray 31 09 01 35 00 10 01\n")));
+  ASSERT_TRUE(console_.WaitForDatagrams(4));
+  EXPECT_EQ(console_.received().back().data, QByteArray("1\x09\x01"
+                                                        "5\x00\x10\x01",
+                                                        7));
+
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on\n")));
+  console_.SendTo(poll, sim_.address(), sim_.port());
+  EXPECT_FALSE(console_.WaitForDatagrams(5, 200));
+}
+
+TEST(VideoServerSimScriptTest, BadLinesAreReportedWithTheirNumber) {
+  VideoServerSim sim;
+  const struct {
+    const char* script;
+    const char* error_start;
+  } cases[] = {
+      {"clip ONLY", "line 1"},    {"\nload x NEWS", "line 2"},      {"status 1 00 00", "line 1"},
+      {"time 1 10:00", "line 1"}, {"# ok\n\nfrobnicate", "line 3"}, {"stray 1FF", "line 1"},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    EXPECT_FALSE(sim.RunScript(QString::fromLatin1(c.script), &error)) << c.script;
+    EXPECT_TRUE(error.startsWith(QLatin1String(c.error_start))) << error.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace testing_peers
