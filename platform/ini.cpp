@@ -64,6 +64,12 @@ std::string OneLine(std::string_view value) {
   return out;
 }
 
+std::string LowerName(std::string_view name) {
+  std::string out(Trim(name));
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
 std::string CutToReadBuffer(std::string_view s) {
   return std::string(s.substr(0, std::min(s.size(), kIniReadBufferSize - 1)));
 }
@@ -89,18 +95,37 @@ IniDocument::IniDocument(std::string_view bytes) {
   }
   // Lines we add follow the file's own habit.
   newline_ = (lf > crlf) ? "\n" : "\r\n";
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (auto name = SectionHeaderName(lines_[i].text)) {
+      headers_.push_back(i);
+      first_header_.emplace(LowerName(*name), i);
+    }
+  }
+}
+
+void IniDocument::InsertLine(std::size_t at, std::string text) {
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text)});
+  line_endings_.insert(line_endings_.begin() + static_cast<std::ptrdiff_t>(at), newline_);
+  for (std::size_t& h : headers_) {
+    if (h >= at) ++h;
+  }
+  for (auto& [name, h] : first_header_) {
+    if (h >= at) ++h;
+  }
+}
+
+void IniDocument::AppendLine(std::string text) {
+  if (!line_endings_.empty() && line_endings_.back().empty()) line_endings_.back() = newline_;
+  lines_.push_back({std::move(text)});
+  line_endings_.push_back(newline_);
 }
 
 std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view section) const {
-  std::string_view wanted = Trim(section);
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    auto name = SectionHeaderName(lines_[i].text);
-    if (!name || !EqualsNoCase(*name, wanted)) continue;
-    std::size_t end = i + 1;
-    while (end < lines_.size() && !SectionHeaderName(lines_[end].text)) ++end;
-    return Span{i, end};
-  }
-  return std::nullopt;
+  const auto found = first_header_.find(LowerName(section));
+  if (found == first_header_.end()) return std::nullopt;
+  const std::size_t header = found->second;
+  const auto next = std::upper_bound(headers_.begin(), headers_.end(), header);
+  return Span{header, next == headers_.end() ? lines_.size() : *next};
 }
 
 std::optional<std::size_t> IniDocument::FindKeyLine(const Span& span, std::string_view key) const {
@@ -141,36 +166,25 @@ void IniDocument::Write(std::string_view section, std::string_view key, std::str
     for (std::size_t i = span->header + 1; i < span->end; ++i) {
       if (!Trim(lines_[i].text).empty()) insert_at = i + 1;
     }
-    if (insert_at == lines_.size() && !line_endings_.empty() && line_endings_.back().empty()) {
-      line_endings_.back() = newline_;
+    if (insert_at == lines_.size()) {
+      AppendLine(std::string(Trim(key)) + "=" + line_value);
+    } else {
+      InsertLine(insert_at, std::string(Trim(key)) + "=" + line_value);
     }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at),
-                  {std::string(Trim(key)) + "=" + line_value});
-    line_endings_.insert(line_endings_.begin() + static_cast<std::ptrdiff_t>(insert_at),
-                         newline_);
     return;
   }
-  if (!lines_.empty()) {
-    if (line_endings_.back().empty()) line_endings_.back() = newline_;
-    if (!Trim(lines_.back().text).empty()) {
-      lines_.push_back({""});
-      line_endings_.push_back(newline_);
-    }
-  }
-  lines_.push_back({"[" + std::string(Trim(section)) + "]"});
-  line_endings_.push_back(newline_);
-  lines_.push_back({std::string(Trim(key)) + "=" + line_value});
-  line_endings_.push_back(newline_);
+  if (!lines_.empty() && !Trim(lines_.back().text).empty()) AppendLine("");
+  headers_.push_back(lines_.size());
+  first_header_.emplace(LowerName(section), lines_.size());
+  AppendLine("[" + std::string(Trim(section)) + "]");
+  AppendLine(std::string(Trim(key)) + "=" + line_value);
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
   std::vector<std::string> names;
-  for (const Line& line : lines_) {
-    auto name = SectionHeaderName(line.text);
-    if (!name) continue;
-    bool seen = std::any_of(names.begin(), names.end(),
-                            [&](const std::string& n) { return EqualsNoCase(n, *name); });
-    if (!seen) names.emplace_back(*name);
+  for (std::size_t h : headers_) {
+    const std::string_view name = *SectionHeaderName(lines_[h].text);
+    if (first_header_.at(LowerName(name)) == h) names.emplace_back(name);
   }
   return names;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -61,10 +62,17 @@ class IniDocument {
 
   std::optional<Span> FindSection(std::string_view section) const;
   std::optional<std::size_t> FindKeyLine(const Span& span, std::string_view key) const;
+  void InsertLine(std::size_t at, std::string text);
+  void AppendLine(std::string text);
 
   std::vector<Line> lines_;
   std::vector<std::string> line_endings_;  // each line's own ending, "" for an unended last line
   std::string newline_ = "\r\n";         // the ending given to lines we add
+  // Where the sections start, so that a batch of reads and writes over a large file does not
+  // scan the whole file per key: the header lines in file order, and each name (lower case)
+  // to its first header.
+  std::vector<std::size_t> headers_;
+  std::unordered_map<std::string, std::size_t> first_header_;
 };
 
 // Reads one value from a file, with the profile-read rules of IniDocument::Read. A file that

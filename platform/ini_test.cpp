@@ -84,6 +84,22 @@ TEST(IniDocumentTest, NewSectionIsAppendedAndTheUnendedLastLineEnded) {
   EXPECT_EQ(doc.KeyNames("zyrk 1"), (std::vector<std::string>{"Zyrk_Label", "Zyrk_Port"}));
 }
 
+TEST(IniDocumentTest, SectionsStayFoundAsLinesAreAddedBeforeThem) {
+  IniDocument doc("; c\r\n[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n[ a ]\r\nx=dup\r\n");
+  doc.Write("a", "added", "1");
+  doc.Write("B", "w", "2");
+  EXPECT_EQ(doc.Read("b", "y", ""), "2");
+  EXPECT_EQ(doc.Read("A", "x", ""), "1");  // the first of two sections of one name counts
+  doc.Write("New", "k", "v");
+  doc.Write("new", "k2", "v2");
+  doc.Write("A", "x", "3");
+  EXPECT_EQ(doc.Serialize(),
+            "; c\r\n[A]\r\nx=3\r\nadded=1\r\n\r\n[B]\r\ny=2\r\nw=2\r\n[ a ]\r\nx=dup\r\n"
+            "\r\n[New]\r\nk=v\r\nk2=v2\r\n");
+  EXPECT_EQ(doc.SectionNames(), (std::vector<std::string>{"A", "B", "New"}));
+  EXPECT_EQ(doc.KeyNames("NEW"), (std::vector<std::string>{"k", "k2"}));
+}
+
 TEST(IniDocumentTest, LineBreaksInAValueAreWrittenAsBlanks) {
   IniDocument doc;
   doc.Write("S", "K", "one\r\ntwo\nthree");

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "console/foundation/byte_list.h"
-#include "console/foundation/settings_document.h"
 #include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
+#include "platform/ini_qt.h"
 
 namespace foundation {
 namespace {
@@ -15,7 +15,7 @@ QString Num(int n) { return QString::number(n); }
 // Reads keys of one loaded document by the conversion rules.
 class Reader {
  public:
-  explicit Reader(const SettingsDocument& ini) : ini_(ini) {}
+  explicit Reader(const platform::IniFile& ini) : ini_(ini) {}
 
   void set_byte_lists(bool on) { byte_lists_ = on; }
 
@@ -55,7 +55,7 @@ class Reader {
   }
 
  private:
-  const SettingsDocument& ini_;
+  const platform::IniFile& ini_;
   bool byte_lists_ = false;
 };
 
@@ -499,7 +499,7 @@ QString DefaultChannelGroupAddress(int group) {
 void LoadSettings(SettingsStore& store, const QString& settings_file_path) {
   store = SettingsStore{};
   store.SettingsFilePath = settings_file_path;
-  const SettingsDocument ini(settings_file_path);
+  const platform::IniFile ini(settings_file_path);
   Reader r(ini);
 
   store.UnicodeMode =

@@ -2,9 +2,9 @@
 #include <QString>
 
 #include "console/foundation/byte_list.h"
-#include "console/foundation/settings_document.h"
 #include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
+#include "platform/ini_qt.h"
 #include "platform/clock.h"
 
 namespace foundation {
@@ -24,7 +24,7 @@ QString LabelWithoutFormat(const QString& label) {
 // Writes keys into one in-memory document in the forms of the conversion rules.
 class Writer {
  public:
-  Writer(SettingsDocument& ini, bool unicode) : ini_(ini), unicode_(unicode) {}
+  Writer(platform::IniFile& ini, bool unicode) : ini_(ini), unicode_(unicode) {}
 
   void Text(const QString& section, const QString& key, const QString& value) {
     ini_.Write(section, key, value);
@@ -46,7 +46,7 @@ class Writer {
   }
 
  private:
-  SettingsDocument& ini_;
+  platform::IniFile& ini_;
   bool unicode_;
 };
 
@@ -397,7 +397,7 @@ bool SaveSettings(const SettingsStore& store, const QString& settings_file_path,
   // The existing file is the starting document, so comments, unknown keys and the keys a save
   // leaves alone survive; every key of the store is then written over it and the document is
   // saved once.
-  SettingsDocument ini(settings_file_path);
+  platform::IniFile ini(settings_file_path);
   Writer w(ini, store.UnicodeMode);
   w.Flag(kGeneral, QStringLiteral("Unicode_Enabled"), store.UnicodeMode);
   w.Number(kGeneral, QStringLiteral("Version"), kProgramVersionMajor * 100 + kProgramVersionMinor);
@@ -430,7 +430,7 @@ bool SaveSettings(const SettingsStore& store, QString* error) {
 QString AutoSaveDateText(const QDate& date) { return date.toString(QStringLiteral("MM-dd-yyyy")); }
 
 bool SaveAutoSaveDate(const QString& settings_file_path, const QDate& today) {
-  SettingsDocument ini(settings_file_path);
+  platform::IniFile ini(settings_file_path);
   ini.Write(QStringLiteral("General_Data"), QStringLiteral("MultiPoint_Auto_Save"),
             AutoSaveDateText(today));
   return ini.Save();
@@ -444,7 +444,7 @@ bool SaveAutoSaveDate(const QString& settings_file_path, const platform::Clock& 
 }
 
 bool SaveUserFieldTitleFiles(const SettingsStore& store, const QString& settings_file_path) {
-  SettingsDocument ini(settings_file_path);
+  platform::IniFile ini(settings_file_path);
   for (int n = 1; n <= kUserFieldCount; ++n) {
     ini.Write(QStringLiteral("Zumar_Settings"), QStringLiteral("User_Field_Title_File") + Num(n),
               store.UserFieldTitleFiles[n]);
