@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <memory>
 #include <vector>
 
@@ -185,11 +184,3 @@ void BM_PageFillAfterSort(benchmark::State& state) {
 BENCHMARK(BM_PageFillAfterSort)->Arg(80000)->Arg(250000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

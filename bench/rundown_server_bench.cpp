@@ -109,11 +109,3 @@ void BM_ProtocolDrainPlaylist(benchmark::State& state) {
 BENCHMARK(BM_ProtocolDrainPlaylist)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -153,11 +153,3 @@ void BM_RepliesHandledOverLoopback(benchmark::State& state) {
 BENCHMARK(BM_RepliesHandledOverLoopback)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
