@@ -68,6 +68,7 @@ void LoadNetwork(const Reader& r, SettingsStore& s) {
     s.NetworkCardAddresses[n] =
         r.Text(sec, QStringLiteral("Network_Card_%1_IP_Address").arg(n), def);
   }
+  s.PlaylistServerAllow = r.Text(sec, QStringLiteral("Playlist_Server_Allow"), QString());
 }
 
 void LoadServerChannels(const Reader& r, SettingsStore& s) {
@@ -260,6 +261,7 @@ void LoadGeneralSwitches(const Reader& r, SettingsStore& s) {
   s.PlayCountUdfField = r.Number(g, QStringLiteral("Play_Count_UDF_Field"), 1);
   if (s.PlayCountUdfField < 0 || s.PlayCountUdfField > 4) s.PlayCountUdfField = 0;
   s.GuiQuad = r.NumericFlag(g, QStringLiteral("GUI_Quad"), QStringLiteral("0"));
+  s.SyncPcClock = r.NumericFlag(g, QStringLiteral("Sync_PC_Clock"), QStringLiteral("0"));
 }
 
 void LoadFonts(const Reader& r, SettingsStore& s) {

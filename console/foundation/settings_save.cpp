@@ -186,6 +186,7 @@ void SaveGeneral(Writer& w, const SettingsStore& s) {
   w.Number(g, QStringLiteral("Bank_Recall"), s.BankRecall);
   w.Number(g, QStringLiteral("Play_Count_UDF_Field"), s.PlayCountUdfField);
   w.Flag(g, QStringLiteral("GUI_Quad"), s.GuiQuad);
+  w.Flag(g, QStringLiteral("Sync_PC_Clock"), s.SyncPcClock);
   for (int n = 1; n <= kFontSlotCount; ++n) {
     w.Text(g, QStringLiteral("Font_Name_") + Num(n), s.FontNames[n]);
   }
@@ -405,6 +406,8 @@ bool SaveSettings(const SettingsStore& store, const QString& settings_file_path,
     w.Text(QStringLiteral("Network_Settings"), QStringLiteral("Network_Card_%1_IP_Address").arg(n),
            store.NetworkCardAddresses[n]);
   }
+  w.Text(QStringLiteral("Network_Settings"), QStringLiteral("Playlist_Server_Allow"),
+         store.PlaylistServerAllow);
   SaveServerChannels(w, store);
   SaveDevices(w, store);
   SaveGeneral(w, store);

@@ -341,9 +341,13 @@ struct SettingsStore {
   std::int16_t BankRecall = 0;
   std::int16_t PlayCountUdfField = 0;
   bool GuiQuad = false;
+  // Whether the console may set the PC's clock from the server's time of day.
+  bool SyncPcClock = false;
 
   // Network_Settings: local addresses of network cards 1..4.
   std::array<QString, kNetworkCardCount + 1> NetworkCardAddresses;
+  // The addresses, comma-separated, that may use the playlist server; empty lets everyone in.
+  QString PlaylistServerAllow;
 
   // DodeZizu_Settings.
   bool EightByteModeOnly = false;

@@ -471,9 +471,11 @@ SettingsStore Populated() {
   s.BankRecall = 4;
   s.PlayCountUdfField = 3;
   s.GuiQuad = true;
+  s.SyncPcClock = true;
   for (int n = 1; n <= kNetworkCardCount; ++n) {
     s.NetworkCardAddresses[n] = QStringLiteral("10.1.%1.2").arg(n);
   }
+  s.PlaylistServerAllow = QStringLiteral("10.1.1.50,10.1.2.60");
   s.EightByteModeOnly = true;
   s.HarnowEnabled = false;
   s.ClipSyncEnabled = true;
@@ -679,6 +681,22 @@ SettingsStore Populated() {
     s.SerialPortDevices[n] = QStringLiteral("/dev/ttyUSB%1").arg(n - 1);
   }
   return s;
+}
+
+TEST_F(SettingsStoreTest, ClockSyncAndPlaylistServerAllowList) {
+  const SettingsStore defaults = Defaults();
+  EXPECT_FALSE(defaults.SyncPcClock);
+  EXPECT_EQ(defaults.PlaylistServerAllow, QString());
+
+  const SettingsStore s = LoadText(
+      "[General_Settings]\r\nSync_PC_Clock=1.0\r\n"
+      "[Network_Settings]\r\nPlaylist_Server_Allow= 10.0.0.5, 10.0.0.6 \r\n");
+  EXPECT_TRUE(s.SyncPcClock);
+  EXPECT_EQ(s.PlaylistServerAllow, QStringLiteral("10.0.0.5, 10.0.0.6"));
+  ASSERT_TRUE(SaveSettings(s));
+  const QList<QByteArray> lines = Lines(Path());
+  EXPECT_TRUE(lines.contains("Sync_PC_Clock=1"));
+  EXPECT_TRUE(lines.contains("Playlist_Server_Allow=10.0.0.5, 10.0.0.6"));
 }
 
 TEST_F(SettingsStoreTest, FullyPopulatedFileRoundTripsByteForByte) {
