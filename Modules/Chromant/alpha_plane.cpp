@@ -82,9 +82,8 @@ HResult CopyPlane(const TranscodeDescriptor& d, const Override& forced) {
   if (AsksForScaling(d)) return imaging::kENotImpl;
   if (IsEmpty(d)) return imaging::kSOk;
   if (d.pSrc == nullptr || d.pDst == nullptr) return imaging::kEPointer;
-  if (!forced && d.bStreamingStores == 0 && d.lSrcLineSkip == 0 && d.lDstLineSkip == 0) {
-    // Lines that follow one another without a gap are one run of bytes.
-    std::memcpy(d.pDst, d.pSrc, static_cast<std::size_t>(d.ulDstWidth) * d.ulSrcLines);
+  if (!forced && d.bStreamingStores == 0) {
+    CopyLinesOrdinary(d, d.ulDstWidth, d.ulDstWidth);
     return imaging::kSOk;
   }
   Dispatch<PlaneKernel<false>::template K>(ChooseKernel(AlignedForPlane(d), d, forced), d);
@@ -126,8 +125,24 @@ std::int32_t ZEBK_SSE2_A8C_A8P_EX(const TranscodeDescriptor* d) {
       d, [](const TranscodeDescriptor& desc) { return chromant::FillPlane(desc); });
 }
 
-std::int32_t ZEBK_SSE2_UYVY16IA8P_A8P_EX(const TranscodeDescriptor* d) {
+// The alpha-plane extractions: the colour plane of the source is not read, only its alpha
+// plane is copied into the destination A8P image.
+namespace {
+
+std::int32_t ExtractSourceAlpha(const TranscodeDescriptor* d) {
   return chromant::GuardedExport(d, [](const TranscodeDescriptor& desc) {
     return chromant::CopyPlane(chromant::SourceAlphaView(desc));
   });
+}
+
+}  // namespace
+
+std::int32_t ZEBK_SSE2_UYVY16IA8P_A8P_EX(const TranscodeDescriptor* d) {
+  return ExtractSourceAlpha(d);
+}
+std::int32_t ZEBK_SSE2_YUYV16IA8P_A8P_EX(const TranscodeDescriptor* d) {
+  return ExtractSourceAlpha(d);
+}
+std::int32_t ZEBK_SSE2_BGR24IA8P_A8P_EX(const TranscodeDescriptor* d) {
+  return ExtractSourceAlpha(d);
 }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Modules/Chromant/transcode_descriptor.h"
+
 namespace chromant {
 
 // Eight signed 16-bit lanes on a 16-byte boundary; (a, b) pairs are stored a, b, a, b, ...
@@ -47,6 +49,28 @@ struct ColourCoefficientRecord {
   CoefficientVector* pLow;
   CoefficientVector* pHigh;
 };
+
+// The set-up record of a conversion between RGB and paired 8-bit YCbCr samples, from the
+// destination side of a call's descriptor, with its output vectors in `v`: the luma offset, the
+// four coefficient vectors A to D, then the low and high bounds.
+inline ColourCoefficientRecord PairedRecordFor(const TranscodeDescriptor& d,
+                                               CoefficientVector (&v)[7]) {
+  ColourCoefficientRecord record{};
+  record.ulStandardDefinition = d.ulDstStandardDefinition;
+  record.ulRange = d.ulDstFlag2;
+  record.ulBitDepth = 8;
+  record.bPairedLayout = 1;
+  record.bClampLuma = d.bClampLegal;
+  record.bFullRange = d.bFullRange;
+  record.pLumaOffset = &v[0];
+  record.pVectorA = &v[1];
+  record.pVectorB = &v[2];
+  record.pVectorC = &v[3];
+  record.pVectorD = &v[4];
+  record.pLow = &v[5];
+  record.pHigh = &v[6];
+  return record;
+}
 
 // Where the full-range conversions learn the CinemaRangeGamut setting. The converters take it
 // as an argument so that tests can hand in a fake; the exports use SystemCinemaRangeSource().

@@ -92,6 +92,51 @@ HResult GuardedExport(const TranscodeDescriptor* d, Work&& work) noexcept {
 
 inline bool IsEmpty(const TranscodeDescriptor& d) { return d.ulSrcLines == 0 || d.ulDstWidth == 0; }
 
+// A plain copy of ulSrcLines lines of `copy_bytes` with ordinary stores, each pointer then
+// moving on by `walk_bytes` and its skip. The C library's copy writes the same bytes as the
+// block kernels and is the fastest the processor offers, since it may use wider stores.
+inline void CopyLinesOrdinary(const TranscodeDescriptor& d, std::size_t copy_bytes,
+                              std::size_t walk_bytes) {
+  if (copy_bytes == walk_bytes && d.lSrcLineSkip == 0 && d.lDstLineSkip == 0) {
+    // Lines that follow one another without a gap are one run of bytes.
+    std::memcpy(d.pDst, d.pSrc, copy_bytes * d.ulSrcLines);
+    return;
+  }
+  const std::uint8_t* src = d.pSrc;
+  std::uint8_t* dst = d.pDst;
+  for (std::uint32_t line = 0; line < d.ulSrcLines; ++line) {
+    std::memcpy(dst, src, copy_bytes);
+    src = Step(src + walk_bytes, d.lSrcLineSkip);
+    dst = Step(dst + walk_bytes, d.lDstLineSkip);
+  }
+}
+
+// Bytes from the first luma byte of a Y8PUV8I destination to its chroma plane, which lies below
+// the luma lines of the whole frame. A destination that is one field covers every second line
+// of its frame, whose luma plane therefore holds twice the field's lines; placing the chroma
+// plane after the field's own lines would put it inside the frame's luma.
+inline std::int64_t DstChromaOffset(const TranscodeDescriptor& d) {
+  return static_cast<std::int64_t>(d.lDstStride) * d.ulDstLines * (d.bDstField != 0 ? 2 : 1);
+}
+
+// Walks the source lines of a 2:1 or 4:1 reduction: `line(start)` converts one output line from
+// the source line beginning at `start`. Even output lines come from the plan's first line
+// pointer and odd ones from its second, each moving on by whole strides after its line: the
+// plan's advance also holds the descriptor's line skip, which would shift a decimating walk by
+// that skip every second line.
+template <class Line>
+void WalkReducedLines(const TranscodeDescriptor& d, Line&& line) {
+  ScaledLinePlan plan{};
+  PlanScaledLines(d, plan);
+  const std::int64_t advance = plan.source_advance - d.lSrcLineSkip;
+  const std::uint8_t* lines[2] = {plan.first_source_line, plan.second_source_line};
+  for (std::uint32_t k = 0; k < plan.line_count; ++k) {
+    const std::uint8_t*& start = lines[k & 1];
+    line(start);
+    start = Step(start, advance);
+  }
+}
+
 }  // namespace chromant
 
 #endif  // MODULES_CHROMANT_KERNEL_CHOICE_H_

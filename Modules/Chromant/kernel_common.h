@@ -111,6 +111,40 @@ void WalkPairLines(F& f, std::uint32_t lines, std::uint32_t width) {
   }
 }
 
+// Walks the lines of a family that converts every pixel on its own (no pairs). F supplies:
+//   kBlockPixels, kThreshold        block size and the width below which a line goes pixel by
+//                                   pixel
+//   LeadingPixels()                 pixels that bring the destination to a 16-byte boundary
+//   DstAligned()                    whether the current destination lies on a 16-byte boundary
+//   Pixel()                         converts one pixel and advances past it
+//   Block<Store>()                  converts one block and advances past it
+//   EndLine()                       adds the skips
+template <Walk kWalk, bool kStream, class F>
+void WalkPixelLines(F& f, std::uint32_t lines, std::uint32_t width) {
+  constexpr Store kBlockStore = kStream ? Store::kStreaming : Store::kOrdinary;
+  for (std::uint32_t line = 0; line < lines; ++line) {
+    if constexpr (kWalk == Walk::kAligned) {
+      BlockRun<kBlockStore>(f, width / F::kBlockPixels);
+    } else if constexpr (kWalk == Walk::kScalar) {
+      for (std::uint32_t p = 0; p < width; ++p) f.Pixel();
+    } else {
+      std::uint32_t head = width < F::kThreshold ? width : f.LeadingPixels();
+      if (head > width) head = width;
+      for (std::uint32_t p = 0; p < head; ++p) f.Pixel();
+      const std::uint32_t blocks = (width - head) / F::kBlockPixels;
+      if (blocks != 0) {
+        if (f.DstAligned()) {
+          BlockRun<kBlockStore>(f, blocks);
+        } else {
+          BlockRun<Store::kUnaligned>(f, blocks);
+        }
+      }
+      for (std::uint32_t p = width - head - blocks * F::kBlockPixels; p > 0; --p) f.Pixel();
+    }
+    f.EndLine();
+  }
+}
+
 }  // namespace chromant
 
 #endif  // MODULES_CHROMANT_KERNEL_COMMON_H_

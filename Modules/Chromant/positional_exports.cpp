@@ -1,4 +1,4 @@
-// The positional forms of six converters. They fill a descriptor from their arguments the way
+// The positional forms of seventeen converters. They fill a descriptor from their arguments the way
 // every positional form of the library does and hand it to their descriptor twin.
 //
 // None of the arguments gives a width or a line count, so the descriptor describes no pixels
@@ -39,20 +39,6 @@ std::int32_t Forward(std::int32_t (*twin)(const TranscodeDescriptor*),
 
 }  // namespace
 
-std::int32_t ZEBK_SSE2_YUYV16I_YUYV16I(const std::uint8_t* src, std::uint8_t* dst,
-                                       std::int32_t stride, std::uint32_t,
-                                       std::uint32_t standard_definition, std::uint32_t range) {
-  return Forward(&ZEBK_SSE2_YUYV16I_YUYV16I_EX,
-                 Positional(src, dst, stride, standard_definition, range));
-}
-
-std::int32_t ZEBK_SSE2_UYVY16I_UYVY16I(const std::uint8_t* src, std::uint8_t* dst,
-                                       std::int32_t stride, std::uint32_t,
-                                       std::uint32_t standard_definition, std::uint32_t range) {
-  return Forward(&ZEBK_SSE2_UYVY16I_UYVY16I_EX,
-                 Positional(src, dst, stride, standard_definition, range));
-}
-
 std::int32_t ZEBK_SSE2_YUYV16I_BGR32I(const std::uint8_t* src, std::uint8_t* dst,
                                       std::int32_t stride, std::uint32_t,
                                       std::uint32_t standard_definition, std::uint32_t range,
@@ -73,16 +59,39 @@ std::int32_t ZEBK_SSE2_UYVY16I_BGR32I(const std::uint8_t* src, std::uint8_t* dst
   return Forward(&ZEBK_SSE2_UYVY16I_BGR32I_EX, d);
 }
 
-std::int32_t ZEBK_SSE2_YUYV16I_BGR24I(const std::uint8_t* src, std::uint8_t* dst,
-                                      std::int32_t stride, std::uint32_t,
-                                      std::uint32_t standard_definition, std::uint32_t range) {
-  return Forward(&ZEBK_SSE2_YUYV16I_BGR24I_EX,
-                 WithRange(Positional(src, dst, stride, standard_definition, range), range));
-}
+#define CHROMANT_PLAIN_POSITIONAL(name)                                                      \
+  std::int32_t name(const std::uint8_t* src, std::uint8_t* dst, std::int32_t stride,         \
+                    std::uint32_t, std::uint32_t standard_definition, std::uint32_t range) { \
+    return Forward(&name##_EX, Positional(src, dst, stride, standard_definition, range));    \
+  }
 
-std::int32_t ZEBK_SSE2_UYVY16I_BGR24I(const std::uint8_t* src, std::uint8_t* dst,
-                                      std::int32_t stride, std::uint32_t,
-                                      std::uint32_t standard_definition, std::uint32_t range) {
-  return Forward(&ZEBK_SSE2_UYVY16I_BGR24I_EX,
-                 WithRange(Positional(src, dst, stride, standard_definition, range), range));
+#define CHROMANT_RANGE_POSITIONAL(name)                                                         \
+  std::int32_t name(const std::uint8_t* src, std::uint8_t* dst, std::int32_t stride,            \
+                    std::uint32_t, std::uint32_t standard_definition, std::uint32_t range) {    \
+    return Forward(&name##_EX,                                                                  \
+                   WithRange(Positional(src, dst, stride, standard_definition, range), range)); \
+  }
+
+CHROMANT_PLAIN_POSITIONAL(ZEBK_SSE2_YUYV16I_YUYV16I)
+CHROMANT_PLAIN_POSITIONAL(ZEBK_SSE2_UYVY16I_UYVY16I)
+CHROMANT_PLAIN_POSITIONAL(ZEBK_SSE2_BGR32I_BGR32I)
+CHROMANT_PLAIN_POSITIONAL(ZEBK_SSE2_BGR32I_BGR24I)
+CHROMANT_PLAIN_POSITIONAL(ZEBK_SSE2_BGR24I_BGR32I)
+CHROMANT_PLAIN_POSITIONAL(ZEBK_SSE2_BGR24I_BGR24I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_YUYV16I_BGR24I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_UYVY16I_BGR24I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_BGR32I_YUYV16I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_BGR32I_UYVY16I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_BGR32I_UVYY16I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_BGR24I_YUYV16I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_BGR24I_UYVY16I)
+CHROMANT_RANGE_POSITIONAL(ZEBK_SSE2_BGR24I_UVYY16I)
+
+std::int32_t ZEBK_SSE2_BGR32I_A8P(const std::uint8_t* src, std::uint8_t* dst, std::int32_t stride) {
+  TranscodeDescriptor d{};
+  d.pSrc = src;
+  d.pDst = dst;
+  d.lSrcStride = stride;
+  d.lDstStride = stride / 2;
+  return Forward(&ZEBK_SSE2_BGR32I_A8P_EX, d);
 }

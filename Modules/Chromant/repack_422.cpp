@@ -123,6 +123,11 @@ HResult Convert422(Layout422 from, Layout422 to, const TranscodeDescriptor& d,
     if (from == to) from = to = L::kUyvy;
     if (from == L::kYuyv && to == L::kUyvy) from = L::kUyvy, to = L::kYuyv;
   }
+  if (!matrix && from == to && !forced && d.bStreamingStores == 0) {
+    // An unpaired last pixel is left alone, but the next line still starts in its place.
+    CopyLinesOrdinary(d, 4 * static_cast<std::size_t>(d.ulDstWidth / 2), 2 * d.ulDstWidth);
+    return imaging::kSOk;
+  }
   const KernelOverride k = ChooseKernel(AlignedForRepack(from, to, d), d, forced);
   if (from == L::kUyvy && to == L::kUyvy) {
     RunPair<L::kUyvy, L::kUyvy>(matrix, k, d);

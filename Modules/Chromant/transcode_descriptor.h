@@ -81,6 +81,80 @@ CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_BGR24I_EX(const chromant::Transco
 CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_Y8PUV8I_EX(const chromant::TranscodeDescriptor* d);
 CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_V8U8Y8A8I_EX(const chromant::TranscodeDescriptor* d);
 
+// 32-bit BGRA and 24-bit BGR to interleaved 4:2:2 (and the 32-bit source's alpha plane).
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_YUYV16I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_YUYV16IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_UYVY16I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_UYVY16IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_UVYY16I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_UVYY16IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_YUYV16I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_UYVY16I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_UVYY16I_EX(const chromant::TranscodeDescriptor* d);
+
+// 32-bit BGRA and 24-bit BGR to Y8PUV8I.
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_Y8PUV8I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_Y8PUV8IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_Y8PUV8I_EX(const chromant::TranscodeDescriptor* d);
+
+// RGB repacking and alpha-plane extraction.
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_BGR32I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_BGR24IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_BGR24I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_A8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24IA8P_BGR32I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_BGR32I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_BGR24I_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24IA8P_A8P_EX(const chromant::TranscodeDescriptor* d);
+
+// A colour conversion followed by a constant fill or a copy of the destination alpha plane.
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_Y8PUV8I_BGR24IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UVYY16I_UYVY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UVYY16I_BGR24IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16I_UYVY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16I_BGR24IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16I_YUYV16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_YUYV16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_Y8PUV8IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_UYVY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_UVYY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_BGR24IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_YUYV16IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_Y8PUV8IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_UYVY16IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_UVYY16IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_BGR24IA8P_EX(const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16IA8P_BGR24IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16IA8P_YUYV16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16IA8P_UYVY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16IA8P_YUYV16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16IA8P_UYVY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16IA8P_BGR24IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24IA8P_YUYV16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24IA8P_Y8PUV8IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24IA8P_UYVY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24IA8P_UVYY16IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24IA8P_BGR24IA8P_EX(
+    const chromant::TranscodeDescriptor* d);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16IA8P_A8P_EX(const chromant::TranscodeDescriptor* d);
+
 // Positional forms: they carry no image size (see positional_exports.cpp).
 CHROMANT_EXPORT std::int32_t ZEBK_SSE2_YUYV16I_YUYV16I(const std::uint8_t* src, std::uint8_t* dst,
                                                        std::int32_t stride, std::uint32_t unused,
@@ -108,5 +182,48 @@ CHROMANT_EXPORT std::int32_t ZEBK_SSE2_UYVY16I_BGR24I(const std::uint8_t* src, s
                                                       std::int32_t stride, std::uint32_t unused,
                                                       std::uint32_t standard_definition,
                                                       std::uint32_t range);
+
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_BGR32I(const std::uint8_t* src, std::uint8_t* dst,
+                                                     std::int32_t stride, std::uint32_t unused,
+                                                     std::uint32_t standard_definition,
+                                                     std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_BGR24I(const std::uint8_t* src, std::uint8_t* dst,
+                                                     std::int32_t stride, std::uint32_t unused,
+                                                     std::uint32_t standard_definition,
+                                                     std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_BGR32I(const std::uint8_t* src, std::uint8_t* dst,
+                                                     std::int32_t stride, std::uint32_t unused,
+                                                     std::uint32_t standard_definition,
+                                                     std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_BGR24I(const std::uint8_t* src, std::uint8_t* dst,
+                                                     std::int32_t stride, std::uint32_t unused,
+                                                     std::uint32_t standard_definition,
+                                                     std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_YUYV16I(const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::int32_t stride, std::uint32_t unused,
+                                                      std::uint32_t standard_definition,
+                                                      std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_UYVY16I(const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::int32_t stride, std::uint32_t unused,
+                                                      std::uint32_t standard_definition,
+                                                      std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_UVYY16I(const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::int32_t stride, std::uint32_t unused,
+                                                      std::uint32_t standard_definition,
+                                                      std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_YUYV16I(const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::int32_t stride, std::uint32_t unused,
+                                                      std::uint32_t standard_definition,
+                                                      std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_UYVY16I(const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::int32_t stride, std::uint32_t unused,
+                                                      std::uint32_t standard_definition,
+                                                      std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR24I_UVYY16I(const std::uint8_t* src, std::uint8_t* dst,
+                                                      std::int32_t stride, std::uint32_t unused,
+                                                      std::uint32_t standard_definition,
+                                                      std::uint32_t range);
+CHROMANT_EXPORT std::int32_t ZEBK_SSE2_BGR32I_A8P(const std::uint8_t* src, std::uint8_t* dst,
+                                                  std::int32_t stride);
 
 #endif  // MODULES_CHROMANT_TRANSCODE_DESCRIPTOR_H_

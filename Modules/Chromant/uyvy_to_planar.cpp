@@ -70,9 +70,8 @@ struct PlanarKernel {
           return NoMatrix{};
         }
       }();
-      PlanarLine<kMatrix> f{
-          d.pSrc,         d.pDst,         static_cast<std::int64_t>(d.lDstStride) * d.ulDstLines,
-          d.lSrcLineSkip, d.lDstLineSkip, matrix};
+      PlanarLine<kMatrix> f{d.pSrc,         d.pDst,         DstChromaOffset(d),
+                            d.lSrcLineSkip, d.lDstLineSkip, matrix};
       Prefetch(d.pSrc);
       WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth);
     }

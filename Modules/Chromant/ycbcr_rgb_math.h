@@ -22,20 +22,7 @@ struct YcbcrToRgb {
 
   YcbcrToRgb(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
     CoefficientVector v[7];
-    ColourCoefficientRecord record{};
-    record.ulStandardDefinition = d.ulDstStandardDefinition;
-    record.ulRange = d.ulDstFlag2;
-    record.ulBitDepth = 8;
-    record.bPairedLayout = 1;
-    record.bClampLuma = d.bClampLegal;
-    record.bFullRange = d.bFullRange;
-    record.pLumaOffset = &v[0];
-    record.pVectorA = &v[1];
-    record.pVectorB = &v[2];
-    record.pVectorC = &v[3];
-    record.pVectorD = &v[4];
-    record.pLow = &v[5];
-    record.pHigh = &v[6];
+    ColourCoefficientRecord record = PairedRecordFor(d, v);
     SetUpYcbcrToRgb(record, setting);
     const auto load = [](const CoefficientVector& c) {
       return _mm_load_si128(reinterpret_cast<const __m128i*>(c.lane));
@@ -132,6 +119,19 @@ inline void ConvertPair(int y0, int y1, int u, int v, const YcbcrToRgb& c, Bgr o
   out[0] = _mm_or_si128(c0, _mm_slli_si128(c1, 12));
   out[1] = _mm_or_si128(_mm_srli_si128(c1, 4), _mm_slli_si128(c2, 8));
   out[2] = _mm_or_si128(_mm_srli_si128(c2, 8), _mm_slli_si128(c3, 4));
+}
+
+// Four 3-byte pixels in the low 12 bytes of x to four 4-byte slots. The fourth byte of each slot
+// is whatever followed the pixel; callers mask it or give it a zero weight.
+[[gnu::always_inline]] inline __m128i SpreadBgr24(__m128i x) {
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(x, _mm_srli_si128(x, 3)),
+                            _mm_unpacklo_epi32(_mm_srli_si128(x, 6), _mm_srli_si128(x, 9)));
+}
+
+// Byte 3 of the sixteen 4-byte pixels in p0..p3, in pixel order.
+[[gnu::always_inline]] inline __m128i FourthBytes(__m128i p0, __m128i p1, __m128i p2, __m128i p3) {
+  return _mm_packus_epi16(_mm_packs_epi32(_mm_srli_epi32(p0, 24), _mm_srli_epi32(p1, 24)),
+                          _mm_packs_epi32(_mm_srli_epi32(p2, 24), _mm_srli_epi32(p3, 24)));
 }
 
 }  // namespace chromant

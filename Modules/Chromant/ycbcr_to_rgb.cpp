@@ -277,22 +277,13 @@ constexpr bool kHasChromaPlane = requires(S s) {
   s.chroma_offset;
 };
 
-// The reductions walk two source line pointers, even output lines from the first and odd ones
-// from the second, each moving on by whole strides after its line.
 template <class Source>
 void RunReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
-  ScaledLinePlan plan{};
-  PlanScaledLines(d, plan);
   const YcbcrToRgb colour(d, setting);
-  // The plan's advance adds the descriptor's line skip to the strides, which would shift the
-  // walk by that skip every second line; decimation moves by whole strides only.
-  const std::int64_t advance = plan.source_advance - d.lSrcLineSkip;
   const std::int64_t chroma_offset = static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines;
-  const std::uint8_t* lines[2] = {plan.first_source_line, plan.second_source_line};
-  std::uint8_t* dst = plan.destination;
+  std::uint8_t* dst = d.pDst;
   Prefetch(d.pSrc);
-  for (std::uint32_t k = 0; k < plan.line_count; ++k) {
-    const std::uint8_t*& start = lines[k & 1];
+  WalkReducedLines(d, [&](const std::uint8_t* start) {
     const Source src = [&] {
       if constexpr (kHasChromaPlane<Source>) {
         return Source{start, chroma_offset};
@@ -300,17 +291,15 @@ void RunReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting
         return Source{start};
       }
     }();
-    RgbLine<Source, ConstantAlpha, RgbTarget::kBgr32, 8> f{
-        src, ConstantAlpha(d.ulConstantAlpha), dst,
-        static_cast<std::int32_t>(plan.destination_skip), colour};
+    RgbLine<Source, ConstantAlpha, RgbTarget::kBgr32, 8> f{src, ConstantAlpha(d.ulConstantAlpha),
+                                                           dst, d.lDstLineSkip, colour};
     if (d.bStreamingStores != 0) {
       WalkPairLines<Walk::kGeneral, true>(f, 1, d.ulDstWidth);
     } else {
       WalkPairLines<Walk::kGeneral, false>(f, 1, d.ulDstWidth);
     }
     dst = f.dst;
-    start = Step(start, advance);
-  }
+  });
   if (d.bStreamingStores != 0) _mm_sfence();
 }
 
