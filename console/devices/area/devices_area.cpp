@@ -1,0 +1,217 @@
+#include "console/devices/area/devices_area.h"
+
+#include "console/devices/vtr_menu.h"
+#include "console/foundation/activity_log.h"
+#include "console/foundation/settings_store.h"
+#include "console/mainwindow/area_registry.h"
+#include "console/mainwindow/operator_dialogs.h"
+#include "console/mainwindow/program_tables.h"
+#include "console/mainwindow/startup_steps.h"
+#include "console/mainwindow/station_parts.h"
+#include "console/rundown/rundown_operator_log.h"
+#include "console/rundown/rundown_store.h"
+#include "console/serverlink/channel_views.h"
+#include "console/serverlink/server_link.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace devices {
+
+// The server link as the GPI actions and the preview repeat use it.
+class DevicesArea::LinkPort : public GpiChannelLink {
+ public:
+  LinkPort(serverlink::ServerLink& link, DevicesArea& area) : link_(link), area_(area) {}
+  bool ChannelOnline(int channel) const override {
+    return channel >= 1 && channel <= kGpiChannelCount && link_.Link(channel).Online != 0;
+  }
+  const serverlink::ChannelStatusRecord& ChannelStatus(int channel) const override {
+    return link_.Status()[channel >= 1 && channel <= kGpiChannelCount ? channel : 0];
+  }
+  void SendChannelCommand(int channel, QByteArrayView command, int tag, bool urgent) override {
+    link_.SendChannelCommand(channel, command, tag, urgent);
+  }
+  void SendListChannelCommand(int channel, QByteArrayView command, int tag,
+                              bool check_id) override {
+    link_.SendListChannelCommand(channel, command, tag, check_id);
+  }
+  void RequestPlayCountField(int channel) override {
+    if (area_.request_play_count_field) area_.request_play_count_field(channel);
+  }
+
+ private:
+  serverlink::ServerLink& link_;
+  DevicesArea& area_;
+};
+
+// The rundown windows' tables and the rundown data, as the GPI actions read them.
+class DevicesArea::RundownPort : public GpiRundown {
+ public:
+  explicit RundownPort(DevicesArea& area) : area_(area) {}
+  bool PlaylistWindowOpen(int p) const override {
+    return Valid(p) && area_.parts_.tables.PlaylistWindowOpen[static_cast<size_t>(p)] != 0;
+  }
+  bool PlaylistOnline(int p) const override {
+    return Valid(p) && area_.parts_.tables.PlaylistOnLine[static_cast<size_t>(p)] != 0;
+  }
+  int PanelChannel(int p, int panel) const override {
+    if (!Valid(p) || panel < 1 || panel > 4) return 0;
+    return area_.parts_.bindings
+        .RundownPanelChannel[static_cast<size_t>(p)][static_cast<size_t>(panel)];
+  }
+  int PanelCurrentRow(int p, int panel) const override {
+    return area_.panel_current_row ? area_.panel_current_row(p, panel) : -1;
+  }
+  bool RowTallyRoll(int p, int row) const override {
+    const rundown::RundownEvent* event = area_.parts_.rundowns.Find(p, row);
+    return event != nullptr && event->TallyRoll != 0;
+  }
+  void TakeChannelRouterSource(int channel) override {
+    if (area_.take_channel_router_source) area_.take_channel_router_source(channel);
+  }
+  void WriteRundownLog(int playlist, int channel, const QString& message) override {
+    area_.parts_.rundown_log.WriteRundownLog(playlist, channel, message);
+  }
+
+ private:
+  static bool Valid(int p) { return p >= 1 && p <= kGpiPlaylistCount; }
+  DevicesArea& area_;
+};
+
+DevicesAreaParts DevicesAreaParts::From(mainwindow::StationParts& parts) {
+  return DevicesAreaParts{parts.settings, parts.clock,       parts.data_root, parts.activity_log,
+                          parts.tables,   parts.registry,    parts.bindings,  parts.link,
+                          parts.rundowns, parts.rundown_log, parts.dialogs};
+}
+
+DevicesArea::DevicesArea(DevicesAreaParts parts, std::unique_ptr<platform::GpioBoard> board,
+                         QObject* parent)
+    : QObject(parent),
+      parts_(parts),
+      board_(std::move(board)),
+      router_lists_(std::make_unique<router_names::RouterNameLists>()),
+      link_port_(std::make_unique<LinkPort>(parts.link, *this)),
+      rundown_port_(std::make_unique<RundownPort>(*this)),
+      flash_button_(parts.clock, kFlashButtonMs,
+                    [this] {
+                      if (clear_panel_flash) clear_panel_flash();
+                    }),
+      preview_play_(parts.clock, *link_port_) {
+  if (!board_) {
+    board_ = std::make_unique<platform::SimulatedGpioBoard>(
+        parts_.data_root.FileBesideProgram(kGpiBoardFileName).toStdString());
+  }
+  device_link_ =
+      std::make_unique<DeviceServerLink>(parts_.settings, parts_.clock, transport_, vtr_windows_,
+                                         vtrs_, views_, [this](const QString& l) { Log(l); });
+  gpi_devices_ = std::make_unique<GpiDevices>(parts_.settings, *board_, gpi_tables_,
+                                              [this] { HandleGpiInputs(); });
+  gpi_devices_->package_builder_open = [this] { return parts_.tables.PackageBuilderOpen != 0; };
+}
+
+DevicesArea::~DevicesArea() = default;
+
+void DevicesArea::Log(const QString& line) { parts_.activity_log.Write(line); }
+
+void DevicesArea::Register() {
+  namespace op = mainwindow::op;
+  mainwindow::AreaRegistry& registry = parts_.registry;
+  registry.SetStartupOperation(op::kBuildModbusCrcTable,
+                               [this](mainwindow::StartupContext&) { BuildModbusCrcTable(); });
+  registry.SetStartupOperation(op::kBindDeviceServerSockets, [this](mainwindow::StartupContext& c) {
+    BindDeviceServerSockets(c);
+  });
+  registry.SetStartupOperation(op::kOpenGpiBoard,
+                               [this](mainwindow::StartupContext&) { OpenGpiBoard(); });
+  registry.SetStartupOperation(op::kLoadRouterNameLists,
+                               [this](mainwindow::StartupContext&) { LoadRouterNameLists(); });
+  registry.SetStartupOperation(op::kOpenModbusPort,
+                               [this](mainwindow::StartupContext&) { OpenModbusPort(); });
+
+  registry.AddTimer(kDevicePumpTimer, 1, /*running_at_load=*/true, [this] { DevicePumpTick(); });
+  if (QTimer* pump = registry.Timer(kDevicePumpTimer)) pump->setTimerType(Qt::PreciseTimer);
+  registry.AddTimer(kLocalGpiTimer, kGpiPollMs, false, [this] { gpi_devices_->LocalPollTick(); });
+  registry.AddTimer(kModbusGpiTimer, kGpiPollMs, false, [this] { gpi_devices_->ModbusPollTick(); });
+
+  registry.set_gpi_output = [this](int output, bool on) { gpi_devices_->SetGpiOutput(output, on); };
+  registry.close_gpi_board = [this] { gpi_devices_->CloseGpiBoard(); };
+  registry.hooks.channel_tally = [this](int channel) { return ChannelTally(channel); };
+}
+
+void DevicesArea::BuildModbusCrcTable() { gpi_devices_->BuildModbusCrcTable(); }
+
+void DevicesArea::BindDeviceServerSockets(mainwindow::StartupContext& context) {
+  // A console that allows more copies of itself binds none of its per-card sockets.
+  if (context.allow_multiple_apps) return;
+  udp_transport_ = std::make_unique<UdpDeviceTransport>(context.card_addresses,
+                                                        context.ports.device_server_local);
+  udp_transport_->SetReceiver(
+      [this](int card, const QHostAddress& source, quint16 port, const QByteArray& datagram) {
+        device_link_->OnDatagram(card, source, port, datagram);
+      });
+  for (int card = 1; card <= 4; ++card) {
+    if (context.card_addresses[static_cast<size_t>(card)].trimmed().isEmpty()) continue;
+    QString error;
+    if (udp_transport_->BindCard(card, &error)) continue;
+    Log(QStringLiteral("Device server: ") + error.trimmed());
+    // Only an address this machine does not have is a network problem (the card settings are
+    // wrong); a port in use is logged and the card stays silent.
+    if (udp_transport_->BindError(card) == QAbstractSocket::SocketAddressNotAvailableError) {
+      context.network_problem = true;
+    }
+  }
+  transport_.target = udp_transport_.get();
+}
+
+void DevicesArea::OpenGpiBoard() {
+  if (gpi_devices_->OpenGpiBoard()) parts_.registry.StartTimer(kLocalGpiTimer);
+}
+
+void DevicesArea::LoadRouterNameLists() {
+  router_names::RouterNameLoadReport report;
+  router_names::LoadRouterNameLists(parts_.data_root.root(), *router_lists_, &report);
+  for (const QString& problem : report.problems) {
+    Log(QStringLiteral("Router name lists: ") + problem);
+  }
+}
+
+void DevicesArea::OpenModbusPort() {
+  const GpiDevices::PortOpenResult result = gpi_devices_->OpenModbusPort();
+  if (result.opened) {
+    parts_.registry.StartTimer(kModbusGpiTimer);
+    return;
+  }
+  if (result.failure_text.isEmpty()) return;
+  mainwindow::MessageSpec box;
+  box.title = QStringLiteral("Warning!");
+  box.text = result.failure_text;
+  box.icon = mainwindow::BoxIcon::kWarning;
+  parts_.dialogs.ShowMessage(box);
+}
+
+void DevicesArea::HandleVtrMenuButton(int button, int window) {
+  devices::HandleVtrMenuButton(button, window, vtr_windows_, vtrs_, views_, *device_link_);
+}
+
+void DevicesArea::SetGpiInputFromCheckBox(int input, bool active) {
+  if (input < 1 || input > kGpiInputCount) return;
+  gpi_tables_.GpiInputFlags[static_cast<size_t>(input)] = active;
+  HandleGpiInputs();
+}
+
+void DevicesArea::HandleGpiInputs() {
+  devices::HandleGpiInputs(gpi_tables_, parts_.settings, *link_port_, *rundown_port_);
+}
+
+bool DevicesArea::ChannelTally(int channel) const {
+  return channel >= 1 && channel <= kGpiChannelCount &&
+         gpi_tables_.ChannelTally[static_cast<size_t>(channel)];
+}
+
+void DevicesArea::DevicePumpTick() {
+  device_link_->Tick();
+  flash_button_.Poll();
+  preview_play_.Poll();
+  device_link_->Pump();
+}
+
+}  // namespace devices
