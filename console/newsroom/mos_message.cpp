@@ -1,0 +1,162 @@
+#include "console/newsroom/mos_message.h"
+
+#include "platform/text.h"
+
+namespace newsroom {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Trimmed(const QString& text) {
+  qsizetype first = 0;
+  qsizetype last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.mid(first, last - first);
+}
+
+}  // namespace
+
+QString PadMosId(const QString& id) {
+  if (id.size() >= kMosIdWidth) return id.left(kMosIdWidth);
+  return id + QString(kMosIdWidth - id.size(), QChar(u' '));
+}
+
+QString DecodeXmlEntities(const QString& text) {
+  if (!text.contains(u'&')) return text;
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    const qsizetype end = c == u'&' ? text.indexOf(u';', i + 1) : -1;
+    if (end < 0 || end - i > 12) {
+      out.append(c);
+      continue;
+    }
+    const QStringView name = QStringView(text).mid(i + 1, end - i - 1);
+    QString replacement;
+    if (name == u"lt") {
+      replacement = QStringLiteral("<");
+    } else if (name == u"gt") {
+      replacement = QStringLiteral(">");
+    } else if (name == u"amp") {
+      replacement = QStringLiteral("&");
+    } else if (name == u"quot") {
+      replacement = QStringLiteral("\"");
+    } else if (name == u"apos") {
+      replacement = QStringLiteral("'");
+    } else if (name.startsWith(u'#') && name.size() > 1) {
+      bool ok = false;
+      const uint code = name.size() > 2 && (name[1] == u'x' || name[1] == u'X')
+                            ? name.mid(2).toUInt(&ok, 16)
+                            : name.mid(1).toUInt(&ok, 10);
+      if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+        const char32_t unit = code;
+        replacement = QString::fromUcs4(&unit, 1);
+      }
+    }
+    if (replacement.isEmpty()) {
+      out.append(c);
+      continue;
+    }
+    out.append(replacement);
+    i = end;
+  }
+  return out;
+}
+
+QString GetMosElementValue(const QString& tag, const QString& message) {
+  if (tag.isEmpty()) return {};
+  const qsizetype at = message.indexOf(tag);
+  if (at < 0) return {};
+  const qsizetype start = at + tag.size();
+  const qsizetype end = message.indexOf(u'<', start);
+  return DecodeXmlEntities(end < 0 ? message.mid(start) : message.mid(start, end - start));
+}
+
+QString MosElementActionOperation(const QString& message) {
+  const qsizetype at = message.indexOf(QStringLiteral("<roElementAction"));
+  if (at < 0) return {};
+  const qsizetype close = message.indexOf(u'>', at);
+  const QString tag = message.mid(at, close < 0 ? -1 : close - at);
+  const qsizetype attr = tag.indexOf(QStringLiteral("operation"));
+  if (attr < 0) return {};
+  qsizetype pos = attr + 9;
+  while (pos < tag.size() && tag[pos].isSpace()) ++pos;
+  if (pos >= tag.size() || tag[pos] != u'=') return {};
+  ++pos;
+  while (pos < tag.size() && tag[pos].isSpace()) ++pos;
+  if (pos >= tag.size() || (tag[pos] != u'"' && tag[pos] != u'\'')) return {};
+  const QChar quote = tag[pos];
+  const qsizetype end = tag.indexOf(quote, pos + 1);
+  if (end < 0) return {};
+  return DecodeXmlEntities(tag.mid(pos + 1, end - pos - 1));
+}
+
+QString BuildMosMessage(const QString& mos_id, const QString& ncs_id, const QString& body) {
+  return QStringLiteral("<mos>") + kCrLf + QStringLiteral("<mosID>") + mos_id +
+         QStringLiteral("</mosID>") + kCrLf + QStringLiteral("<ncsID>") + ncs_id +
+         QStringLiteral("</ncsID>") + kCrLf + body + kCrLf + QStringLiteral("</mos>") + kCrLf;
+}
+
+QString BuildMosReqConfig() { return QStringLiteral("<mgwReqConfig/>"); }
+
+QString BuildMosRoReqAll() { return QStringLiteral("<roReqAll/>"); }
+
+QString BuildMosClientRegister() {
+  return QStringLiteral("<mgwClientRegister>") + kCrLf +
+         QStringLiteral("<roNotification>TRUE</roNotification>") + kCrLf +
+         QStringLiteral("</mgwClientRegister>");
+}
+
+QString BuildMosRoReq(const QString& ro_id) {
+  if (ro_id.isEmpty()) return {};
+  return QStringLiteral("<roReq>") + kCrLf + QStringLiteral("<roID>") + Trimmed(ro_id) +
+         QStringLiteral("</roID>") + kCrLf + QStringLiteral("</roReq>");
+}
+
+QString BuildMosRoAck(const QString& message_id, const QString& ro_id) {
+  return QStringLiteral("<messageID>") + Trimmed(message_id) + QStringLiteral("</messageID>") +
+         kCrLf + QStringLiteral("<roAck>") + kCrLf + QStringLiteral("<roID>") + Trimmed(ro_id) +
+         QStringLiteral("</roID>") + kCrLf + QStringLiteral("<roStatus>OK</roStatus>") + kCrLf +
+         QStringLiteral("</roAck>");
+}
+
+QStringList MosReceiveBuffer::Append(QByteArrayView bytes, bool* overflowed) {
+  if (overflowed != nullptr) *overflowed = false;
+  QByteArray data = odd_byte_ + bytes.toByteArray();
+  odd_byte_.clear();
+  if (data.size() % 2 != 0) {
+    odd_byte_ = data.right(1);
+    data.chop(1);
+  }
+  text_.append(platform::FromUcs2Be(data));
+
+  static const QString kOpen = QStringLiteral("<mos>");
+  static const QString kClose = QStringLiteral("</mos>");
+  QStringList messages;
+  qsizetype consumed = 0;
+  for (;;) {
+    const qsizetype close = text_.indexOf(kClose, consumed);
+    if (close < 0) break;
+    const qsizetype open = text_.indexOf(kOpen, consumed);
+    const qsizetype end = close + kClose.size();
+    if (open >= 0 && open < close) messages << text_.mid(open, end - open);
+    consumed = end;
+  }
+  text_.remove(0, consumed);
+  if (text_.size() > cap_) {
+    text_.clear();
+    odd_byte_.clear();
+    if (overflowed != nullptr) *overflowed = true;
+  }
+  return messages;
+}
+
+void MosReceiveBuffer::Clear() {
+  text_.clear();
+  odd_byte_.clear();
+}
+
+}  // namespace newsroom

@@ -1,0 +1,159 @@
+#pragma once
+
+// The console's newsroom links in one object owned by the composition: the iNews, KTRX and MOS
+// links with their stores, the story list, each playlist's binding, and the operations the rest
+// of the console calls: the merge, the status return (connected to the rundown store's hook),
+// the File menu's rundown entries and binding command, the rundown window's poll, the exit
+// questions, and the ticks (run by Service() on the clock; NewsroomTimerDriver calls it).
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <optional>
+
+#include "console/foundation/operator_messages.h"
+#include "console/foundation/settings_store.h"
+#include "console/foundation/users.h"
+#include "console/newsroom/inews_link.h"
+#include "console/newsroom/ktrx_link.h"
+#include "console/newsroom/mos_link.h"
+#include "console/newsroom/news_link_state.h"
+#include "console/newsroom/news_story_list.h"
+#include "console/newsroom/rundown_panel_view.h"
+#include "console/rundown/rundown_store.h"
+
+namespace platform {
+class Clock;
+class DataRoot;
+}  // namespace platform
+
+namespace newsroom {
+
+inline constexpr int kNewsLinkMenuEntries = 128;  // entries 0..127
+inline constexpr std::int64_t kINewsUpdateMs = 100;
+
+struct NewsroomOptions {
+  SocketLinkOptions inews{kINewsPort, {}, 32};
+  SocketLinkOptions ktrx{kKtrxPort, {}, 32};
+  MosLinkOptions mos;
+};
+
+struct NewsroomServices {
+  rundown::RundownStore& store;
+  foundation::SettingsStore& settings;
+  const foundation::UserTable& users;
+  foundation::OperatorMessages& messages;
+  const RundownPanelView& panels;
+  const platform::Clock& clock;
+  const platform::DataRoot& data;
+  LinkLogSink log;
+};
+
+// A question the shutdown asks with Retry and Cancel (Cancel preselected, warning icon).
+struct ExitWarning {
+  QString title;
+  QString text;
+};
+
+class NewsroomLinks : public QObject {
+  Q_OBJECT
+ public:
+  NewsroomLinks(NewsroomServices services, NewsroomOptions options, QObject* parent = nullptr);
+  ~NewsroomLinks() override;
+
+  // Starts the iNews and KTRX listeners on each card with an address; false when any failed.
+  bool Listen(const std::array<QString, 5>& card_addresses, QStringList* failures = nullptr);
+
+  // Runs the ticks that are due: the 100 ms iNews sender and the two MOS supervisors.
+  void Service();
+  std::int64_t NextDueMs() const;
+
+  NewsLinkState& State() { return state_; }
+  const NewsLinkState& State() const { return state_; }
+  NewsStoryList& StoryList() { return stories_; }
+  INewsLink& INewsSide() { return inews_; }
+  KtrxLink& KtrxSide() { return ktrx_; }
+  MosLink& MosSide() { return mos_; }
+
+  // Merges the story list into the playlist; a change sets its PlaylistRedrawPending.
+  void MergeStoriesIntoPlaylist(int playlist);
+  void BuildStoriesFromKtrx(int playlist);
+  void BuildStoriesFromINews(int playlist);
+  void BuildStoriesFromMos(int playlist);
+
+  // The playlist follows a socket rundown or MOS running order (not a file).
+  bool FollowsLinkRundown(int playlist) const;
+  // For the rundown window's poll: when the playlist's bound rundown changed, refills the story
+  // list from it and answers true (the caller merges).
+  bool BuildStoriesIfLinkChanged(int playlist);
+  // Takes the KTRX end-of-load flag of the playlist's rundown.
+  bool TakeKtrxLoadEnded(int playlist);
+
+  // The row's state goes back to the newsroom system that sent it (called for every changed
+  // row through the rundown store's hook).
+  void ReturnEventStatus(int playlist, int row);
+  // Before the playlist's rows are replaced.
+  void ResetNewsLinkStatuses(int playlist);
+
+  // The captions of File > News Link entries 0..127 for the playlist's newsroom system: iNews
+  // lineup or KTRX rundown names by socket index, MOS running-order slugs by store index. An
+  // entry shows only while its caption is not empty.
+  std::array<QString, kNewsLinkMenuEntries> NewsLinkRundownNames(int playlist) const;
+
+  struct BindResult {
+    bool bound = false;
+    // The rundown's name (the slug for MOS): the playlist's loaded name; the window caption is
+    // "(" + label + ") " + name.
+    QString rundown_name;
+  };
+  // File > News Link entry `entry` chosen for the playlist: privilege check, status reset,
+  // binding, unbinding of other playlists, clearing, story list and merge.
+  BindResult BindNewsLinkRundown(int playlist, int entry);
+
+  // The exit questions; nothing when no such rundown is connected.
+  std::optional<ExitWarning> INewsExitWarning() const;
+  std::optional<ExitWarning> KtrxExitWarning() const;
+  // Retry in the iNews question: every connected iNews client hears the console close down.
+  void SendINewsCloseNotices() { inews_.SendCloseNotices(); }
+
+ signals:
+  // The File menu's rundown entries may have changed (UpdateFileMenu).
+  void RundownNamesChanged();
+
+ private:
+  NewsLinkContext Context() { return NewsLinkContext{settings_, state_}; }
+
+  rundown::RundownStore& store_;
+  foundation::SettingsStore& settings_;
+  const foundation::UserTable& users_;
+  foundation::OperatorMessages& messages_;
+  const RundownPanelView& panels_;
+  const platform::Clock& clock_;
+  NewsLinkState state_;
+  NewsStoryList stories_;
+  INewsLink inews_;
+  KtrxLink ktrx_;
+  MosLink mos_;
+  std::int64_t next_inews_due_ = 0;
+};
+
+// Runs NewsroomLinks::Service() when its next tick is due.
+class NewsroomTimerDriver : public QObject {
+  Q_OBJECT
+ public:
+  NewsroomTimerDriver(NewsroomLinks& links, const platform::Clock& clock,
+                      QObject* parent = nullptr);
+  void Start();
+  void Stop() { timer_.stop(); }
+
+ private:
+  void Fire();
+  void Arm();
+
+  NewsroomLinks& links_;
+  const platform::Clock& clock_;
+  QTimer timer_;
+};
+
+}  // namespace newsroom
