@@ -141,7 +141,7 @@ alignas(16) constexpr std::array<RecordTable, 7> kTables = {
 
 }  // namespace
 
-const FirCoefficientRecord* SelectFilterCoefficients(std::uint32_t taps, std::uint32_t strength) {
+const FirCoefficientRecord* LookUpFirCoefficients(std::uint32_t taps, std::uint32_t strength) {
   // A strength of 100 means "do not filter" to the callers, so no row exists for it; anything
   // larger would index before the table.
   if (taps < kFirMinTaps || taps > kFirMaxTaps || strength > 99) return nullptr;

@@ -42,7 +42,12 @@ constexpr FirCoefficientRecord MakeFirCoefficientRecord(std::initializer_list<in
 // The built-in low-pass row for `taps` (3..15; an even count shares the table of the odd count
 // below it) and `strength` (0..99; 0..9 strongest smoothing, 95..99 nearly the identity). Gives
 // null for a tap count or strength outside those ranges. The record lives as long as the library.
-const FirCoefficientRecord* SelectFilterCoefficients(std::uint32_t taps, std::uint32_t strength);
+const FirCoefficientRecord* LookUpFirCoefficients(std::uint32_t taps, std::uint32_t strength);
+// The name the line kernels first gave it.
+inline const FirCoefficientRecord* SelectFilterCoefficients(std::uint32_t taps,
+                                                            std::uint32_t strength) {
+  return LookUpFirCoefficients(taps, strength);
+}
 
 }  // namespace scalvor
 

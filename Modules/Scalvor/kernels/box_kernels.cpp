@@ -1,0 +1,352 @@
+#include "Modules/Scalvor/kernels/box_kernels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "Modules/Scalvor/kernels/simd_common.h"
+
+namespace scalvor {
+namespace {
+
+// One component of a layout: its first sample position and the step to the next, or the
+// U V Y Y luma, which takes the positions 2, 3, 6, 7, ... in order.
+struct BoxComponent {
+  int first;
+  int step;  // 0: the U V Y Y luma sequence
+};
+
+struct BoxLayout {
+  int count;
+  BoxComponent components[4];
+};
+
+constexpr BoxLayout kLayouts[12] = {
+    {3, {{0, 4}, {1, 2}, {2, 4}}},          // U Y V Y
+    {3, {{0, 4}, {1, 4}, {2, 0}}},          // U V Y Y
+    {3, {{0, 2}, {1, 4}, {3, 4}}},          // Y U Y V
+    {4, {{0, 4}, {1, 4}, {2, 4}, {3, 4}}},  // four bytes a pixel
+    {3, {{0, 3}, {1, 3}, {2, 3}}},          // B G R
+    {4, {{0, 4}, {1, 4}, {2, 4}, {3, 4}}},  // B G R A
+    {1, {{0, 1}}},                          // one plane
+    {3, {{0, 4}, {1, 2}, {2, 4}}},          // the same in words
+    {3, {{0, 2}, {1, 4}, {3, 4}}},
+    {3, {{0, 3}, {1, 3}, {2, 3}}},
+    {4, {{0, 4}, {1, 4}, {2, 4}, {3, 4}}},
+    {1, {{0, 1}}},
+};
+
+inline std::uint32_t BoxValue(std::uint32_t sum, std::uint32_t factor, std::uint32_t limit) {
+  return std::min((sum * factor + 4194304u) >> 23, limit);
+}
+
+template <bool kWide>
+inline void StoreSample(std::uint8_t* dst, int position, std::uint32_t value) {
+  if constexpr (kWide) {
+    dst[2 * position] = static_cast<std::uint8_t>(value);
+    dst[2 * position + 1] = static_cast<std::uint8_t>(value >> 8);
+  } else {
+    dst[position] = static_cast<std::uint8_t>(value);
+  }
+}
+
+// The running window along one component whose n samples lie at Position(i).
+template <bool kWide, class Position>
+void SlideComponent(const std::uint32_t* sums, std::uint8_t* dst, int n, Position position,
+                    int left, int right, std::uint32_t factor) {
+  if (n <= 0) return;
+  const auto column = [&](int i) { return sums[position(std::clamp(i, 0, n - 1))]; };
+  std::uint32_t sum = static_cast<std::uint32_t>(left + 1) * column(0);
+  for (int i = 1; i <= right; ++i) sum += column(i);
+  constexpr std::uint32_t kLimit = kWide ? 65535u : 255u;
+  StoreSample<kWide>(dst, position(0), BoxValue(sum, factor, kLimit));
+  for (int i = 1; i < n; ++i) {
+    sum += column(i + right) - column(i - 1 - left);
+    StoreSample<kWide>(dst, position(i), BoxValue(sum, factor, kLimit));
+  }
+}
+
+template <int kIndex>
+void BoxEntryScalar(const std::uint32_t* sums, std::uint8_t* dst, int count, int left, int right,
+                    std::uint32_t factor) {
+  constexpr bool kWide = kIndex >= 7;
+  constexpr BoxLayout kLayout = kLayouts[kIndex];
+  for (int c = 0; c < kLayout.count; ++c) {
+    const BoxComponent component = kLayout.components[c];
+    if (component.step == 0) {
+      const int n = count / 4 * 2 + std::clamp(count % 4 - 2, 0, 2);
+      SlideComponent<kWide>(
+          sums, dst, n, [](int i) { return 4 * (i >> 1) + 2 + (i & 1); }, left, right, factor);
+    } else {
+      const int n = count > component.first
+                        ? (count - component.first + component.step - 1) / component.step
+                        : 0;
+      SlideComponent<kWide>(
+          sums, dst, n, [&](int i) { return component.first + component.step * i; }, left, right,
+          factor);
+    }
+  }
+}
+
+#if SCALVOR_HAVE_SSE2
+
+// Low 32 bits of each lane's product, as unsigned 32-bit arithmetic gives them. Shifts and masks
+// recombine the two halves, which keeps the shuffle port free for the packs.
+inline __m128i MulLo32(__m128i a, __m128i factor) {
+  const __m128i even = _mm_mul_epu32(a, factor);
+  const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), factor);
+  return _mm_or_si128(_mm_and_si128(even, _mm_set_epi32(0, -1, 0, -1)), _mm_slli_epi64(odd, 32));
+}
+
+// Four components of four samples a pixel slide together, one vector of four sums. Results are
+// at most 511 (a 32-bit value shifted right by 23), so the packs below only ever clamp to 255.
+template <bool kWide>
+void BoxFourComponents(const std::uint32_t* sums, std::uint8_t* dst, int count, int left, int right,
+                       std::uint32_t factor) {
+  const int n = count / 4;
+  if (n <= 0 || count % 4 != 0) {
+    BoxEntryScalar<kWide ? 10 : 5>(sums, dst, count, left, right, factor);
+    return;
+  }
+  const auto column = [&](int i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * std::clamp(i, 0, n - 1)));
+  };
+  const __m128i f = _mm_set1_epi32(static_cast<int>(factor));
+  const __m128i round = _mm_set1_epi32(4194304);
+  std::uint32_t first[4];
+  for (int c = 0; c < 4; ++c) {
+    std::uint32_t s = static_cast<std::uint32_t>(left + 1) * sums[c];
+    for (int i = 1; i <= right; ++i) s += sums[4 * std::min(i, n - 1) + c];
+    first[c] = s;
+  }
+  __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+  const auto value = [&](__m128i s) {
+    return _mm_srli_epi32(_mm_add_epi32(MulLo32(s, f), round), 23);
+  };
+  constexpr int kOut = kWide ? 8 : 4;  // bytes a pixel
+  const auto store4 = [&](std::uint8_t* out, __m128i r0, __m128i r1, __m128i r2, __m128i r3) {
+    const __m128i w01 = _mm_packs_epi32(r0, r1);
+    const __m128i w23 = _mm_packs_epi32(r2, r3);
+    if constexpr (kWide) {
+      simd::StoreAt(out, w01);
+      simd::StoreAt(out + 16, w23);
+    } else {
+      simd::StoreAt(out, _mm_packus_epi16(w01, w23));
+    }
+  };
+  const auto store1 = [&](std::uint8_t* out, __m128i r) {
+    const __m128i w = _mm_packs_epi32(r, _mm_setzero_si128());
+    if constexpr (kWide) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), w);
+    } else {
+      const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(w, w));
+      std::memcpy(out, &bytes, 4);
+    }
+  };
+  // Where neither end of the window reaches past the line, the entering and the leaving column
+  // move one pixel a step without any clamping.
+  const int middle_begin = std::min(n, left + 1);
+  const int middle_end = std::max(middle_begin, n - right);
+  int i = 0;
+  store1(dst, value(sum));
+  for (i = 1; i < middle_begin; ++i) {
+    sum = _mm_sub_epi32(_mm_add_epi32(sum, column(i + right)), column(i - 1 - left));
+    store1(dst + kOut * i, value(sum));
+  }
+  const __m128i* enter = reinterpret_cast<const __m128i*>(sums + 4 * (i + right));
+  const __m128i* leave = reinterpret_cast<const __m128i*>(sums + 4 * (i - 1 - left));
+  const auto step = [&]() {
+    sum = _mm_sub_epi32(_mm_add_epi32(sum, _mm_loadu_si128(enter++)), _mm_loadu_si128(leave++));
+    return value(sum);
+  };
+  for (; i + 4 <= middle_end; i += 4) {
+    const __m128i r0 = step();
+    const __m128i r1 = step();
+    const __m128i r2 = step();
+    const __m128i r3 = step();
+    store4(dst + kOut * i, r0, r1, r2, r3);
+  }
+  for (; i < middle_end; ++i) store1(dst + kOut * i, step());
+  for (; i < n; ++i) {
+    sum = _mm_sub_epi32(_mm_add_epi32(sum, column(i + right)), column(i - 1 - left));
+    store1(dst + kOut * i, value(sum));
+  }
+}
+
+template <int kIndex>
+void BoxEntrySimd(const std::uint32_t* sums, std::uint8_t* dst, int count, int left, int right,
+                  std::uint32_t factor) {
+  if constexpr (kIndex == 3 || kIndex == 5) {
+    BoxFourComponents<false>(sums, dst, count, left, right, factor);
+  } else if constexpr (kIndex == 10) {
+    BoxFourComponents<true>(sums, dst, count, left, right, factor);
+  } else {
+    BoxEntryScalar<kIndex>(sums, dst, count, left, right, factor);
+  }
+}
+
+#endif  // SCALVOR_HAVE_SSE2
+
+template <bool kSimd, int... kI>
+constexpr BoxFilterKernelArray MakeTable(std::integer_sequence<int, kI...>) {
+#if SCALVOR_HAVE_SSE2
+  if constexpr (kSimd) return {&BoxEntrySimd<kI>...};
+#endif
+  return {&BoxEntryScalar<kI>...};
+}
+
+// Column-sum builders. kSign +1 adds, -1 subtracts; kWide reads whole little-endian words.
+template <int kSign, bool kWide>
+void SumSamples(const std::uint8_t* line, std::uint32_t* sums, int begin, int end) {
+  if constexpr (kWide) {
+    for (int b = begin & ~1; b + 1 < end; b += 2) {
+      const std::uint32_t word = line[b] | (static_cast<std::uint32_t>(line[b + 1]) << 8);
+      sums[b / 2] += kSign > 0 ? word : 0u - word;
+    }
+  } else {
+    for (int b = begin; b < end; ++b) sums[b] += kSign > 0 ? line[b] : 0u - line[b];
+  }
+}
+
+template <int kSign, bool kWide, bool kSimd>
+void BuildSums(const std::uint8_t* line, std::uint32_t* sums, int bytes, int head, int tail) {
+#if SCALVOR_HAVE_SSE2
+  if constexpr (kSimd) {
+    const int middle = bytes - head - tail;
+    if (head >= 0 && tail >= 0 && middle >= 0 && middle % 16 == 0 && (!kWide || head % 2 == 0)) {
+      SumSamples<kSign, kWide>(line, sums, 0, head);
+      const __m128i zero = _mm_setzero_si128();
+      const auto apply = [](std::uint32_t* at, __m128i v) {
+        __m128i* p = reinterpret_cast<__m128i*>(at);
+        const __m128i s = _mm_loadu_si128(p);
+        _mm_storeu_si128(p, kSign > 0 ? _mm_add_epi32(s, v) : _mm_sub_epi32(s, v));
+      };
+      for (int b = head; b < head + middle; b += 16) {
+        const __m128i x = simd::LoadAt(line + b);
+        if constexpr (kWide) {
+          std::uint32_t* at = sums + b / 2;
+          apply(at, _mm_unpacklo_epi16(x, zero));
+          apply(at + 4, _mm_unpackhi_epi16(x, zero));
+        } else {
+          const __m128i lo = _mm_unpacklo_epi8(x, zero);
+          const __m128i hi = _mm_unpackhi_epi8(x, zero);
+          std::uint32_t* at = sums + b;
+          apply(at, _mm_unpacklo_epi16(lo, zero));
+          apply(at + 4, _mm_unpackhi_epi16(lo, zero));
+          apply(at + 8, _mm_unpacklo_epi16(hi, zero));
+          apply(at + 12, _mm_unpackhi_epi16(hi, zero));
+        }
+      }
+      SumSamples<kSign, kWide>(line, sums, head + middle, bytes);
+      return;
+    }
+  }
+#endif
+  SumSamples<kSign, kWide>(line, sums, 0, bytes);
+}
+
+// One line leaves the window and one enters it: the sums change by their difference in one pass,
+// which gives the same sums as a subtraction followed by an addition (arithmetic modulo 2^32).
+template <bool kWide>
+void SlideSums(const std::uint8_t* leaving, const std::uint8_t* entering, std::uint32_t* sums,
+               int bytes, int head, int tail) {
+#if SCALVOR_HAVE_SSE2
+  const int middle = bytes - head - tail;
+  if (head >= 0 && tail >= 0 && middle >= 0 && middle % 16 == 0 && (!kWide || head % 2 == 0)) {
+    SumSamples<-1, kWide>(leaving, sums, 0, head);
+    SumSamples<1, kWide>(entering, sums, 0, head);
+    const __m128i zero = _mm_setzero_si128();
+    const auto apply = [](std::uint32_t* at, __m128i delta) {
+      __m128i* p = reinterpret_cast<__m128i*>(at);
+      _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), delta));
+    };
+    // Sign-extends eight 16-bit differences to 32 bits, low and high four.
+    const auto widen = [&](__m128i d, std::uint32_t* at) {
+      const __m128i sign = _mm_cmpgt_epi16(zero, d);
+      apply(at, _mm_unpacklo_epi16(d, sign));
+      apply(at + 4, _mm_unpackhi_epi16(d, sign));
+    };
+    for (int b = head; b < head + middle; b += 16) {
+      const __m128i out = simd::LoadAt(leaving + b);
+      const __m128i in = simd::LoadAt(entering + b);
+      if constexpr (kWide) {
+        // Whole words: the difference of two words needs 32 bits.
+        const __m128i lo =
+            _mm_sub_epi32(_mm_unpacklo_epi16(in, zero), _mm_unpacklo_epi16(out, zero));
+        const __m128i hi =
+            _mm_sub_epi32(_mm_unpackhi_epi16(in, zero), _mm_unpackhi_epi16(out, zero));
+        apply(sums + b / 2, lo);
+        apply(sums + b / 2 + 4, hi);
+      } else {
+        widen(_mm_sub_epi16(_mm_unpacklo_epi8(in, zero), _mm_unpacklo_epi8(out, zero)), sums + b);
+        widen(_mm_sub_epi16(_mm_unpackhi_epi8(in, zero), _mm_unpackhi_epi8(out, zero)),
+              sums + b + 8);
+      }
+    }
+    SumSamples<-1, kWide>(leaving, sums, head + middle, bytes);
+    SumSamples<1, kWide>(entering, sums, head + middle, bytes);
+    return;
+  }
+#endif
+  SumSamples<-1, kWide>(leaving, sums, 0, bytes);
+  SumSamples<1, kWide>(entering, sums, 0, bytes);
+}
+
+}  // namespace
+
+constinit const BoxFilterKernelArray BoxFilterKernelTable =
+    MakeTable<true>(std::make_integer_sequence<int, 12>{});
+constinit const BoxFilterKernelArray BoxFilterKernelTableScalar =
+    MakeTable<false>(std::make_integer_sequence<int, 12>{});
+
+std::uint32_t BoxNormalisationFactor(int width, int height) {
+  const std::uint64_t n = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  if (n == 0) return 0;
+  // floor(2^23 / n + 0.5) without rounding error.
+  return static_cast<std::uint32_t>(((std::uint64_t{1} << 24) + n) / (2 * n));
+}
+
+void AddLineToColumnSums(const std::uint8_t* line, std::uint32_t* sums, int bytes, int head,
+                         int tail) {
+  BuildSums<1, false, true>(line, sums, bytes, head, tail);
+}
+void SubtractLineFromColumnSums(const std::uint8_t* line, std::uint32_t* sums, int bytes, int head,
+                                int tail) {
+  BuildSums<-1, false, true>(line, sums, bytes, head, tail);
+}
+void AddLineToColumnSumsWide(const std::uint8_t* line, std::uint32_t* sums, int bytes, int head,
+                             int tail) {
+  BuildSums<1, true, true>(line, sums, bytes, head, tail);
+}
+void SubtractLineFromColumnSumsWide(const std::uint8_t* line, std::uint32_t* sums, int bytes,
+                                    int head, int tail) {
+  BuildSums<-1, true, true>(line, sums, bytes, head, tail);
+}
+void AddLineToColumnSumsScalar(const std::uint8_t* line, std::uint32_t* sums, int bytes, int head,
+                               int tail) {
+  BuildSums<1, false, false>(line, sums, bytes, head, tail);
+}
+void SubtractLineFromColumnSumsScalar(const std::uint8_t* line, std::uint32_t* sums, int bytes,
+                                      int head, int tail) {
+  BuildSums<-1, false, false>(line, sums, bytes, head, tail);
+}
+void AddLineToColumnSumsWideScalar(const std::uint8_t* line, std::uint32_t* sums, int bytes,
+                                   int head, int tail) {
+  BuildSums<1, true, false>(line, sums, bytes, head, tail);
+}
+void SubtractLineFromColumnSumsWideScalar(const std::uint8_t* line, std::uint32_t* sums, int bytes,
+                                          int head, int tail) {
+  BuildSums<-1, true, false>(line, sums, bytes, head, tail);
+}
+
+void SlideColumnSums(const std::uint8_t* leaving, const std::uint8_t* entering, std::uint32_t* sums,
+                     int bytes, int head, int tail) {
+  SlideSums<false>(leaving, entering, sums, bytes, head, tail);
+}
+
+void SlideColumnSumsWide(const std::uint8_t* leaving, const std::uint8_t* entering,
+                         std::uint32_t* sums, int bytes, int head, int tail) {
+  SlideSums<true>(leaving, entering, sums, bytes, head, tail);
+}
+
+}  // namespace scalvor

@@ -1,0 +1,284 @@
+#include "Modules/Scalvor/kernels/resample_kernels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace scalvor {
+namespace {
+
+// Kernel index 3 has no layout of its own: it resamples like index 5.
+constexpr int LayoutOf(int index) { return index == 3 ? 5 : index; }
+constexpr bool Is422(int layout) { return layout <= 2 || layout == 7 || layout == 8; }
+constexpr int WordBytes(int layout) { return layout >= 7 ? 2 : 1; }
+constexpr int NarrowOf(int layout) {
+  constexpr int kNarrow[12] = {0, 1, 2, 3, 4, 5, 6, 0, 2, 4, 5, 6};
+  return kNarrow[layout];
+}
+constexpr int SamplesPerPixel(int layout) {
+  constexpr int kSamples[7] = {0, 0, 0, 4, 3, 4, 1};
+  return kSamples[NarrowOf(layout)];
+}
+
+// Sample offsets of the narrow 4:2:2 layouts, in samples (bytes, or words in the wide forms).
+template <int kNarrow>
+constexpr int LumaOffset(int k) {
+  if constexpr (kNarrow == 0) return 2 * k + 1;
+  if constexpr (kNarrow == 1) return 4 * (k >> 1) + 2 + (k & 1);
+  return 2 * k;
+}
+template <int kNarrow>
+constexpr int UOffset(int g) {
+  return kNarrow == 2 ? 4 * g + 1 : 4 * g;
+}
+template <int kNarrow>
+constexpr int VOffset(int g) {
+  return kNarrow == 0 ? 4 * g + 2 : kNarrow == 1 ? 4 * g + 1 : 4 * g + 3;
+}
+
+// How many samples of a kind at base + stride k have their (low) byte below `bytes`.
+constexpr int CountUniform(int bytes, int word, int base, int stride) {
+  const int samples = (bytes + word - 1) / word;
+  return samples > base ? (samples - 1 - base) / stride + 1 : 0;
+}
+constexpr int CountLumaPairs(int bytes, int word) {
+  const int samples = (bytes + word - 1) / word;
+  return 2 * (samples / 4) + std::clamp(samples % 4 - 2, 0, 2);
+}
+
+template <int kNarrow>
+constexpr int LumaCount(int bytes, int word) {
+  if constexpr (kNarrow == 1) return CountLumaPairs(bytes, word);
+  return CountUniform(bytes, word, LumaOffset<kNarrow>(0), 2);
+}
+
+struct ConstantStep {
+  int step;
+  int Luma(int) const { return step; }
+  int Pair(int) const { return step; }
+  // How many outputs from `start` on read an index at most `limit` without clamping.
+  int Unclamped(std::int32_t start, int limit, int outputs) const {
+    if (limit < 0 || start < 0 || step < 0) return 0;
+    const std::int64_t end = (static_cast<std::int64_t>(limit) + 1) << 14;
+    if (start >= end) return 0;
+    if (step == 0) return outputs;
+    return static_cast<int>(std::min<std::int64_t>(outputs, (end - start + step - 1) / step));
+  }
+};
+
+struct StepArray {
+  const std::int32_t* steps;
+  int Luma(int j) const { return steps[j]; }
+  int Pair(int g) const { return steps[2 * g]; }
+  // Steps may be anything: every output is clamped.
+  int Unclamped(std::int32_t, int, int) const { return 0; }
+};
+
+inline std::int32_t Advance(std::int32_t acc, int step) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(acc) +
+                                   static_cast<std::uint32_t>(step));
+}
+
+inline int Interpolate(int s0, int s1, int f) { return (s0 * 16384 + f * (s1 - s0) + 8192) >> 14; }
+
+// One sequence of samples (a kind) from source index positions into output positions; Offset
+// gives a sample's byte offset in either line. The first `unclamped` outputs are known to read
+// indexes (and, linear, their next ones) inside the line and skip the clamps.
+template <bool kLinear, bool kFirstAtZero, class Offset, class Step>
+inline void ResampleSequence(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
+                             std::int32_t start, Offset offset, Step step, int unclamped) {
+  if (last < 0) return;
+  std::int32_t acc = start;
+  int j = 0;
+  if (kFirstAtZero && outputs > 0 && unclamped > 0) {
+    const int s0 = src[offset(0)];
+    dst[offset(0)] = static_cast<std::uint8_t>(
+        kLinear ? Interpolate(s0, src[offset(std::min(1, last))], acc & 0x3FFF) : s0);
+    acc = Advance(acc, step(0));
+    j = 1;
+  }
+  for (; j < unclamped; ++j) {
+    const int index = acc >> 14;
+    const int s0 = src[offset(index)];
+    dst[offset(j)] = static_cast<std::uint8_t>(
+        kLinear ? Interpolate(s0, src[offset(index + 1)], acc & 0x3FFF) : s0);
+    acc = Advance(acc, step(j));
+  }
+  for (; j < outputs; ++j) {
+    const int index = std::clamp((kFirstAtZero && j == 0) ? 0 : (acc >> 14), 0, last);
+    const int s0 = src[offset(index)];
+    int value = s0;
+    if constexpr (kLinear) {
+      value = Interpolate(s0, src[offset(std::min(index + 1, last))], acc & 0x3FFF);
+    }
+    dst[offset(j)] = static_cast<std::uint8_t>(value);
+    acc = Advance(acc, step(j));
+  }
+}
+
+// Whole pixels of the packed layouts: every sample of a pixel at the pixel's position.
+template <int kSamples, int kWord, bool kLinear>
+inline void CopyPixel(const std::uint8_t* s0, const std::uint8_t* s1, int f, std::uint8_t* out) {
+  if constexpr (kLinear) {
+    for (int s = 0; s < kSamples; ++s) {
+      out[s * kWord] = static_cast<std::uint8_t>(Interpolate(s0[s * kWord], s1[s * kWord], f));
+    }
+  } else if constexpr (kWord == 1) {
+    std::memcpy(out, s0, kSamples);
+  } else {
+    for (int s = 0; s < kSamples; ++s) out[s * kWord] = s0[s * kWord];
+  }
+}
+
+template <int kSamples, int kWord, bool kLinear, bool kFirstAtZero, class Step>
+inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
+                           std::int32_t start, Step step, int unclamped) {
+  if (last < 0) return;
+  constexpr int kPixelBytes = kSamples * kWord;
+  std::int32_t acc = start;
+  int j = 0;
+  if (kFirstAtZero && outputs > 0 && unclamped > 0) {
+    CopyPixel<kSamples, kWord, kLinear>(src, src + std::min(1, last) * kPixelBytes, acc & 0x3FFF,
+                                        dst);
+    acc = Advance(acc, step(0));
+    j = 1;
+  }
+  for (; j < unclamped; ++j) {
+    const std::uint8_t* s0 = src + (acc >> 14) * kPixelBytes;
+    CopyPixel<kSamples, kWord, kLinear>(s0, s0 + kPixelBytes, acc & 0x3FFF, dst + j * kPixelBytes);
+    acc = Advance(acc, step(j));
+  }
+  for (; j < outputs; ++j) {
+    const int index = std::clamp((kFirstAtZero && j == 0) ? 0 : (acc >> 14), 0, last);
+    CopyPixel<kSamples, kWord, kLinear>(src + index * kPixelBytes,
+                                        src + std::min(index + 1, last) * kPixelBytes, acc & 0x3FFF,
+                                        dst + j * kPixelBytes);
+    acc = Advance(acc, step(j));
+  }
+}
+
+template <int kIndex, bool kLinear, bool kFirstAtZero, class Step>
+void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_bytes, int dst_bytes,
+              std::int32_t start) {
+  constexpr int kLayout = LayoutOf(kIndex);
+  constexpr int kWord = WordBytes(kLayout);
+  constexpr int kNarrow = NarrowOf(kLayout);
+  if constexpr (Is422(kLayout)) {
+    const auto luma = [](int k) { return kWord * LumaOffset<kNarrow>(k); };
+    const auto u = [](int g) { return kWord * UOffset<kNarrow>(g); };
+    const auto v = [](int g) { return kWord * VOffset<kNarrow>(g); };
+    const auto luma_step = [&](int j) { return step.Luma(j); };
+    const auto pair_step = [&](int g) { return step.Pair(g); };
+    const int luma_out = LumaCount<kNarrow>(dst_bytes, kWord);
+    const int luma_last = LumaCount<kNarrow>(src_bytes, kWord) - 1;
+    ResampleSequence<kLinear, kFirstAtZero>(
+        src, dst, luma_out, luma_last, start, luma, luma_step,
+        step.Unclamped(start, luma_last - (kLinear ? 1 : 0), luma_out));
+    // A pair is written when its first byte lies in the line, read when its V does.
+    const int pairs_out = CountUniform(dst_bytes, kWord, UOffset<kNarrow>(0), 4);
+    const int pairs_in = CountUniform(src_bytes, kWord, VOffset<kNarrow>(0), 4);
+    const int pairs_unclamped = step.Unclamped(start, pairs_in - 1 - (kLinear ? 1 : 0), pairs_out);
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, u, pair_step,
+                                            pairs_unclamped);
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, v, pair_step,
+                                            pairs_unclamped);
+  } else {
+    constexpr int kSamples = SamplesPerPixel(kLayout);
+    constexpr int kPixelBytes = kSamples * kWord;
+    const int outputs = dst_bytes / kPixelBytes;
+    const int last = src_bytes / kPixelBytes - 1;
+    ResamplePixels<kSamples, kWord, kLinear, kFirstAtZero>(
+        src, dst, outputs, last, start, [&](int j) { return step.Luma(j); },
+        step.Unclamped(start, last - (kLinear ? 1 : 0), outputs));
+  }
+}
+
+// The alpha fades of the linear sub-pixel entries, on the line just written.
+template <int kIndex>
+void FadeAlpha(std::uint8_t* dst, int dst_bytes, int fade_in, int fade_out) {
+  constexpr int kLayout = LayoutOf(kIndex);
+  constexpr int kWord = WordBytes(kLayout);
+  constexpr int kPixelBytes = SamplesPerPixel(kLayout) * kWord;
+  constexpr int kAlpha = (SamplesPerPixel(kLayout) - 1) * kWord;  // last sample of the pixel
+  const int pixels = dst_bytes / kPixelBytes;
+  const int fade_in_pixels = std::min(fade_in / kPixelBytes, pixels);
+  if (fade_in_pixels > 0) {
+    const int g = 16384 / fade_in_pixels;
+    for (int k = 0; k < fade_in_pixels; ++k) {
+      std::uint8_t& alpha = dst[k * kPixelBytes + kAlpha];
+      alpha = static_cast<std::uint8_t>((alpha * k * g + 8192) >> 14);
+    }
+  }
+  const int fade_out_pixels = fade_out / kPixelBytes;
+  if (fade_out_pixels > 0) {
+    const int g = 16384 / fade_out_pixels;
+    const int first = (dst_bytes - fade_out) / kPixelBytes;
+    for (int k = std::max(0, -first); k < fade_out_pixels && first + k < pixels; ++k) {
+      std::uint8_t& alpha = dst[(first + k) * kPixelBytes + kAlpha];
+      alpha = static_cast<std::uint8_t>((alpha * (16384 - k * g) + 8192) >> 14);
+    }
+  }
+}
+
+constexpr bool CarriesAlpha(int index) {
+  return index == 3 || index == 5 || index == 6 || index == 10 || index == 11;
+}
+
+template <int kIndex, bool kLinear>
+void UniformEntry(const std::uint8_t* src, std::uint8_t* dst, int step, int src_bytes,
+                  int dst_bytes) {
+  Resample<kIndex, kLinear, false>(src, dst, ConstantStep{step}, src_bytes, dst_bytes, 0);
+}
+
+template <int kIndex, bool kLinear>
+void StepArrayEntry(const std::uint8_t* src, std::uint8_t* dst, const std::int32_t* steps,
+                    int src_bytes, int dst_bytes) {
+  Resample<kIndex, kLinear, false>(src, dst, StepArray{steps}, src_bytes, dst_bytes, 0);
+}
+
+template <int kIndex, bool kLinear>
+void SubPixelEntry(const std::uint8_t* src, std::uint8_t* dst, int step, int src_bytes,
+                   int dst_bytes, int phase, int fade_in_a, int fade_in_b, int fade_out_a,
+                   int fade_out_b) {
+  // Every first output reads source index 0, except in the linear BGR32I entries, which start
+  // where the phase points.
+  constexpr bool kFirstAtZero = !(kLinear && (kIndex == 5 || kIndex == 10));
+  Resample<kIndex, kLinear, kFirstAtZero>(src, dst, ConstantStep{step}, src_bytes, dst_bytes,
+                                          phase);
+  if constexpr (kLinear && CarriesAlpha(kIndex)) {
+    FadeAlpha<kIndex>(dst, dst_bytes, fade_in_a + fade_in_b, fade_out_a + fade_out_b);
+  } else {
+    (void)fade_in_a, (void)fade_in_b, (void)fade_out_a, (void)fade_out_b;
+  }
+}
+
+template <bool kLinear, int... kI>
+constexpr UniformResampleKernelArray MakeUniform(std::integer_sequence<int, kI...>) {
+  return {&UniformEntry<kI, kLinear>...};
+}
+template <bool kLinear, int... kI>
+constexpr StepArrayResampleKernelArray MakeStepArray(std::integer_sequence<int, kI...>) {
+  return {&StepArrayEntry<kI, kLinear>...};
+}
+template <bool kLinear, int... kI>
+constexpr SubPixelResampleKernelArray MakeSubPixel(std::integer_sequence<int, kI...>) {
+  return {&SubPixelEntry<kI, kLinear>...};
+}
+
+using Rows = std::make_integer_sequence<int, 12>;
+
+}  // namespace
+
+constinit const UniformResampleKernelArray UniformResampleNearestTable = MakeUniform<false>(Rows{});
+constinit const UniformResampleKernelArray UniformResampleLinearTable = MakeUniform<true>(Rows{});
+constinit const StepArrayResampleKernelArray StepArrayResampleNearestTable =
+    MakeStepArray<false>(Rows{});
+constinit const StepArrayResampleKernelArray StepArrayResampleLinearTable =
+    MakeStepArray<true>(Rows{});
+constinit const SubPixelResampleKernelArray SubPixelResampleNearestTable =
+    MakeSubPixel<false>(Rows{});
+constinit const SubPixelResampleKernelArray SubPixelResampleLinearTable =
+    MakeSubPixel<true>(Rows{});
+
+}  // namespace scalvor
