@@ -1,0 +1,65 @@
+#pragma once
+
+// Timers kept as due times on the monotonic clock. The logic that owns them asks which are due
+// and runs their ticks; a ClockTimerDriver wakes it with a QTimer at the earliest due time. Tests
+// move a ManualClock and call the logic's tick themselves, so nothing waits.
+
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+class Clock;
+}
+
+namespace foundation {
+
+class ClockTimer {
+ public:
+  explicit ClockTimer(std::int64_t interval_ms = 0) : interval_ms_(interval_ms) {}
+
+  // Starting a running timer starts its interval again from `now_ms`.
+  void Start(std::int64_t now_ms) { due_ms_ = now_ms + interval_ms_; }
+  void Stop() { due_ms_ = -1; }
+  // A new interval counts from the next start; a running timer keeps its due time.
+  void SetInterval(std::int64_t interval_ms) { interval_ms_ = interval_ms; }
+
+  bool Enabled() const { return due_ms_ >= 0; }
+  bool Due(std::int64_t now_ms) const { return due_ms_ >= 0 && now_ms >= due_ms_; }
+  // -1 while stopped.
+  std::int64_t DueMs() const { return due_ms_; }
+  std::int64_t IntervalMs() const { return interval_ms_; }
+
+ private:
+  std::int64_t interval_ms_;
+  std::int64_t due_ms_ = -1;
+};
+
+// The earlier of two due times, where -1 means none.
+constexpr std::int64_t EarlierDue(std::int64_t a, std::int64_t b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+// Calls `tick` when the clock reaches `next_due` (-1: nothing due, the driver sleeps). Call
+// Rearm() after anything that may have brought a due time forward; a wake-up that comes early
+// only ticks and sleeps again.
+class ClockTimerDriver : public QObject {
+  Q_OBJECT
+ public:
+  ClockTimerDriver(const platform::Clock& clock, std::function<std::int64_t()> next_due,
+                   std::function<void()> tick, QObject* parent = nullptr);
+
+  void Rearm();
+  bool Armed() const { return timer_.isActive(); }
+
+ private:
+  const platform::Clock& clock_;
+  std::function<std::int64_t()> next_due_;
+  std::function<void()> tick_;
+  QTimer timer_;
+};
+
+}  // namespace foundation
