@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "console/foundation/login_throttle.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/ui/text_key_filter.h"
 
@@ -23,13 +24,20 @@ LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool un
       cmdOK(new QPushButton(QStringLiteral("OK"), this)),
       cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)),
       cmdLOGOUT(new QPushButton(QStringLiteral("Log out"), this)),
-      lblERROR(new QLabel(QStringLiteral(
-                              "The system could not log you in.  Please make sure your user name "
-                              "and password are correct.  If you require assistance, please "
-                              "contact your local administrator."),
-                          this)),
-      timeError(new QTimer(this)) {
+      lblERROR(new QLabel(
+          QStringLiteral("The system could not log you in.  Please make sure your user name "
+                         "and password are correct.  If you require assistance, please "
+                         "contact your local administrator."),
+          this)),
+      timeError(new QTimer(this)),
+      lblWAIT(new QLabel(this)),
+      timeWait(new QTimer(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  lblWAIT->setObjectName("lblWAIT");
+  lblWAIT->setWordWrap(true);
+  lblWAIT->hide();
+  timeWait->setObjectName("timeWait");
+  timeWait->setInterval(250);
   txtName->setObjectName("txtName");
   txtPass->setObjectName("txtPass");
   txtPass->setEchoMode(QLineEdit::Password);
@@ -50,9 +58,10 @@ LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool un
   layout->addWidget(new QLabel(QStringLiteral("Password"), this), 1, 0);
   layout->addWidget(txtPass, 1, 1, 1, 2);
   layout->addWidget(lblERROR, 2, 0, 1, 3);
-  layout->addWidget(cmdLOGOUT, 3, 0);
-  layout->addWidget(cmdOK, 3, 1);
-  layout->addWidget(cmdCancel, 3, 2);
+  layout->addWidget(lblWAIT, 3, 0, 1, 3);
+  layout->addWidget(cmdLOGOUT, 4, 0);
+  layout->addWidget(cmdOK, 4, 1);
+  layout->addWidget(cmdCancel, 4, 2);
 
   for (QLineEdit* box : {txtName, txtPass}) {
     auto* filter = new TextKeyFilter(unicode_mode, /*discard_dash=*/true, box);
@@ -63,19 +72,59 @@ LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool un
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
   connect(cmdLOGOUT, &QPushButton::clicked, this, &LoginWindow::OnLogout);
   connect(timeError, &QTimer::timeout, lblERROR, &QLabel::hide);
+  connect(timeWait, &QTimer::timeout, this, &LoginWindow::ShowWait);
+  connect(txtName, &QLineEdit::textChanged, this, [this] {
+    if (throttle_ != nullptr) ShowWait();
+  });
+}
+
+LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool unicode_mode,
+                         LoginThrottle& throttle, QWidget* parent)
+    : LoginWindow(users, hasher, unicode_mode, parent) {
+  throttle_ = &throttle;
 }
 
 void LoginWindow::OnOk() {
-  const int slot = FindLoginSlot(users_, txtName->text(), txtPass->text(), hasher_);
+  const QString name = txtName->text();
+  if (throttle_ != nullptr && throttle_->WaitMs(name) > 0) {
+    // Not tried: the name's wait after its failures has not passed yet.
+    QApplication::beep();
+    ShowWait();
+    return;
+  }
+  const int slot = FindLoginSlot(users_, name, txtPass->text(), hasher_);
   if (slot == 0) {
+    if (throttle_ != nullptr) {
+      throttle_->RecordFailure(name);
+      ShowWait();
+    }
     QApplication::beep();
     lblERROR->show();
     timeError->start();
     return;
   }
+  if (throttle_ != nullptr) throttle_->RecordSuccess(name);
   users_.logged_in_user = slot;
   emit LoggedIn(slot);
   close();
+}
+
+void LoginWindow::ShowWait() {
+  const std::int64_t wait_ms = throttle_ != nullptr ? throttle_->WaitMs(txtName->text()) : 0;
+  if (wait_ms <= 0) {
+    lblWAIT->hide();
+    timeWait->stop();
+    return;
+  }
+  const std::int64_t seconds = (wait_ms + 999) / 1000;
+  lblWAIT->setText(seconds == 1
+                       ? QStringLiteral("Too many failed logins.  Please wait 1 second before "
+                                        "trying again.")
+                       : QStringLiteral("Too many failed logins.  Please wait %1 seconds before "
+                                        "trying again.")
+                             .arg(seconds));
+  lblWAIT->show();
+  if (!timeWait->isActive()) timeWait->start();
 }
 
 void LoginWindow::OnLogout() {

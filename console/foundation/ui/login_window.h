@@ -13,6 +13,8 @@ class QTimer;
 
 namespace foundation {
 
+class LoginThrottle;
+
 // frmLogin: a name and a password against the user table. On success it sets the logged-in
 // user and says so; the main window then shows the user, the level and the Settings menu.
 class LoginWindow : public QDialog {
@@ -20,6 +22,10 @@ class LoginWindow : public QDialog {
  public:
   LoginWindow(UserTable& users, const PasswordHasher& hasher, bool unicode_mode,
               QWidget* parent = nullptr);
+  // The same with failed logins slowed down and logged through `throttle`, which outlives the
+  // window (the console keeps one for its run).
+  LoginWindow(UserTable& users, const PasswordHasher& hasher, bool unicode_mode,
+              LoginThrottle& throttle, QWidget* parent = nullptr);
 
  signals:
   void LoggedIn(int slot);
@@ -33,6 +39,8 @@ class LoginWindow : public QDialog {
  private:
   void OnOk();
   void OnLogout();
+  // Shows how long the typed name must still wait; hides the notice when it need not.
+  void ShowWait();
 
   UserTable& users_;
   const PasswordHasher& hasher_;
@@ -43,6 +51,9 @@ class LoginWindow : public QDialog {
   QPushButton* cmdLOGOUT;
   QLabel* lblERROR;
   QTimer* timeError;
+  LoginThrottle* throttle_ = nullptr;
+  QLabel* lblWAIT;
+  QTimer* timeWait;
   QPoint drag_offset_;
   bool was_active_ = false;
 };

@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "console/foundation/login_throttle.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/ui/user_management_dialog.h"
+#include "platform/clock.h"
 
 namespace foundation {
 namespace {
@@ -72,12 +74,43 @@ TEST_F(LoginWindowTest, DashIsDiscardedAndLogOutClearsTheUser) {
   EXPECT_EQ(logged_out.size(), 1);
 }
 
+TEST_F(LoginWindowTest, RepeatedFailuresMakeTheNameWaitAndAreLoggedWithoutThePassword) {
+  platform::ManualClock clock;
+  QStringList log;
+  LoginThrottle throttle(clock, [&](const QString& line) { log << line; });
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true, throttle);
+  window->show();
+  auto* name = window->findChild<QLineEdit*>("txtName");
+  auto* password = window->findChild<QLineEdit*>("txtPass");
+  auto* wait = window->findChild<QLabel*>("lblWAIT");
+  QTest::keyClicks(name, "Anna");
+  for (int i = 0; i < 3; ++i) {
+    password->setText(QStringLiteral("guess%1").arg(i));
+    QTest::keyClick(password, Qt::Key_Return);
+  }
+  EXPECT_TRUE(wait->isVisible());
+  EXPECT_EQ(wait->text(),
+            QStringLiteral("Too many failed logins.  Please wait 1 second before trying again."));
+  // The right password is not even tried while the name waits.
+  password->setText(QStringLiteral("Secret"));
+  QTest::keyClick(password, Qt::Key_Return);
+  EXPECT_EQ(users_.logged_in_user, 0);
+  EXPECT_EQ(log.size(), 3);
+  for (const QString& line : log) {
+    EXPECT_TRUE(line.contains("Anna"));
+    EXPECT_FALSE(line.contains("guess"));
+  }
+  clock.AdvanceMs(1000);
+  QTest::keyClick(password, Qt::Key_Return);
+  EXPECT_EQ(users_.logged_in_user, 2);
+  EXPECT_EQ(throttle.WaitMs("Anna"), 0);
+}
+
 TEST_F(LoginWindowTest, UserManagementOpensForAdministratorsOnly) {
   QTemporaryDir dir;
   RecordingMessages messages;
   users_.logged_in_user = 2;  // a Master Operator
-  EXPECT_EQ(UserManagementDialog::Open(users_, dir.filePath("USER.INI"), hasher_, true,
-                                       messages),
+  EXPECT_EQ(UserManagementDialog::Open(users_, dir.filePath("USER.INI"), hasher_, true, messages),
             nullptr);
   EXPECT_EQ(messages.shown.size(), 1);
 
