@@ -1,11 +1,12 @@
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 #include "console/foundation/byte_list.h"
 #include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
-#include "platform/ini_qt.h"
 #include "platform/clock.h"
+#include "platform/ini_qt.h"
 
 namespace foundation {
 namespace {
@@ -21,33 +22,45 @@ QString LabelWithoutFormat(const QString& label) {
   return TextRule(text);
 }
 
-// Writes keys into one in-memory document in the forms of the conversion rules.
+// Writes keys into one in-memory document in the forms of the conversion rules, and notes the
+// first value whose stored form the settings read would not give back whole. Without a
+// document it only notes.
 class Writer {
  public:
-  Writer(platform::IniFile& ini, bool unicode) : ini_(ini), unicode_(unicode) {}
+  Writer(platform::IniFile* ini, bool unicode) : ini_(ini), unicode_(unicode) {}
 
   void Text(const QString& section, const QString& key, const QString& value) {
-    ini_.Write(section, key, value);
+    Put(section, key, value);
   }
   void Trimmed(const QString& section, const QString& key, const QString& value) {
-    ini_.Write(section, key, TextRule(value));
+    Put(section, key, TextRule(value));
   }
   void Label(const QString& section, const QString& key, const QString& value) {
-    ini_.Write(section, key, unicode_ ? EncodeByteList(value) : value);
+    Put(section, key, unicode_ ? EncodeByteList(value) : value);
   }
   void Number(const QString& section, const QString& key, qint64 value) {
-    ini_.Write(section, key, NumberText(value));
+    Put(section, key, NumberText(value));
   }
   void Flag(const QString& section, const QString& key, bool value) {
-    ini_.Write(section, key, FlagText(value));
+    Put(section, key, FlagText(value));
   }
   void Colour(const QString& section, const QString& key, double value) {
-    ini_.Write(section, key, ColourText(value));
+    Put(section, key, ColourText(value));
   }
 
+  const std::optional<SettingTooLong>& too_long() const { return too_long_; }
+
  private:
-  platform::IniFile& ini_;
+  void Put(const QString& section, const QString& key, const QString& value) {
+    if (!too_long_ && value.size() > kMaxStoredValueLength) {
+      too_long_ = SettingTooLong{section, key, static_cast<int>(value.size())};
+    }
+    if (ini_ != nullptr) ini_->Write(section, key, value);
+  }
+
+  platform::IniFile* ini_;
   bool unicode_;
+  std::optional<SettingTooLong> too_long_;
 };
 
 const QString kGeneral = QStringLiteral("General_Settings");
@@ -392,14 +405,8 @@ void SaveSerialPorts(Writer& w, const SettingsStore& s) {
   }
 }
 
-}  // namespace
-
-bool SaveSettings(const SettingsStore& store, const QString& settings_file_path, QString* error) {
-  // The existing file is the starting document, so comments, unknown keys and the keys a save
-  // leaves alone survive; every key of the store is then written over it and the document is
-  // saved once.
-  platform::IniFile ini(settings_file_path);
-  Writer w(ini, store.UnicodeMode);
+// Every key of the store, in the save order.
+void WriteAll(Writer& w, const SettingsStore& store) {
   w.Flag(kGeneral, QStringLiteral("Unicode_Enabled"), store.UnicodeMode);
   w.Number(kGeneral, QStringLiteral("Version"), kProgramVersionMajor * 100 + kProgramVersionMinor);
   for (int n = 1; n <= kNetworkCardCount; ++n) {
@@ -423,7 +430,45 @@ bool SaveSettings(const SettingsStore& store, const QString& settings_file_path,
   SaveModes(w, store);
   SaveFeatures(w, store);
   SaveSerialPorts(w, store);
+}
+
+}  // namespace
+
+std::optional<SettingTooLong> FindSettingTooLongToStore(const SettingsStore& store) {
+  Writer w(nullptr, store.UnicodeMode);
+  WriteAll(w, store);
+  return w.too_long();
+}
+
+QString SettingTooLongText(const SettingTooLong& problem) {
+  return QStringLiteral(
+             "The setting %1 / %2 is too long to be stored (%3 characters; at most %4 are read "
+             "back).  Please enter a shorter value.")
+      .arg(problem.section, problem.key)
+      .arg(problem.length)
+      .arg(kMaxStoredValueLength);
+}
+
+bool SaveSettings(const SettingsStore& store, const QString& settings_file_path, QString* error,
+                  const std::function<void(const QString&)>& log) {
+  // The existing file is the starting document, so comments, unknown keys and the keys a save
+  // leaves alone survive; every key of the store is then written over it and the document is
+  // saved once.
+  platform::IniFile ini(settings_file_path);
+  Writer w(&ini, store.UnicodeMode);
+  WriteAll(w, store);
+  if (w.too_long()) {
+    // A value the next start would read back cut would be stored corrupted: nothing is written.
+    const QString text = SettingTooLongText(*w.too_long());
+    if (log) log(QStringLiteral("Settings not saved: ") + text);
+    if (error != nullptr) *error = text;
+    return false;
+  }
   return ini.Save(error);
+}
+
+bool SaveSettings(const SettingsStore& store, const QString& settings_file_path, QString* error) {
+  return SaveSettings(store, settings_file_path, error, {});
 }
 
 bool SaveSettings(const SettingsStore& store, QString* error) {

@@ -13,6 +13,8 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace platform {
 class Clock;
@@ -423,6 +425,24 @@ bool SaveSettings(const SettingsStore& store, const QString& settings_file_path,
                   QString* error = nullptr);
 // The same, to store.SettingsFilePath.
 bool SaveSettings(const SettingsStore& store, QString* error = nullptr);
+// The same, with the refusal of a value too long to be read back (below) also written to `log`.
+bool SaveSettings(const SettingsStore& store, const QString& settings_file_path, QString* error,
+                  const std::function<void(const QString&)>& log);
+
+// The settings read gives back at most this many characters of a value. A save refuses (writes
+// nothing, says which key in `error`) when the stored form of any value is longer, since the
+// next start would read it cut; a label in Unicode mode is stored as its byte list, about five
+// characters per letter. Settings dialogs check first, at Apply, with the function below.
+inline constexpr int kMaxStoredValueLength = 254;
+struct SettingTooLong {
+  QString section;
+  QString key;
+  int length = 0;  // of the stored form
+};
+// The first key whose stored form would be too long; nullopt when every value fits.
+std::optional<SettingTooLong> FindSettingTooLongToStore(const SettingsStore& store);
+// "The setting <section> / <key> is too long to be stored (...)."
+QString SettingTooLongText(const SettingTooLong& problem);
 
 // Writes General_Data/MultiPoint_Auto_Save = `today` as "mm-dd-yyyy". The store's
 // GeneralDataSettings keeps the value loaded at start-up.

@@ -324,6 +324,40 @@ TEST_F(SettingsStoreTest, LongValuesAreCutAndLineBreaksBecomeBlanks) {
   EXPECT_EQ(reloaded.ReplaySettings.SubclipPrefix, QStringLiteral("a b"));
 }
 
+TEST_F(SettingsStoreTest, AValueTooLongToReadBackIsRefusedAndNothingIsWritten) {
+  SettingsStore s = Defaults();
+  ASSERT_TRUE(SaveSettings(s, Path()));
+  const QByteArray before = ReadAll(Path());
+  // 60 letters fit as plain text but not as a byte list (five characters a letter).
+  s.ServerChannelSettings[3].Label = QString(60, u'A');
+  s.UnicodeMode = false;
+  EXPECT_FALSE(FindSettingTooLongToStore(s).has_value());
+  s.UnicodeMode = true;
+  const std::optional<SettingTooLong> problem = FindSettingTooLongToStore(s);
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->section, QStringLiteral("Zyrk 3"));
+  EXPECT_EQ(problem->key, QStringLiteral("Zyrk_Label"));
+  EXPECT_EQ(problem->length, 60 * 5 - 1);
+
+  QString error;
+  QStringList log;
+  EXPECT_FALSE(SaveSettings(s, Path(), &error, [&](const QString& line) { log << line; }));
+  EXPECT_TRUE(error.contains(QStringLiteral("Zyrk 3 / Zyrk_Label")));
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].contains(QStringLiteral("Zyrk_Label")));
+  EXPECT_EQ(ReadAll(Path()), before);
+
+  // Exactly the longest value that reads back whole is stored.
+  s.ServerChannelSettings[3].Label.clear();
+  s.BannerText = QString(kMaxStoredValueLength, u'x');
+  ASSERT_TRUE(SaveSettings(s, Path()));
+  SettingsStore reloaded;
+  LoadSettings(reloaded, Path());
+  EXPECT_EQ(reloaded.BannerText, s.BannerText);
+  s.BannerText += u'x';
+  EXPECT_FALSE(SaveSettings(s, Path()));
+}
+
 TEST_F(SettingsStoreTest, UnicodeModeWritesLabelsAsByteLists) {
   SettingsStore s = Defaults();
   s.ServerChannelSettings[1].Label = QStringLiteral("AB");
