@@ -1,0 +1,371 @@
+#include "devserver/device_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <memory>
+
+#include "devserver/device_server_log.h"
+#include "devserver/devserver_test_support.h"
+#include "devserver/qt_serial_line.h"
+#include "devserver/request_handler.h"
+#include "devserver/timecode_reader.h"
+#include "platform/clock.h"
+#include "testing/loopback_peer.h"
+#include "testing/pty_pair.h"
+#include "testing/serial_device_peer.h"
+#include "testing/vtr_pty_peer.h"
+
+namespace devserver {
+namespace {
+
+using testing_peers::PtyPair;
+using testing_peers::SerialDevicePeer;
+using testing_peers::VtrPtyPeer;
+using testing_peers::WaitUntil;
+QByteArray WithChecksum(const QByteArray& bytes) { return VtrPtyPeer::WithChecksum(bytes); }
+
+struct RecordingSetter : ClockSetter {
+  Result SetTimeOfDay(int h, int m, int s) override {
+    sets.push_back(QTime(h, m, s).toString(QStringLiteral("HH:mm:ss")));
+    return Result::kSet;
+  }
+  std::vector<QString> sets;
+};
+
+struct RecordingLog : DeviceServerLog {
+  using DeviceServerLog::DeviceServerLog;
+  void Write(const QString& text) override { lines.push_back(text); }
+  std::vector<QString> lines;
+};
+
+const QByteArray kPlay("\x20\x01\x21", 3);
+
+// The engine with a manual clock: every pass is run by the test, and each serial device sits
+// on the far end of a pseudo-terminal pair.
+class DeviceEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { VORTAN_SKIP_WITHOUT_SOCAT(); }
+
+  // Puts a device on serial port `port` and returns the path of the far end.
+  QString Wire(int port, DeviceType type, int unit, int protocol) {
+    settings_.Com[static_cast<std::size_t>(port)] =
+        ComPortSettings{kFlagSet,
+                        10,
+                        4,
+                        1,
+                        3,
+                        kFlagClear,
+                        kFlagClear,
+                        type,
+                        static_cast<std::int16_t>(unit),
+                        static_cast<std::int16_t>(protocol)};
+    auto pair = std::make_unique<PtyPair>();
+    EXPECT_TRUE(pair->ok());
+    auto line = std::make_unique<QtSerialLine>(pair->end_a());
+    EXPECT_TRUE(line->Open(LineSettings{}));
+    engine_.AttachSerialLine(port, line.get());
+    engine_.SetReplyWaitMs(port, ReplyWaitMs(type, static_cast<std::int16_t>(protocol)));
+    lines_[static_cast<std::size_t>(port)] = std::move(line);
+    const QString far_end = pair->end_b();
+    pairs_.push_back(std::move(pair));
+    return far_end;
+  }
+
+  void Pass(std::int64_t advance_ms) {
+    clock_.AdvanceMs(advance_ms);
+    engine_.RunPass();
+  }
+  // Lets the far end's answer reach the engine's side of the line.
+  bool WaitForReply(int port, qint64 bytes) {
+    return WaitUntil(
+        [&] { return lines_[static_cast<std::size_t>(port)]->BytesWaiting() >= bytes; }, 3000);
+  }
+  // Gives bytes in flight a moment to arrive, for checks that nothing came.
+  static void Settle() {
+    WaitUntil([] { return false; }, 30);
+  }
+
+  void TearDown() override {
+    for (int n = 1; n <= kSerialPortCount; ++n) engine_.AttachSerialLine(n, nullptr);
+  }
+
+  devserver_test::ScratchRoot scratch_;
+  platform::ManualClock clock_;
+  RecordingSetter setter_;
+  RecordingLog log_{scratch_.root(), clock_};
+  TimecodeReader reader_{clock_, setter_, &log_};
+  DeviceServerSettings settings_;
+  DeviceEngine engine_{settings_, clock_, reader_, &log_};
+  RequestHandler handler_{settings_, engine_, &log_};
+  std::vector<std::unique_ptr<PtyPair>> pairs_;
+  std::array<std::unique_ptr<QtSerialLine>, kSerialPortCount + 1> lines_;
+};
+
+TEST_F(DeviceEngineTest, AnIdleVtrIsPolledStatusThenTimeAndTheCachesAnswerTheConsole) {
+  VtrPtyPeer vtr(Wire(4, kDeviceVtr, 2, 1));
+  const QByteArray status = WithChecksum(QByteArray("\x7B\x20", 2) + QByteArray(11, '\x21'));
+  const QByteArray time = WithChecksum(QByteArray("\x74\x04\x12\x34\x56\x01", 6));
+  vtr.SetStatusReply(status);
+  vtr.SetTimeReply(time);
+  engine_.StartAllReplyWaits();
+
+  Pass(29);
+  Settle();
+  EXPECT_TRUE(vtr.commands().isEmpty()) << "every port waits one reply wait after start-up";
+  Pass(1);
+  ASSERT_TRUE(vtr.WaitForCommands(1));
+  EXPECT_EQ(vtr.commands()[0], StatusSensePoll());
+  ASSERT_TRUE(WaitForReply(4, status.size()));
+  Pass(30);
+  EXPECT_EQ(engine_.Vtr(2).VtrStatusCache, status);
+  ASSERT_TRUE(vtr.WaitForCommands(2));
+  EXPECT_EQ(vtr.commands()[1], TimeSensePoll());
+  ASSERT_TRUE(WaitForReply(4, time.size()));
+  Pass(30);
+  EXPECT_EQ(engine_.Vtr(2).VtrTimeCache, time);
+  ASSERT_TRUE(vtr.WaitForCommands(3));
+  EXPECT_EQ(vtr.commands()[2], StatusSensePoll());
+
+  const QByteArray request = QByteArray("1\x00\x01\x30\x01\x02", 6) + TimeSensePoll();
+  EXPECT_EQ(handler_.Handle(request), request.left(6) + time);
+  EXPECT_EQ(vtr.commands().size(), 3) << "the console's time request never reaches the VTR";
+}
+
+TEST_F(DeviceEngineTest, ReplyReaderRules) {
+  VtrPtyPeer vtr(Wire(1, kDeviceVtr, 1, 1));
+  const QByteArray ten_status = WithChecksum(QByteArray("\x7A\x20", 2) + QByteArray(10, '\x03'));
+  vtr.SetStatusReply(ten_status);
+  vtr.SetTimeReply(WithChecksum(QByteArray("\x74\x20\x00\x00\x00\x00", 6)));
+  vtr.SetCommandReply(QByteArray("\x10\x01", 2));
+
+  Pass(0);  // idle from the start: the status poll goes out at once
+  ASSERT_TRUE(WaitForReply(1, ten_status.size()));
+  Pass(30);
+  // Ten status bytes become eleven: 7B 20, the ten, 00, and the VTR's own checksum.
+  EXPECT_EQ(engine_.Vtr(1).VtrStatusCache,
+            QByteArray("\x7B\x20", 2) + QByteArray(10, '\x03') + '\0' + ten_status.back());
+
+  // 74 20: only the reply time moves, and the port rests one more reply wait.
+  ASSERT_TRUE(WaitForReply(1, 7));
+  Pass(30);
+  EXPECT_TRUE(engine_.Vtr(1).VtrTimeCache.isEmpty());
+  EXPECT_EQ(engine_.Vtr(1).VtrLastReplyTime, clock_.MonotonicMs());
+  EXPECT_TRUE(engine_.ReplyWaitOn(1));
+  Pass(29);
+  Settle();
+  EXPECT_EQ(vtr.commands().size(), 2);
+  Pass(1);
+  ASSERT_TRUE(vtr.WaitForCommands(3));
+
+  // 74 04: the time cache takes it; an acknowledge changes nothing.
+  const QByteArray time = WithChecksum(QByteArray("\x74\x04\x01\x02\x03\x04", 6));
+  vtr.SetTimeReply(time);
+  ASSERT_TRUE(WaitForReply(1, ten_status.size()));
+  const QByteArray status = engine_.Vtr(1).VtrStatusCache;
+  Pass(30);
+  ASSERT_TRUE(WaitForReply(1, time.size()));
+  engine_.QueueVtrCommand(1, kPlay);  // the port is busy: the command waits
+  Pass(30);
+  EXPECT_EQ(engine_.Vtr(1).VtrTimeCache, time);
+  ASSERT_TRUE(vtr.WaitForCommands(5));
+  EXPECT_EQ(vtr.commands()[4], kPlay) << "a queued command goes before the next poll";
+  ASSERT_TRUE(WaitForReply(1, 2));
+  Pass(30);
+  EXPECT_EQ(engine_.Vtr(1).VtrTimeCache, time);
+  EXPECT_EQ(engine_.Vtr(1).VtrStatusCache, status);
+}
+
+TEST_F(DeviceEngineTest, ASilentVtrLosesItsTimeAtATimePollMoreThanThreeSecondsOnButNotAtMidnight) {
+  VtrPtyPeer vtr(Wire(2, kDeviceVtr, 5, 1));
+  Pass(0);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(WaitForReply(2, 7));
+    Pass(30);
+  }
+  ASSERT_FALSE(engine_.Vtr(5).VtrTimeCache.isEmpty());
+
+  // The time of day passes midnight: nothing is lost, the replies keep coming.
+  clock_.SetWallClock(std::chrono::system_clock::time_point(std::chrono::milliseconds(
+      QDateTime(QDate(2024, 5, 18), QTime(0, 0, 1)).toMSecsSinceEpoch())));
+  ASSERT_TRUE(WaitForReply(2, 7));
+  Pass(30);
+  ASSERT_TRUE(WaitForReply(2, 7));
+  Pass(30);
+  EXPECT_FALSE(engine_.Vtr(5).VtrTimeCache.isEmpty());
+
+  // Unplugged: the cache stays until a time poll whose previous time poll came more than three
+  // seconds after the last reply.
+  vtr.SetSilent(true);
+  Settle();
+  Pass(30);
+  const std::int64_t last_reply = engine_.Vtr(5).VtrLastReplyTime;
+  while (engine_.Vtr(5).VtrLastTimePollTime - last_reply <= kTimeCacheExpiryMs) {
+    EXPECT_FALSE(engine_.Vtr(5).VtrTimeCache.isEmpty()) << clock_.MonotonicMs();
+    Pass(30);
+  }
+  // The next time poll empties it.
+  for (int i = 0; i < 3 && !engine_.Vtr(5).VtrTimeCache.isEmpty(); ++i) Pass(30);
+  EXPECT_TRUE(engine_.Vtr(5).VtrTimeCache.isEmpty());
+  EXPECT_FALSE(engine_.Vtr(5).VtrStatusCache.isEmpty()) << "the status is never emptied";
+}
+
+TEST_F(DeviceEngineTest, QueuedCommandsGoBeforePollsAndTheTagFiveHoldStopsOnlyThePolls) {
+  VtrPtyPeer vtr(Wire(3, kDeviceVtr, 1, 1));
+  engine_.StartAllReplyWaits();
+  const QByteArray held = QByteArray("1\x05\x01\x30\x01\x01", 6) + TimeSensePoll();
+  handler_.Handle(held);
+  Pass(30);
+  for (int i = 1; i < kPollHoldPasses; ++i) Pass(1);
+  Settle();
+  EXPECT_TRUE(vtr.commands().isEmpty()) << "150 passes without an idle poll";
+  EXPECT_EQ(engine_.Vtr(1).VtrPollHold, 0);
+
+  // Commands go out during a hold; a command while the port is busy waits for the next pass.
+  engine_.Vtr(1).VtrPollHold = kPollHoldPasses;
+  engine_.QueueVtrCommand(1, kPlay);
+  engine_.QueueVtrCommand(1, QByteArray("\x20\x00\x20", 3));
+  ASSERT_TRUE(vtr.WaitForCommands(1));
+  EXPECT_EQ(vtr.commands()[0], kPlay);
+  Pass(30);
+  ASSERT_TRUE(vtr.WaitForCommands(2));
+  EXPECT_EQ(vtr.commands()[1], QByteArray("\x20\x00\x20", 3));
+  engine_.Vtr(1).VtrPollHold = 0;
+  Pass(30);
+  ASSERT_TRUE(vtr.WaitForCommands(3));
+  EXPECT_EQ(vtr.commands()[2], StatusSensePoll());
+}
+
+TEST_F(DeviceEngineTest, AVtrPortOfAnotherProtocolSendsButKeepsNoReplies) {
+  VtrPtyPeer vtr(Wire(6, kDeviceVtr, 4, 2));
+  Pass(0);
+  ASSERT_TRUE(WaitForReply(6, 14));
+  Pass(30);
+  EXPECT_EQ(lines_[6]->BytesWaiting(), 0) << "read";
+  ASSERT_TRUE(WaitForReply(6, 7));
+  Pass(30);
+  EXPECT_TRUE(engine_.Vtr(4).VtrStatusCache.isEmpty());
+  EXPECT_TRUE(engine_.Vtr(4).VtrTimeCache.isEmpty());
+  EXPECT_TRUE(vtr.WaitForCommands(3)) << "the polls go on";
+}
+
+TEST_F(DeviceEngineTest, QueuesKeepTheFirstNineAndTheNewest) {
+  for (int i = 1; i <= 11; ++i) engine_.QueueVtrCommand(3, "cmd" + QByteArray::number(i));
+  for (int i = 1; i <= 12; ++i) engine_.QueueRouterCommand(1, "take" + QByteArray::number(i));
+  engine_.QueueRouterCommand(1, "   ");
+  engine_.QueueRouterCommand(17, "take");
+  const CommandQueue& vtr = engine_.Vtr(3).VtrCommandQueue;
+  const CommandQueue& router = engine_.RouterCommandQueue(1);
+  for (int k = 1; k <= 9; ++k) {
+    EXPECT_EQ(vtr[static_cast<std::size_t>(k)], "cmd" + QByteArray::number(k));
+    EXPECT_EQ(router[static_cast<std::size_t>(k)], "take" + QByteArray::number(k));
+  }
+  EXPECT_EQ(vtr[10], QByteArray("cmd11"));
+  EXPECT_EQ(router[10], QByteArray("take12"));
+}
+
+TEST_F(DeviceEngineTest, SerialRoutersGetOneCommandPerReplyWaitAndTheirAnswersAreDropped) {
+  SerialDevicePeer router(Wire(9, kDeviceRouter, 3, 3));
+  router.SetResponder([](const QByteArray&) { return QByteArray("\x06"); });
+  engine_.QueueRouterCommand(3, "first\r");
+  engine_.QueueRouterCommand(3, "second\r");
+  Pass(0);
+  ASSERT_TRUE(router.WaitForBytes(6));
+  ASSERT_TRUE(WaitForReply(9, 1));
+  Pass(1499);
+  Settle();
+  EXPECT_EQ(router.received(), QByteArray("first\r")) << "protocol 3 waits 1500 ms";
+  Pass(1);
+  ASSERT_TRUE(router.WaitForBytes(13));
+  EXPECT_EQ(router.received(), QByteArray("first\rsecond\r"));
+  EXPECT_EQ(lines_[9]->BytesWaiting(), 1) << "a lone byte is left for later";
+  ASSERT_TRUE(WaitForReply(9, 2));
+  Pass(1500);
+  EXPECT_EQ(lines_[9]->BytesWaiting(), 0);
+}
+
+TEST_F(DeviceEngineTest, ProtocolNineteenIsWrittenACharacterEverySevenMsWithoutHoldingTheThread) {
+  SerialDevicePeer router(Wire(10, kDeviceRouter, 4, 19));
+  settings_.Com[4].ComDeviceType = kDeviceVtr;  // a VTR on port 4 with a cached time
+  settings_.Com[4].ComDeviceId = 1;
+  const QByteArray time("\x74\x04\x01\x02\x03\x04\x82", 7);
+  engine_.Vtr(1).VtrTimeCache = time;
+  const QByteArray command = QByteArray("\x01G@004011\x22");
+  engine_.QueueRouterCommand(4, command);
+  Pass(0);
+  EXPECT_TRUE(engine_.WritingPacedCommand(10));
+  for (int i = 1; i <= command.size(); ++i) {
+    Pass(6);
+    Settle();
+    EXPECT_EQ(router.received().size(), i - 1) << "not before 7 ms";
+    Pass(1);
+    ASSERT_TRUE(router.WaitForBytes(i));
+    // A console's time request meanwhile is answered at once.
+    const QByteArray request = QByteArray("1\x00\x01\x30\x01\x01", 6) + TimeSensePoll();
+    EXPECT_EQ(handler_.Handle(request), request.left(6) + time);
+  }
+  EXPECT_EQ(router.received(), command);
+  EXPECT_FALSE(engine_.WritingPacedCommand(10));
+  EXPECT_TRUE(engine_.ReplyWaitOn(10)) << "the reply wait starts after the last character";
+}
+
+TEST_F(DeviceEngineTest, TimecodeReaderPortsAreReadInTensAndNeverWritten) {
+  SerialDevicePeer tc(Wire(12, kDeviceTimecodeReader, 1, 1));
+  SerialDevicePeer other(Wire(13, kDeviceTimecodeReader, 1, 2));
+  Pass(0);
+  tc.Send("\n12:00");
+  other.Send("\n13:00:01\r");
+  ASSERT_TRUE(WaitForReply(12, 6));
+  ASSERT_TRUE(WaitForReply(13, 10));
+  Pass(15);
+  EXPECT_EQ(lines_[12]->BytesWaiting(), 6) << "fewer than ten bytes wait for more";
+  EXPECT_EQ(lines_[13]->BytesWaiting(), 0) << "read and dropped";
+  tc.Send(":01\r");
+  ASSERT_TRUE(WaitForReply(12, 10));
+  Pass(15);
+  EXPECT_EQ(setter_.sets, std::vector<QString>{"12:00:01"});
+  Settle();
+  EXPECT_TRUE(tc.received().isEmpty());
+}
+
+class FakeLink : public NetworkDeviceLink {
+ public:
+  bool IsConnected() const override { return connected; }
+  bool SendOnConnection(const QByteArray& bytes) override {
+    stream.append(bytes);
+    return true;
+  }
+  bool SendDatagram(const QByteArray& bytes) override {
+    datagrams.append(bytes);
+    return true;
+  }
+  bool connected = false;
+  QList<QByteArray> stream, datagrams;
+};
+
+TEST_F(DeviceEngineTest, NetworkRoutersGetOneCommandPerPassByUdpOrAConnectedTcpLink) {
+  FakeLink udp, tcp;
+  settings_.Net[1] = NetDeviceSettings{kFlagSet, "127.0.0.1", "23", 1, kDeviceRouter, 2, 19};
+  settings_.Net[2] = NetDeviceSettings{kFlagSet, "127.0.0.1", "23", 0, kDeviceRouter, 3, 1};
+  engine_.AttachNetworkLink(1, &udp);
+  engine_.AttachNetworkLink(2, &tcp);
+  engine_.QueueRouterCommand(2, "one");
+  engine_.QueueRouterCommand(2, "two");
+  engine_.QueueRouterCommand(3, "lost");
+  engine_.QueueRouterCommand(3, "kept");
+  Pass(1);
+  EXPECT_EQ(udp.datagrams, QList<QByteArray>{"one"}) << "whole, even for protocol 19";
+  ASSERT_EQ(log_.lines.size(), 1u);
+  EXPECT_EQ(log_.lines[0],
+            QStringLiteral("Router take for unit 3 dropped: network device 2 is not connected"));
+  tcp.connected = true;
+  Pass(1);
+  EXPECT_EQ(udp.datagrams, (QList<QByteArray>{"one", "two"}));
+  EXPECT_EQ(tcp.stream, QList<QByteArray>{"kept"});
+  EXPECT_EQ(engine_.NextPassDueMs(), std::nullopt) << "nothing left to do";
+  engine_.AttachNetworkLink(1, nullptr);
+  engine_.AttachNetworkLink(2, nullptr);
+}
+
+}  // namespace
+}  // namespace devserver

@@ -1,0 +1,243 @@
+#include "devserver/device_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <map>
+#include <memory>
+
+#include "devserver/devserver_test_support.h"
+#include "platform/clock.h"
+#include "testing/loopback_peer.h"
+#include "testing/pty_pair.h"
+#include "testing/serial_device_peer.h"
+#include "testing/vtr_pty_peer.h"
+
+namespace devserver {
+namespace {
+
+using devserver_test::FreeUdpPort;
+using devserver_test::ReadFile;
+using devserver_test::ScratchRoot;
+using testing_peers::PtyPair;
+using testing_peers::SerialDevicePeer;
+using testing_peers::TcpPeer;
+using testing_peers::UdpPeer;
+using testing_peers::VtrPtyPeer;
+using testing_peers::WaitUntil;
+
+struct NoClockSetter : ClockSetter {
+  Result SetTimeOfDay(int, int, int) override { return Result::kRefused; }
+};
+
+// A settings file: every serial port disabled and card 1 on 127.0.0.1 and a free port, unless
+// a test says otherwise.
+class Ini {
+ public:
+  Ini() {
+    for (int n = 1; n <= kSerialPortCount; ++n) Set(ComSection(n), "Port_Enable", "0");
+    Set("Network_Settings", "Card_1_IP", "127.0.0.1");
+    Set("Network_Settings", "Card_1_Port", QByteArray::number(FreeUdpPort()));
+  }
+  static QByteArray ComSection(int n) { return "Com_Port_" + QByteArray::number(n); }
+  Ini& Set(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
+    values_[section][key] = value;
+    return *this;
+  }
+  // A serial device on port n behind `path`.
+  Ini& Device(int n, int type, int unit, int protocol, const QString& path) {
+    const QByteArray s = ComSection(n);
+    Set(s, "Port_Enable", "1").Set(s, "Device_Type", QByteArray::number(type));
+    Set(s, "ID_Number", QByteArray::number(unit)).Set(s, "Protocol", QByteArray::number(protocol));
+    return Set("Serial_Ports", ComSection(n), path.toLocal8Bit());
+  }
+  QByteArray Text() const {
+    QByteArray text;
+    for (const auto& [section, keys] : values_) {
+      text += "[" + section + "]\r\n";
+      for (const auto& [key, value] : keys) text += key + "=" + value + "\r\n";
+    }
+    return text;
+  }
+
+ private:
+  std::map<QByteArray, std::map<QByteArray, QByteArray>> values_;
+};
+
+QByteArray Request(int type, int unit, const QByteArray& payload) {
+  QByteArray r("1\x00\x01\x35", 4);
+  r += static_cast<char>(type);
+  r += static_cast<char>(unit);
+  return r + payload;
+}
+const QByteArray kTimeSense("\x61\x0C\x03\x70", 4);
+const QByteArray kAck("\x10\x01", 2);
+
+QByteArray Take(int source, int destination) {
+  return QByteArray("C 11100000") + QByteArray::number(source).rightJustified(4, '0') +
+         QByteArray::number(destination).rightJustified(4, '0') + QByteArray(16, ' ');
+}
+
+class DeviceServerTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<DeviceServer> Start(const Ini& ini, const ScratchRoot& scratch) {
+    scratch.WriteIni(ini.Text());
+    auto server = std::make_unique<DeviceServer>(scratch.root(), clock_, setter_);
+    server->Start();
+    return server;
+  }
+  // Sends a request to card 1 of `server` and returns the reply, or nothing after a while.
+  std::optional<QByteArray> Ask(DeviceServer& server, const QByteArray& request,
+                                int timeout_ms = 2000) {
+    console_.ClearReceived();
+    console_.SendTo(request, QHostAddress::LocalHost, server.ListenerPort(1));
+    if (!console_.WaitForDatagrams(1, timeout_ms)) return std::nullopt;
+    return console_.received()[0].data;
+  }
+  static QByteArray Log(DeviceServer& server) { return ReadFile(server.log().CurrentFilePath()); }
+
+  platform::SystemClock clock_;
+  NoClockSetter setter_;
+  UdpPeer console_;
+};
+
+TEST_F(DeviceServerTest, StartsAnswersTheConsoleFromItsVtrAndLogsStartAndEnd) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  PtyPair pair;
+  ASSERT_TRUE(pair.ok());
+  VtrPtyPeer vtr(pair.end_b());
+  const QByteArray time = VtrPtyPeer::WithChecksum(QByteArray("\x74\x04\x10\x20\x30\x01", 6));
+  vtr.SetTimeReply(time);
+  ScratchRoot scratch;
+  auto server = Start(Ini().Device(3, kDeviceVtr, 1, 1, pair.end_a()), scratch);
+  EXPECT_EQ(server->StartupErrorText(), QString());
+  ASSERT_NE(server->ListenerPort(1), 0);
+
+  const QByteArray request = Request(kDeviceVtr, 1, kTimeSense);
+  const std::optional<QByteArray> first = Ask(*server, request);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(*first == request.left(6) + QByteArray("\x74\xFF", 2) ||
+              *first == request.left(6) + time);
+  ASSERT_TRUE(WaitUntil([&] { return server->engine().Vtr(1).VtrTimeCache == time; }));
+  EXPECT_EQ(Ask(*server, request), request.left(6) + time);
+  EXPECT_EQ(console_.received()[0].sender, QHostAddress(QHostAddress::LocalHost));
+
+  server->Shutdown();
+  const QByteArray log = Log(*server);
+  EXPECT_TRUE(log.contains(" Program Started.  Device Server QWLX Version 4.0\r\n"))
+      << log.constData();
+  EXPECT_TRUE(log.endsWith(" Program Closed.\r\n"));
+}
+
+TEST_F(DeviceServerTest, StartupErrorTextsNameTheLastFailure) {
+  struct Case {
+    Ini ini;
+    QString error;
+  };
+  const QString missing = QStringLiteral("/nonexistent/tty-for-tannock");
+  std::vector<Case> cases;
+  cases.push_back({Ini().Device(5, kDeviceVtr, 1, 1, missing),
+                   "There is a problem opening communication port # 5.  Please check the "
+                   "hardware is working and verify the communication settings."});
+  cases.push_back({Ini().Set("Com_Port_6", "Baud_Rate", "0"),
+                   "There is a problem with the communication settings on port# 6.  Please "
+                   "check the communication settings."});
+  cases.push_back({Ini().Set("Network_Settings", "Card_2_IP", "10.0.0.300"),
+                   "There is a problem setting the remote IP address for network card # 2.  "
+                   "Please check the network settings."});
+  cases.push_back({Ini().Set("Network_Settings", "Card_1_Port", "70000"),
+                   "There is a problem setting the remote port for network card # 1.  Please "
+                   "check the network settings."});
+  cases.push_back({Ini().Set("Com_Port_2", "Baud_Rate", "0").Device(4, kDeviceVtr, 1, 1, missing),
+                   "There is a problem opening communication port # 4.  Please check the "
+                   "hardware is working and verify the communication settings."});
+  cases.push_back({Ini().Set("Com_Port_9", "ID_Number", "40000"), "Overflow"});
+  cases.push_back({Ini().Set("Network_Settings", "Card_1_IP", ""), ""});
+  for (const Case& c : cases) {
+    ScratchRoot scratch;
+    auto server = Start(c.ini, scratch);
+    EXPECT_EQ(server->StartupErrorText(), c.error);
+  }
+}
+
+TEST_F(DeviceServerTest, ASecondCopyFailsOnItsBind) {
+  ScratchRoot scratch;
+  const Ini ini;
+  auto first = Start(ini, scratch);
+  ASSERT_NE(first->ListenerPort(1), 0);
+  auto second = Start(ini, scratch);
+  EXPECT_EQ(second->StartupErrorText(),
+            "There is a problem binding the port number for network card # 1.  Please check the "
+            "IP address and port number are valid.  Also check the Device Server is not already "
+            "running as well as the network cards are connected to the network.");
+  EXPECT_EQ(second->ListenerPort(1), 0);
+  EXPECT_TRUE(Ask(*first, Request(kDeviceVtr, 1, kTimeSense)));
+}
+
+TEST_F(DeviceServerTest, APortThatFailedAtStartUpDoesNotStopTheOthers) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  PtyPair pair;
+  ASSERT_TRUE(pair.ok());
+  SerialDevicePeer router(pair.end_b());
+  ScratchRoot scratch;
+  auto server = Start(Ini()
+                          .Device(1, kDeviceRouter, 1, 1, pair.end_a())
+                          .Device(5, kDeviceVtr, 1, 1, QStringLiteral("/nonexistent/tty")),
+                      scratch);
+  EXPECT_TRUE(server->StartupErrorText().startsWith(
+      QStringLiteral("There is a problem opening communication port # 5.")));
+  const QByteArray take = Request(kDeviceRouter, 1, Take(11, 16));
+  EXPECT_EQ(Ask(*server, take), take.left(6) + kAck);
+  ASSERT_TRUE(router.WaitForBytes(11, 3000));
+  EXPECT_EQ(router.received(), QByteArray("@ X:012/F,A\r"));
+  EXPECT_TRUE(Log(*server).contains("Tirsek Router: @ X:012/F,A\r"));
+}
+
+TEST_F(DeviceServerTest, OnlyAllowedConsolesAreAnswered) {
+  ScratchRoot refusing;
+  auto server =
+      Start(Ini().Set("Network_Settings", "Allowed_Consoles", "10.1.1.1, 10.1.1.2"), refusing);
+  const QByteArray request = Request(kDeviceVtr, 1, kTimeSense);
+  EXPECT_EQ(Ask(*server, request, 300), std::nullopt);
+  EXPECT_TRUE(Log(*server).contains("Request from 127.0.0.1 refused: not an allowed console"));
+
+  ScratchRoot allowing;
+  server = Start(Ini().Set("Network_Settings", "Allowed_Consoles", "10.1.1.1,127.0.0.1"), allowing);
+  EXPECT_EQ(Ask(*server, request), request.left(6) + QByteArray("\x74\xFF", 2));
+}
+
+TEST_F(DeviceServerTest, NetworkRoutersTakeTheirCommandsByUdpAndByTcpWhileConnected) {
+  UdpPeer udp_router;
+  TcpPeer tcp_router;
+  ScratchRoot scratch;
+  auto server = Start(Ini()
+                          .Set("Network_Port_1", "Port_Enable", "1")
+                          .Set("Network_Port_1", "IP_Port", QByteArray::number(udp_router.port()))
+                          .Set("Network_Port_1", "Port_Type", "1")
+                          .Set("Network_Port_1", "Protocol", "8")
+                          .Set("Network_Port_2", "Port_Enable", "1")
+                          .Set("Network_Port_2", "IP_Port", QByteArray::number(tcp_router.port()))
+                          .Set("Network_Port_2", "Protocol", "15"),
+                      scratch);
+  const QByteArray udp_take = Request(kDeviceRouter, 1, Take(5, 12));
+  EXPECT_EQ(Ask(*server, udp_take), udp_take.left(6) + kAck);
+  ASSERT_TRUE(udp_router.WaitForDatagrams(1));
+  EXPECT_EQ(udp_router.received()[0].data, QByteArray("ZS011004\r"));
+
+  // Not connected yet: the take is lost, and the log says so.
+  const QByteArray tcp_take = Request(kDeviceRouter, 2, Take(5, 12));
+  EXPECT_EQ(Ask(*server, tcp_take), tcp_take.left(6) + kAck);
+  ASSERT_TRUE(WaitUntil([&] {
+    return Log(*server).contains(
+        "Router take for unit 2 dropped: network device 2 is not connected");
+  }));
+  server->ReconnectNetworkDevices();
+  ASSERT_TRUE(tcp_router.WaitForClients(1));
+  ASSERT_TRUE(WaitUntil([&] { return server->NetworkLink(2)->IsConnected(); }));
+  Ask(*server, tcp_take);
+  ASSERT_TRUE(tcp_router.WaitForBytes(0, 10));
+  EXPECT_EQ(tcp_router.ReceivedFrom(0), QByteArray(".SVAB12,5\r"));
+}
+
+}  // namespace
+}  // namespace devserver
