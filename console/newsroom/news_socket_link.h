@@ -52,6 +52,8 @@ class NewsSocketLink : public QObject {
   ~NewsSocketLink() override;
 
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+  // The port the next Listen uses (0: one the system picks).
+  void SetPort(quint16 port) { options_.port = port; }
 
   // Listens on every card 1..4 with a non-empty address; false when any listener failed (each
   // failure described in `failures`), the others listening all the same.

@@ -1,0 +1,81 @@
+#include "console/newsroom/area/newsroom_area.h"
+
+#include "console/foundation/activity_log.h"
+#include "console/mainwindow/area_registry.h"
+#include "console/mainwindow/startup_steps.h"
+#include "console/mainwindow/station_parts.h"
+
+namespace newsroom {
+
+namespace {
+const QString kAreaObjectName = QStringLiteral("NewsroomArea");
+}
+
+NewsroomAreaParts NewsroomAreaParts::From(mainwindow::StationParts& parts) {
+  return {parts.rundowns, parts.settings,  parts.users,        parts.messages,
+          parts.clock,    parts.data_root, parts.activity_log, parts.registry};
+}
+
+NewsroomArea::NewsroomArea(NewsroomAreaParts parts, NewsroomOptions options, QObject* parent)
+    : QObject(parent), parts_(parts) {
+  foundation::ActivityLog& log = parts.activity_log;
+  links_ = std::make_unique<NewsroomLinks>(
+      NewsroomServices{parts.rundowns, parts.settings, parts.users, parts.messages, panels_,
+                       parts.clock, parts.data_root,
+                       [&log](const QString& line) { log.Write(line); }},
+      std::move(options));
+  driver_ = std::make_unique<NewsroomTimerDriver>(*links_, parts.clock);
+}
+
+NewsroomArea::~NewsroomArea() {
+  driver_.reset();
+  links_.reset();
+}
+
+void NewsroomArea::Register() {
+  mainwindow::AreaRegistry& registry = parts_.registry;
+  auto listen = [this](NewsSocketLink& sockets, quint16 port, mainwindow::StartupContext& c) {
+    if (c.allow_multiple_apps) return;
+    sockets.SetPort(port);
+    if (!sockets.Listen(c.card_addresses)) c.network_problem = true;
+  };
+  registry.SetStartupOperation(mainwindow::op::kListenINews,
+                               [this, listen](mainwindow::StartupContext& c) {
+                                 listen(links_->INewsSide().Sockets(), c.ports.inews, c);
+                               });
+  registry.SetStartupOperation(mainwindow::op::kListenKtrx,
+                               [this, listen](mainwindow::StartupContext& c) {
+                                 listen(links_->KtrxSide().Sockets(), c.ports.ktrx, c);
+                               });
+  // The stores and the registration countdown start in their start-up state with the links.
+  for (const QString& name :
+       {mainwindow::op::kResetMosRegisterCountdown, mainwindow::op::kCreateINewsLineups,
+        mainwindow::op::kCreateKtrxRundowns, mainwindow::op::kCreateMosRunningOrders}) {
+    registry.SetStartupOperation(name, [](mainwindow::StartupContext&) {});
+  }
+  registry.SetNewsroomExitChecks({[this] { return links_->INewsSide().ConnectedLineupNames(); },
+                                  [this] { links_->SendINewsCloseNotices(); },
+                                  [this] { return links_->KtrxSide().ConnectedRundownNames(); }});
+  registry.hooks.reset_news_link = [this](int playlist) {
+    links_->ResetNewsLinkStatuses(playlist);
+    if (!ValidLinkPlaylist(playlist)) return;
+    PlaylistNewsLink& link = links_->State().Playlist(playlist);
+    link.NewsLinkFile.clear();
+    link.FileTime = NewsLinkFileTime{};
+  };
+  driver_->Start();
+}
+
+NewsroomArea* RegisterWithStation(mainwindow::StationParts& parts) {
+  if (NewsroomArea* existing = FindNewsroomArea(parts)) return existing;
+  auto* area = new NewsroomArea(NewsroomAreaParts::From(parts), {}, &parts.registry);
+  area->setObjectName(kAreaObjectName);
+  area->Register();
+  return area;
+}
+
+NewsroomArea* FindNewsroomArea(mainwindow::StationParts& parts) {
+  return parts.registry.findChild<NewsroomArea*>(kAreaObjectName, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace newsroom
