@@ -268,14 +268,8 @@ TEST_F(INewsStatusTest, OneUpdatePerTickInStoreOrderWithTheLatestCode) {
   EXPECT_FALSE(client_.WaitForBytes(1, 30));
 }
 
-TEST_F(INewsStatusTest, ExitWarningNamesConnectedLineupsAndRetrySendsTheNotice) {
-  const std::optional<ExitWarning> warning = fx_.links->INewsExitWarning();
-  ASSERT_TRUE(warning.has_value());
-  EXPECT_EQ(warning->title, "Unload iNews Monitors First.");
-  EXPECT_EQ(warning->text,
-            "The following iNews Monitors are still loaded:\r\nNews\r\nPlease unload them from an "
-            "iNews client before you exit this application.\r\nPress Cancel to not exit.  Press "
-            "Retry to abort iNews and try again to exit (not ideal).");
+TEST_F(INewsStatusTest, ExitNamesConnectedLineupsAndRetrySendsTheNotice) {
+  EXPECT_EQ(fx_.links->ConnectedINewsNames(), QStringList{"News"});
   fx_.links->SendINewsCloseNotices();
   QByteArray payload = LinkText(QStringLiteral("Cadmere") + QChar(u'\0'), true);
   const QString notice = QStringLiteral("Cadmere operator closed down News.") + QChar(u'\0');
@@ -291,7 +285,7 @@ TEST_F(INewsStatusTest, ExitWarningNamesConnectedLineupsAndRetrySendsTheNotice) 
   client_.Close();
   ASSERT_TRUE(
       testing_peers::WaitUntil([&] { return !fx_.links->INewsSide().Sockets().IsConnected(5); }));
-  EXPECT_FALSE(fx_.links->INewsExitWarning().has_value());
+  EXPECT_TRUE(fx_.links->ConnectedINewsNames().isEmpty());
 }
 
 TEST(INewsStatusCodeTest, CodesFollowTheMediaState) {

@@ -64,6 +64,8 @@ class KtrxLinkTest : public ::testing::Test {
 };
 
 TEST_F(KtrxLinkTest, EveryFrameIsAcknowledgedWithItsTagWholeSplitOrJoined) {
+  // KTRX texts are UTF-16LE whatever the iNews Unicode option says.
+  fx_.settings.INewsSettings.Unicode = false;
   ASSERT_TRUE(fx_.Listen());
   NewsroomClient client;
   ASSERT_TRUE(client.Connect(fx_.KtrxPort()));
@@ -211,17 +213,14 @@ TEST_F(KtrxLinkTest, CloseEmptiesTheRundownAndUnbindsKtrxPlaylists) {
   fx_.Playlist(2).NewsSystem = INews;
   fx_.links->State().BindPlaylist(1, 5, false);
   fx_.links->State().BindPlaylist(2, 5, false);
-  ASSERT_TRUE(fx_.links->KtrxExitWarning().has_value());
-  EXPECT_EQ(fx_.links->KtrxExitWarning()->text,
-            "The following Brask rundowns are still loaded:\r\n\r\nPlease unload them from The "
-            "Brask App Client before you exit this application.\r\nPress Cancel to not exit.  "
-            "Press Retry to try to exit again (not ideal).");
+  // A rundown without a name is still named, as an empty line.
+  EXPECT_EQ(fx_.links->ConnectedKtrxNames(), QStringList{""});
   client.Close();
   ASSERT_TRUE(
       testing_peers::WaitUntil([&] { return fx_.links->State().NewsLinkConnection(1) == 0; }));
   EXPECT_EQ(fx_.links->State().NewsLinkConnection(2), 5);
   EXPECT_TRUE(Link().Store().Rundown(5)->StoryOrder.isEmpty());
-  EXPECT_FALSE(fx_.links->KtrxExitWarning().has_value());
+  EXPECT_TRUE(fx_.links->ConnectedKtrxNames().isEmpty());
 }
 
 TEST(KtrxStatusCodeTest, CodesFollowMediaAndRunState) {

@@ -11,19 +11,6 @@
 
 namespace newsroom {
 
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-const QString kExitTitle = QStringLiteral("Unload iNews Monitors First.");
-
-QString NameLines(const QStringList& names) {
-  QString lines;
-  for (const QString& name : names) lines += name + kCrLf;
-  return lines;
-}
-
-}  // namespace
-
 NewsroomLinks::NewsroomLinks(NewsroomServices services, NewsroomOptions options, QObject* parent)
     : QObject(parent),
       store_(services.store),
@@ -237,32 +224,6 @@ NewsroomLinks::BindResult NewsroomLinks::BindNewsLinkRundown(int playlist, int e
   MergeStoriesIntoPlaylist(playlist);
   result.bound = true;
   return result;
-}
-
-std::optional<ExitWarning> NewsroomLinks::INewsExitWarning() const {
-  const QStringList names = inews_.ConnectedLineupNames();
-  if (names.isEmpty()) return std::nullopt;
-  return ExitWarning{
-      kExitTitle,
-      QStringLiteral("The following iNews Monitors are still loaded:") + kCrLf + NameLines(names) +
-          QStringLiteral("Please unload them from an iNews client before you exit this "
-                         "application.") +
-          kCrLf +
-          QStringLiteral("Press Cancel to not exit.  Press Retry to abort iNews and try again to "
-                         "exit (not ideal).")};
-}
-
-std::optional<ExitWarning> NewsroomLinks::KtrxExitWarning() const {
-  const QStringList names = ktrx_.ConnectedRundownNames();
-  if (names.isEmpty()) return std::nullopt;
-  return ExitWarning{
-      kExitTitle,
-      QStringLiteral("The following Brask rundowns are still loaded:") + kCrLf + NameLines(names) +
-          QStringLiteral("Please unload them from The Brask App Client before you exit this "
-                         "application.") +
-          kCrLf +
-          QStringLiteral(
-              "Press Cancel to not exit.  Press Retry to try to exit again (not ideal).")};
 }
 
 NewsroomTimerDriver::NewsroomTimerDriver(NewsroomLinks& links, const platform::Clock& clock,

@@ -3,14 +3,13 @@
 // The console's newsroom links in one object owned by the composition: the iNews, KTRX and MOS
 // links with their stores, the story list, each playlist's binding, and the operations the rest
 // of the console calls: the merge, the status return (connected to the rundown store's hook),
-// the File menu's rundown entries and binding command, the rundown window's poll, the exit
-// questions, and the ticks (run by Service() on the clock; NewsroomTimerDriver calls it).
+// the File menu's rundown entries and binding command, the rundown window's poll, what the
+// exit questions name, and the ticks (run by Service() on the clock; NewsroomTimerDriver calls it).
 
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <array>
-#include <optional>
 
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
@@ -48,12 +47,6 @@ struct NewsroomServices {
   const platform::Clock& clock;
   const platform::DataRoot& data;
   LinkLogSink log;
-};
-
-// A question the shutdown asks with Retry and Cancel (Cancel preselected, warning icon).
-struct ExitWarning {
-  QString title;
-  QString text;
 };
 
 class NewsroomLinks : public QObject {
@@ -111,10 +104,10 @@ class NewsroomLinks : public QObject {
   // binding, unbinding of other playlists, clearing, story list and merge.
   BindResult BindNewsLinkRundown(int playlist, int entry);
 
-  // The exit questions; nothing when no such rundown is connected.
-  std::optional<ExitWarning> INewsExitWarning() const;
-  std::optional<ExitWarning> KtrxExitWarning() const;
-  // Retry in the iNews question: every connected iNews client hears the console close down.
+  // For the exit questions (asked by the shutdown): the names of the lineups and rundowns of
+  // connected clients, and Retry's close-down notice to every connected iNews client.
+  QStringList ConnectedINewsNames() const { return inews_.ConnectedLineupNames(); }
+  QStringList ConnectedKtrxNames() const { return ktrx_.ConnectedRundownNames(); }
   void SendINewsCloseNotices() { inews_.SendCloseNotices(); }
 
  signals:
