@@ -661,8 +661,16 @@ void FakeMediaServer::SendUnsolicited(const std::string& bytes) {
 }
 
 void FakeMediaServer::RefuseCommandConnections(bool refuse) {
-  std::lock_guard guard(lock_);
-  refuse_ = refuse;
+  {
+    std::lock_guard guard(lock_);
+    refuse_ = refuse;
+    // A listener that is shut down refuses at once; the acceptor closes it.
+    if (refuse && command_listener_ >= 0) ::shutdown(command_listener_, SHUT_RDWR);
+  }
+  WaitFor([&] {
+    std::lock_guard guard(lock_);
+    return (command_listener_ < 0) == refuse;
+  });
 }
 
 std::vector<std::string> FakeMediaServer::Requests() const {

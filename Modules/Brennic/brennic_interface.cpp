@@ -1,0 +1,102 @@
+#include "Modules/Brennic/brennic_interface.h"
+
+#include "Modules/Brennic/clip_info.h"
+#include "Modules/Brennic/wide_text.h"
+#include "Modules/Brennic/zyrk_socket.h"
+
+namespace brennic {
+
+std::uint8_t InterfaceEx::Connect(BrennicDefinitions::ConnectionConfig* config) {
+  try {
+    return manager_.Connect(config);
+  } catch (...) {
+    return 0;
+  }
+}
+
+void InterfaceEx::Shutdown() {
+  try {
+    manager_.Shutdown();
+  } catch (...) {
+  }
+}
+
+BrennicDefinitions::CBrennicObj* InterfaceEx::GetBrennic() {
+  return manager_.Initialised() ? &brennic_ : nullptr;
+}
+
+BrennicDefinitions::CClipInfoObj* BrennicObject::OpenClipInfo(std::uint32_t clip_id_low,
+                                                              std::uint32_t clip_id_high) {
+  try {
+    CZyrkSocket* link = manager_.CommandSocket();
+    RecordPtr record;
+    if (link != nullptr) {
+      record =
+          LoadIdRecord(*link, manager_.services(), ClipId::FromWords(clip_id_low, clip_id_high),
+                       true, ProcessProxyH264Setting());
+    }
+    return new CClipInfo(manager_, std::move(record));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+BrennicDefinitions::CClipInfoObj* BrennicObject::OpenClipInfoByName(const char16_t* name) {
+  try {
+    const std::u16string_view text = Utf16View(name);
+    CZyrkSocket* link = manager_.CommandSocket();
+    if (text.empty() || link == nullptr) return nullptr;
+    bool found = false;
+    ClipId key;
+    if (!link->LookupName(text.substr(0, 36), &found, &key) || !found) return nullptr;
+    return new CClipInfo(
+        manager_, LoadIdRecord(*link, manager_.services(), key, true, ProcessProxyH264Setting()));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+BrennicDefinitions::CVideoBufferReaderObj* BrennicObject::CreateVideoReader(std::uint32_t,
+                                                                            std::uint32_t, int) {
+  return nullptr;
+}
+
+BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReader(std::uint32_t,
+                                                                            std::uint32_t) {
+  return nullptr;
+}
+
+BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReaderEx(std::uint32_t,
+                                                                              std::uint32_t,
+                                                                              const void*) {
+  return nullptr;
+}
+
+BrennicDefinitions::CStreamVbiQefObj* BrennicObject::CreateVbiStream() { return nullptr; }
+
+void BrennicObject::MarkStreamersDirty() {
+  try {
+    manager_.MarkStreamersDirty();
+  } catch (...) {
+  }
+}
+
+void BrennicObject::CloseStreamersOf(int kind) {
+  try {
+    manager_.CloseStreamersOf(kind);
+  } catch (...) {
+  }
+}
+
+void BrennicObject::CloseAudioStreamers() {
+  try {
+    manager_.CloseAudioStreamers();
+  } catch (...) {
+  }
+}
+
+std::uint64_t BrennicObject::GetClipIdByName(const char16_t* name) {
+  return manager_.GetClipIdByName(name);
+}
+
+}  // namespace brennic
