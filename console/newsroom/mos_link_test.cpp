@@ -207,11 +207,24 @@ TEST_F(MosLinkTest, OnlyTheGatewayHostConnectsAndOneAtATime) {
   MosGatewayPeer second;
   // No listener while the gateway's connection lasts.
   EXPECT_FALSE(second.ConnectToConsole(listen_port_, 300));
+  // A message cut off by the close must not run into the next connection's first message.
+  gateway_.SendRawOnIn(MosGatewayPeer::Encode("<mos><roID>STALE</roID>"));
+  WaitUntil([] { return false; }, 30);
   // After the gateway's connection closes the console listens again two ticks later.
   gateway_.CloseIn();
   ASSERT_TRUE(WaitUntil([&] { return !Link().InConnected(); }));
   Tick();
   EXPECT_FALSE(Link().InListening());
+  Tick();
+  ASSERT_TRUE(WaitUntil([&] { return Link().InListening(); }));
+  ASSERT_TRUE(gateway_.ConnectToConsole(listen_port_));
+  ASSERT_TRUE(WaitUntil([&] { return Link().InConnected(); }));
+  gateway_.SendOnIn("<messageID>8</messageID><roStorySend/>");
+  ASSERT_TRUE(gateway_.WaitForInMessages(1));
+  EXPECT_TRUE(LastIn().contains("<messageID>8</messageID>\r\n<roAck>\r\n<roID></roID>"));
+  gateway_.CloseIn();
+  ASSERT_TRUE(WaitUntil([&] { return !Link().InConnected(); }));
+  Tick();
   Tick();
   ASSERT_TRUE(WaitUntil([&] { return Link().InListening(); }));
 
