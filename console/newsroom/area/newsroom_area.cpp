@@ -2,6 +2,7 @@
 
 #include "console/foundation/activity_log.h"
 #include "console/mainwindow/area_registry.h"
+#include "console/mainwindow/program_tables.h"
 #include "console/mainwindow/startup_steps.h"
 #include "console/mainwindow/station_parts.h"
 
@@ -12,8 +13,8 @@ const QString kAreaObjectName = QStringLiteral("NewsroomArea");
 }
 
 NewsroomAreaParts NewsroomAreaParts::From(mainwindow::StationParts& parts) {
-  return {parts.rundowns, parts.settings,  parts.users,        parts.messages,
-          parts.clock,    parts.data_root, parts.activity_log, parts.registry};
+  return {parts.rundowns,  parts.settings,     parts.users,    parts.messages, parts.clock,
+          parts.data_root, parts.activity_log, parts.registry, parts.tables,   &parts.main_window};
 }
 
 NewsroomArea::NewsroomArea(NewsroomAreaParts parts, NewsroomOptions options, QObject* parent)
@@ -25,6 +26,10 @@ NewsroomArea::NewsroomArea(NewsroomAreaParts parts, NewsroomOptions options, QOb
                        [&log](const QString& line) { log.Write(line); }},
       std::move(options));
   driver_ = std::make_unique<NewsroomTimerDriver>(*links_, parts.clock);
+  connect(links_.get(), &NewsroomLinks::RundownNamesChanged, this, [this] {
+    if (parts_.main_window != nullptr)
+      parts_.main_window->UpdateFileMenu(parts_.tables.ActivePlaylist);
+  });
 }
 
 NewsroomArea::~NewsroomArea() {
@@ -56,12 +61,10 @@ void NewsroomArea::Register() {
   registry.SetNewsroomExitChecks({[this] { return links_->INewsSide().ConnectedLineupNames(); },
                                   [this] { links_->SendINewsCloseNotices(); },
                                   [this] { return links_->KtrxSide().ConnectedRundownNames(); }});
+  // Open and Clear: the rows' statuses go back first, then the playlist follows nothing.
   registry.hooks.reset_news_link = [this](int playlist) {
     links_->ResetNewsLinkStatuses(playlist);
-    if (!ValidLinkPlaylist(playlist)) return;
-    PlaylistNewsLink& link = links_->State().Playlist(playlist);
-    link.NewsLinkFile.clear();
-    link.FileTime = NewsLinkFileTime{};
+    links_->State().UnbindPlaylist(playlist);
   };
   driver_->Start();
 }

@@ -7,7 +7,8 @@
 //     CreateINewsLineups, CreateKtrxRundowns, CreateMosRunningOrders (the stores start in that
 //     state already);
 //   - the exit checks (lineup and rundown names, close notices) and the reset_news_link hook;
-//   - the status return, through the rundown store's hook.
+//   - the status return, through the rundown store's hook;
+//   - a File-menu refresh for the active window whenever a link's rundown names change.
 // The rundown windows plug their panels in with SetPanelView; the File menu reaches the
 // rundown entries and the binding command through links().
 
@@ -21,6 +22,8 @@ class ActivityLog;
 }
 namespace mainwindow {
 class AreaRegistry;
+class MainWindowControl;
+struct ProgramTables;
 struct StationParts;
 }  // namespace mainwindow
 
@@ -36,6 +39,9 @@ struct NewsroomAreaParts {
   const platform::DataRoot& data_root;
   foundation::ActivityLog& activity_log;
   mainwindow::AreaRegistry& registry;
+  const mainwindow::ProgramTables& tables;
+  // Refreshes the File menu when the links' rundown names change; may be null (tests).
+  mainwindow::MainWindowControl* main_window = nullptr;
 
   static NewsroomAreaParts From(mainwindow::StationParts& parts);
 };

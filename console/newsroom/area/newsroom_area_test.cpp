@@ -9,6 +9,7 @@
 #include "console/mainwindow/area_registry.h"
 #include "console/mainwindow/program_tables.h"
 #include "console/mainwindow/startup_steps.h"
+#include "console/mainwindow/station_parts.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "testing/newsroom_peers.h"
@@ -21,13 +22,24 @@ class NoMessages final : public foundation::OperatorMessages {
   void ShowWarning(const QString&, const QString&) override {}
 };
 
+class RecordingMainWindow final : public mainwindow::MainWindowControl {
+ public:
+  QObject* OpenWindow(const QString&, int) override { return nullptr; }
+  void UpdateFileMenu(int playlist) override { file_menu_updates.push_back(playlist); }
+  void SetFocusControlMenuVisible(bool) override {}
+  void LightRollMasterButton() override {}
+  void SetKnobSettingsMenuEnabled(bool) override {}
+  std::vector<int> file_menu_updates;
+};
+
 class NewsroomAreaTest : public ::testing::Test {
  protected:
   NewsroomAreaTest()
       : root_(dir_.path()),
         activity_log_(root_, clock_),
         registry_(tables_),
-        area_({rundowns_, settings_, users_, messages_, clock_, root_, activity_log_, registry_},
+        area_({rundowns_, settings_, users_, messages_, clock_, root_, activity_log_, registry_,
+               tables_, &main_window_},
               {}) {
     area_.Register();
   }
@@ -48,6 +60,7 @@ class NewsroomAreaTest : public ::testing::Test {
   foundation::SettingsStore settings_;
   foundation::UserTable users_;
   NoMessages messages_;
+  RecordingMainWindow main_window_;
   NewsroomArea area_;
 };
 
@@ -72,12 +85,19 @@ TEST_F(NewsroomAreaTest, StartUpListensAndExitChecksNameTheConnections) {
   ASSERT_TRUE(client.WaitForBytes(16));
   EXPECT_EQ(registry_.newsroom_exit_checks().inews_lineup_names(), QStringList{"Noon"});
   EXPECT_TRUE(registry_.newsroom_exit_checks().ktrx_rundown_names().isEmpty());
+  // An 'H' frame refreshes the File menu for the active window.
+  tables_.ActivePlaylist = 3;
+  client.Send(testing_peers::INewsClientFrame('H', "", "", ""));
+  ASSERT_TRUE(client.WaitForBytes(32));
+  EXPECT_EQ(main_window_.file_menu_updates, std::vector<int>{3});
   registry_.newsroom_exit_checks().send_inews_close_notices();
   EXPECT_TRUE(client.WaitForBytes(17));
 
   area_.links().State().Playlist(2).NewsLinkFile = QStringLiteral("/x/y.txt");
   area_.links().State().Playlist(2).FileTime = {1, 2};
+  area_.links().State().Playlist(2).NewsLinkConnection = 5;
   registry_.hooks.reset_news_link(2);
+  EXPECT_EQ(area_.links().State().NewsLinkConnection(2), 0);
   EXPECT_TRUE(area_.links().State().Playlist(2).NewsLinkFile.isEmpty());
   EXPECT_EQ(area_.links().State().Playlist(2).FileTime, NewsLinkFileTime{});
 }
