@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "console/mainwindow/ui/main_window.h"
+#include "console/app/ui/console.h"
 #include "platform/paths.h"
 
 int main(int argc, char* argv[]) {
@@ -15,7 +15,11 @@ int main(int argc, char* argv[]) {
       QApplication::applicationDirPath());
   QDir().mkpath(data_root.root());
 
-  MainWindow window;
-  window.show();
+  station::StationOptions options;
+  options.data_root = data_root.root();
+  options.program_dir = QApplication::applicationDirPath();
+  station::Console console(options);
+  // The window shows once the start-up has run; a second copy only shows its message.
+  if (console.Start()) console.main_window().show();
   return QApplication::exec();
 }

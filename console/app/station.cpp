@@ -146,14 +146,14 @@ void Station::WireCatalogue() {
     mediadb::CatalogueLoadHooks hooks;
     hooks.startup_window_open = [this] { return bindings_.StartupWindowOpen; };
     hooks.restart_startup_close_timer = [this] { ui_.views.RestartStartupUnloadTimer(); };
-    hooks.progress = [this](int count) {
-      if (registry_.hooks.catalogue_startup_progress) {
-        registry_.hooks.catalogue_startup_progress(count);
+    hooks.progress = [this](int count_label) {
+      if (registry_.hooks.catalogue_file_progress) {
+        registry_.hooks.catalogue_file_progress(count_label);
       }
     };
     hooks.progress_done = [this] {
-      if (registry_.hooks.catalogue_startup_progress_done) {
-        registry_.hooks.catalogue_startup_progress_done();
+      if (registry_.hooks.catalogue_file_progress_done) {
+        registry_.hooks.catalogue_file_progress_done();
       }
     };
     catalogue_loader_.set_long_id_mode(reply_handlers_.LongIdMode());

@@ -105,13 +105,12 @@ TEST_F(StationTest, NetworkProblemRules) {
   };
   const Case cases[] = {
       {"loopback card", Loopback(), 0, false, true},
-      {"all cards blank",
-       "[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n", 0, false, false},
+      {"all cards blank", "[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n", 0, false, false},
       {"address on no interface", "[Network_Settings]\r\nNetwork_Card_1_IP_Address=192.0.2.77\r\n",
        0, true, false},
       {"port already taken", Loopback(), taken.serverPort(), true, false},
-      {"second card blank, first fine",
-       Loopback("Network_Card_2_IP_Address=  \r\n"), 0, false, true},
+      {"second card blank, first fine", Loopback("Network_Card_2_IP_Address=  \r\n"), 0, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,9 +145,9 @@ TEST_F(StationTest, AreaOperationsRunAtTheirStepAndMayReportANetworkProblem) {
       if (name == mainwindow::op::kBindDeviceServerSockets) context.network_problem = true;
     };
   };
-  for (const QString& name : {mainwindow::op::kOpenGpiBoard, mainwindow::op::kBuildModbusCrcTable,
-                              mainwindow::op::kBindDeviceServerSockets,
-                              mainwindow::op::kShowSplash}) {
+  for (const QString& name :
+       {mainwindow::op::kOpenGpiBoard, mainwindow::op::kBuildModbusCrcTable,
+        mainwindow::op::kBindDeviceServerSockets, mainwindow::op::kShowSplash}) {
     station->registry().SetStartupOperation(name, record(name));
   }
   ASSERT_TRUE(station->Start());
@@ -175,7 +174,7 @@ TEST_F(StationTest, SecondCopyEndsAfterItsMessageUnlessMultipleCopiesAreAllowed)
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].title, QStringLiteral("Program already running"));
   EXPECT_EQ(ui.shown[0].text, QStringLiteral("This program is already running.  Please check if "
-                                              "it has been minimized."));
+                                             "it has been minimized."));
   EXPECT_EQ(quits_, 0);
   ui.AnswerBox(BoxAnswer::kOk);
   EXPECT_EQ(quits_, 1);
@@ -208,8 +207,8 @@ TEST_F(StationTest, UdpAddressAndBannerRules) {
     QByteArray value;
     QString expected;
   };
-  for (const Case& c : {Case{"", "1"}, Case{"12", "1"}, Case{"3", "3"}, Case{"1 2", "1"},
-                      Case{" 4 ", "4"}}) {
+  for (const Case& c :
+       {Case{"", "1"}, Case{"12", "1"}, Case{"3", "3"}, Case{"1 2", "1"}, Case{" 4 ", "4"}}) {
     SCOPED_TRACE(c.value.toStdString());
     WriteSettings(Loopback("[General_Settings]\r\nZyrk_UDP_Address=\"" + c.value + "\"\r\n"));
     FakeStationUi ui;
@@ -218,8 +217,8 @@ TEST_F(StationTest, UdpAddressAndBannerRules) {
     EXPECT_EQ(station->settings().ZyrkUdpAddress, c.expected);
     // The store keeps the corrected value, so the next save writes it.
     ASSERT_TRUE(foundation::SaveSettings(station->settings()));
-    EXPECT_TRUE(ReadFile(station->settings_file_path()).contains("Zyrk_UDP_Address=" +
-                                                                 c.expected.toLatin1() + "\r\n"));
+    EXPECT_TRUE(ReadFile(station->settings_file_path())
+                    .contains("Zyrk_UDP_Address=" + c.expected.toLatin1() + "\r\n"));
   }
   const struct {
     QByteArray ini;
@@ -248,9 +247,10 @@ TEST_F(StationTest, KnobPortOpensWithItsInitAndFailsWithItsPortNumber) {
   VORTAN_SKIP_WITHOUT_SOCAT();
   testing_peers::PtyPair pty;
   ASSERT_TRUE(pty.ok());
-  WriteSettings(Loopback("[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Type=1\r\n"
-                         "Search_Knob_Com_Port=3\r\n[Serial_Ports]\r\nCom_Port_3=" +
-                         pty.end_a().toUtf8() + "\r\n"));
+  WriteSettings(
+      Loopback("[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Type=1\r\n"
+               "Search_Knob_Com_Port=3\r\n[Serial_Ports]\r\nCom_Port_3=" +
+               pty.end_a().toUtf8() + "\r\n"));
   QSerialPort knob;
   knob.setPortName(pty.end_b());
   ASSERT_TRUE(knob.open(QIODevice::ReadWrite));
@@ -266,19 +266,22 @@ TEST_F(StationTest, KnobPortOpensWithItsInitAndFailsWithItsPortNumber) {
     EXPECT_EQ(station->knob_port().port().baudRate(), 38400);
     EXPECT_EQ(banners, 1);
     QByteArray got;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-      knob.waitForReadyRead(10);
-      got += knob.readAll();
-      return got.size() >= 2;
-    }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          knob.waitForReadyRead(10);
+          got += knob.readAll();
+          return got.size() >= 2;
+        },
+        2000));
     EXPECT_EQ(got, QByteArray("\x8F\xFF", 2));
     EXPECT_TRUE(ui_.shown.empty());
   }
 
   // The panel type on the same port: odd parity, the panel's timer, no knob init.
-  WriteSettings(Loopback("[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Type=0\r\n"
-                         "Search_Knob_Com_Port=3\r\n[Serial_Ports]\r\nCom_Port_3=" +
-                         pty.end_a().toUtf8() + "\r\n"));
+  WriteSettings(
+      Loopback("[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Type=0\r\n"
+               "Search_Knob_Com_Port=3\r\n[Serial_Ports]\r\nCom_Port_3=" +
+               pty.end_a().toUtf8() + "\r\n"));
   {
     FakeStationUi ui;
     auto station = Make(ui);
@@ -289,10 +292,10 @@ TEST_F(StationTest, KnobPortOpensWithItsInitAndFailsWithItsPortNumber) {
   }
 
   // A port that is not there: one message, the knob off in memory only.
-  const QByteArray missing =
-      Loopback("[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Type=1\r\n"
-               "Search_Knob_Com_Port=7\r\n[Serial_Ports]\r\nCom_Port_7=" +
-               dir_.filePath(QStringLiteral("no-such-tty")).toUtf8() + "\r\n");
+  const QByteArray missing = Loopback(
+      "[General_Settings]\r\nSearch_Knob_Enabled=1\r\nSearch_Knob_Type=1\r\n"
+      "Search_Knob_Com_Port=7\r\n[Serial_Ports]\r\nCom_Port_7=" +
+      dir_.filePath(QStringLiteral("no-such-tty")).toUtf8() + "\r\n");
   WriteSettings(missing);
   FakeStationUi ui;
   auto station = Make(ui);
@@ -310,21 +313,21 @@ TEST_F(StationTest, KnobPortOpensWithItsInitAndFailsWithItsPortNumber) {
 }
 
 TEST_F(StationTest, PackageAutoSaveLoadsOnlyOnTheDayItWasSaved) {
-  const QDate today = QDateTime::fromMSecsSinceEpoch(
-                          std::chrono::duration_cast<std::chrono::milliseconds>(
-                              clock_.WallClock().time_since_epoch())
-                              .count())
-                          .date();
+  const QDate today =
+      QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         clock_.WallClock().time_since_epoch())
+                                         .count())
+          .date();
   for (const QDate& saved : {today, today.addDays(-1)}) {
     WriteSettings(Loopback("[General_Data]\r\nMultiPoint_Auto_Save=" +
                            foundation::AutoSaveDateText(saved).toLatin1() + "\r\n"));
     FakeStationUi ui;
     auto station = Make(ui);
     QStringList paths;
-    station->registry().SetStartupOperation(
-        mainwindow::op::kReadBankFile, [&](StartupContext& c) { paths << c.path; });
-    station->registry().SetStartupOperation(
-        mainwindow::op::kReadReplayBankFile, [&](StartupContext& c) { paths << c.path; });
+    station->registry().SetStartupOperation(mainwindow::op::kReadBankFile,
+                                            [&](StartupContext& c) { paths << c.path; });
+    station->registry().SetStartupOperation(mainwindow::op::kReadReplayBankFile,
+                                            [&](StartupContext& c) { paths << c.path; });
     ASSERT_TRUE(station->Start());
     QStringList expected{Path(QStringLiteral("Replay.bnk"))};
     if (saved == today) expected << Path(QStringLiteral("AutoSave.BAF"));
@@ -371,9 +374,9 @@ TEST_F(StationTest, PlaylistServerAllowListAndClockSyncSwitch) {
 }
 
 TEST_F(StationTest, CatalogueTransferNamesTheChannelsCard) {
-  WriteSettings(Loopback(
-      "Network_Card_2_IP_Address=127.0.0.1\r\n[Zyrk 5]\r\nZyrk_IP_Address=127.0.0.9\r\n"
-      "Zyrk_Nic_Card=2\r\n"));
+  WriteSettings(
+      Loopback("Network_Card_2_IP_Address=127.0.0.1\r\n[Zyrk 5]\r\nZyrk_IP_Address=127.0.0.9\r\n"
+               "Zyrk_Nic_Card=2\r\n"));
   auto station = Make();
   ASSERT_TRUE(station->Start());
   const QByteArray request = station->PrepareCatalogueTransfer(5);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/mainwindow/program_tables.h"
@@ -127,12 +128,21 @@ struct AreaHooks {
   std::function<void()> refresh_catalogue_views;
   // An ID the servers no longer hold (playlists and media lists mark it).
   std::function<void(const QString& id)> mark_id_missing;
-  // Progress of the start-up catalogue load on the splash.
+  // Progress of the start-up catalogue load on the splash: an ID of the start-up list arrived
+  // (the channel's count so far), the list is done; the transfer file loader read `count_label`
+  // records (every 1000), the loader is done.
   std::function<void(int count)> catalogue_startup_progress;
   std::function<void()> catalogue_startup_progress_done;
+  std::function<void(int count_label)> catalogue_file_progress;
+  std::function<void()> catalogue_file_progress_done;
   // A playlist's newsroom link ends (Open and Clear of the File menu): the rows' statuses go
   // back to their newsroom system (ResetNewsLinkStatuses) and the playlist follows no rundown.
   std::function<void(int playlist)> reset_news_link;
+  // The File menu's news-link entries 0..127 for a playlist: their captions (an entry shows
+  // while its caption is not empty), and the choice of one, which binds the playlist to that
+  // rundown and returns the rundown's name (nothing when the binding did not happen).
+  std::function<QStringList(int playlist)> news_link_rundown_names;
+  std::function<std::optional<QString>(int playlist, int entry)> bind_news_link_rundown;
   // The end-of-clip timer of a channel fired (next switcher event, pulse to master).
   std::function<void(int channel)> end_of_clip;
   // The main window became the active application window, or stopped being it (the knob's

@@ -4,7 +4,12 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+
+namespace mainwindow {
+namespace {
 
 TEST(MainWindowTest, IsAnMdiFrameCaptionedVortanStation) {
   MainWindow window;
@@ -16,3 +21,56 @@ TEST(MainWindowTest, IsAnMdiFrameCaptionedVortanStation) {
   child->show();
   EXPECT_EQ(window.mdi_area()->subWindowList().size(), 1);
 }
+
+// A box returns at once; its answer arrives through the continuation, and closing it without a
+// button gives the box's escape answer.
+TEST(MainWindowTest, MessageBoxesAnswerThroughContinuations) {
+  MainWindow window;
+  window.show();
+  std::vector<BoxAnswer> answers;
+  window.ShowMessage({QStringLiteral("Unload iNews Monitors First."), QStringLiteral("text"),
+                      BoxIcon::kWarning, BoxButtons::kRetryCancel, BoxAnswer::kCancel},
+                     [&](BoxAnswer a) { answers.push_back(a); });
+  EXPECT_TRUE(answers.empty());
+  auto* box = window.findChild<QMessageBox*>(QStringLiteral("OperatorMessage"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+  box->button(QMessageBox::Retry)->click();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], BoxAnswer::kRetry);
+
+  window.Ask(QStringLiteral("Q"), QStringLiteral("Sure?"), true,
+             [&](serverlink::OperatorPrompt::Answer a) {
+               answers.push_back(a == serverlink::OperatorPrompt::Answer::kNo ? BoxAnswer::kNo
+                                                                              : BoxAnswer::kYes);
+             });
+  box = nullptr;
+  for (QMessageBox* b : window.findChildren<QMessageBox*>(QStringLiteral("OperatorMessage"))) {
+    if (b->isVisible()) box = b;
+  }
+  ASSERT_NE(box, nullptr);
+  box->reject();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1], BoxAnswer::kNo);
+}
+
+// Channel-view writes reach every window that registered a sink, until it leaves.
+TEST(MainWindowTest, ViewWritesGoToRegisteredSinks) {
+  struct Sink : serverlink::ChannelViewSink {
+    void SetRemainingSpace(const QString& text) override { got << text; }
+    QStringList got;
+  } a, b;
+  MainWindow window;
+  window.AddViewSink(&a);
+  window.AddViewSink(&b);
+  window.AddViewSink(&a);
+  window.SetRemainingSpace(QStringLiteral("12:00"));
+  window.RemoveViewSink(&b);
+  window.SetRemainingSpace(QStringLiteral("11:59"));
+  EXPECT_EQ(a.got, (QStringList{"12:00", "11:59"}));
+  EXPECT_EQ(b.got, QStringList{"12:00"});
+}
+
+}  // namespace
+}  // namespace mainwindow

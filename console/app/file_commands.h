@@ -1,0 +1,71 @@
+#pragma once
+
+// The File menu's playlist commands: Open, Save, Append and Clear of the playlist whose rundown
+// window was activated last, with the shared conventions of the File menu: one file dialog that
+// offers the last file name, the failure box, the rundown window's caption, the rundown-log
+// line and the offer to cue a playlist that is on line.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "console/mainwindow/operator_dialogs.h"
+#include "console/mainwindow/station_parts.h"
+
+namespace station {
+
+struct FileDialogSpec {
+  bool save = false;
+  QString title;
+  // "Play List Files" for " (*.PLF)|*.PLF": the dialog lists both letter cases.
+  QString description;
+  QString pattern;  // "*.PLF"
+  // The name offered first; empty: the name of the dialog's previous use.
+  QString initial_path;
+};
+
+// The main window's one file dialog. `done` gets the chosen path, or nothing when cancelled.
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  virtual void Choose(const FileDialogSpec& spec,
+                      std::function<void(std::optional<QString>)> done) = 0;
+};
+
+// The File menu's failure box: text 240, "! ( ", the description, " ) (", the number with a
+// leading blank (or its minus sign), " )".
+QString FailureBoxText(const QString& description, int number);
+// The number a failed read or write of `path` reports: 53 file not found, 76 path not found,
+// 70 permission denied, 75 any other access error.
+int FileFailureNumber(const QString& path, bool writing);
+
+class FileCommands {
+ public:
+  FileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs);
+
+  void OpenPlaylist();
+  // Also run by the rundown window's close question; `finished` runs when the command has ended
+  // (saved, cancelled or failed).
+  void SavePlaylist(std::function<void()> finished = {});
+  void AppendPlaylist();
+  void ClearPlaylist();
+  // File > News Link entry `entry`: after the operator's gate the newsroom area binds the
+  // playlist to that rundown; then the caption, the grid and the cue offer follow as for Open.
+  void OpenNewsLinkRundown(int entry);
+
+ private:
+  bool PrivilegeGranted();
+  int Playlist() const;
+  void SetSourceName(int playlist, const QString& name);
+  void RefreshGrid(int playlist, bool to_first_row);
+  void Log(int playlist, const QString& text);
+  void Failure(const QString& description, int number);
+  void OfferCue(int playlist);
+  FileDialogSpec PlaylistDialog(bool save, const QString& title, bool offer_last) const;
+  QString NativePath(const QString& path) const;
+
+  mainwindow::StationParts& parts_;
+  FileDialogs& file_dialogs_;
+};
+
+}  // namespace station

@@ -1,0 +1,104 @@
+#include "console/app/ui/console.h"
+
+#include "console/devices/area/station_wiring.h"
+#include "console/foundation/ui/startup_splash_window.h"
+#include "console/newsroom/area/newsroom_area.h"
+#include "console/newsroom/area/ui/newsroom_windows.h"
+#include "console/mainwindow/startup_steps.h"
+
+namespace station {
+
+Console::Console(StationOptions options) : main_window_(new mainwindow::MainWindow) {
+  mainwindow::MainWindow& w = *main_window_;
+  station_ = std::make_unique<Station>(std::move(options), StationUi{w, w, w, w, w});
+  file_dialogs_ = std::make_unique<QtFileDialogs>(main_window_.get());
+  file_commands_ = std::make_unique<FileCommands>(station_->parts(), *file_dialogs_);
+  exit_dialogue_ = std::make_unique<ExitDialogue>(station_->registry(), w);
+  exit_dialogue_->close_main_window = [this] { main_window_->close(); };
+
+  mainwindow::MainWindow::Commands commands;
+  commands.file_open = [this] { file_commands_->OpenPlaylist(); };
+  commands.file_save = [this] { file_commands_->SavePlaylist(); };
+  commands.file_append = [this] { file_commands_->AppendPlaylist(); };
+  commands.file_clear = [this] { file_commands_->ClearPlaylist(); };
+  commands.file_exit = [this] { main_window_->close(); };
+  commands.query_unload = [this](std::function<void(bool)> done) {
+    exit_dialogue_->QueryUnload(std::move(done));
+  };
+  commands.unload = [this] { exit_dialogue_->Unload(); };
+  commands.file_news_link_rundown = [this](int entry) {
+    file_commands_->OpenNewsLinkRundown(entry);
+  };
+  commands.logged_in = [this](int slot) { station_->LoggedIn(slot); };
+  commands.logged_out = [this] { station_->LoggedOut(); };
+  w.Attach(station_->parts(), std::move(commands));
+  InstallAreas();
+}
+
+Console::~Console() {
+  // The windows go first: they may still reach the station's parts while they close.
+  main_window_.reset();
+  splash_views_.reset();
+  splash_.reset();
+  exit_dialogue_.reset();
+  file_commands_.reset();
+  station_.reset();
+}
+
+void Console::InstallSplash() {
+  Station& s = *station_;
+  foundation::StartupSplashHooks hooks;
+  hooks.send_channel_command = [&s](int channel, const QByteArray& payload, int tag) {
+    s.link().SendChannelCommand(channel, payload, tag);
+  };
+  hooks.network_problem_found = [&s] { return s.tables().NetworkProblemFound; };
+  hooks.open_login = [this] { main_window_->OpenWindow(mainwindow::form::kLogin); };
+  hooks.start_catalogue_refresh = [&s] { s.registry().StartTimer(QStringLiteral("timeSB")); };
+  hooks.end_first_load = [&s] { s.EndCatalogueFirstLoad(); };
+  hooks.showing_changed = [&s](bool showing) { s.bindings().StartupWindowOpen = showing; };
+  splash_ = std::make_unique<foundation::StartupSplash>(s.clock(), hooks);
+  splash_views_ = std::make_unique<SplashViews>(*splash_);
+  main_window_->AddViewSink(splash_views_.get());
+  mainwindow::AreaHooks& area = s.registry().hooks;
+  area.catalogue_startup_progress = [this](int count) { splash_->OnCatalogueEntry(count); };
+  area.catalogue_file_progress = [this](int label) { splash_->OnFileLoadProgress(label); };
+  area.catalogue_file_progress_done = [this] { splash_->OnFileLoadDone(); };
+  s.registry().SetStartupOperation(
+      mainwindow::op::kShowSplash, [this](mainwindow::StartupContext&) {
+        foundation::StartupSplashWindow::Show(
+            *splash_, station_->clock(), station_->settings().HarnowEnabled, main_window_.get());
+      });
+}
+
+void Console::InstallAreas() {
+  InstallSplash();
+  mainwindow::StationParts& parts = station_->parts();
+  devices::RegisterWithStation(parts);
+  if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
+    newsroom::RegisterNewsroomWindows(parts);
+    newsroom::NewsroomLinks& links = news->links();
+    parts.registry.hooks.news_link_rundown_names = [&links](int playlist) {
+      QStringList names;
+      for (const QString& name : links.NewsLinkRundownNames(playlist)) names << name;
+      return names;
+    };
+    parts.registry.hooks.bind_news_link_rundown =
+        [&links](int playlist, int entry) -> std::optional<QString> {
+      const newsroom::NewsroomLinks::BindResult result =
+          links.BindNewsLinkRundown(playlist, entry);
+      if (!result.bound) return std::nullopt;
+      return result.rundown_name;
+    };
+  }
+  // Registration functions of the areas, called with the station's parts, e.g.
+  //   devices::RegisterWithStation(station_->parts());
+  // Each area's operations then run at their start-up steps (see startup_steps.h).
+}
+
+bool Console::Start() {
+  if (!station_->Start()) return false;
+  if (station_->first_start()) main_window_->AskFirstAdministrator();
+  return true;
+}
+
+}  // namespace station

@@ -1,0 +1,60 @@
+#pragma once
+
+// The composed console: the station, the main window and every area's windows, wired
+// together. main() makes one; the end-to-end test makes one offscreen.
+
+#include <QObject>
+#include <memory>
+
+#include "console/app/exit_dialogue.h"
+#include "console/app/file_commands.h"
+#include "console/app/station.h"
+#include "console/app/ui/qt_file_dialogs.h"
+#include "console/foundation/startup_splash.h"
+#include "console/mainwindow/ui/main_window.h"
+
+namespace station {
+
+class Console : public QObject {
+  Q_OBJECT
+ public:
+  explicit Console(StationOptions options);
+  ~Console() override;
+
+  // Runs the start-up. False when another copy runs (the program ends once its message is
+  // acknowledged). On a first start the first administrator is asked for.
+  bool Start();
+
+  mainwindow::MainWindow& main_window() { return *main_window_; }
+  Station& station() { return *station_; }
+  FileCommands& file_commands() { return *file_commands_; }
+  ExitDialogue& exit_dialogue() { return *exit_dialogue_; }
+
+ private:
+  // Each area's windows and operations join the console here, once their area offers them.
+  void InstallAreas();
+  void InstallSplash();
+
+  // The splash's writes that come through the link's view seam.
+  class SplashViews : public serverlink::ChannelViewSink {
+   public:
+    explicit SplashViews(foundation::StartupSplash& splash) : splash_(splash) {}
+    void SetStartupProgress(int maximum, int value) override {
+      splash_.SetProgress(maximum, value);
+    }
+    void RestartStartupUnloadTimer() override { splash_.RestartUnloadTimer(); }
+
+   private:
+    foundation::StartupSplash& splash_;
+  };
+
+  std::unique_ptr<mainwindow::MainWindow> main_window_;
+  std::unique_ptr<Station> station_;
+  std::unique_ptr<QtFileDialogs> file_dialogs_;
+  std::unique_ptr<FileCommands> file_commands_;
+  std::unique_ptr<ExitDialogue> exit_dialogue_;
+  std::unique_ptr<foundation::StartupSplash> splash_;
+  std::unique_ptr<SplashViews> splash_views_;
+};
+
+}  // namespace station

@@ -1,0 +1,424 @@
+#include "console/app/ui/console.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "console/foundation/ui/login_window.h"
+#include "console/foundation/ui/set_nic_window.h"
+#include "console/mainwindow/main_texts.h"
+#include "console/mainwindow/single_instance.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+using mainwindow::MainWindow;
+
+// Every message box the console shows, answered by the test.
+QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
+  QMessageBox* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          auto* box = qobject_cast<QMessageBox*>(w);
+          if (box == nullptr) {
+            for (QMessageBox* child : w->findChildren<QMessageBox*>()) {
+              if (child->isVisible() && child->windowTitle() == title) box = child;
+            }
+          }
+          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
+        }
+        return found != nullptr;
+      },
+      timeout_ms);
+  return found;
+}
+
+void Press(QMessageBox* box, QMessageBox::StandardButton button) {
+  ASSERT_NE(box, nullptr);
+  box->button(button)->click();
+}
+
+template <typename T>
+T* FindVisible(QWidget* root, const QString& name = {}) {
+  for (T* w : root->findChildren<T*>(name)) {
+    if (w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+// A fake window for the slot rules: an MDI child that says which slot it got.
+class FakeWindow : public QWidget {
+ public:
+  explicit FakeWindow(int slot) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("fake%1").arg(slot));
+  }
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void WriteSettings(const QByteArray& ini) {
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(ini);
+  }
+  std::unique_ptr<Console> Make() {
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = mainwindow::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    return std::make_unique<Console>(options);
+  }
+  // An administrator and an operator in USER.INI.
+  void AddUsers(Console& console) {
+    foundation::UserTable& users = console.station().users();
+    const foundation::PasswordHasher& hasher = console.station().hasher();
+    users.slot[1] = {QStringLiteral("Chief"), hasher.Hash(QStringLiteral("pw1")), 3};
+    users.slot[2] = {QStringLiteral("Olga"), hasher.Hash(QStringLiteral("pw2")), 1};
+    ASSERT_TRUE(foundation::SaveUsers(users, console.station().users_file_path(), hasher, true));
+  }
+  static void LogIn(MainWindow& w, const QString& name, const QString& password) {
+    w.ClickToolbar(9);
+    auto* login = FindVisible<foundation::LoginWindow>(&w);
+    ASSERT_NE(login, nullptr);
+    login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(name);
+    login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(password);
+    login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
+  WriteSettings(
+      "[General_Settings]\r\nShow_Roll_Master=1\r\nSearch_Knob_Type=1\r\n"
+      "[Mode]\r\nHarnow_Enabled=0\r\n[Cadmere_3]\r\nLabel=Late News\r\n"
+      "[Zumar_Settings]\r\nUser_Field_Title2=Reporter\r\n[Network_Settings]\r\n"
+      "Network_Card_1_IP_Address=\r\n[Cadmere_Keys]\r\nCtrl_Delete=1\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral(" Vortan Station"));
+  EXPECT_EQ(w.Menu(QStringLiteral("menuFile"))->title(), QStringLiteral("File"));
+  EXPECT_EQ(w.Menu(QStringLiteral("menuUsers"))->title(), QStringLiteral("User"));
+  EXPECT_EQ(w.Action(QStringLiteral("menuSetNic"))->text(),
+            QStringLiteral("Network Card Settings"));
+  EXPECT_EQ(w.Action(QStringLiteral("menuSORTSB"), 8)->text(), QStringLiteral("Sort by AGENCY"));
+  EXPECT_EQ(w.Action(QStringLiteral("menuSORTSB"), 11)->text(),
+            QStringLiteral("Sort by VIDEO FORMAT"));
+  EXPECT_EQ(w.Action(QStringLiteral("menuZyrkPopSC"))->text(), QStringLiteral("Create Sub Clip"));
+  EXPECT_EQ(w.Action(QStringLiteral("menuViewKMQXList"), 3)->text(), QStringLiteral("Late News"));
+  EXPECT_EQ(w.ToolbarButton(13)->toolTip(), QStringLiteral("Late News"));
+  EXPECT_EQ(w.ToolbarButton(1)->toolTip(), QStringLiteral("Open New Zyrk View."));
+  EXPECT_EQ(w.ToolbarButton(6)->toolTip(), QStringLiteral("Open Fast Mark Tool"));
+  EXPECT_EQ(w.Action(QStringLiteral("menuSBSearchItem"), 7)->text(), QStringLiteral("Reporter"));
+  EXPECT_EQ(w.Label(QStringLiteral("lblUSER"), 0)->text(), QStringLiteral("User:"));
+  EXPECT_EQ(w.Label(QStringLiteral("lblPRIV"), 0)->text(), QStringLiteral("Privilege:"));
+  EXPECT_NE(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 127), nullptr);
+  EXPECT_EQ(console->station().tables().GridDeleteCaption,
+            QStringLiteral("Delete          Ctrl+Del"));
+  // Focus_Control marks from the defaults; the menu waits for a playout window.
+  EXPECT_TRUE(w.Action(QStringLiteral("menuFCCue"))->isChecked());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuFCDD"))->isChecked());
+  EXPECT_FALSE(w.Action(QStringLiteral("menuFCPlay"))->isChecked());
+  EXPECT_FALSE(w.Action(QStringLiteral("menuFC"))->isVisible());
+  EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
+  // Windows without an opener: disabled, never a placeholder. The login and network cards
+  // windows are there.
+  EXPECT_FALSE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
+  EXPECT_FALSE(w.ToolbarButton(1)->isEnabled());
+  EXPECT_TRUE(w.ToolbarButton(9)->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuSetNic"))->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuSetUsers"))->isEnabled());
+  EXPECT_FALSE(w.Action(QStringLiteral("menuSetZumar"))->isEnabled());
+  // File entries of a rundown show only while a rundown window is active.
+  EXPECT_FALSE(w.Action(QStringLiteral("menuFileOpen"))->isVisible());
+  w.UpdateFileMenu(2);
+  EXPECT_TRUE(w.Action(QStringLiteral("menuFileOpen"))->isVisible());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuFileExit"))->isVisible());
+  w.UpdateFileMenu(0);
+  EXPECT_FALSE(w.Action(QStringLiteral("menuFileSave"))->isVisible());
+}
+
+TEST_F(ConsoleTest, RollMasterAndSearchButtonsFlash) {
+  WriteSettings("[General_Settings]\r\nShow_Roll_Master=1\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  std::vector<std::pair<int, bool>> outputs;
+  console->station().registry().set_gpi_output = [&](int o, bool on) {
+    outputs.emplace_back(o, on);
+  };
+  EXPECT_FALSE(w.Label(QStringLiteral("imgRoll"))->isHidden());
+  EXPECT_EQ(w.RollCheckPictureNumber(), mainwindow::kPictureRollArmed);
+  w.ClickRollMaster();
+  EXPECT_EQ(outputs, (std::vector<std::pair<int, bool>>{{0, true}}));
+  EXPECT_EQ(w.RollPictureNumber(), mainwindow::kPictureRollLit);
+  EXPECT_TRUE(w.button_flash_timer().isActive());
+  EXPECT_EQ(w.button_flash_timer().interval(), 500);
+  QFile log(console->station().activity_log().CurrentFilePath());
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("Manual pulse to master."));
+  QTest::qWait(600);
+  EXPECT_EQ(w.RollPictureNumber(), mainwindow::kPictureRoll);
+  EXPECT_FALSE(w.button_flash_timer().isActive());
+
+  // Disarmed: the button takes no click; armed again after a second click.
+  w.ClickRollCheck();
+  EXPECT_EQ(w.RollCheckPictureNumber(), mainwindow::kPictureRollDisarmed);
+  EXPECT_FALSE(w.Label(QStringLiteral("imgRoll"))->isEnabled());
+  w.ClickRollMaster();
+  EXPECT_EQ(outputs.size(), 2u);  // the 250 ms "off" of the first pulse only
+  w.ClickRollCheck();
+  EXPECT_EQ(w.RollCheckPictureNumber(), mainwindow::kPictureRollArmed);
+  EXPECT_TRUE(w.Label(QStringLiteral("lblRoll"))->isEnabled());
+
+  // The search button opens the search window once one is registered, and flashes.
+  console->station().registry().RegisterWindow(
+      {mainwindow::form::kSearch, 1, false, [](int) { return new FakeWindow(1); }});
+  w.ClickSearch();
+  EXPECT_EQ(w.SearchPictureNumber(), mainwindow::kPictureSearchPressed);
+  EXPECT_TRUE(w.button_flash_timer().isActive());
+  QTest::qWait(600);
+  EXPECT_EQ(w.SearchPictureNumber(), mainwindow::kPictureSearch);
+}
+
+TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  mainwindow::AreaRegistry& registry = console->station().registry();
+  registry.RegisterWindow(
+      {mainwindow::form::kServer, 8, true, [](int slot) { return new FakeWindow(slot); }});
+  registry.RegisterWindow(
+      {mainwindow::form::kRundown, 4, true, [](int slot) { return new FakeWindow(slot); }});
+  EXPECT_TRUE(w.ToolbarButton(1)->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
+  for (int i = 0; i < 5; ++i) w.ClickToolbar(1);
+  EXPECT_EQ(w.mdi_area()->subWindowList().size(), 5);
+  // Close window 3 of 5: the next press opens 3 again.
+  QWidget* third = w.mdi_area()->findChild<QWidget*>(QStringLiteral("fake3"));
+  ASSERT_NE(third, nullptr);
+  third->parentWidget()->close();
+  QTest::qWait(10);
+  EXPECT_EQ(console->station().tables().ServerWindowOpen[3], 0);
+  w.Action(QStringLiteral("menuViewZyrk"))->trigger();
+  QObject* reopened = registry.Instance(mainwindow::form::kServer, 3);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->property("Tag").toString(), QStringLiteral("3"));
+  for (int i = 0; i < 4; ++i) w.ClickToolbar(1);  // 6, 7, 8, then nothing
+  EXPECT_EQ(w.mdi_area()->subWindowList().size(), 8);
+
+  // A maximised rundown window goes to normal size before another one shows.
+  w.ClickToolbar(11);
+  auto* first = qobject_cast<QMdiSubWindow*>(
+      qobject_cast<QWidget*>(registry.Instance(mainwindow::form::kRundown, 1))->parentWidget());
+  first->showMaximized();
+  w.ClickToolbar(12);
+  EXPECT_FALSE(first->isMaximized());
+  EXPECT_EQ(console->station().tables().PlaylistWindowOpen[2], -1);
+}
+
+TEST_F(ConsoleTest, LoginLabelsSettingsMenuAndTheAdministratorGate) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  AddUsers(*console);
+  MainWindow& w = console->main_window();
+  w.show();
+  foundation::UserSearchFlags flags{};
+  flags[1] = flags[4] = true;
+  ASSERT_TRUE(foundation::SaveUserSearchFlags(console->station().users_file_path(), 2, flags));
+
+  LogIn(w, QStringLiteral("olga"), QStringLiteral("pw2"));
+  EXPECT_EQ(w.Label(QStringLiteral("lblUSER"), 1)->text(), QStringLiteral("Olga"));
+  EXPECT_EQ(w.Label(QStringLiteral("lblPRIV"), 1)->text(), QStringLiteral("Operator"));
+  EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuSBSearchItem"), 4)->isChecked());
+  EXPECT_FALSE(w.Action(QStringLiteral("menuSBSearchItem"), 2)->isChecked());
+
+  // A settings entry reached anyway (a shortcut, a stale menu) still checks the level.
+  w.Action(QStringLiteral("menuSetNic"))->trigger();
+  Press(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Ok);
+  EXPECT_EQ(FindVisible<foundation::SetNicWindow>(&w), nullptr);
+
+  LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
+  EXPECT_EQ(w.Label(QStringLiteral("lblPRIV"), 1)->text(), QStringLiteral("Administrator"));
+  EXPECT_TRUE(w.Action(QStringLiteral("menuSettings"))->isVisible());
+
+  // Logout: labels empty, menu hidden, the search marks stay.
+  w.Action(QStringLiteral("menuUserOut"))->trigger();
+  EXPECT_EQ(console->station().users().logged_in_user, 0);
+  EXPECT_TRUE(w.Label(QStringLiteral("lblUSER"), 1)->text().isEmpty());
+  EXPECT_TRUE(w.Label(QStringLiteral("lblPRIV"), 1)->text().isEmpty());
+  EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuSBSearchItem"), 1)->isChecked());
+}
+
+TEST_F(ConsoleTest, NetworkCardWindowKeepsDigitsAndSaves) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  AddUsers(*console);
+  MainWindow& w = console->main_window();
+  w.show();
+  LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
+  w.Action(QStringLiteral("menuSetNic"))->trigger();
+  auto* nic = FindVisible<foundation::SetNicWindow>(&w);
+  ASSERT_NE(nic, nullptr);
+  EXPECT_EQ(nic->windowTitle(), QStringLiteral("Network Card Settings"));
+  QLineEdit* card2 = nic->AddressBox(2);
+  card2->setFocus();
+  QTest::keyClicks(card2, QStringLiteral(" 10.a20.3x.4 "));
+  EXPECT_EQ(card2->text(), QStringLiteral("10.20.3.4"));
+  QTest::keyClick(card2, Qt::Key_Backspace);
+  nic->AddressBox(1)->setText(QStringLiteral("  127.0.0.1  "));
+  nic->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  EXPECT_EQ(console->station().settings().NetworkCardAddresses[1], QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(console->station().settings().NetworkCardAddresses[2], QStringLiteral("10.20.3."));
+  QFile ini(console->station().settings_file_path());
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray text = ini.readAll();
+  EXPECT_TRUE(text.contains("Network_Card_1_IP_Address=127.0.0.1\r\n"));
+  EXPECT_TRUE(text.contains("Network_Card_2_IP_Address=10.20.3.\r\n"));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return FindVisible<foundation::SetNicWindow>(&w) == nullptr; }, 1000));
+}
+
+// The whole console offscreen against the simulator: the first administrator, a login,
+// channels on line and a viewer served; a screenshot of the main window is kept.
+TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
+  testing_peers::VideoServerSim sim;
+  ASSERT_TRUE(sim.bound());
+  ASSERT_TRUE(sim.RunScript(testing_peers::SimulatorDemoScript()));
+  ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                    QStringLiteral("127.0.0.1"), sim.port(), 4));
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_FALSE(console->station().network_problem());
+
+  // First start: the administrator is asked for before any login.
+  auto* first = FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"));
+  ASSERT_NE(first, nullptr);
+  w.ClickToolbar(9);  // the login waits for the administrator
+  EXPECT_EQ(FindVisible<foundation::LoginWindow>(&w), nullptr);
+  first->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
+  first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
+  first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
+  first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  foundation::LoginWindow* login = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 2000));
+  login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("chief"));
+  login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("s3cret"));
+  login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  EXPECT_EQ(w.Label(QStringLiteral("lblUSER"), 1)->text(), QStringLiteral("Chief"));
+  EXPECT_EQ(w.Label(QStringLiteral("lblPRIV"), 1)->text(), QStringLiteral("Administrator"));
+  EXPECT_TRUE(w.Action(QStringLiteral("menuSettings"))->isVisible());
+
+  // The four simulated channels come on line.
+  serverlink::ServerLink& link = console->station().link();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int c = 1; c <= 4; ++c) {
+          if (link.Link(c).Online == 0) return false;
+        }
+        return true;
+      },
+      5000));
+  EXPECT_EQ(link.Link(9).Online, 0);
+
+  // A viewer asks for the channel state of playlist 1: its panels are channels 1..4.
+  QTcpSocket viewer;
+  viewer.connectToHost(QHostAddress::LocalHost,
+                       console->station().playlist_server()->ListeningPort(1));
+  ASSERT_TRUE(viewer.waitForConnected(2000));
+  viewer.write(QByteArray("V001\xE1\xA1\x01\x00\x00", 9));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.bytesAvailable() >= 6 + 65; }, 2000));
+  const QByteArray reply = viewer.readAll();
+  EXPECT_TRUE(reply.startsWith(QByteArray("V001\xFF\xA1", 6)));
+  const QByteArray state = reply.right(65);
+  EXPECT_EQ(state.mid(1, 4), QByteArray("\x01\x02\x03\x04", 4));
+
+  // The main window as the operator sees it.
+  const QImage shot = w.grab().toImage();
+  const QString path = QStringLiteral(QT_TESTCASE_BUILDDIR "/console_main_window.png");
+  ASSERT_TRUE(shot.save(path));
+  EXPECT_GT(QImage(path).width(), 400);
+  EXPECT_EQ(w.windowTitle(), QStringLiteral(" Vortan Station"));
+  EXPECT_TRUE(w.ToolbarButton(9)->isVisible());
+  EXPECT_EQ(w.Label(QStringLiteral("lblUSER"), 0)->text(), QStringLiteral("User:"));
+}
+
+// A second copy of the console in another process holds the data root: this copy refuses to
+// start; once that copy has crashed, this one starts.
+TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  // A copy of the program alone in a folder, so it starts no picon tool.
+  QTemporaryDir program_dir;
+  const QString program = program_dir.filePath(QStringLiteral("Vortan"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORTAN_PROGRAM), program));
+  QProcess other;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+  other.setProcessEnvironment(env);
+  other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  other.start(program, {QStringLiteral("--data"), dir_.path()});
+  ASSERT_TRUE(other.waitForStarted(5000));
+  QLockFile probe(dir_.filePath(QString::fromUtf16(mainwindow::kInstanceLockFileName)));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        qint64 pid = 0;
+        QString host, app;
+        return probe.getLockInfo(&pid, &host, &app) && pid == other.processId();
+      },
+      10000));
+
+  {
+    auto console = Make();
+    EXPECT_FALSE(console->Start());
+    Press(WaitForBox(QStringLiteral("Program already running")), QMessageBox::Ok);
+  }
+
+  other.kill();  // a crash: the lock file stays behind
+  ASSERT_TRUE(other.waitForFinished(5000));
+  EXPECT_TRUE(QFile::exists(probe.fileName()));
+  // The console's lock takes the crashed copy's file over (the dead process lets go of it a
+  // moment after it is reaped), and the console starts.
+  mainwindow::SingleInstanceLock takeover(dir_.path());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return takeover.TryLock(); }, 3000));
+  takeover.Release();
+  auto console = Make();
+  EXPECT_TRUE(console->Start());
+}
+
+}  // namespace
+}  // namespace station

@@ -1,0 +1,33 @@
+#include "console/app/ui/qt_file_dialogs.h"
+
+#include <QFileDialog>
+
+namespace station {
+
+void QtFileDialogs::Choose(const FileDialogSpec& spec,
+                           std::function<void(std::optional<QString>)> done) {
+  auto* dialog = new QFileDialog(parent_, spec.title);
+  dialog->setObjectName(QStringLiteral("CommonDialog1"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // "*.PLF" in either letter case.
+  dialog->setNameFilter(spec.description + QStringLiteral(" (") + spec.pattern + QLatin1Char(' ') +
+                        spec.pattern.toLower() + QLatin1Char(')'));
+  if (spec.save) dialog->setDefaultSuffix(spec.pattern.mid(2));
+  const QString offered = spec.initial_path.isEmpty() ? last_path_ : spec.initial_path;
+  if (!offered.isEmpty()) dialog->selectFile(offered);
+  auto answered = std::make_shared<bool>(false);
+  QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                   [this, done, answered](const QString& path) {
+                     *answered = true;
+                     last_path_ = path;
+                     done(path);
+                   });
+  QObject::connect(dialog, &QFileDialog::finished, dialog, [done, answered](int) {
+    if (!*answered) done(std::nullopt);
+  });
+  dialog->open();
+}
+
+}  // namespace station
