@@ -25,25 +25,11 @@ using testing_peers::VtrPtyPeer;
 using testing_peers::WaitUntil;
 QByteArray WithChecksum(const QByteArray& bytes) { return VtrPtyPeer::WithChecksum(bytes); }
 
-struct RecordingSetter : ClockSetter {
-  Result SetTimeOfDay(int h, int m, int s) override {
-    sets.push_back(QTime(h, m, s).toString(QStringLiteral("HH:mm:ss")));
-    return Result::kSet;
-  }
-  std::vector<QString> sets;
-};
-
-struct RecordingLog : DeviceServerLog {
-  using DeviceServerLog::DeviceServerLog;
-  void Write(const QString& text) override { lines.push_back(text); }
-  std::vector<QString> lines;
-};
-
 const QByteArray kPlay("\x20\x01\x21", 3);
 
 // The engine with a manual clock: every pass is run by the test, and each serial device sits
 // on the far end of a pseudo-terminal pair.
-class DeviceEngineTest : public ::testing::Test {
+class DeviceEngineTest : public ::testing::Test, protected devserver_test::EngineRig {
  protected:
   void SetUp() override { VORTAN_SKIP_WITHOUT_SOCAT(); }
 
@@ -90,14 +76,6 @@ class DeviceEngineTest : public ::testing::Test {
     for (int n = 1; n <= kSerialPortCount; ++n) engine_.AttachSerialLine(n, nullptr);
   }
 
-  devserver_test::ScratchRoot scratch_;
-  platform::ManualClock clock_;
-  RecordingSetter setter_;
-  RecordingLog log_{scratch_.root(), clock_};
-  TimecodeReader reader_{clock_, setter_, &log_};
-  DeviceServerSettings settings_;
-  DeviceEngine engine_{settings_, clock_, reader_, &log_};
-  RequestHandler handler_{settings_, engine_, &log_};
   std::vector<std::unique_ptr<PtyPair>> pairs_;
   std::array<std::unique_ptr<QtSerialLine>, kSerialPortCount + 1> lines_;
 };

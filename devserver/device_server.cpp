@@ -101,6 +101,7 @@ void DeviceServer::OpenSerialPorts() {
           if (!line->SetDtr(com.ComDtr != 0)) Fail(139, n, 138);
           if (!line->SetRts(com.ComRts != 0)) Fail(140, n, 138);
         }
+        WatchForLoss(n, *line);
       }
     }
     engine_.SetReplyWaitMs(n, ReplyWaitMs(com.ComDeviceType, com.ComProtocol));
@@ -108,6 +109,20 @@ void DeviceServer::OpenSerialPorts() {
     ports_[static_cast<std::size_t>(n)] = std::move(line);
   }
   engine_.StartAllReplyWaits();
+}
+
+void DeviceServer::WatchForLoss(int port, QtSerialLine& line) {
+  // An adapter that is unplugged fails every write from then on: the port is closed, so the
+  // pump passes it by like a port that never opened, and the log says why.
+  connect(&line.port(), &QSerialPort::errorOccurred, this,
+          [this, port, &line](QSerialPort::SerialPortError error) {
+            if (error != QSerialPort::ResourceError || !line.IsOpen()) return;
+            log_.Write(QStringLiteral("Port %1 was lost (%2); it stays closed until the next "
+                                      "start")
+                           .arg(port)
+                           .arg(line.ErrorText()));
+            line.port().close();
+          });
 }
 
 void DeviceServer::BindListeners() {

@@ -66,6 +66,7 @@ class DeviceServer : public QObject {
 
  private:
   void OpenSerialPorts();
+  void WatchForLoss(int port, QtSerialLine& line);
   void BindListeners();
   void SetUpNetworkDevices();
   void RunMainLoop();

@@ -26,10 +26,6 @@ using testing_peers::UdpPeer;
 using testing_peers::VtrPtyPeer;
 using testing_peers::WaitUntil;
 
-struct NoClockSetter : ClockSetter {
-  Result SetTimeOfDay(int, int, int) override { return Result::kRefused; }
-};
-
 // A settings file: every serial port disabled and card 1 on 127.0.0.1 and a free port, unless
 // a test says otherwise.
 class Ini {
@@ -97,7 +93,7 @@ class DeviceServerTest : public ::testing::Test {
   static QByteArray Log(DeviceServer& server) { return ReadFile(server.log().CurrentFilePath()); }
 
   platform::SystemClock clock_;
-  NoClockSetter setter_;
+  devserver_test::RecordingClockSetter setter_;
   UdpPeer console_;
 };
 
@@ -109,7 +105,8 @@ TEST_F(DeviceServerTest, StartsAnswersTheConsoleFromItsVtrAndLogsStartAndEnd) {
   const QByteArray time = VtrPtyPeer::WithChecksum(QByteArray("\x74\x04\x10\x20\x30\x01", 6));
   vtr.SetTimeReply(time);
   ScratchRoot scratch;
-  auto server = Start(Ini().Device(3, kDeviceVtr, 1, 1, pair.end_a()), scratch);
+  auto server = Start(
+      Ini().Device(3, kDeviceVtr, 1, 1, pair.end_a()).Set("Com_Port_3", "Stop_Bits", "2"), scratch);
   EXPECT_EQ(server->StartupErrorText(), QString());
   ASSERT_NE(server->ListenerPort(1), 0);
 
@@ -127,6 +124,22 @@ TEST_F(DeviceServerTest, StartsAnswersTheConsoleFromItsVtrAndLogsStartAndEnd) {
   EXPECT_TRUE(log.contains(" Program Started.  Device Server QWLX Version 4.0\r\n"))
       << log.constData();
   EXPECT_TRUE(log.endsWith(" Program Closed.\r\n"));
+  EXPECT_TRUE(log.contains("Port 3: 1.5 stop bits are not available here; two stop bits are used"));
+}
+
+TEST_F(DeviceServerTest, APortWhoseDeviceVanishesIsClosedAndLogged) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  auto pair = std::make_unique<PtyPair>();
+  ASSERT_TRUE(pair->ok());
+  ScratchRoot scratch;
+  auto server = Start(Ini().Device(7, kDeviceVtr, 2, 1, pair->end_a()), scratch);
+  ASSERT_EQ(server->StartupErrorText(), QString());
+  pair.reset();  // the far end goes away, as an unplugged adapter does
+  ASSERT_TRUE(WaitUntil([&] { return Log(*server).contains("Port 7 was lost"); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return !server->engine().NextPassDueMs(); }))
+      << "the main loop goes quiet instead of retrying the lost port";
+  const QByteArray play = Request(kDeviceVtr, 2, QByteArray("\x20\x01\x21", 3));
+  EXPECT_EQ(Ask(*server, play), play.left(6) + kAck) << "requests are still answered";
 }
 
 TEST_F(DeviceServerTest, StartupErrorTextsNameTheLastFailure) {

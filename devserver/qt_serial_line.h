@@ -35,6 +35,7 @@ class QtSerialLine final : public SerialLine {
   bool SetDtr(bool on) { return port_.setDataTerminalReady(on); }
   bool SetRts(bool on) { return port_.setRequestToSend(on); }
   QString ErrorText() const { return port_.errorString(); }
+  QSerialPort& port() { return port_; }
 
   bool IsOpen() const override { return port_.isOpen(); }
   qint64 BytesWaiting() const override { return port_.bytesAvailable(); }

@@ -11,16 +11,6 @@
 namespace devserver {
 namespace {
 
-struct NoClockSetter : ClockSetter {
-  Result SetTimeOfDay(int, int, int) override { return Result::kSet; }
-};
-
-struct RecordingLog : DeviceServerLog {
-  using DeviceServerLog::DeviceServerLog;
-  void Write(const QString& text) override { lines.push_back(text); }
-  std::vector<QString> lines;
-};
-
 QByteArray Request(int tag, int type, int unit, const QByteArray& payload) {
   QByteArray r("1");
   r += static_cast<char>(tag);
@@ -40,7 +30,7 @@ const QByteArray kTimeSense("\x61\x0C\x03\x70", 4);
 const QByteArray kStatusSense("\x61\x20\x0B\x8C", 4);
 const QByteArray kPlay("\x20\x01\x21", 3);
 
-class RequestHandlerTest : public ::testing::Test {
+class RequestHandlerTest : public ::testing::Test, protected devserver_test::EngineRig {
  protected:
   RequestHandlerTest() {
     // A serial router (unit 1, given protocol) and a network router (unit 2, ProBel).
@@ -49,15 +39,6 @@ class RequestHandlerTest : public ::testing::Test {
   }
   std::optional<QByteArray> Handle(const QByteArray& request) { return handler_.Handle(request); }
   QByteArray Echo(const QByteArray& request) { return request.left(6); }
-
-  devserver_test::ScratchRoot scratch_;
-  platform::ManualClock clock_;
-  NoClockSetter setter_;
-  RecordingLog log_{scratch_.root(), clock_};
-  TimecodeReader reader_{clock_, setter_, &log_};
-  DeviceServerSettings settings_;
-  DeviceEngine engine_{settings_, clock_, reader_, &log_};
-  RequestHandler handler_{settings_, engine_, &log_};
 };
 
 TEST_F(RequestHandlerTest, VtrTimeAndStatusComeFromTheCaches) {

@@ -13,22 +13,6 @@
 namespace devserver {
 namespace {
 
-struct RecordingSetter : ClockSetter {
-  Result SetTimeOfDay(int h, int m, int s) override {
-    sets.push_back(QTime(h, m, s).toString(QStringLiteral("HH:mm:ss")));
-    return result;
-  }
-  std::vector<QString> sets;
-  Result result = Result::kSet;
-};
-
-struct RecordingLog : DeviceServerLog {
-  explicit RecordingLog(const platform::DataRoot& root, const platform::Clock& clock)
-      : DeviceServerLog(root, clock) {}
-  void Write(const QString& text) override { lines.push_back(text); }
-  std::vector<QString> lines;
-};
-
 platform::ManualClock ClockAt(int h, int m, int s) {
   return platform::ManualClock(std::chrono::system_clock::time_point(std::chrono::milliseconds(
       QDateTime(QDate(2024, 5, 17), QTime(h, m, s)).toMSecsSinceEpoch())));
@@ -40,8 +24,8 @@ class TimecodeReaderTest : public ::testing::Test {
  protected:
   devserver_test::ScratchRoot scratch_;
   platform::ManualClock clock_ = ClockAt(12, 30, 4);
-  RecordingSetter setter_;
-  RecordingLog log_{scratch_.root(), clock_};
+  devserver_test::RecordingClockSetter setter_;
+  devserver_test::RecordingLog log_{scratch_.root(), clock_};
   TimecodeReader reader_{clock_, setter_, &log_};
 };
 

@@ -19,10 +19,6 @@ namespace {
 using devserver_test::RecordingMessages;
 using testing_peers::WaitUntil;
 
-struct NoClockSetter : ClockSetter {
-  Result SetTimeOfDay(int, int, int) override { return Result::kRefused; }
-};
-
 // Every serial port off and card 1 on a free loopback port.
 QByteArray QuietIni() {
   QByteArray ini = "[Network_Settings]\r\nCard_1_IP=127.0.0.1\r\nCard_1_Port=" +
@@ -43,7 +39,7 @@ class MainWindowTest : public ::testing::Test {
 
   devserver_test::ScratchRoot scratch_;
   platform::SystemClock clock_;
-  NoClockSetter setter_;
+  devserver_test::RecordingClockSetter setter_;
   DeviceServer server_{scratch_.root(), clock_, setter_};
   RecordingMessages messages_;
   DeviceServerWindow window_{server_, messages_};
@@ -117,7 +113,7 @@ TEST_F(MainWindowTest, MenusOpenTheWindowsAndTheMainWindowClosesThem) {
 
 TEST(VtrTestWindowTest, ShowsTheTimeCachesAndQueuesPlayAndStop) {
   platform::ManualClock clock;
-  NoClockSetter setter;
+  devserver_test::RecordingClockSetter setter;
   TimecodeReader reader(clock, setter, nullptr);
   DeviceServerSettings settings;
   DeviceEngine engine(settings, clock, reader, nullptr);

@@ -1,9 +1,9 @@
 #include "devserver/ui/network_cards_dialog.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "devserver/device_server_texts.h"
 #include "devserver/settings_checks.h"
@@ -45,15 +45,9 @@ NetworkCardsDialog::NetworkCardsDialog(DeviceServerSettings& settings,
     port->setText(settings_.CardPort[static_cast<std::size_t>(n)]);
   }
   layout->addWidget(tabs_);
-  auto* buttons = new QHBoxLayout;
-  cmd_ok_ = new QPushButton(DeviceServerText(121), this);
-  cmd_cancel_ = new QPushButton(DeviceServerText(122), this);
-  buttons->addStretch();
-  buttons->addWidget(cmd_ok_);
-  buttons->addWidget(cmd_cancel_);
-  layout->addLayout(buttons);
+  std::tie(cmd_ok_, cmd_cancel_) =
+      AddSaveCancelRow(this, layout, DeviceServerText(121), DeviceServerText(122));
   connect(cmd_ok_, &QPushButton::clicked, this, &NetworkCardsDialog::OnSave);
-  connect(cmd_cancel_, &QPushButton::clicked, this, &QWidget::close);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -2,8 +2,8 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "devserver/device_server_texts.h"
 #include "devserver/settings_checks.h"
@@ -23,15 +23,9 @@ NetworkDevicesDialog::NetworkDevicesDialog(DeviceServerSettings& settings,
     tabs_->addTab(BuildDevicePage(n), QStringLiteral("Device %1").arg(n));
   }
   layout->addWidget(tabs_);
-  auto* buttons = new QHBoxLayout;
-  cmd_ok_ = new QPushButton(QStringLiteral("Save"), this);
-  cmd_cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  buttons->addStretch();
-  buttons->addWidget(cmd_ok_);
-  buttons->addWidget(cmd_cancel_);
-  layout->addLayout(buttons);
+  std::tie(cmd_ok_, cmd_cancel_) =
+      AddSaveCancelRow(this, layout, QStringLiteral("Save"), QStringLiteral("Cancel"));
   connect(cmd_ok_, &QPushButton::clicked, this, &NetworkDevicesDialog::OnSave);
-  connect(cmd_cancel_, &QPushButton::clicked, this, &QWidget::close);
   Load();
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }

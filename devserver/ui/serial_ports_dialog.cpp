@@ -3,8 +3,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "devserver/device_server_texts.h"
 #include "devserver/settings_checks.h"
@@ -49,15 +49,9 @@ SerialPortsDialog::SerialPortsDialog(DeviceServerSettings& settings,
   layout->addLayout(strip);
   layout->addWidget(pages_);
 
-  auto* buttons = new QHBoxLayout;
-  cmd_ok_ = new QPushButton(DeviceServerText(121), this);
-  cmd_cancel_ = new QPushButton(DeviceServerText(122), this);
-  buttons->addStretch();
-  buttons->addWidget(cmd_ok_);
-  buttons->addWidget(cmd_cancel_);
-  layout->addLayout(buttons);
+  std::tie(cmd_ok_, cmd_cancel_) =
+      AddSaveCancelRow(this, layout, DeviceServerText(121), DeviceServerText(122));
   connect(cmd_ok_, &QPushButton::clicked, this, &SerialPortsDialog::OnSave);
-  connect(cmd_cancel_, &QPushButton::clicked, this, &QWidget::close);
 
   ShowPort(1);
   Load();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 
 #include "devserver/device_server_settings.h"
 #include "devserver/device_server_texts.h"
@@ -47,6 +48,20 @@ std::int16_t StoredPosition(const QComboBox* list) {
 }
 
 std::int16_t CheckedFlag(const QCheckBox* box) { return box->isChecked() ? kFlagSet : kFlagClear; }
+
+std::pair<QPushButton*, QPushButton*> AddSaveCancelRow(QDialog* dialog, QBoxLayout* layout,
+                                                       const QString& save_text,
+                                                       const QString& cancel_text) {
+  auto* row = new QHBoxLayout;
+  auto* save = new QPushButton(save_text, dialog);
+  auto* cancel = new QPushButton(cancel_text, dialog);
+  row->addStretch();
+  row->addWidget(save);
+  row->addWidget(cancel);
+  layout->addLayout(row);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QWidget::close);
+  return {save, cancel};
+}
 
 void FillRouterProtocols(QComboBox* list) {
   list->clear();

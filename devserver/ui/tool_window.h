@@ -4,11 +4,14 @@
 // time they open, destroyed when they close, and closed without storing when another window of
 // the program becomes active.
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace devserver {
 
@@ -32,6 +35,10 @@ class ToolWindow : public QDialog {
 void SelectPosition(QComboBox* list, int position);
 std::int16_t StoredPosition(const QComboBox* list);
 std::int16_t CheckedFlag(const QCheckBox* box);
+// The Save and Cancel buttons below a settings dialog's tabs; Cancel closes without storing.
+std::pair<QPushButton*, QPushButton*> AddSaveCancelRow(QDialog* dialog, QBoxLayout* layout,
+                                                       const QString& save_text,
+                                                       const QString& cancel_text);
 // Clears the list, adds the twenty router protocols in their order and selects the first.
 void FillRouterProtocols(QComboBox* list);
 
