@@ -38,7 +38,10 @@ void ActivityLog::Prune(const fs::path& folder, const std::tm& today) {
   if (ec) return;
   for (const fs::directory_entry& entry : it) {
     const fs::path& p = entry.path();
-    if (p.extension() != ".txt" || !entry.is_regular_file(ec)) continue;
+    // "*.txt" matches in any letter case, as names do everywhere else on the host platform.
+    if (!EqualsIgnoringCase(Utf16FromPath(p.extension()), u".txt") || !entry.is_regular_file(ec)) {
+      continue;
+    }
     const auto written = entry.last_write_time(ec);
     if (ec) continue;
     const auto system_time = std::chrono::file_clock::to_sys(written);
@@ -128,8 +131,12 @@ void ActivityLog::Append(std::u16string_view text, std::u16string_view item_name
     line += u": ";
   }
   line += text;
-  line += u"]\r\n";
-  WriteUnits(CutUtf16(line, kLineLimit));
+  // A line too long for the limit loses the end of its text, never its line end, so that the
+  // next line still starts a line of its own.
+  constexpr std::u16string_view kEnd = u"]\r\n";
+  std::u16string cut(CutUtf16(line, kLineLimit - kEnd.size()));
+  cut += kEnd;
+  WriteUnits(cut);
 }
 
 void ActivityLog::Close() {

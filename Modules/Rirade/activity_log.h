@@ -27,7 +27,7 @@ struct ActivityLogConfig {
 
 class ActivityLog {
  public:
-  // A line holds 799 units at most; a longer one is cut and then lacks its line end.
+  // A line holds 799 units at most; a longer one loses the end of its text, not its line end.
   static constexpr std::size_t kLineLimit = 799;
 
   explicit ActivityLog(ActivityLogConfig config);

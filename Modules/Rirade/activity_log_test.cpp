@@ -158,29 +158,29 @@ TEST_F(LoggingTest, CountersLogOnlyWithTheInternalCategoryOn) {
                                   u"[09:05:03] [1234 M] [IPCMemoryUsage: 2 MB]\r\n"));
 }
 
-TEST_F(LoggingTest, LongLinesAreCutWithoutSplittingACharacter) {
+TEST_F(LoggingTest, LongLinesAreCutWithoutSplittingACharacterOrTheLineEnd) {
   auto s = StartSystem();
   const std::u16string prefix = u"[09:05:03] [1234 M] [";
-  // 1000 units: cut to 799, no line end, so the next line runs on.
+  // 1000 units: the text is cut so that the line with its end holds 799 units.
   s->LogMessage(std::u16string(1000, u'a').c_str());
   s->LogMessage(u"next");
-  // A pair whose high half is unit 799: the whole pair goes.
-  std::u16string pair_text(799 - prefix.size() - 1, u'b');
+  // A pair whose high half is the last unit that fits: the whole pair goes.
+  std::u16string pair_text(796 - prefix.size() - 1, u'b');
   pair_text += u"\xD83D\xDE00 tail";
   s->LogMessage(pair_text.c_str());
   s->LogMessage(u"end");
 
   const std::u16string log = ReadUtf16(LogFile(u"03_07_2011")).substr(std::size(kOpening) - 1);
-  const std::u16string first = prefix + std::u16string(799 - prefix.size(), u'a');
+  const std::u16string first = prefix + std::u16string(796 - prefix.size(), u'a') + u"]\r\n";
+  EXPECT_EQ(first.size(), 799u);
   ASSERT_EQ(log.substr(0, first.size()), first);
   std::size_t at = first.size();
   const std::u16string next = prefix + u"next]\r\n";
   ASSERT_EQ(log.substr(at, next.size()), next);
   at += next.size();
-  const std::u16string cut = prefix + pair_text.substr(0, pair_text.size() - 7);
+  const std::u16string cut = prefix + pair_text.substr(0, pair_text.size() - 7) + u"]\r\n";
   EXPECT_EQ(cut.size(), 798u);
-  EXPECT_EQ(log.substr(at, cut.size()), cut);
-  EXPECT_EQ(log.substr(at + cut.size()), prefix + u"end]\r\n");
+  EXPECT_EQ(log.substr(at), cut + prefix + u"end]\r\n");
 }
 
 TEST_F(LoggingTest, ALineAfterMidnightOpensTheNextDaysFile) {
@@ -214,6 +214,8 @@ TEST(ActivityLogPruneTest, OldFilesGoByCalendarMonth) {
       {"mar01.txt", Local(2026, 3, 1), true},
       {"mar10.txt", Local(2026, 3, 10, 7), true},
       {"old.log", Local(2020, 1, 1), true},
+      {"JAN.TXT", Local(2026, 1, 2), false},  // the pattern matches in any letter case
+      {"Feb01.Txt", Local(2026, 2, 1), false},
   };
   TempFolder dir;
   for (const Case& c : cases) {

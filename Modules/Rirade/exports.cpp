@@ -44,9 +44,9 @@ CSharedInterface* ApiSharedGetInterface() { return &rirade::Process().system; }
 
 void* ApiSharedCustomMemoryAlloc(std::uint32_t size, std::int32_t data_id, std::uint32_t,
                                  std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                 std::int32_t /*force_huge*/) {
+                                 std::int32_t force_huge) {
   try {
-    return rirade::Process().system.global_allocator().Alloc(size, data_id);
+    return rirade::Process().system.GlobalAlloc(size, data_id, force_huge != 0);
   } catch (...) {
     return nullptr;
   }
@@ -54,14 +54,14 @@ void* ApiSharedCustomMemoryAlloc(std::uint32_t size, std::int32_t data_id, std::
 
 void ApiSharedCustomMemoryRelease(void* block, std::int32_t data_id, std::uint32_t, std::uint32_t) {
   try {
-    rirade::Process().system.global_allocator().Release(block, data_id);
+    rirade::Process().system.GlobalRelease(block, data_id);
   } catch (...) {
   }
 }
 
 bool ApiSharedCustomMemoryQuerySize(void* block, std::uint32_t* size) {
   try {
-    return rirade::Process().system.global_allocator().QuerySize(block, size);
+    return rirade::Process().system.GlobalQuerySize(block, size);
   } catch (...) {
     return false;
   }

@@ -128,10 +128,11 @@ void Options::set_text(int index, std::u16string_view text) {
   CopyUtf16Bounded(text, text_[index], kTextUnits);
 }
 
-void Options::Load(RegistryStore& store, const OptionPlaces& places,
+bool Options::Load(RegistryStore& store, const OptionPlaces& places,
                    std::uint32_t video_memory_total) {
   store.BeginBatch();
   bool key_open = false;
+  bool every_key_open = true;
   OptionKey open_key = OptionKey::kBase;
   std::u16string key_path;
   bool first = true;
@@ -141,9 +142,11 @@ void Options::Load(RegistryStore& store, const OptionPlaces& places,
       open_key = e.key;
       key_path = OptionKeyPath(e.key);
       key_open = store.OpenKey(kLocalMachine, key_path);
+      every_key_open = every_key_open && key_open;
     }
-    // A key that cannot be opened is skipped whole: its options keep their zero values.
-    if (!key_open) continue;
+    // A key that cannot be opened for writing is read all the same, without storing defaults:
+    // zero options (no taps, logging off) would be far from what the store says.
+    const bool write_back = e.write_back && key_open;
 
     std::uint32_t default_number = e.default_number;
     const std::int32_t version = product(1);
@@ -165,14 +168,14 @@ void Options::Load(RegistryStore& store, const OptionPlaces& places,
     std::u16string text;
     switch (e.form) {
       case OptionForm::kNumber:
-        number = ReadDwordValue(store, key_path, e.name, default_number, e.write_back);
+        number = ReadDwordValue(store, key_path, e.name, default_number, write_back);
         break;
       case OptionForm::kClamped:
         number = ReadClampedDwordValue(store, key_path, e.name, e.minimum, e.maximum,
-                                       default_number, e.write_back);
+                                       default_number, write_back);
         break;
       case OptionForm::kFlag:
-        number = ReadDwordValue(store, key_path, e.name, default_number, e.write_back) != 0;
+        number = ReadDwordValue(store, key_path, e.name, default_number, write_back) != 0;
         break;
       case OptionForm::kHiddenFlag:
         number = ReadHiddenFlag(store, key_path, e.name) ? 1 : 0;
@@ -188,7 +191,7 @@ void Options::Load(RegistryStore& store, const OptionPlaces& places,
           default_text = places.ruvik_queue_folder;
           for (char16_t c : e.default_text) default_text += c == u'\\' ? u'/' : c;
         }
-        text = ReadStringValue(store, key_path, e.name, default_text, kTextUnits, e.write_back);
+        text = ReadStringValue(store, key_path, e.name, default_text, kTextUnits, write_back);
         break;
       }
     }
@@ -228,6 +231,7 @@ void Options::Load(RegistryStore& store, const OptionPlaces& places,
       set_boolean(9, true);
     }
   }
+  return every_key_open;
 }
 
 }  // namespace rirade

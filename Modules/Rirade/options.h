@@ -48,8 +48,10 @@ class Options {
   Options();
 
   // The start-up loader: every key of the catalogue in order, then the derived options when
-  // product option 1 is 7 (`video_memory_total` in bytes feeds one of them).
-  void Load(RegistryStore& store, const OptionPlaces& places, std::uint32_t video_memory_total);
+  // product option 1 is 7 (`video_memory_total` in bytes feeds one of them). A key the process
+  // cannot open for writing is still read: its stored values and the clamped defaults of its
+  // missing ones apply in memory, and nothing is written back. Answers false when that happened.
+  bool Load(RegistryStore& store, const OptionPlaces& places, std::uint32_t video_memory_total);
 
   std::int32_t product(int index) const;
   std::int32_t setting(int index) const;

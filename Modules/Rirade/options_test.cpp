@@ -362,19 +362,42 @@ TEST_F(OptionsTest, IndexesOutsideTheArraysAnswerNothing) {
   EXPECT_EQ(Text(s->GetStringOption(6)), u"");
 }
 
-TEST_F(OptionsTest, KeysThatCannotBeOpenedLeaveTheirOptionsAtZero) {
+TEST_F(OptionsTest, AStoreThatCannotBeWrittenStillGivesTheDefaults) {
   TempFolder dir;
   { std::ofstream(dir.path() / "registry") << "not a folder"; }
   SystemEnvironment env = SystemEnvironment::UnderFolder(dir.path(), clock_);
+  env.program_base_name = u"Host";
   SharedSystem s(env);
   s.Start();
-  EXPECT_EQ(s.GetSettingValue(105), 0);
-  EXPECT_EQ(s.GetProductOption(8), 0);
-  EXPECT_FALSE(s.GetBoolOption(1));
-  EXPECT_FALSE(s.GetBoolOption(120)) << "its key is skipped whole";
-  EXPECT_EQ(Text(s.GetStringOption(10)), u"");
-  EXPECT_FALSE(s.IsLogCategoryOn(1));
+  EXPECT_EQ(s.GetSettingValue(105), 4096);
+  EXPECT_EQ(s.GetProductOption(8), 1);
+  EXPECT_TRUE(s.GetBoolOption(1));
+  EXPECT_TRUE(s.GetBoolOption(120));
+  EXPECT_EQ(Text(s.GetStringOption(10)), u"NTSC");
+  EXPECT_TRUE(s.IsLogCategoryOn(1));
   EXPECT_NE(s.GetOwnAllocator(), nullptr);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "registry")) << "nothing is written";
+  // One line says why the store keeps no defaults.
+  std::ifstream in(s.activity_log().path(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string ascii;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) ascii += bytes[i];
+  EXPECT_NE(ascii.find("The registry store cannot be written"), std::string::npos) << ascii;
+}
+
+TEST_F(OptionsTest, ARegistryThatCannotBeWrittenIsStillRead) {
+  Seed(u"LogOptions", u"Base", RegistryValue::Dword(3));
+  Seed(u"", u"ProductVersion", RegistryValue::Dword(6));
+  const auto before = fs::last_write_time(MachineFile());
+  RegistryStore store(dir_.path() / "registry", /*read_only=*/true);
+  Options options;
+  EXPECT_FALSE(options.Load(store, OptionPlaces{}, 0));
+  EXPECT_EQ(options.log_mode(1), 3u) << "the stored value";
+  EXPECT_EQ(options.product(1), 6);
+  EXPECT_EQ(options.setting(105), 4096) << "a missing value's default";
+  EXPECT_EQ(fs::last_write_time(MachineFile()), before);
+  RegistryStore reader(dir_.path() / "registry");
+  EXPECT_FALSE(reader.Query(1, Key(u"MediaConverter"), u"ControlPort").has_value());
 }
 
 TEST_F(OptionsTest, PlainRegistryAccess) {

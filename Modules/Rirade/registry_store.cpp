@@ -110,7 +110,8 @@ bool ParseQuoted(std::string_view line, std::size_t& pos, std::u16string& out) {
 
 }  // namespace
 
-RegistryStore::RegistryStore(fs::path folder) : folder_(std::move(folder)) {}
+RegistryStore::RegistryStore(fs::path folder, bool read_only)
+    : folder_(std::move(folder)), read_only_(read_only) {}
 
 fs::path RegistryStore::FileOf(int root) const {
   return folder_ / (root == 0 ? kUserFile : kMachineFile);
@@ -159,6 +160,15 @@ bool RegistryStore::Refresh(int root) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     if (line[0] == '[') {
+      // Key paths are written quoted and escaped; a store written before that holds them bare,
+      // up to the last bracket of the line.
+      std::size_t quoted_end = 1;
+      std::u16string quoted;
+      if (ParseQuoted(line, quoted_end, quoted) && quoted_end + 1 == line.size() &&
+          line[quoted_end] == ']') {
+        current = &FindOrAddKey(r, quoted);
+        continue;
+      }
       const std::size_t close = line.rfind(']');
       if (close == std::string_view::npos || close == 0) {
         r.damaged = true;
@@ -253,7 +263,9 @@ bool RegistryStore::Save(int root) {
   std::string out = "# Rirade registry, ";
   out += root == 0 ? "current user\n" : "local machine\n";
   for (const Key& k : r.keys) {
-    out += "\n[" + ToUtf8(k.path) + "]\n";
+    out += "\n[";
+    AppendQuoted(out, k.path);
+    out += "]\n";
     for (const Value& v : k.values) {
       AppendQuoted(out, v.name);
       out += '=';
@@ -288,7 +300,7 @@ bool RegistryStore::Save(int root) {
 }
 
 bool RegistryStore::OpenKey(int root, std::u16string_view key) {
-  if (root != 0 && root != 1) return false;
+  if ((root != 0 && root != 1) || read_only_) return false;
   std::lock_guard lock(mutex_);
   if (!Refresh(root)) return false;
   std::error_code ec;
@@ -327,7 +339,7 @@ std::optional<RegistryValue> RegistryStore::Query(int root, std::u16string_view 
 
 bool RegistryStore::SetValue(int root, std::u16string_view key, std::u16string_view name,
                              const RegistryValue& value) {
-  if (root != 0 && root != 1) return false;
+  if ((root != 0 && root != 1) || read_only_) return false;
   std::lock_guard lock(mutex_);
   if (!Refresh(root)) return false;
   Root& r = roots_[root];
@@ -345,7 +357,7 @@ bool RegistryStore::SetValue(int root, std::u16string_view key, std::u16string_v
 }
 
 bool RegistryStore::DeleteValue(int root, std::u16string_view key, std::u16string_view name) {
-  if (root != 0 && root != 1) return false;
+  if ((root != 0 && root != 1) || read_only_) return false;
   std::lock_guard lock(mutex_);
   if (!Refresh(root)) return false;
   Root& r = roots_[root];

@@ -37,7 +37,8 @@ class RegistryStore {
   static constexpr const char* kUserFile = "user.reg";
   static constexpr const char* kMachineFile = "machine.reg";
 
-  explicit RegistryStore(std::filesystem::path folder);
+  // A read-only store reads its files but opens no key for writing and stores nothing.
+  explicit RegistryStore(std::filesystem::path folder, bool read_only = false);
   RegistryStore(const RegistryStore&) = delete;
   RegistryStore& operator=(const RegistryStore&) = delete;
 
@@ -95,6 +96,7 @@ class RegistryStore {
   FileStamp StampOf(const std::filesystem::path& file) const;
 
   std::filesystem::path folder_;
+  bool read_only_;
   std::recursive_mutex mutex_;
   Root roots_[2];
   int batch_depth_ = 0;

@@ -46,6 +46,32 @@ TEST(RegistryStoreTest, ValuesKeepTheirTypeAcrossAReload) {
   EXPECT_FALSE(store.SetValue(-1, u"Software\\A", u"Number", RegistryValue::Dword(1)));
 }
 
+// Key paths are escaped like names and texts: a line break or a bracket in a path can neither
+// lose the key after a restart nor move values under another key.
+TEST(RegistryStoreTest, KeyPathsSurviveAReloadWhateverTheyHold) {
+  TempFolder dir;
+  const std::u16string paths[] = {u"Software\\Line\r\nBreak", u"Software\\Brackets]\n[Other",
+                                  u"Software\\\"Quoted\"", u"Software\\Plain"};
+  {
+    RegistryStore store(dir.path());
+    for (const auto& path : paths) {
+      ASSERT_TRUE(store.SetValue(1, path, u"Value", RegistryValue::String(path)));
+    }
+  }
+  RegistryStore store(dir.path());
+  for (const auto& path : paths) {
+    EXPECT_EQ(store.Query(1, path, u"Value"), RegistryValue::String(path));
+  }
+  EXPECT_FALSE(store.Query(1, u"Other", u"Value").has_value());
+  EXPECT_EQ(ReadAll(store.FileOf(1) += ".damaged"), "") << "nothing was damaged";
+
+  // A store written with bare paths still loads.
+  WriteAll(dir.path() / "machine.reg",
+           "# Rirade registry, local machine\n\n[Software\\Old]\n\"Number\"=dword:5\n");
+  RegistryStore old(dir.path());
+  EXPECT_EQ(old.Query(1, u"Software\\Old", u"Number"), RegistryValue::Dword(5));
+}
+
 TEST(RegistryStoreTest, FilesAreReadableByTheOwnerOnly) {
   TempFolder dir;
   RegistryStore store(dir.path());

@@ -64,7 +64,25 @@ struct MonitorTextRecord {
   char16_t text[400];
 };
 
-// What the host gives SetMonitorWindow. `window` is the host's own handle, opaque here.
+// The host's status monitor window as the library sees it. On this platform the window handle
+// given to SetMonitorWindow is the address of such an object, which the host implements around
+// its own toolkit window (as it does for the dialog colouring). Posting queues a message for the
+// window's own thread; taking removes the oldest pending message of one id from that queue;
+// sending hands a message to the window's handler at once, on the calling thread.
+class CMonitorWindow {
+ public:
+  virtual bool PostMonitorMessage(std::uint32_t message, std::uintptr_t wparam,
+                                  std::intptr_t lparam) = 0;
+  virtual bool TakePendingMessage(std::uint32_t message, std::uintptr_t* wparam,
+                                  std::intptr_t* lparam) = 0;
+  virtual void SendMonitorMessage(std::uint32_t message, std::uintptr_t wparam,
+                                  std::intptr_t lparam) = 0;
+
+ protected:
+  ~CMonitorWindow() = default;
+};
+
+// What the host gives SetMonitorWindow. `window` is the address of the host's CMonitorWindow.
 struct MonitorWindowSettings {
   std::uint8_t enable;
   void* window;
@@ -81,6 +99,23 @@ struct StatusIpcNames {
   char16_t data_event_name[40];
   char16_t stop_event_name[40];
 };
+
+// The memory report as the host's presenter receives it: the text, and the save that the
+// presenter's Save button calls with the path the user chose. The save writes the text as
+// UTF-16LE without a byte-order mark and answers null, or the message to show when the file
+// cannot be written ("Unable to create file - <path>"), valid until the presenter returns.
+struct MemoryReportView {
+  const char16_t* text;
+  const char16_t* (*save)(const MemoryReportView* view, const char16_t* path);
+  void* context;
+};
+
+// The host program shows the memory report (its "Memory Report" dialog) through a function of
+// this name that it exports; the library finds it in the process when the report is asked for.
+#define RIRADE_MEMORY_REPORT_PRESENTER "RiradePresentMemoryReport"
+extern "C" {
+using RiradeMemoryReportPresenter = void (*)(const MemoryReportView* view);
+}
 
 // Rectangles are left, top, right, bottom.
 struct SharedRect {
@@ -238,8 +273,9 @@ extern "C" {
 RIRADE_EXPORT CSharedInterface* ApiSharedGetInterface();
 
 // The global allocator. `data_id` (0..81; others count as 0) names the accounting line; the five
-// words after it are not used; `force_huge` is a hint for very large blocks. Blocks are
-// zero-filled; a size of 0 answers null.
+// words after it are not used; `force_huge` sends the block to a page allocation of its own.
+// Blocks are zero-filled and aligned to 8 bytes (no more may be assumed); a size of 0 answers
+// null, and so does every call while the library has no global allocator.
 RIRADE_EXPORT void* ApiSharedCustomMemoryAlloc(std::uint32_t size, std::int32_t data_id,
                                                std::uint32_t unused1, std::uint32_t unused2,
                                                std::uint32_t unused3, std::uint32_t unused4,

@@ -1,5 +1,6 @@
 #include "Modules/Rirade/shared_system.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Modules/Rirade/memory_report.h"
 #include "Modules/Rirade/option_catalogue.h"
 #include "Modules/Rirade/small_services.h"
 #include "Modules/Rirade/utf16.h"
@@ -17,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::u16string_view kAllocatorFailed = u"Failed to create memory allocator.";
+constexpr std::u16string_view kNoGlobalAllocator =
+    u"No global memory allocator: memory requests are answered with nothing.";
+constexpr std::u16string_view kStoreReadOnly =
+    u"The registry store cannot be written: options were read without storing defaults.";
 // The library's own copy of the root path, handed out by GetRegistryRoot.
 constexpr char16_t kRootPathBuffer[] = u"Software\\Tirsek Corporation\\BrisalNLE";
 
@@ -52,6 +57,12 @@ SystemEnvironment SystemEnvironment::UnderFolder(const fs::path& data_root,
   env.clock = &clock;
   env.free_physical_memory = AvailablePhysicalMemory;
   env.video_memory = QueryVideoMemory;
+  env.address_space = [] {
+    std::ifstream in("/proc/self/maps");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
   return env;
 }
 
@@ -75,22 +86,65 @@ SharedSystem::SharedSystem(SystemEnvironment environment)
                              environment_.clock, environment_.free_physical_memory,
                              [this] { return IsLogCategoryToFile(1) && !options_.boolean(137); }}),
       umids_(*environment_.clock),
-      global_allocator_(std::make_unique<GlobalAllocator>(true)) {}
+      allocators_(AllocatorRegistry::Host{[this] { return accounting_.load(); },
+                                          [this](std::u16string_view text, std::uint32_t item) {
+                                            const std::u16string z(text);
+                                            LogInternal(z.c_str(), item);
+                                          },
+                                          [this](std::u16string_view text) {
+                                            const std::u16string z(text);
+                                            LogMessage(z.c_str());
+                                          },
+                                          [this] { CountLowMemoryError(); },
+                                          [this] { return IsLogCategoryOn(2); }}) {
+  user_data_files_.log = [this](std::u16string_view text) {
+    const std::u16string z(text);
+    LogMessage(z.c_str());
+  };
+}
 
-SharedSystem::~SharedSystem() { Shutdown(); }
+SharedSystem::~SharedSystem() {
+  // The host switches the monitor and the status IPC off before the library goes; whatever it
+  // left on stops here, without handing messages to a window that may be gone.
+  std::unique_ptr<StatusIpc> ipc;
+  {
+    std::lock_guard lock(monitor_mutex_);
+    ipc = std::move(ipc_);
+    channel_.reset();
+  }
+  if (ipc != nullptr) ipc->Close();
+  Shutdown();
+}
 
 void SharedSystem::Start() {
   const VideoMemoryInfo video =
       environment_.video_memory ? environment_.video_memory() : VideoMemoryInfo{0, 0};
-  options_.Load(registry_, environment_.places, video.total);
-  global_allocator_->set_accounting(options_.boolean(36));
+  const bool store_writable = options_.Load(registry_, environment_.places, video.total);
+  route_to_global_ = options_.boolean(39);
   log_.Open();
+  if (!store_writable) LogMessage(kStoreReadOnly.data());
   if (own_allocator_.load() == nullptr) own_allocator_.store(CreateMemoryAllocator(13, 0));
+  if (accounting_.load() == nullptr) {
+    const bool error_report = options_.boolean(38);
+    accounting_owner_ = MemoryAccounting::Create(
+        static_cast<std::uint32_t>(options_.setting(38)), options_.boolean(36),
+        [this](std::u16string_view text) {
+          const std::u16string z(text);
+          LogMessage(z.c_str());
+        },
+        [this, error_report](std::u16string_view text) {
+          const std::u16string z(text);
+          error_report ? LogError(z.c_str()) : LogMessage(z.c_str());
+        });
+    accounting_.store(accounting_owner_.get());
+  }
 }
 
 void SharedSystem::Shutdown() {
   log_.Close();
   if (CMemoryAllocator* own = own_allocator_.exchange(nullptr)) own->Destroy();
+  accounting_.store(nullptr);
+  accounting_owner_.reset();
 }
 
 // ---- options ----
@@ -213,12 +267,48 @@ void SharedSystem::AppendActivityLogLine(std::u16string_view text, std::uint32_t
 
 void SharedSystem::PostMonitorInfo(std::u16string_view text, std::uint32_t item) {
   if (!IsLogCategoryToMonitor(1) || text.empty() || item >= kStatusItemCount) return;
-  // No monitor channel exists on this build: the message has nowhere to go.
+  std::lock_guard lock(monitor_mutex_);
+  // Information never travels through the status IPC: without a channel it is not shown.
+  if (channel_ == nullptr) return;
+  if (item == 0) {
+    channel_->PostInfoText(text);
+  } else {
+    std::u16string status(StatusItemName(item));
+    status += u": ";
+    status += text;
+    channel_->PostStatusText(item, status);
+  }
 }
 
 void SharedSystem::PostMonitorError(std::u16string_view text) {
   if (text.empty()) return;
-  // No monitor channel and no status IPC exist on this build.
+  std::lock_guard lock(monitor_mutex_);
+  if (channel_ != nullptr) {
+    channel_->PostErrorText(text);
+  } else if (ipc_client_ && ipc_ != nullptr) {
+    StatusIpcRecord record;
+    record.kind = kIpcError;
+    CopyMonitorText(text, record.text);
+    ipc_->Write(record);
+  }
+}
+
+// A record another process put into this process's ring, handled as this process's own.
+void SharedSystem::DispatchIpcRecord(const StatusIpcRecord& record) {
+  const std::u16string_view text = Utf16View(record.text);
+  switch (record.kind) {
+    case kIpcInfo:
+      PostMonitorInfo(text, record.item);
+      break;
+    case kIpcError:
+      PostMonitorError(text);
+      break;
+    case kIpcLogLine:
+      AppendActivityLogLine(text, record.item);
+      break;
+    default:
+      break;
+  }
 }
 
 void SharedSystem::LogByCategory(const char16_t* text, std::uint32_t category) {
@@ -245,15 +335,82 @@ void SharedSystem::LogError(const char16_t* text) {
 
 // ---- status ----
 
-void SharedSystem::SetMonitorWindow(const MonitorWindowSettings* /*settings*/) {}
-void SharedSystem::ReleaseMonitorRecord(MonitorTextRecord* /*record*/) {}
-
-void SharedSystem::ReadStatusRecord(char16_t* /*buffer_400_units*/, std::uint32_t /*item*/) {
-  // Without a monitor channel there is no status record to copy; the buffer is left as it is.
+void SharedSystem::SetMonitorWindow(const MonitorWindowSettings* settings) {
+  if (settings == nullptr) return;
+  bool made = false;
+  {
+    std::lock_guard lock(monitor_mutex_);
+    if (settings->enable != 0) {
+      if (channel_ == nullptr) {
+        channel_ = MonitorChannel::Create(static_cast<CMonitorWindow*>(settings->window),
+                                          settings->info_message_id, settings->status_message_id,
+                                          settings->error_message_id);
+        made = channel_ != nullptr;
+      }
+    } else if (channel_ != nullptr) {
+      // The host handles, and gives back, what is still on its way before the channel goes.
+      channel_->DrainPendingMessages();
+      channel_.reset();
+    }
+  }
+  // Outside the monitor lock: the allocators' lines take their own locks first.
+  if (made) allocators_.ReportAll();
 }
 
-void SharedSystem::SetMonitorThread(const StatusIpcNames* /*names*/) {}
-void SharedSystem::AttachIpc(const StatusIpcNames* /*names*/) {}
+void SharedSystem::ReleaseMonitorRecord(MonitorTextRecord* record) {
+  if (record == nullptr) return;
+  std::lock_guard lock(monitor_mutex_);
+  if (channel_ != nullptr) channel_->ReturnRecord(record);
+}
+
+void SharedSystem::ReadStatusRecord(char16_t* buffer, std::uint32_t item) {
+  std::lock_guard lock(monitor_mutex_);
+  if (channel_ != nullptr) channel_->ReadStatusRecord(buffer, item);
+}
+
+void SharedSystem::SetMonitorThread(const StatusIpcNames* names) {
+  if (names == nullptr) return;
+  std::unique_ptr<StatusIpc> closing;
+  {
+    std::lock_guard lock(monitor_mutex_);
+    if (names->enable != 0) {
+      if (ipc_ == nullptr) {
+        ipc_client_ = false;
+        ipc_ = StatusIpc::Open(*names, true);
+        ipc_->StartMonitorThread(
+            [this](const StatusIpcRecord& record) { DispatchIpcRecord(record); },
+            [this](std::u16string_view text) {
+              const std::u16string z(text);
+              LogMessage(z.c_str());
+            });
+      }
+    } else if (ipc_ != nullptr) {
+      closing = std::move(ipc_);
+      ipc_client_ = false;
+    }
+  }
+  // The monitor thread's dispatch takes the monitor lock, so its end is awaited outside it.
+  if (closing != nullptr) closing->Close();
+}
+
+void SharedSystem::AttachIpc(const StatusIpcNames* names) {
+  if (names == nullptr) return;
+  std::unique_ptr<StatusIpc> closing;
+  {
+    std::lock_guard lock(monitor_mutex_);
+    if (names->enable != 0) {
+      // Attached already (as a client or as the owner): the objects in use stay.
+      if (ipc_ == nullptr) {
+        ipc_ = StatusIpc::Open(*names, false);
+        ipc_client_ = true;
+      }
+    } else if (ipc_ != nullptr) {
+      closing = std::move(ipc_);
+      ipc_client_ = false;
+    }
+  }
+  if (closing != nullptr) closing->Close();
+}
 
 void SharedSystem::GetStatusItemName(std::uint32_t status_item, char16_t* buffer,
                                      std::uint32_t buffer_units) {
@@ -287,20 +444,87 @@ void SharedSystem::UpdateIpcMemoryUsage(std::uint32_t bytes, bool add) {
 
 CMemoryAllocator* SharedSystem::CreateMemoryAllocator(std::uint32_t status_item,
                                                       std::uint32_t method) {
-  if (method == 1 && options_.boolean(10)) method = 2;
-  if (method > 3) {
-    LogMessage(kAllocatorFailed.data());
-    return nullptr;
-  }
-  // Every allocator routes its blocks to the global allocator under its data id, as all of them
-  // do while bool option 39 (the default) is on; allocators with heaps of their own come with
-  // the custom pools.
-  return new RoutedAllocator(*global_allocator_, status_item, method);
+  return allocators_.Create(status_item, method, route_to_global_, options_.boolean(10));
 }
 
 CMemoryAllocator* SharedSystem::GetOwnAllocator() { return own_allocator_.load(); }
 
-void SharedSystem::ShowMemoryReport() {}
+void SharedSystem::LogMissingGlobalAllocator() {
+  if (!missing_global_logged_.exchange(true)) LogMessage(kNoGlobalAllocator.data());
+}
+
+void* SharedSystem::GlobalAlloc(std::uint32_t size, std::int32_t data_id, bool force_huge) {
+  MemoryAccounting* accounting = accounting_.load();
+  if (accounting == nullptr) {
+    LogMissingGlobalAllocator();
+    return nullptr;
+  }
+  return accounting->Alloc(size, data_id, force_huge);
+}
+
+void SharedSystem::GlobalRelease(void* block, std::int32_t data_id) {
+  MemoryAccounting* accounting = accounting_.load();
+  if (accounting == nullptr) {
+    if (block != nullptr) LogMissingGlobalAllocator();
+    return;
+  }
+  accounting->Release(block, data_id);
+}
+
+bool SharedSystem::GlobalQuerySize(const void* block, std::uint32_t* size) {
+  MemoryAccounting* accounting = accounting_.load();
+  if (accounting == nullptr) {
+    if (size != nullptr) *size = 0;
+    LogMissingGlobalAllocator();
+    return false;
+  }
+  return accounting->QuerySize(block, size);
+}
+
+std::u16string SharedSystem::BuildMemoryReportText() {
+  const std::string maps = environment_.address_space ? environment_.address_space() : "";
+  MemoryAccountingSnapshot snapshot;
+  PoolStatistics pools;
+  const bool accounting_on = options_.boolean(36);
+  if (accounting_on) {
+    if (MemoryAccounting* accounting = accounting_.load()) {
+      accounting->GetAccountingSnapshot(&snapshot, &pools);
+    }
+  }
+  return MemoryReportText(
+      ReadAddressSpace(maps, kLowestApplicationAddress, kHighestApplicationAddress),
+      kLowestApplicationAddress, kHighestApplicationAddress, accounting_on, snapshot, pools);
+}
+
+namespace {
+
+// What the presenter's Save reaches: the text and the last error message.
+struct ReportSave {
+  std::u16string text;
+  std::u16string error;
+};
+
+const char16_t* SaveReportThroughView(const MemoryReportView* view, const char16_t* path) {
+  if (view == nullptr || view->context == nullptr) return nullptr;
+  auto* save = static_cast<ReportSave*>(view->context);
+  const std::u16string_view path_text = Utf16View(path);
+  if (SaveMemoryReport(PathFromUtf16(path_text), path_text, save->text, &save->error)) {
+    return nullptr;
+  }
+  return save->error.c_str();
+}
+
+}  // namespace
+
+void SharedSystem::ShowMemoryReport() {
+  // The dialog is the host program's: it exports the presenter, found here by its name.
+  const auto present = reinterpret_cast<RiradeMemoryReportPresenter>(
+      ::dlsym(RTLD_DEFAULT, RIRADE_MEMORY_REPORT_PRESENTER));
+  if (present == nullptr) return;
+  ReportSave save{BuildMemoryReportText(), {}};
+  const MemoryReportView view{save.text.c_str(), &SaveReportThroughView, &save};
+  present(&view);
+}
 
 // ---- small services ----
 
@@ -326,30 +550,50 @@ void SharedSystem::GetVideoMemory(VideoMemoryInfo* memory) {
   *memory = environment_.video_memory ? environment_.video_memory() : VideoMemoryInfo{0, 0};
 }
 
-// ---- media-file user data: not built yet ----
+// ---- media-file user data ----
 
-bool SharedSystem::BuildUserDataBlock(std::uint8_t* /*out*/, std::uint32_t* out_size,
-                                      const UserDataRecord* /*record*/) {
-  if (out_size != nullptr) *out_size = 0;
-  return false;
+bool SharedSystem::BuildUserDataBlock(std::uint8_t* out, std::uint32_t* out_size,
+                                      const UserDataRecord* record) {
+  return rirade::BuildUserDataBlock(out, out_size, record);
 }
-bool SharedSystem::WriteMp4UserChunk(const char16_t*, const UserDataRecord*, bool, bool, bool) {
-  return false;
+
+bool SharedSystem::WriteMp4UserChunk(const char16_t* path, const UserDataRecord* record,
+                                     bool replace, bool append, bool retry) {
+  if (path == nullptr) return false;
+  return rirade::WriteMp4UserChunk(PathFromUtf16(View(path)), record, replace, append, retry,
+                                   user_data_files_);
 }
-bool SharedSystem::FindMp4UserDataBox(UserDataRecord*, const std::uint8_t*, std::uint32_t) {
-  return false;
+
+bool SharedSystem::FindMp4UserDataBox(UserDataRecord* record, const std::uint8_t* data,
+                                      std::uint32_t size) {
+  return rirade::FindMp4UserDataBox(record, data, size);
 }
-bool SharedSystem::ReadMp4UserChunk(UserDataRecord*, const char16_t*, bool) { return false; }
-bool SharedSystem::BuildShortUserDataBlock(std::uint8_t* /*out*/, std::uint32_t* out_size,
-                                           const UserDataRecord* /*record*/) {
-  if (out_size != nullptr) *out_size = 0;
-  return false;
+
+bool SharedSystem::ReadMp4UserChunk(UserDataRecord* record, const char16_t* path, bool retry) {
+  if (path == nullptr) return false;
+  return rirade::ReadMp4UserChunk(record, PathFromUtf16(View(path)), retry, user_data_files_);
 }
-bool SharedSystem::ParseUserDataBlock(UserDataRecord*, const std::uint8_t*, std::uint32_t) {
-  return false;
+
+bool SharedSystem::BuildShortUserDataBlock(std::uint8_t* out, std::uint32_t* out_size,
+                                           const UserDataRecord* record) {
+  return rirade::BuildShortUserDataBlock(out, out_size, record);
 }
-bool SharedSystem::WriteWavUserData(const char16_t*, const UserDataRecord*) { return false; }
-bool SharedSystem::ReadWavUserData(const char16_t*, UserDataRecord*) { return false; }
+
+bool SharedSystem::ParseUserDataBlock(UserDataRecord* record, const std::uint8_t* data,
+                                      std::uint32_t size) {
+  return rirade::ParseUserDataBlock(record, data, size);
+}
+
+bool SharedSystem::WriteWavUserData(const char16_t* path, const UserDataRecord* record) {
+  const std::u16string_view name = View(path);
+  return rirade::WriteWavUserData(path == nullptr ? std::filesystem::path() : PathFromUtf16(name),
+                                  name, record, user_data_files_);
+}
+
+bool SharedSystem::ReadWavUserData(const char16_t* path, UserDataRecord* record) {
+  if (path == nullptr) return false;
+  return rirade::ReadWavUserData(PathFromUtf16(View(path)), record);
+}
 
 // ---- UMIDs ----
 

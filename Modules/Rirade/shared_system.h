@@ -13,11 +13,15 @@
 #include <string>
 
 #include "Modules/Rirade/activity_log.h"
-#include "Modules/Rirade/global_memory.h"
+#include "Modules/Rirade/memory_accounting.h"
+#include "Modules/Rirade/memory_allocators.h"
+#include "Modules/Rirade/monitor_channel.h"
 #include "Modules/Rirade/options.h"
 #include "Modules/Rirade/registry_store.h"
 #include "Modules/Rirade/shared_interface.h"
+#include "Modules/Rirade/status_ipc.h"
 #include "Modules/Rirade/umid.h"
+#include "Modules/Rirade/user_data.h"
 #include "platform/clock.h"
 
 namespace rirade {
@@ -31,6 +35,8 @@ struct SystemEnvironment {
   const platform::Clock* clock = nullptr;
   std::function<std::uint64_t()> free_physical_memory;  // bytes
   std::function<VideoMemoryInfo()> video_memory;
+  // The text of the process's memory map (/proc/self/maps), for the memory report.
+  std::function<std::string()> address_space;
 
   // The process's own: the data root is VORTAN_DATA when set, else the program's folder; the
   // registry lives in RIRADE_REGISTRY_DIR when set, else in "registry" of the data root.
@@ -57,7 +63,20 @@ class SharedSystem final : public CSharedInterface {
 
   RegistryStore& registry() { return registry_; }
   ActivityLog& activity_log() { return log_; }
-  GlobalAllocator& global_allocator() { return *global_allocator_; }
+  // The global allocator; null before start, after shutdown, or when it could not be made.
+  MemoryAccounting* memory_accounting() { return accounting_.load(); }
+  AllocatorRegistry& allocators() { return allocators_; }
+
+  // The three memory exports. Without a global allocator they answer null or false and release
+  // nothing, with one log line.
+  void* GlobalAlloc(std::uint32_t size, std::int32_t data_id, bool force_huge);
+  void GlobalRelease(void* block, std::int32_t data_id);
+  bool GlobalQuerySize(const void* block, std::uint32_t* size);
+
+  // The memory report's text as the report shows it now.
+  std::u16string BuildMemoryReportText();
+  // The user-data file operations' timing (tests shorten the lock retries).
+  UserDataFiles& user_data_files() { return user_data_files_; }
 
   // CSharedInterface
   std::int32_t GetProductOption(int index) override;
@@ -130,10 +149,12 @@ class SharedSystem final : public CSharedInterface {
  private:
   // The file half of logging, after its gate: category 1 to file, a text, an item of 0..25.
   void AppendActivityLogLine(std::u16string_view text, std::uint32_t item);
-  // The monitor halves. The monitor channel and the status IPC are not built yet, so a message
-  // reaches only the activity log; the gates stay here so the routing reads as it will.
+  // The monitor halves: the host's monitor channel, or for errors the status IPC of another
+  // process when this one is its client.
   void PostMonitorInfo(std::u16string_view text, std::uint32_t item);
   void PostMonitorError(std::u16string_view text);
+  void DispatchIpcRecord(const StatusIpcRecord& record);
+  void LogMissingGlobalAllocator();
   void StoreDword(OptionKey key, std::u16string_view name, std::uint32_t value);
   void CountError(std::mutex& lock, std::uint32_t& count, std::uint32_t item);
 
@@ -142,8 +163,20 @@ class SharedSystem final : public CSharedInterface {
   Options options_;
   ActivityLog log_;
   UmidGenerator umids_;
-  std::unique_ptr<GlobalAllocator> global_allocator_;
+  // The route flag, read once at start before any allocator is made.
+  bool route_to_global_ = true;
+  std::unique_ptr<MemoryAccounting> accounting_owner_;
+  std::atomic<MemoryAccounting*> accounting_{nullptr};
+  std::atomic<bool> missing_global_logged_{false};
+  AllocatorRegistry allocators_;
   std::atomic<CMemoryAllocator*> own_allocator_{nullptr};
+  // The monitor lock: the channel, the status IPC and the client flag. Re-entrant, since the
+  // host's handlers call back in while the channel hands them its last messages.
+  std::recursive_mutex monitor_mutex_;
+  std::unique_ptr<MonitorChannel> channel_;
+  std::unique_ptr<StatusIpc> ipc_;
+  bool ipc_client_ = false;
+  UserDataFiles user_data_files_;
   std::mutex unknown_error_lock_;
   std::uint32_t unknown_errors_ = 0;
   std::mutex low_memory_lock_;
