@@ -4,7 +4,7 @@ namespace scalvor {
 
 using imaging::ePixelFormat;
 
-int KernelIndexOfFormat(ePixelFormat format) {
+int KernelTableIndex(ePixelFormat format) {
   switch (format) {
     case imaging::kBGR32I:
       return 5;

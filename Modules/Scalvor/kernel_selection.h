@@ -15,7 +15,9 @@ inline constexpr int kTapVariantCount = 7;
 
 // The row 0..11 of every per-format kernel table. Codes without a row of their own share row 0
 // with UYVY16I; the function never fails.
-int KernelIndexOfFormat(imaging::ePixelFormat format);
+int KernelTableIndex(imaging::ePixelFormat format);
+// The name the line kernels first gave it.
+inline int KernelIndexOfFormat(imaging::ePixelFormat format) { return KernelTableIndex(format); }
 
 struct PlaneFormats {
   imaging::ePixelFormat colour;

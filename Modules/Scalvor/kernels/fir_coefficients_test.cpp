@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -107,6 +108,35 @@ TEST(FirCoefficients, EveryRowIsASymmetricLowPass) {
       }
       previous_centre = centre;
     }
+  }
+}
+
+// Row r low-passes with its half-amplitude point near (19 - r) / 20 of the Nyquist frequency
+// where the filter is long enough to reach it; row 9 of 9 taps and more is a half-band filter.
+TEST(FirCoefficients, CutOffsFollowTheRows) {
+  for (int taps = 9; taps <= 15; taps += 2) {
+    for (int row = taps <= 11 ? 2 : 1; row <= 14; ++row) {
+      const FirCoefficientRecord* r = LookUpFirCoefficients(taps, 95 - 5 * row);
+      const int c = taps / 2;
+      double sum = 0;
+      for (int t = 0; t < taps; ++t) sum += r->vectors[t].lanes[0];
+      double half = 1.0;
+      for (int i = 1; i <= 1000; ++i) {
+        const double f = i / 1000.0;
+        double h = r->vectors[c].lanes[0];
+        for (int k = 1; k <= c; ++k) h += 2 * r->vectors[c - k].lanes[0] * std::cos(M_PI * f * k);
+        if (h / sum < 0.5) {
+          half = f;
+          break;
+        }
+      }
+      EXPECT_NEAR(half, (19 - row) / 20.0, 0.035) << taps << " taps row " << row;
+    }
+    const FirCoefficientRecord* nine = LookUpFirCoefficients(taps, 52);
+    const int c = taps / 2;
+    EXPECT_GE(nine->vectors[c].lanes[0], 254);
+    EXPECT_LE(nine->vectors[c].lanes[0], 257);
+    for (int k = 2; k <= c; k += 2) EXPECT_EQ(nine->vectors[c - k].lanes[0], 0) << taps;
   }
 }
 

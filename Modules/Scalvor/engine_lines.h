@@ -1,0 +1,166 @@
+// What the scaler engines share line by line: the horizontal stage (resampling with the colour
+// conversion on the narrower line) and the vertical stage (a nearest line, or two lines blended
+// by the output line's Q14 phase), with the produced lines cached while consecutive output lines
+// map to the same source lines.
+
+#ifndef MODULES_SCALVOR_ENGINE_LINES_H_
+#define MODULES_SCALVOR_ENGINE_LINES_H_
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "Modules/Scalvor/kernels/blend_kernels.h"
+#include "Modules/Scalvor/kernels/color_matrix_kernels.h"
+
+namespace scalvor {
+
+inline int HeadOf(const std::uint8_t* p, int bytes) {
+  const int head = static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16);
+  return head < bytes ? head : bytes;
+}
+
+// Blends upper and lower into out: upper x (16384 - phase) + lower x phase.
+inline void BlendPhase(const std::uint8_t* upper, const std::uint8_t* lower, std::uint8_t* out,
+                       int phase, int bytes) {
+  const int head = HeadOf(out, bytes);
+  BlendLinesQ14(upper, lower, out, phase, 16384 - phase, head, (bytes - head) % 16, bytes);
+}
+
+// One source line into one output line of the destination width.
+struct HorizontalStage {
+  // Resamples src_width bytes into dst_width bytes; empty when the width is kept.
+  std::function<void(const std::uint8_t* src, std::uint8_t* dst)> resample;
+  const ColorMatrixQ14* matrix = nullptr;  // null: no conversion
+  ColorMatrixLineKernel convert = nullptr;
+  int src_width = 0;
+  int dst_width = 0;
+  int src_pixels = 0;
+  int dst_pixels = 0;
+  std::uint8_t* scratch_src = nullptr;  // src_width bytes (converting first)
+  std::uint8_t* scratch_dst = nullptr;  // dst_width bytes (resampling first)
+
+  // True when a line passes unchanged: the engines then read it in place.
+  bool Identity() const { return !resample && matrix == nullptr; }
+
+  void Run(const std::uint8_t* src, std::uint8_t* dst) const {
+    if (!resample) {
+      if (matrix != nullptr) {
+        convert(src, dst, src_pixels, matrix);
+      } else {
+        std::memcpy(dst, src, static_cast<std::size_t>(dst_width));
+      }
+      return;
+    }
+    if (matrix == nullptr) {
+      resample(src, dst);
+    } else if (dst_width < src_width) {
+      // The conversion runs on the narrower line.
+      resample(src, scratch_dst);
+      convert(scratch_dst, dst, dst_pixels, matrix);
+    } else {
+      convert(src, scratch_src, src_pixels, matrix);
+      resample(scratch_src, dst);
+    }
+  }
+};
+
+// The vertical stage of one run: the caller names the source line(s) of each output line; lines
+// are produced into two cached buffers (or read in place when the horizontal stage changes
+// nothing).
+class VerticalStage {
+ public:
+  // `produce(line, target)` makes the output-width line of source line `line`; `address(line)`
+  // gives the line in memory for in-place use (only called when `in_place`).
+  VerticalStage(std::function<void(int, std::uint8_t*)> produce,
+                std::function<const std::uint8_t*(int)> address, bool in_place, int bytes,
+                std::uint8_t* upper, std::uint8_t* lower)
+      : produce_(std::move(produce)),
+        address_(std::move(address)),
+        in_place_(in_place),
+        bytes_(bytes),
+        upper_(upper),
+        lower_(lower) {}
+
+  void StartRun() {
+    held_upper_ = held_lower_ = held_output_ = kNone;
+    output_ = nullptr;
+  }
+
+  // The output line from source line u alone: made straight in the output line, and copied from
+  // there while the next output lines repeat the source line.
+  void Nearest(int u, std::uint8_t* out) {
+    if (in_place_) {
+      std::memcpy(out, address_(u), Bytes());
+    } else if (u == held_output_ && output_ != nullptr) {
+      if (out != output_) std::memcpy(out, output_, Bytes());
+    } else {
+      produce_(u, out);
+      held_output_ = u;
+      output_ = out;
+    }
+  }
+
+  // Straight into the output line, without caching.
+  void Direct(int u, std::uint8_t* out) {
+    if (in_place_) {
+      std::memcpy(out, address_(u), Bytes());
+    } else {
+      produce_(u, out);
+    }
+  }
+
+  // The blend of lines u and `lower` by phase (0: line u alone).
+  void Linear(int u, int lower, int phase, std::uint8_t* out) {
+    if (phase == 0) {
+      std::memcpy(out, Upper(u), Bytes());
+      return;
+    }
+    const std::uint8_t* a = Upper(u);
+    const std::uint8_t* b = Lower(lower);
+    BlendPhase(a, b, out, phase, bytes_);
+  }
+
+ private:
+  static constexpr int kNone = -0x7FFFFFFF;
+  std::size_t Bytes() const { return static_cast<std::size_t>(bytes_); }
+
+  const std::uint8_t* Upper(int u) {
+    if (in_place_) return address_(u);
+    if (u != held_upper_) {
+      if (u == held_lower_) {
+        std::swap(upper_, lower_);
+        std::swap(held_upper_, held_lower_);
+      } else {
+        produce_(u, upper_);
+        held_upper_ = u;
+      }
+    }
+    return upper_;
+  }
+  const std::uint8_t* Lower(int line) {
+    if (in_place_) return address_(line);
+    if (line == held_upper_) return upper_;
+    if (line != held_lower_) {
+      produce_(line, lower_);
+      held_lower_ = line;
+    }
+    return lower_;
+  }
+
+  std::function<void(int, std::uint8_t*)> produce_;
+  std::function<const std::uint8_t*(int)> address_;
+  bool in_place_;
+  int bytes_;
+  std::uint8_t* upper_;
+  std::uint8_t* lower_;
+  int held_upper_ = kNone;
+  int held_lower_ = kNone;
+  int held_output_ = kNone;
+  std::uint8_t* output_ = nullptr;
+};
+
+}  // namespace scalvor
+
+#endif  // MODULES_SCALVOR_ENGINE_LINES_H_

@@ -1,0 +1,178 @@
+#include "Modules/Scalvor/region_copy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "Modules/Scalvor/kernel_selection.h"
+#include "Modules/Scalvor/kernels/blend_kernels.h"
+#include "Modules/Scalvor/pixel_formats.h"
+#include "Modules/Scalvor/work_memory.h"
+
+namespace scalvor {
+
+const ColorMatrixQ14* ColourMatrixFor(std::int32_t in_space, std::int32_t out_space) {
+  if (in_space == imaging::kColorSpaceBt601 && out_space == imaging::kColorSpaceBt709) {
+    return &Bt601ToBt709MatrixQ14;
+  }
+  if (in_space == imaging::kColorSpaceBt709 && out_space == imaging::kColorSpaceBt601) {
+    return &Bt709ToBt601MatrixQ14;
+  }
+  return nullptr;
+}
+
+template <class Pair>
+bool ConvertsColour(const Pair& pair) {
+  return pair.In.eColorSpace != pair.Out.eColorSpace && !IsRgbFormat(pair.In.ePixelFormat) &&
+         ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace) != nullptr;
+}
+template bool ConvertsColour(const DSP_BUFFER&);
+template bool ConvertsColour(const DSP_SUBPIXEL_BUFFER&);
+
+namespace {
+
+// Copies or converts the lines of every run; `first` and `count` give the run lines of the
+// call's band, `dst_height` the lines of the region in frame lines.
+template <class Line>
+void WalkRuns(LCtrl& l, int orientation_in, int orientation_out, std::int32_t first,
+              std::int32_t count, const Line& line, const std::function<void(int)>& setup) {
+  const std::int32_t run_lines = (l.dst_height + l.line_step - 1) / std::max(l.line_step, 1);
+  const std::int32_t end = std::min(run_lines, first + count);
+  for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
+    setup(r);
+    for (std::int32_t k = first; k < end; ++k) {
+      std::uint8_t* s = ClampLine(l.src_line_ptr + static_cast<std::int64_t>(k) * l.src_increment,
+                                  l.src_clamp, orientation_in);
+      std::uint8_t* d = ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(k) * l.dst_increment,
+                                  l.dst_clamp, orientation_out);
+      line(s, d);
+    }
+  }
+}
+
+}  // namespace
+
+HResult CopyImageLines(DSP_BUFFER& pair) {
+  LCtrl l;
+  InitLineControl(pair, l);
+  if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
+  const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
+  WalkRuns(
+      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, l.band_first_line, l.band_lines,
+      [&](const std::uint8_t* s, std::uint8_t* d) { std::memmove(d, s, bytes); },
+      [&](int r) { SetupLineControlRun(pair, l, r); });
+  return imaging::kSOk;
+}
+
+HResult ConvertColorSpaceLines(DSP_BUFFER& pair) {
+  const ColorMatrixQ14* matrix = ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace);
+  if (matrix == nullptr) return CopyImageLines(pair);
+  LCtrl l;
+  InitLineControl(pair, l);
+  WorkBuffer work(static_cast<std::size_t>(std::max(l.src_width, 0)));
+  if (!work) return imaging::kEOutOfMemory;
+  if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
+  const ColorMatrixLineKernel convert =
+      ColorMatrixLineTable[KernelTableIndex(pair.In.ePixelFormat)];
+  const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
+  WalkRuns(
+      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, l.band_first_line, l.band_lines,
+      [&](const std::uint8_t* s, std::uint8_t* d) {
+        convert(s, work.data(), l.dst_columns, matrix);
+        std::memcpy(d, work.data(), bytes);
+      },
+      [&](int r) { SetupLineControlRun(pair, l, r); });
+  return imaging::kSOk;
+}
+
+namespace {
+
+// The sub-pixel runs add their own run offsets.
+void SetupSubPixelRun(const DSP_SUBPIXEL_BUFFER& pair, LCtrl& l, int r) {
+  SetupSubPixelLineControlRun(pair, l, r);
+  l.src_line_ptr +=
+      static_cast<std::int64_t>(l.src_field_offset) * l.source_orientation_control_flag * r;
+  l.dst_line_ptr +=
+      static_cast<std::int64_t>(l.dst_field_offset) * l.destination_orientation_control_flag * r;
+}
+
+}  // namespace
+
+HResult CopySubPixelImageLines(DSP_SUBPIXEL_BUFFER& pair) {
+  LCtrl l;
+  InitSubPixelLineControl(pair, l);
+  if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
+  const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
+  WalkRuns(
+      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, 0, l.dst_height,
+      [&](const std::uint8_t* s, std::uint8_t* d) { std::memmove(d, s, bytes); },
+      [&](int r) { SetupSubPixelRun(pair, l, r); });
+  return imaging::kSOk;
+}
+
+HResult ConvertColorSpaceSubPixelLines(DSP_SUBPIXEL_BUFFER& pair) {
+  const ColorMatrixQ14* matrix = ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace);
+  if (matrix == nullptr) return CopySubPixelImageLines(pair);
+  LCtrl l;
+  InitSubPixelLineControl(pair, l);
+  WorkBuffer work(static_cast<std::size_t>(std::max(l.src_width, 0)));
+  if (!work) return imaging::kEOutOfMemory;
+  if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
+  const std::uint32_t bpp = BytesPerPixel(pair.In.ePixelFormat);
+  const int pixels = bpp == 0 ? 0 : static_cast<int>(l.dst_width / static_cast<std::int32_t>(bpp));
+  const ColorMatrixLineKernel convert =
+      ColorMatrixLineTable[KernelTableIndex(pair.In.ePixelFormat)];
+  const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
+  WalkRuns(
+      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, 0, l.dst_height,
+      [&](const std::uint8_t* s, std::uint8_t* d) {
+        convert(s, work.data(), pixels, matrix);
+        std::memcpy(d, work.data(), bytes);
+      },
+      [&](int r) { SetupSubPixelRun(pair, l, r); });
+  return imaging::kSOk;
+}
+
+HResult CopyOrConvertLines(DSP_BUFFER& pair) {
+  return ConvertsColour(pair) ? ConvertColorSpaceLines(pair) : CopyImageLines(pair);
+}
+
+HResult CopyOrConvertSubPixelLines(DSP_SUBPIXEL_BUFFER& pair) {
+  return ConvertsColour(pair) ? ConvertColorSpaceSubPixelLines(pair) : CopySubPixelImageLines(pair);
+}
+
+void ApplyVerticalEdgeFades(const DSP_SUBPIXEL_BUFFER& pair, const SubPixelEdgeCounts& counts,
+                            const LCtrl& l, std::uint8_t* band_end, std::uint8_t* work_line,
+                            std::uint8_t* edge_line, std::uint8_t* out_line, int run) {
+  if (l.dst_width <= 0) return;
+  const int orientation = pair.Out.eImageOrientation;
+  const AlphaClearLineKernel edge = AlphaClearLineTable[KernelTableIndex(pair.In.ePixelFormat)];
+  const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
+  const auto band = [&](std::int32_t n, std::uint8_t* a, std::int64_t direction) {
+    const std::int32_t total = l.line_step * n;
+    const std::int32_t step = n == 0 ? 16384 : 16384 / n;
+    std::int32_t phase = 0;
+    for (std::int32_t k = 0; k < total; k += std::max(l.line_step, 1)) {
+      std::memcpy(work_line, a, bytes);
+      edge(work_line, edge_line, l.dst_width);
+      // The picture weighs `phase`, the edge line the rest: the outermost line is the edge line.
+      BlendLinesQ14(work_line, edge_line, out_line, 16384 - phase, phase, l.dst_preface,
+                    l.dst_residual, l.dst_width);
+      std::memcpy(a, out_line, bytes);
+      a = StepLine(a, direction * l.dst_increment, l.dst_clamp, orientation);
+      phase = (phase + step) & 16383;
+    }
+  };
+  band(counts.bottom_b + counts.bottom_a,
+       ClampLine(band_end - l.dst_increment, l.dst_clamp, orientation), -1);
+  band(counts.top_b + counts.top_a,
+       l.dst_line_ptr + static_cast<std::int64_t>(l.destination_orientation_control_flag) *
+                            l.dst_field_offset * run,
+       1);
+}
+
+KernelHalves SplitKernelHalves(std::int32_t width, std::int32_t height, std::int32_t value) {
+  return {width / 2, width - width / 2 - 1, height - height / 2 - 1, height / 2, value};
+}
+
+}  // namespace scalvor

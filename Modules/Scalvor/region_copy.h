@@ -1,0 +1,53 @@
+// Same-size copies of a region, with or without the BT.601/BT.709 conversion, the soft top and
+// bottom edges of the sub-pixel scaler, and the split of a box window into its halves.
+
+#ifndef MODULES_SCALVOR_REGION_COPY_H_
+#define MODULES_SCALVOR_REGION_COPY_H_
+
+#include <cstdint>
+
+#include "Modules/Scalvor/kernels/color_matrix_kernels.h"
+#include "Modules/Scalvor/line_control.h"
+#include "Modules/Scalvor/scalvor_api.h"
+
+namespace scalvor {
+
+// The matrix for input colour space 2 into 1 or 1 into 2; null for any other pair.
+const ColorMatrixQ14* ColourMatrixFor(std::int32_t in_space, std::int32_t out_space);
+
+// True when the pair's lines are to be colour-converted: the spaces differ, the format is not
+// RGB and a matrix exists. Spaces that differ in another way are left unconverted.
+template <class Pair>
+bool ConvertsColour(const Pair& pair);
+
+// Both honour the pair's band: a band call copies only its band's lines.
+HResult CopyImageLines(DSP_BUFFER& pair);
+HResult ConvertColorSpaceLines(DSP_BUFFER& pair);
+// The sub-pixel twins (whole-pixel regions; no bands).
+HResult CopySubPixelImageLines(DSP_SUBPIXEL_BUFFER& pair);
+HResult ConvertColorSpaceSubPixelLines(DSP_SUBPIXEL_BUFFER& pair);
+
+// The driver's choice between the two: converting when ConvertsColour, else a plain copy.
+HResult CopyOrConvertLines(DSP_BUFFER& pair);
+HResult CopyOrConvertSubPixelLines(DSP_SUBPIXEL_BUFFER& pair);
+
+// After a sub-pixel engine wrote a run: the run's last (bottom counts) and first (top counts)
+// lines blend towards the format's edge line, the outermost line becoming the edge line itself.
+// `band_end` is one destination step past the run's last line; the three lines hold at least
+// dst_width bytes, `edge_line` zero-filled by the caller and written by nothing else.
+void ApplyVerticalEdgeFades(const DSP_SUBPIXEL_BUFFER& pair, const SubPixelEdgeCounts& counts,
+                            const LCtrl& lctrl, std::uint8_t* band_end, std::uint8_t* work_line,
+                            std::uint8_t* edge_line, std::uint8_t* out_line, int run);
+
+struct KernelHalves {
+  std::int32_t left;
+  std::int32_t right;
+  std::int32_t down;
+  std::int32_t up;
+  std::int32_t value;
+};
+KernelHalves SplitKernelHalves(std::int32_t width, std::int32_t height, std::int32_t value);
+
+}  // namespace scalvor
+
+#endif  // MODULES_SCALVOR_REGION_COPY_H_

@@ -1,0 +1,141 @@
+#include "Modules/Scalvor/uniform_engines.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Modules/Scalvor/engine_lines.h"
+#include "Modules/Scalvor/kernel_selection.h"
+#include "Modules/Scalvor/kernels/resample_kernels.h"
+#include "Modules/Scalvor/line_control.h"
+#include "Modules/Scalvor/pixel_formats.h"
+#include "Modules/Scalvor/region_copy.h"
+#include "Modules/Scalvor/work_memory.h"
+
+namespace scalvor {
+namespace {
+
+std::int32_t ClampToInt(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// kKind 0 nearest, 1 linear; kClass 0 width, 1 height, 2 both; kConvert: second half.
+template <int kKind, int kClass, bool kConvert>
+HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t /*options*/) {
+  constexpr bool kWidthChanges = kClass != kResizeHeight;
+  constexpr bool kHeightChanges = kClass != kResizeWidth;
+  constexpr bool kBlend = kKind == 1 && kHeightChanges;
+  const int in_orientation = pair.In.eImageOrientation;
+  const int out_orientation = pair.Out.eImageOrientation;
+  LCtrl l;
+  InitLineControl(pair, l);
+  const int k = KernelTableIndex(pair.In.ePixelFormat);
+  const ColorMatrixQ14* matrix =
+      kConvert ? ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace) : nullptr;
+
+  const std::size_t table_entries = static_cast<std::size_t>(std::max(l.band_lines, 0));
+  const std::size_t src_bytes = static_cast<std::size_t>(std::max(l.src_width, 0));
+  const std::size_t dst_bytes = static_cast<std::size_t>(std::max(l.dst_width, 0));
+  WorkBuffer lines(4 * table_entries);
+  WorkBuffer phases(kBlend ? 4 * table_entries : 0);
+  WorkBuffer scratch_src(kConvert ? src_bytes : 0);
+  WorkBuffer scratch_dst(kConvert ? dst_bytes : 0);
+  WorkBuffer upper(dst_bytes + 16);
+  WorkBuffer lower(dst_bytes + 16);
+  if (!AllocateAll(lines, phases, scratch_src, scratch_dst, upper, lower)) {
+    return imaging::kEOutOfMemory;
+  }
+  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0 || l.dst_width <= 0 ||
+      l.src_height <= 0 || l.dst_height <= 0) {
+    return imaging::kSOk;
+  }
+  l.src_line_table = lines.As<std::int32_t>();
+  l.src_phase_table = phases.As<std::int32_t>();
+
+  const std::int32_t hstep =
+      ClampToInt((static_cast<std::int64_t>(l.src_width) << 14) / l.dst_width);
+  const std::int32_t vstep =
+      kHeightChanges
+          ? ClampToInt(((static_cast<std::int64_t>(l.src_height) << 14) << l.src_field_frame) /
+                       (static_cast<std::int64_t>(l.dst_height) << l.dst_field_frame) *
+                       l.src_line_increment)
+          : l.src_line_increment << 14;
+
+  HorizontalStage stage;
+  if constexpr (kWidthChanges) {
+    // ScaleConvertNearestBoth resamples with the linear rule, although its lines are nearest.
+    constexpr bool kLinearColumns = kKind == 1 || (kConvert && kClass == kResizeBoth);
+    const UniformResampleKernel resample =
+        (kLinearColumns ? UniformResampleLinearTable : UniformResampleNearestTable)[k];
+    const int sw = l.src_width;
+    const int dw = l.dst_width;
+    stage.resample = [=](const std::uint8_t* s, std::uint8_t* d) { resample(s, d, hstep, sw, dw); };
+  }
+  stage.matrix = matrix;
+  stage.convert = ColorMatrixLineTable[k];
+  stage.src_width = l.src_width;
+  stage.dst_width = l.dst_width;
+  stage.src_pixels = l.src_columns;
+  stage.dst_pixels = l.dst_columns;
+  stage.scratch_src = scratch_src.data();
+  stage.scratch_dst = scratch_dst.data();
+
+  // The nearest width-only and height-only engines of the first half read the table entries as
+  // they stand; every other engine first holds them to the image's last usable line.
+  constexpr bool kRawEntries = kKind == 0 && kClass != kResizeBoth && !kConvert;
+  for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
+    BuildSourceLineTable(l, vstep, r, kBlend);
+    SetupLineControlRun(pair, l, r);
+    const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
+    const auto address = [&](int line) -> const std::uint8_t* {
+      return ClampLine(l.src_line_ptr + line * line_distance, l.src_clamp, in_orientation);
+    };
+    // The blend buffers sit at the source line's distance from a 16-byte boundary.
+    const int shift = l.src_preface != 0 ? 16 - l.src_preface : 0;
+    VerticalStage vertical(
+        [&](int line, std::uint8_t* target) { stage.Run(address(line), target); }, address,
+        stage.Identity(), l.dst_width, upper.At(shift), lower.At(shift));
+    vertical.StartRun();
+    std::uint8_t* out =
+        ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.dst_increment) * l.band_first_line,
+                  l.dst_clamp, out_orientation);
+    const std::int32_t last_usable = l.src_image_height - (1 << l.progressive_interlace);
+    for (std::int32_t i = 0; i < l.band_lines; ++i) {
+      std::int32_t u = l.src_line_table[i];
+      if (!kRawEntries && i > 0) u = std::min(u, last_usable);
+      if constexpr (kBlend) {
+        const std::int32_t below = std::min(u + l.src_line_increment, l.src_height - 1);
+        vertical.Linear(u, below, l.src_phase_table[i], out);
+      } else if constexpr (kClass == kResizeWidth) {
+        vertical.Direct(u, out);
+      } else {
+        vertical.Nearest(u, out);
+      }
+      out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
+    }
+  }
+  FillDominanceGapLines(l);
+  return imaging::kSOk;
+}
+
+}  // namespace
+
+HResult ScaleEngineNotImplemented(DSP_BUFFER&, std::uint32_t) { return imaging::kENotImpl; }
+
+constinit const std::array<ScaleEngine, 18> ScaleEngines = {
+    &UniformEngine<0, 0, false>, &UniformEngine<0, 1, false>, &UniformEngine<0, 2, false>,
+    &UniformEngine<1, 0, false>, &UniformEngine<1, 1, false>, &UniformEngine<1, 2, false>,
+    &ScaleEngineNotImplemented,  &ScaleEngineNotImplemented,  &ScaleEngineNotImplemented,
+    &UniformEngine<0, 0, true>,  &UniformEngine<0, 1, true>,  &UniformEngine<0, 2, true>,
+    &UniformEngine<1, 0, true>,  &UniformEngine<1, 1, true>,  &UniformEngine<1, 2, true>,
+    &ScaleEngineNotImplemented,  &ScaleEngineNotImplemented,  &ScaleEngineNotImplemented,
+};
+
+HResult DispatchScaleEngine(DSP_BUFFER& pair, int kind, int resize_class, std::uint32_t options) {
+  if (resize_class < 0 || resize_class > 2 || kind < 0 || kind > 2) return imaging::kEInvalidArg;
+  const int half = ConvertsColour(pair) ? 9 : 0;
+  const ScaleEngine engine = ScaleEngines[half + kind * 3 + resize_class];
+  if (engine == nullptr) return imaging::kEInvalidArg;
+  return engine(pair, options);
+}
+
+}  // namespace scalvor
