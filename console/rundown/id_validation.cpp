@@ -246,11 +246,11 @@ void IdValidation::SendRequest(int channel, const QString& id, int tag) {
                            tag);
 }
 
-int IdValidation::PanelChannel(int playlist, int panel) const {
-  if (panel_channel_) return panel_channel_(playlist, panel);
+int PlaylistDefaultPanelChannel(const foundation::SettingsStore& settings, int playlist,
+                                int panel) {
   if (!RundownStore::ValidPlaylist(playlist)) return 0;
   const foundation::PlaylistSettings& p =
-      settings_.PlaylistSettings[static_cast<std::size_t>(playlist)];
+      settings.PlaylistSettings[static_cast<std::size_t>(playlist)];
   switch (panel) {
     case 1:
       return p.FirstZyrk;
@@ -263,6 +263,11 @@ int IdValidation::PanelChannel(int playlist, int panel) const {
     default:
       return 0;
   }
+}
+
+int IdValidation::PanelChannel(int playlist, int panel) const {
+  if (panel_channel_) return panel_channel_(playlist, panel);
+  return PlaylistDefaultPanelChannel(settings_, playlist, panel);
 }
 
 int IdValidation::PartnerChannel(int channel) const {

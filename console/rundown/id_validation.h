@@ -86,6 +86,10 @@ class ShotBoxIdLists {
 
 inline const QString kMissingDescription = QStringLiteral("---MISSING---");
 
+// The server channel a rundown panel 1..4 (A..D) starts with: the playlist's default server of
+// that panel; 0 for none.
+int PlaylistDefaultPanelChannel(const foundation::SettingsStore& settings, int playlist, int panel);
+
 // The record's ID becomes its NUL-stripped form left-aligned in 32 blanks; its segment 0.
 void NormalizeReplyId(IdStatusRecord& record);
 

@@ -13,14 +13,14 @@ namespace foundation {
 class AboutWindow : public QDialog {
   Q_OBJECT
  public:
+  AboutWindow(bool harnow_enabled, QWidget* parent = nullptr);
+  // Creates and shows it.
   static AboutWindow* Show(bool harnow_enabled, QWidget* parent = nullptr);
 
  protected:
   void changeEvent(QEvent* event) override;
 
  private:
-  AboutWindow(bool harnow_enabled, QWidget* parent);
-
   QLabel* lblV;
   QLabel* lblVERSION;
   QPushButton* Command1;
