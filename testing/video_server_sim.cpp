@@ -155,6 +155,16 @@ bool VideoServerSim::RunScript(const QString& script, QString* error) {
     } else if (cmd == u"silent") {
       if (w.size() != 2) return fail(QStringLiteral("silent on|off"));
       silent_ = w[1] == u"on";
+    } else if (cmd == u"audio") {
+      if (!number(1, &a) || w.size() < 4) return fail(QStringLiteral("audio needs a reply code"));
+      QByteArray bytes;
+      for (int k = 2; k < w.size(); ++k) {
+        bool ok = false;
+        const int v = w[k].toInt(&ok, 16);
+        if (!ok || v < 0 || v > 255) return fail(QStringLiteral("bad byte"));
+        bytes.append(static_cast<char>(v));
+      }
+      channels_[a].audio_reply = bytes;
     } else if (cmd == u"stray") {
       QByteArray bytes;
       for (int k = 1; k < w.size(); ++k) {
@@ -269,6 +279,7 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
     case 0xC0C3:
       return reply(Code(0xD1, 0xC3) + QByteArray(1, static_cast<char>(id_length_)));
     case 0xC151:
+      if (!ch.audio_reply.isEmpty()) return reply(ch.audio_reply);
       return reply(Code(0xD8, 0x51) + QByteArray("\x10\x00\x20\x00\x30\x00\x40\x00", 8));
     case 0x602E:
       return reply(Code(0x72, 0x2E) + QByteArray("\x00\x64", 2));

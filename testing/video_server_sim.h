@@ -24,6 +24,8 @@
 //   idlength <n>           the ID length reported to C0 C3 (default 8)
 //   codec <channel> <n>    the codec class reported to C0 C2 (default 0)
 //   format <channel> <n>   the format code reported to C4 B1 ... 80 (default 3)
+//   audio <channel> <hex bytes>   the reply code and data answered to C1 51 (default D8 51 and
+//                          four levels)
 //   drop <count>           do not answer the next <count> commands
 //   delay <ms>             answer every command <ms> later (0: at once)
 //   duplicate <count>      answer the next <count> commands twice
@@ -72,6 +74,7 @@ class VideoServerSim : public QObject {
     std::uint8_t codec_class = 0;
     std::uint8_t format_code = 3;
     std::size_t list_position = 0;
+    QByteArray audio_reply;  // code and data answered to C1 51; empty: the default levels
   };
 
   // Binds `port` (0: an ephemeral one) on `address` (127.0.0.1 by default; a second simulator on

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "console/foundation/byte_list.h"
+#include "console/foundation/channel_label.h"
 #include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
@@ -12,15 +13,6 @@ namespace foundation {
 namespace {
 
 QString Num(int n) { return QString::number(n); }
-
-// The held label without the "-SD"/"-HD" suffix the server channel link keeps on it while the
-// channel reports its picture format: the suffix describes the moment, not the channel.
-QString LabelWithoutFormat(const QString& label) {
-  QString text = TextRule(label);
-  if (text.endsWith(QStringLiteral("-SD"))) text.chop(3);
-  if (text.endsWith(QStringLiteral("-HD"))) text.chop(3);
-  return TextRule(text);
-}
 
 // Writes keys into one in-memory document in the forms of the conversion rules, and notes the
 // first value whose stored form the settings read would not give back whole. Without a
@@ -69,7 +61,7 @@ void SaveServerChannels(Writer& w, const SettingsStore& s) {
   for (int n = 1; n <= kServerChannelCount; ++n) {
     const QString sec = QStringLiteral("Zyrk ") + Num(n);
     const ServerChannelSettings& c = s.ServerChannelSettings[n];
-    w.Label(sec, QStringLiteral("Zyrk_Label"), LabelWithoutFormat(c.Label));
+    w.Label(sec, QStringLiteral("Zyrk_Label"), ChannelLabelWithoutFormat(c.Label));
     w.Flag(sec, QStringLiteral("Zyrk_Key_Lock"), c.KeyLock);
     w.Number(sec, QStringLiteral("Zyrk_Nic_Card"), c.NicCard);
     w.Text(sec, QStringLiteral("Zyrk_IP_Address"), c.IpAddress);

@@ -5,6 +5,8 @@
 // implement them. Every setter does nothing by default, so a window implements what it shows.
 
 #include <QString>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -49,6 +51,13 @@ class ChannelViewSink {
   // One paint of a server window's meters, or of a fast-mark window's record or play meters,
   // as MeterPeakHold::Paint lists it.
   virtual void PaintMeters(const ViewRef& /*view*/, const std::vector<MeterDrawOp>& /*ops*/) {}
+  // The meters of the views that paint with their own peak hold (rundown panels, media list
+  // panels, package builder, shot box, replay module, preview panel): the audio channel count
+  // (2, 4 or 8) and segment counts 1..8 (0 dark, 60 or more all lit).
+  virtual void SetMeterValues(const ViewRef& /*view*/, int /*audio_channel_count*/,
+                              const std::array<std::int16_t, 9>& /*values*/) {}
+  // Fader knob 1..4 of a server window moves to `top` (twips: 2235 silent, 315 full gain).
+  virtual void SetFaderKnob(int /*window*/, int /*knob*/, int /*top*/) {}
   // Lit: picture 40 (reverse play active); unlit: picture 39 and the view's play-reverse timer
   // stops.
   virtual void SetPlayReverse(const ViewRef& /*view*/, bool /*lit*/) {}

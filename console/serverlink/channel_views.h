@@ -4,6 +4,7 @@
 // them. The windows own their bindings: each sets its channel when it opens or its channel
 // choice changes and clears it (0) when it closes, so only open windows are ever written to.
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -33,6 +34,10 @@ struct WindowBindings {
   std::int16_t PreviewChannel = 0;
   // Channels whose loop function a window armed (-1); polled for status even when not shown.
   std::array<std::int16_t, 33> ChannelLoop{};
+  // The ID that was loaded when the loop was armed; another ID disarms it.
+  std::array<QByteArray, 33> LoopId{};
+  // Per server window: 1 while its four faders show audio channels 1..4, otherwise 5..8.
+  std::array<std::int16_t, 9> ServerWindowFaderPage{1, 1, 1, 1, 1, 1, 1, 1, 1};
   bool StartupWindowOpen = false;
   bool HdSpaceWindowOpen = false;
   std::int16_t HdSpaceChannel = 0;

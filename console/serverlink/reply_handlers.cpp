@@ -6,6 +6,7 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
+#include "console/serverlink/reply_checks.h"
 #include "console/serverlink/time_data.h"
 #include "platform/text.h"
 
@@ -360,7 +361,7 @@ void ReplyHandlers::OnFormatData(int channel, const ServerReply& reply, int tag)
     if (code == 3 || code == 34) field = 0;
     if (code == 82 || code == 83) field = 1;
     if (code == 255) field = 4;
-    SetChannelFormatSuffix(channel, code);
+    SetChannelFormatSuffix(link_, views_, channel, code);
     return;
   }
   if (tag != 2) return;
@@ -377,20 +378,6 @@ void ReplyHandlers::OnFormatData(int channel, const ServerReply& reply, int tag)
     }
   }
   if (link_.hooks().request_clip_catalogue) link_.hooks().request_clip_catalogue(channel, 3);
-}
-
-void ReplyHandlers::SetChannelFormatSuffix(int channel, int code) {
-  if (code != 3 && code != 83) return;
-  QString& stored = link_.Settings().ServerChannelSettings[Slot(channel)].Label;
-  QString label = stored.trimmed();
-  const QString want = code == 3 ? QStringLiteral("-SD") : QStringLiteral("-HD");
-  const QString other = code == 3 ? QStringLiteral("-HD") : QStringLiteral("-SD");
-  if (label.endsWith(want)) return;
-  if (label.endsWith(other)) label.chop(3);
-  label += want;
-  stored = label;
-  link_.Log(QStringLiteral("Zyrk Format Change.  Server = ") + label);
-  views_.RedrawChannelLabels();
 }
 
 // --- The loaded clip's information and flags (DF 5F and D2 84, tag 0) --------------------------
@@ -514,12 +501,7 @@ void ReplyHandlers::OnCatalogueCount(int channel, const ServerReply& reply) {
 
 void ReplyHandlers::OnSpeed(int channel, const ServerReply& reply) {
   ChannelStatusRecord& s = link_.Status()[channel];
-  const QByteArray word = reply.payload.mid(2, 2);
-  s.Speed =
-      word.size() == 2
-          ? static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(
-                static_cast<std::uint8_t>(word[0]) << 8 | static_cast<std::uint8_t>(word[1]))))
-          : 0.0;
+  s.Speed = BytesToSignedWord(reply.payload.mid(2, 2));
   const bool lit = Has(reply.payload, 4) && At(reply.payload, 4) == 0x9C;
   for (const ViewRef& v : ViewsShowingChannel(link_.Bindings(), link_.Settings(), channel)) {
     switch (v.kind) {

@@ -79,6 +79,9 @@ class ReplyHandlers {
   const QString& RemainingSpaceText(int channel) const { return remaining_space_[Slot(channel)]; }
   std::int16_t ChannelClipProtected(int channel) const { return clip_protected_[Slot(channel)]; }
   std::int32_t CatalogueLoadCount(int channel) const { return catalogue_count_[Slot(channel)]; }
+  // The text of the ID-text reply with tag 24: the ID being checked before a load.
+  QString& IdCheckText() { return id_check_text_; }
+  const QString& IdCheckText() const { return id_check_text_; }
 
  private:
   static size_t Slot(int channel) { return static_cast<size_t>(channel); }
@@ -90,7 +93,6 @@ class ReplyHandlers {
   void OnLoadedId(int channel, const ServerReply& reply);
   void OnNoIdLoaded(int channel);
   void OnFormatData(int channel, const ServerReply& reply, int tag);
-  void SetChannelFormatSuffix(int channel, int code);
   void OnIdInformation(int channel, const ServerReply& reply, int tag);
   void OnIdFlags(int channel, const ServerReply& reply, int tag);
   void OnIdLength(int channel, const ServerReply& reply);
@@ -119,6 +121,7 @@ class ReplyHandlers {
   std::array<std::int16_t, 33> clip_protected_{};
   std::array<std::int32_t, 33> catalogue_count_{};
   std::array<QString, 33> remaining_space_;
+  QString id_check_text_;
 };
 
 }  // namespace serverlink

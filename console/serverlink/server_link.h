@@ -63,6 +63,25 @@ struct ChannelLinkState {
   QString CurrentTimecode;
   QString RemainingTime;
   std::int16_t EjectPending = 0;
+
+  // The channel's audio mute as the console holds it: -1 while muted. The mute commands, the
+  // output-gain replies and the automatic un-mute keep these together.
+  std::int16_t ChannelMuted = 0;
+  // The mute state last acted upon; a package item sends only a change against it.
+  std::int16_t LastMuteState = 0;
+  // The ID loaded when the channel was muted; empty while it is not.
+  QByteArray MutedId;
+  // Flips with every output-gain reply: the meters of a muted channel blink with it.
+  std::int16_t MuteBlinkPhase = 0;
+  // The gain data of the last output-gain reply that was not all zero, and the copy a mute keeps
+  // to send back at the un-mute.
+  QByteArray CurrentLevelBytes;
+  QByteArray RestoreLevelBytes;
+
+  // A pulse to master is wanted when the clip playing on the channel ends (set by the rundown's
+  // automation tick), on GPI output EndPulseGpo (0..15).
+  std::int16_t EndPulsePending = 0;
+  std::int16_t EndPulseGpo = 0;
 };
 
 struct IdlePollState {
@@ -160,6 +179,8 @@ class ServerLink {
   const ChannelCommandQueue& Queue(int channel) const { return queues_[Index(channel)]; }
   ChannelStatusTable& Status() { return status_; }
   const IdlePollState& IdlePoll(int channel) const { return polls_[Index(channel)]; }
+  // The poll clocks of the channel, for commands that make a poll due now or put it off.
+  IdlePollState& IdlePoll(int channel) { return polls_[Index(channel)]; }
   ClipInfoRecord& LoadedClipInfo(int slot) { return loaded_clip_info_[static_cast<size_t>(slot)]; }
   QString& LoadedLongId(int channel) { return loaded_long_id_[Index(channel)]; }
   QByteArray& LoadedId(int channel) { return loaded_id_[Index(channel)]; }
