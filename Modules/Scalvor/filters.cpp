@@ -69,6 +69,32 @@ RunLineRoom RunRoom(const DSP_BUFFER& pair, const LCtrl& l, int run) {
           static_cast<std::int32_t>((below / inc) * inc)};
 }
 
+SumBuilders BuildersFor(int kernel_index) {
+  if (kernel_index >= 7) return {AddLineToColumnSumsWide, SlideColumnSumsWide};
+  return {AddLineToColumnSums, SlideColumnSums};
+}
+
+void BoxWindow::MoveTo(std::int32_t centre) {
+  if (valid_ && centre >= centre_ && (centre - centre_) / step_ <= up_ + down_) {
+    while (centre_ + step_ <= centre) {
+      const std::uint8_t* leaving = Line(centre_ - up_ * step_);
+      const std::uint8_t* entering = Line(centre_ + (down_ + 1) * step_);
+      const int head = std::min(HeadAlign(entering), bytes_);
+      builders_.slide(leaving, entering, sums_, bytes_, head, (bytes_ - head) % 16);
+      centre_ += step_;
+    }
+    if (centre_ == centre) return;
+  }
+  std::fill(sums_, sums_ + samples_, 0u);
+  for (int j = -up_; j <= down_; ++j) {
+    const std::uint8_t* line = Line(centre + j * step_);
+    const int head = std::min(HeadAlign(line), bytes_);
+    builders_.add(line, sums_, bytes_, head, (bytes_ - head) % 16);
+  }
+  centre_ = centre;
+  valid_ = true;
+}
+
 HResult ValidateFilterPair(const DSP_BUFFER& pair) {
   if (!IsFilterFormat(pair.In.ePixelFormat) || pair.Out.ePixelFormat != pair.In.ePixelFormat) {
     return imaging::kEInvalidArg;
@@ -213,69 +239,6 @@ HResult FirEngine(DSP_BUFFER& pair, int horizontal_taps, int vertical_taps,
   FillDominanceGapLines(l);
   return imaging::kSOk;
 }
-
-struct SumBuilders {
-  void (*add)(const std::uint8_t*, std::uint32_t*, int, int, int);
-  void (*slide)(const std::uint8_t*, const std::uint8_t*, std::uint32_t*, int, int, int);
-};
-
-SumBuilders BuildersFor(int kernel_index) {
-  if (kernel_index >= 7) return {AddLineToColumnSumsWide, SlideColumnSumsWide};
-  return {AddLineToColumnSums, SlideColumnSums};
-}
-
-// The running column sums of a vertical window of `up` + 1 + `down` lines spaced `step` apart,
-// every line index held inside `room`.
-class BoxWindow {
- public:
-  BoxWindow(SumBuilders builders, std::uint32_t* sums, int samples, int bytes, int up, int down,
-            int step, RunLineRoom room, std::function<const std::uint8_t*(int)> line)
-      : builders_(builders),
-        sums_(sums),
-        samples_(samples),
-        bytes_(bytes),
-        up_(up),
-        down_(down),
-        step_(std::max(step, 1)),
-        room_(room),
-        line_(std::move(line)) {}
-
-  void MoveTo(std::int32_t centre) {
-    if (valid_ && centre >= centre_ && (centre - centre_) / step_ <= up_ + down_) {
-      while (centre_ + step_ <= centre) {
-        const std::uint8_t* leaving = Line(centre_ - up_ * step_);
-        const std::uint8_t* entering = Line(centre_ + (down_ + 1) * step_);
-        const int head = std::min(HeadAlign(entering), bytes_);
-        builders_.slide(leaving, entering, sums_, bytes_, head, (bytes_ - head) % 16);
-        centre_ += step_;
-      }
-      if (centre_ == centre) return;
-    }
-    std::fill(sums_, sums_ + samples_, 0u);
-    for (int j = -up_; j <= down_; ++j) {
-      const std::uint8_t* line = Line(centre + j * step_);
-      const int head = std::min(HeadAlign(line), bytes_);
-      builders_.add(line, sums_, bytes_, head, (bytes_ - head) % 16);
-    }
-    centre_ = centre;
-    valid_ = true;
-  }
-
- private:
-  const std::uint8_t* Line(std::int32_t n) const { return line_(room_.Clamp(n)); }
-
-  SumBuilders builders_;
-  std::uint32_t* sums_;
-  int samples_;
-  int bytes_;
-  int up_;
-  int down_;
-  int step_;
-  RunLineRoom room_;
-  std::function<const std::uint8_t*(int)> line_;
-  std::int32_t centre_ = 0;
-  bool valid_ = false;
-};
 
 template <int kDirection>
 HResult BoxEngine(DSP_BUFFER& pair, int horizontal_size, int vertical_size) {

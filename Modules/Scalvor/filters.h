@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "Modules/Scalvor/kernels/fir_coefficients.h"
 #include "Modules/Scalvor/line_control.h"
@@ -55,6 +57,47 @@ struct RunLineRoom {
   }
 };
 RunLineRoom RunRoom(const DSP_BUFFER& pair, const LCtrl& lctrl, int run);
+
+// The column-sum builders of a layout: the narrow ones for kernel indexes 0..6, else the wide.
+struct SumBuilders {
+  void (*add)(const std::uint8_t*, std::uint32_t*, int, int, int);
+  void (*slide)(const std::uint8_t*, const std::uint8_t*, std::uint32_t*, int, int, int);
+};
+SumBuilders BuildersFor(int kernel_index);
+
+// The running column sums of a vertical window of `up` + 1 + `down` lines spaced `step` apart,
+// every line index held inside `room`; moving the centre down slides the sums line by line.
+class BoxWindow {
+ public:
+  BoxWindow(SumBuilders builders, std::uint32_t* sums, int samples, int bytes, int up, int down,
+            int step, RunLineRoom room, std::function<const std::uint8_t*(int)> line)
+      : builders_(builders),
+        sums_(sums),
+        samples_(samples),
+        bytes_(bytes),
+        up_(up),
+        down_(down),
+        step_(step > 0 ? step : 1),
+        room_(room),
+        line_(std::move(line)) {}
+
+  void MoveTo(std::int32_t centre);
+
+ private:
+  const std::uint8_t* Line(std::int32_t n) const { return line_(room_.Clamp(n)); }
+
+  SumBuilders builders_;
+  std::uint32_t* sums_;
+  int samples_;
+  int bytes_;
+  int up_;
+  int down_;
+  int step_;
+  RunLineRoom room_;
+  std::function<const std::uint8_t*(int)> line_;
+  std::int32_t centre_ = 0;
+  bool valid_ = false;
+};
 
 }  // namespace scalvor
 

@@ -17,6 +17,13 @@ using SubPixelScaleEngine = HResult (*)(DSP_SUBPIXEL_BUFFER& pair,
 // 18 entries laid out like ScaleEngines.
 extern const std::array<SubPixelScaleEngine, 18> SubPixelScaleEngines;
 
+struct PrefilterSettings;
+
+// The engine of a kind (0 nearest, 1 linear), resize class (0 width, 1 height, 2 both) and half
+// (convert), with an optional pre-filter of the source lines (the filtered scaling path).
+HResult SubPixelScale(int kind, int resize_class, bool convert, DSP_SUBPIXEL_BUFFER& pair,
+                      const SubPixelEdgeCounts& counts, const PrefilterSettings* prefilter);
+
 }  // namespace scalvor
 
 #endif  // MODULES_SCALVOR_SUBPIXEL_ENGINES_H_

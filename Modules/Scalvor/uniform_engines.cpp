@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "Modules/Scalvor/engine_lines.h"
+#include "Modules/Scalvor/filters.h"
 #include "Modules/Scalvor/kernel_selection.h"
 #include "Modules/Scalvor/kernels/resample_kernels.h"
 #include "Modules/Scalvor/line_control.h"
 #include "Modules/Scalvor/pixel_formats.h"
+#include "Modules/Scalvor/prefilter.h"
 #include "Modules/Scalvor/region_copy.h"
 #include "Modules/Scalvor/work_memory.h"
 
@@ -18,32 +20,42 @@ std::int32_t ClampToInt(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// kKind 0 nearest, 1 linear; kClass 0 width, 1 height, 2 both; kConvert: second half.
 template <int kKind, int kClass, bool kConvert>
-HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t /*options*/) {
-  constexpr bool kWidthChanges = kClass != kResizeHeight;
-  constexpr bool kHeightChanges = kClass != kResizeWidth;
-  constexpr bool kBlend = kKind == 1 && kHeightChanges;
+HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t options) {
+  return UniformScale(kKind, kClass, kConvert, pair, options, nullptr);
+}
+
+}  // namespace
+
+HResult UniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pair,
+                     std::uint32_t /*options*/, const PrefilterSettings* prefilter) {
+  const bool width_changes = resize_class != kResizeHeight;
+  const bool height_changes = resize_class != kResizeWidth;
+  const bool blend = kind == 1 && height_changes;
+  const bool filtered = prefilter != nullptr && prefilter->kind != PrefilterSettings::Kind::kNone;
   const int in_orientation = pair.In.eImageOrientation;
   const int out_orientation = pair.Out.eImageOrientation;
   LCtrl l;
   InitLineControl(pair, l);
   const int k = KernelTableIndex(pair.In.ePixelFormat);
   const ColorMatrixQ14* matrix =
-      kConvert ? ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace) : nullptr;
+      convert ? ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace) : nullptr;
 
   const std::size_t table_entries = static_cast<std::size_t>(std::max(l.band_lines, 0));
   const std::size_t src_bytes = static_cast<std::size_t>(std::max(l.src_width, 0));
   const std::size_t dst_bytes = static_cast<std::size_t>(std::max(l.dst_width, 0));
   WorkBuffer lines(4 * table_entries);
-  WorkBuffer phases(kBlend ? 4 * table_entries : 0);
-  WorkBuffer scratch_src(kConvert ? src_bytes : 0);
-  WorkBuffer scratch_dst(kConvert ? dst_bytes : 0);
+  WorkBuffer phases(blend ? 4 * table_entries : 0);
+  WorkBuffer scratch_src(convert ? src_bytes : 0);
+  WorkBuffer scratch_dst(convert ? dst_bytes : 0);
   WorkBuffer upper(dst_bytes + 16);
   WorkBuffer lower(dst_bytes + 16);
   if (!AllocateAll(lines, phases, scratch_src, scratch_dst, upper, lower)) {
     return imaging::kEOutOfMemory;
   }
+  SourcePrefilter pre(filtered ? *prefilter : PrefilterSettings{}, pair.In.ePixelFormat,
+                      l.src_width);
+  if (!pre.Ready()) return imaging::kEOutOfMemory;
   if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0 || l.dst_width <= 0 ||
       l.src_height <= 0 || l.dst_height <= 0) {
     return imaging::kSOk;
@@ -54,18 +66,18 @@ HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t /*options*/) {
   const std::int32_t hstep =
       ClampToInt((static_cast<std::int64_t>(l.src_width) << 14) / l.dst_width);
   const std::int32_t vstep =
-      kHeightChanges
+      height_changes
           ? ClampToInt(((static_cast<std::int64_t>(l.src_height) << 14) << l.src_field_frame) /
                        (static_cast<std::int64_t>(l.dst_height) << l.dst_field_frame) *
                        l.src_line_increment)
           : l.src_line_increment << 14;
 
   HorizontalStage stage;
-  if constexpr (kWidthChanges) {
-    // ScaleConvertNearestBoth resamples with the linear rule, although its lines are nearest.
-    constexpr bool kLinearColumns = kKind == 1 || (kConvert && kClass == kResizeBoth);
+  if (width_changes) {
+    // The unfiltered nearest both-directions converting engine resamples with the linear rule.
+    const bool linear_columns = kind == 1 || (!filtered && convert && resize_class == kResizeBoth);
     const UniformResampleKernel resample =
-        (kLinearColumns ? UniformResampleLinearTable : UniformResampleNearestTable)[k];
+        (linear_columns ? UniformResampleLinearTable : UniformResampleNearestTable)[k];
     const int sw = l.src_width;
     const int dw = l.dst_width;
     stage.resample = [=](const std::uint8_t* s, std::uint8_t* d) { resample(s, d, hstep, sw, dw); };
@@ -79,33 +91,47 @@ HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t /*options*/) {
   stage.scratch_src = scratch_src.data();
   stage.scratch_dst = scratch_dst.data();
 
-  // The nearest width-only and height-only engines of the first half read the table entries as
-  // they stand; every other engine first holds them to the image's last usable line.
-  constexpr bool kRawEntries = kKind == 0 && kClass != kResizeBoth && !kConvert;
+  // The nearest width-only and height-only engines read the table entries as they stand; every
+  // other engine first holds them to the image's last usable line.
+  const bool raw_entries = kind == 0 && resize_class != kResizeBoth &&
+                           (filtered ? resize_class == kResizeHeight : !convert);
   for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
-    BuildSourceLineTable(l, vstep, r, kBlend);
+    BuildSourceLineTable(l, vstep, r, blend);
     SetupLineControlRun(pair, l, r);
     const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
     const auto address = [&](int line) -> const std::uint8_t* {
       return ClampLine(l.src_line_ptr + line * line_distance, l.src_clamp, in_orientation);
     };
+    const RunLineRoom room = RunRoom(pair, l, r);
+    if (filtered) {
+      pre.StartRun(address, room, l.src_line_increment, l.progressive_interlace, TapBounds::kImage,
+                   nullptr,
+                   static_cast<std::int64_t>(l.source_orientation_control_flag) * l.src_stride, 0,
+                   r, l.src_column_start, l.src_stride);
+    }
     // The blend buffers sit at the source line's distance from a 16-byte boundary.
     const int shift = l.src_preface != 0 ? 16 - l.src_preface : 0;
     VerticalStage vertical(
-        [&](int line, std::uint8_t* target) { stage.Run(address(line), target); }, address,
-        stage.Identity(), l.dst_width, upper.At(shift), lower.At(shift));
+        [&](int line, std::uint8_t* target) {
+          stage.Run(filtered ? pre.Line(line) : address(line), target);
+        },
+        address, stage.Identity() && !filtered, l.dst_width, upper.At(shift), lower.At(shift));
     vertical.StartRun();
     std::uint8_t* out =
         ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.dst_increment) * l.band_first_line,
                   l.dst_clamp, out_orientation);
     const std::int32_t last_usable = l.src_image_height - (1 << l.progressive_interlace);
+    // The lower line of a blend: the region's last line, or (filtered) the last of the field.
+    const std::int32_t last_lower =
+        filtered ? l.src_height - (1 << l.progressive_interlace) : l.src_height - 1;
     for (std::int32_t i = 0; i < l.band_lines; ++i) {
       std::int32_t u = l.src_line_table[i];
-      if (!kRawEntries && i > 0) u = std::min(u, last_usable);
-      if constexpr (kBlend) {
-        const std::int32_t below = std::min(u + l.src_line_increment, l.src_height - 1);
-        vertical.Linear(u, below, l.src_phase_table[i], out);
-      } else if constexpr (kClass == kResizeWidth) {
+      if (!raw_entries && i > 0) u = std::min(u, last_usable);
+      if (filtered) u = room.Clamp(u);
+      if (blend) {
+        const std::int32_t below = std::min(u + l.src_line_increment, last_lower);
+        vertical.Linear(u, filtered ? room.Clamp(below) : below, l.src_phase_table[i], out);
+      } else if (resize_class == kResizeWidth) {
         vertical.Direct(u, out);
       } else {
         vertical.Nearest(u, out);
@@ -116,8 +142,6 @@ HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t /*options*/) {
   FillDominanceGapLines(l);
   return imaging::kSOk;
 }
-
-}  // namespace
 
 HResult ScaleEngineNotImplemented(DSP_BUFFER&, std::uint32_t) { return imaging::kENotImpl; }
 

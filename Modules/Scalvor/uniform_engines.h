@@ -27,6 +27,13 @@ extern const std::array<ScaleEngine, 18> ScaleEngines;
 
 HResult ScaleEngineNotImplemented(DSP_BUFFER& pair, std::uint32_t options);
 
+struct PrefilterSettings;
+
+// The engine of a kind, resize class and half, with an optional pre-filter of the source lines
+// (the filtered scaling path).
+HResult UniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pair,
+                     std::uint32_t options, const PrefilterSettings* prefilter);
+
 // Class -1 or a missing entry: E_INVALIDARG. The second half only where the colour spaces differ,
 // the format is not RGB and a matrix exists for the pair.
 HResult DispatchScaleEngine(DSP_BUFFER& pair, int kind, int resize_class, std::uint32_t options);
