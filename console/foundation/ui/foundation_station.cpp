@@ -101,7 +101,10 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
         });
     mainwindow::AreaHooks& hooks = parts_.registry.hooks;
     hooks.catalogue_startup_progress = [this](int count) { splash_.OnCatalogueEntry(count); };
-    hooks.catalogue_startup_progress_done = [this] { splash_.OnFileLoadDone(); };
+    hooks.catalogue_file_progress = [this](int count_label) {
+      splash_.OnFileLoadProgress(count_label);
+    };
+    hooks.catalogue_file_progress_done = [this] { splash_.OnFileLoadDone(); };
   }
 
   void RegisterWindows() {

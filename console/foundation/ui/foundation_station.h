@@ -37,8 +37,8 @@ struct FoundationWiring {
 };
 
 // Registers the ShowSplash start-up operation, the openers of frmAbout, frmAbout2, frmSetGen,
-// frmHDSpace and frmShortCutHelp, the timer timeValidate, and the hooks mark_id_missing and
-// catalogue_startup_progress(_done).
+// frmHDSpace and frmShortCutHelp, the timer timeValidate, and the hooks mark_id_missing,
+// catalogue_startup_progress and catalogue_file_progress(_done).
 FoundationWiring RegisterWithStation(mainwindow::StationParts& parts);
 
 }  // namespace foundation

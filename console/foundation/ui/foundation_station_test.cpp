@@ -178,6 +178,10 @@ TEST_F(FoundationStationTest, TheSplashRunsFromItsStartupStepThroughTheStationsH
   registry_.hooks.catalogue_startup_progress(7);
   EXPECT_EQ(wiring_.splash->ProgressMaximum(), 40);
   EXPECT_EQ(wiring_.splash->ProgressValue(), 7);
+  registry_.hooks.catalogue_file_progress(1000);  // the transferred file's loader
+  EXPECT_EQ(wiring_.splash->CountText(), QStringLiteral("1000"));
+  registry_.hooks.catalogue_file_progress_done();
+  EXPECT_EQ(wiring_.splash->ProgressValue(), 40);
 
   clock_.AdvanceMs(2500);
   wiring_.splash->Tick();
