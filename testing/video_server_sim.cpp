@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace testing_peers {
 
@@ -70,6 +71,13 @@ void VideoServerSim::AddClip(const Clip& clip) {
   } else {
     clips_.push_back(clip);
   }
+}
+
+void VideoServerSim::ListAdded(const QByteArray& id) { added_.push_back(id.left(8)); }
+
+void VideoServerSim::ListDeleted(const QByteArray& id) {
+  deleted_.push_back(id.left(8));
+  std::erase_if(clips_, [&](const Clip& c) { return c.id == id; });
 }
 
 const VideoServerSim::Clip* VideoServerSim::FindClip(const QByteArray& id) const {
@@ -165,6 +173,11 @@ bool VideoServerSim::RunScript(const QString& script, QString* error) {
         bytes.append(static_cast<char>(v));
       }
       channels_[a].audio_reply = bytes;
+    } else if (cmd == u"added" || cmd == u"deleted") {
+      if (w.size() < 2) return fail(QStringLiteral("needs at least one id"));
+      for (int k = 1; k < w.size(); ++k) {
+        cmd == u"added" ? ListAdded(w[k].toLatin1()) : ListDeleted(w[k].toLatin1());
+      }
     } else if (cmd == u"stray") {
       QByteArray bytes;
       for (int k = 1; k < w.size(); ++k) {
@@ -302,14 +315,26 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
                      QByteArray(1, static_cast<char>(ch.format_code)));
       }
       return reply(Code(0xDF, 0xB1) + QByteArray(1, 3) + QByteArray("1.0"));
-    case 0xC14C:
+    case 0xC14C: {
       ch.list_position = 0;
+      ch.list_kind = data.isEmpty() ? 1 : static_cast<std::uint8_t>(data[0]);
+      if (ch.list_kind == 2) {
+        ch.list_ids = std::exchange(added_, {});
+      } else if (ch.list_kind == 3) {
+        ch.list_ids = std::exchange(deleted_, {});
+      } else {
+        ch.list_kind = 1;
+        ch.list_ids.clear();
+      }
       [[fallthrough]];
+    }
     case 0xC04D: {
       const bool first = c2 == 0x4C;
-      if (ch.list_position >= clips_.size()) return reply(Code(0xD0, first ? 0x4C : 0x4D));
-      const Clip& clip = clips_[ch.list_position++];
-      return reply(Code(0xD8, first ? 0x4C : 0x4D) + Padded(clip.id, 8, '\0'));
+      const std::size_t size = ch.list_kind == 1 ? clips_.size() : ch.list_ids.size();
+      if (ch.list_position >= size) return reply(Code(0xD0, first ? 0x4C : 0x4D));
+      const std::size_t at = ch.list_position++;
+      const QByteArray& id = ch.list_kind == 1 ? clips_[at].id : ch.list_ids[at];
+      return reply(Code(0xD8, first ? 0x4C : 0x4D) + Padded(id, 8, '\0'));
     }
     case 0xC0A4:
       return reply(Code(0xD4, 0xA4) + Bcd(ch.timecode));

@@ -31,10 +31,18 @@
 //   duplicate <count>      answer the next <count> commands twice
 //   silent on|off          answer nothing at all while on
 //   stray <hex bytes>      send these bytes to the last console that spoke, unasked
+//   added <id>...          list these IDs as added since the last check (C1 4C 02)
+//   deleted <id>...        list these IDs as deleted since the last check (C1 4C 03) and take
+//                          them out of the clip store
 //
 // Transport commands change the channel's state: 20 01 play, 20 0F and 20 00 stop, 20 02
 // record, 24 31 cue (time code from the command), 28 31 load, A4 02 eject. Commands without a
 // modelled answer get the 9-pin acknowledgement 10 01.
+//
+// ID lists: C1 4C starts a walk and answers its first entry (D8 4C, or D0 4C when the list is
+// empty), C0 4D the next one (D8 4D, or D0 4D at the end). The data byte chooses the list: 02
+// the IDs added and 03 those deleted since the last check (each request takes the list and
+// starts a new one), anything else the clip store.
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -74,7 +82,9 @@ class VideoServerSim : public QObject {
     std::uint8_t codec_class = 0;
     std::uint8_t format_code = 3;
     std::size_t list_position = 0;
-    QByteArray audio_reply;  // code and data answered to C1 51; empty: the default levels
+    QByteArray audio_reply;            // code and data answered to C1 51; empty: the default levels
+    int list_kind = 1;                 // the list being walked: 1 the store, 2 added, 3 deleted
+    std::vector<QByteArray> list_ids;  // the added or deleted IDs of the walk
   };
 
   // Binds `port` (0: an ephemeral one) on `address` (127.0.0.1 by default; a second simulator on
@@ -89,6 +99,10 @@ class VideoServerSim : public QObject {
   bool RunScript(const QString& script, QString* error = nullptr);
 
   void AddClip(const Clip& clip);
+  // Lists an ID (any bytes, up to 8) as added or deleted since the last check; a deleted ID
+  // also leaves the clip store.
+  void ListAdded(const QByteArray& id);
+  void ListDeleted(const QByteArray& id);
   Channel& channel(int server_channel) { return channels_[server_channel]; }
 
   // Every datagram received, in order.
@@ -117,6 +131,8 @@ class VideoServerSim : public QObject {
   QUdpSocket socket_;
   std::vector<Datagram> received_;
   std::vector<Clip> clips_;
+  std::vector<QByteArray> added_;
+  std::vector<QByteArray> deleted_;
   std::map<int, Channel> channels_;
   std::uint8_t id_length_ = 8;
   int drop_next_ = 0;

@@ -69,6 +69,25 @@ TEST_F(VideoServerSimTest, AnswersEchoTheHeaderAndCarryTheChannelState) {
             QByteArray("\xD0\x4D", 2));
 }
 
+TEST_F(VideoServerSimTest, AddedAndDeletedListsAreHandedOutOncePerCheck) {
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip OLD1 10\nclip NEW1 10\nadded NEW1 NEW2\n"
+                                    "deleted OLD1\n")));
+  auto list = [&](char which, char digit) {
+    return Ask(Command(which, 1, digit, 0, QByteArray("\xC1\x4C", 2) + QByteArray(1, which)))
+        .mid(5);
+  };
+  auto next = [&](char digit) { return Ask(Command(1, 1, digit, 0, "\xC0\x4D")).mid(5); };
+  EXPECT_EQ(list(2, '1'), QByteArray("\xD8\x4CNEW1\0\0\0\0", 10));
+  EXPECT_EQ(next('2'), QByteArray("\xD8\x4DNEW2\0\0\0\0", 10));
+  EXPECT_EQ(next('3'), QByteArray("\xD0\x4D", 2));
+  EXPECT_EQ(list(2, '4'), QByteArray("\xD0\x4C", 2));  // nothing added since
+  EXPECT_EQ(list(3, '5'), QByteArray("\xD8\x4COLD1\0\0\0\0", 10));
+  EXPECT_EQ(next('6'), QByteArray("\xD0\x4D", 2));
+  EXPECT_EQ(list(1, '7'), QByteArray("\xD8\x4CNEW1\0\0\0\0", 10));  // OLD1 left the store
+  EXPECT_EQ(next('8'), QByteArray("\xD0\x4D", 2));
+}
+
 TEST_F(VideoServerSimTest, TransportCommandsChangeTheChannel) {
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip ABC 100\n")));
   Ask(Command(0, 1, '1', 0,
