@@ -154,19 +154,17 @@ void PlaylistServer::OnReadyRead(int client) {
   Connection& connection = connections_[static_cast<std::size_t>(client)];
   if (!connection.socket) return;
   connection.buffer.append(connection.socket->readAll());
-  for (;;) {
-    const int length = PlaylistRequestLength(connection.buffer);
-    if (length == 0 || connection.buffer.size() < length) break;
-    const QByteArray request = connection.buffer.left(length);
-    connection.buffer.remove(0, length);
-    Answer(client, request);
-    if (!connection.socket) return;
-  }
-  if (connection.buffer.isEmpty()) {
-    connection.partial_timer->stop();
-  } else {
+  const int length = PlaylistRequestLength(connection.buffer);
+  if (length == 0 || connection.buffer.size() < length) {
     connection.partial_timer->start(options_.partial_request_ms);
+    return;
   }
+  // Whatever came after the request's fixed bytes in the same read is its optional data, which
+  // no command uses. Taking it for a further request would send a stray reply, and a client
+  // that reads one reply per request would then read every later reply one request late.
+  connection.partial_timer->stop();
+  const QByteArray request = std::exchange(connection.buffer, QByteArray()).left(length);
+  Answer(client, request);
 }
 
 void PlaylistServer::OnPartialTimeout(int client) {

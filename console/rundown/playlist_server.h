@@ -1,11 +1,12 @@
 #pragma once
 
 // The playlist server's sockets: one listener per network card with an address, and the
-// accepted connections on client entries 5..40. Each connection buffers what arrives and takes
-// whole requests out of it (a viewer request is 9 bytes, a replay peer's 8, its change request
-// 6), so a request split over several reads, or several requests in one read, are each
-// answered once. A partial request that stays incomplete for `partial_request_ms` is answered
-// as it stands, its missing bytes reading as 0.
+// accepted connections on client entries 5..40. Each connection buffers what arrives until it
+// holds a whole request (a viewer request is 9 bytes, a replay peer's 8, its change request 6),
+// so a request split over several reads is answered once. Bytes that arrive after the request
+// in the same read are its optional data and are dropped: clients send their next request only
+// after reading the reply. A partial request that stays incomplete for `partial_request_ms` is
+// answered as it stands, its missing bytes reading as 0.
 
 #include <QByteArray>
 #include <QHostAddress>

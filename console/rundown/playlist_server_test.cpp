@@ -139,7 +139,7 @@ TEST_F(PlaylistServerTest, AnswersEveryRequestKind) {
   EXPECT_TRUE(log_.join("\n").contains("127.0.0.1"));
 }
 
-TEST_F(PlaylistServerTest, SplitAndJoinedReadsAreAnsweredOnceEach) {
+TEST_F(PlaylistServerTest, SplitRequestsAreJoinedAndOptionalDataIsIgnored) {
   Start();
   Client client(port_);
   ASSERT_TRUE(client.WaitConnected());
@@ -151,14 +151,27 @@ TEST_F(PlaylistServerTest, SplitAndJoinedReadsAreAnsweredOnceEach) {
   }
   EXPECT_EQ(client.Take(9), "s001" + QByteArray::fromHex("1001 02 0000"));
 
-  client.Send(Viewer("j001", 0xB1, 3) + Viewer("j002", 0x8C, 4) + Peer("1020", 0xC1, 6) +
-              Peer("1021", 0xA1, 8));
-  EXPECT_EQ(client.Take(9), "j001" + QByteArray::fromHex("1001 03 0000"));
-  EXPECT_EQ(client.Take(9), "j002" + QByteArray::fromHex("f08c 04 0000"));
-  EXPECT_EQ(client.Take(8), "1020" + QByteArray::fromHex("f0c1 0000"));
-  EXPECT_EQ(client.Take(9), "1021" + QByteArray::fromHex("ffa1 0000 00"));
-  QTest::qWait(30);
-  EXPECT_TRUE(client.pending().isEmpty());
+  // Bytes after a complete request in the same read are its optional data: one reply only, so
+  // the client's next reply is the answer to its next request.
+  struct Case {
+    QByteArray request;
+    QByteArray reply;
+  };
+  const Case cases[] = {
+      {Viewer("j001", 0xB1, 3) + "optional data",
+       "j001" + QByteArray::fromHex("1001 03 0000")},
+      {Viewer("j002", 0x8C, 4) + Viewer("j003", 0xB1, 1),
+       "j002" + QByteArray::fromHex("f08c 04 0000")},
+      {Peer("1020", 0xC1, 6) + Peer("1021", 0xA1, 8), "1020" + QByteArray::fromHex("f0c1 0000")},
+      {Peer("1022", 0xA1, 8) + QByteArray(3, '\x7f'), "1022" + QByteArray::fromHex("ffa1 0000 00")},
+  };
+  for (const Case& c : cases) {
+    client.Send(c.request);
+    EXPECT_EQ(client.Take(c.reply.size()), c.reply) << c.request.toHex().toStdString();
+    // Longer than the partial-request wait: nothing further comes.
+    QTest::qWait(200);
+    EXPECT_TRUE(client.pending().isEmpty()) << c.request.toHex().toStdString();
+  }
 
   // A partial request that never completes is answered as it stands once it has waited.
   client.Send(QByteArray("p001\xE1", 5));
