@@ -166,30 +166,33 @@ MemoryAccounting::MemoryAccounting(std::uint32_t method, bool accounting_on, Rep
 
 void* MemoryAccounting::Alloc(std::uint32_t size, std::int32_t data_id, bool force_huge) {
   if (size == 0) return nullptr;
-  const int id = AccountedDataId(data_id);
-  // The pools fill their blocks with zeros (fresh pages already are), and so does the heap.
-  void* block = pools_ != nullptr ? pools_->Alloc(size, force_huge) : heap_->Alloc(size);
-  if (accounting_on_) {
-    std::lock_guard lock(mutex_);
-    totals_[id].allocated_bytes += size;
-    totals_[id].allocations += 1;
+  DataIdTotals& t = totals_[AccountedDataId(data_id)];
+  // The pools fill their blocks with zeros (fresh pages already are), and so does the heap. With
+  // the pools, the totals are kept under the pools' own lock: one lock a request.
+  void* block;
+  {
+    std::lock_guard lock(Lock());
+    block = pools_ != nullptr ? pools_->AllocLocked(size, force_huge) : nullptr;
+    if (accounting_on_) {
+      t.allocated_bytes += size;
+      t.allocations += 1;
+    }
   }
+  if (pools_ == nullptr) block = heap_->Alloc(size);
   return block;
 }
 
 void MemoryAccounting::Release(void* block, std::int32_t data_id) {
   if (block == nullptr) return;
-  const int id = AccountedDataId(data_id);
+  DataIdTotals& t = totals_[AccountedDataId(data_id)];
   std::uint32_t released = 0;
-  if (pools_ != nullptr) {
-    pools_->Release(block, &released);  // the pools report a block they refuse
-  } else if (!heap_->Release(block, &released)) {
-    report_(kUnknownRelease);
-  }
+  if (pools_ == nullptr && !heap_->Release(block, &released)) report_(kUnknownRelease);
+  std::lock_guard lock(Lock());
+  // The pools report a block they refuse.
+  if (pools_ != nullptr) pools_->ReleaseLocked(block, &released);
   if (accounting_on_) {
-    std::lock_guard lock(mutex_);
-    totals_[id].released_bytes += released;
-    totals_[id].releases += 1;
+    t.released_bytes += released;
+    t.releases += 1;
   }
 }
 
@@ -211,17 +214,16 @@ bool MemoryAccounting::QuerySize(const void* block, std::uint32_t* size) {
 void MemoryAccounting::GetAccountingSnapshot(MemoryAccountingSnapshot* snapshot,
                                              PoolStatistics* pools) {
   if (!accounting_on_) return;
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(Lock());
   if (snapshot != nullptr) {
     snapshot->method = method_;
     snapshot->totals = totals_;
   }
-  // The pool manager takes its own lock inside the accounting lock, never the other way round.
-  if (pools != nullptr && pools_ != nullptr) pools_->GetStatistics(pools);
+  if (pools != nullptr && pools_ != nullptr) pools_->GetStatisticsLocked(pools);
 }
 
 DataIdTotals MemoryAccounting::totals(int data_id) const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(Lock());
   return data_id >= 0 && data_id < kMemoryDataIdCount ? totals_[data_id] : DataIdTotals{};
 }
 

@@ -62,7 +62,7 @@ class BlockSet {
   std::size_t live() const;
 
  private:
-  mutable std::mutex mutex_;
+  mutable SpinLock mutex_;
   std::unordered_map<const void*, std::uint32_t> blocks_;
 };
 
@@ -102,9 +102,12 @@ class MemoryAccounting {
   const std::uint32_t method_;
   const bool accounting_on_;
   Report report_;
+  // The accounting lock: the pools' own lock with method 2, a lock of its own otherwise.
+  SpinLock& Lock() const { return pools_ != nullptr ? pools_->lock() : lock_; }
+
   std::unique_ptr<BlockSet> heap_;              // methods 0 and 1
   std::unique_ptr<CustomMemoryManager> pools_;  // method 2
-  mutable std::mutex mutex_;                    // the accounting lock
+  mutable SpinLock lock_;
   std::array<DataIdTotals, kMemoryDataIdCount> totals_{};
 };
 

@@ -19,6 +19,19 @@ void WriteGuards(std::uint8_t* start, std::uint32_t size) {
   std::memset(start + kGuardBytes + size, kBackGuard, kGuardBytes);
 }
 
+// Zero-fills the caller's bytes of a block and puts its guards around them. Small blocks are
+// cleared a word at a time, which may run into the back guard's place before the guard is
+// written; the slot always has that room.
+void PrepareBlock(std::uint8_t* start, std::uint32_t size) {
+  std::uint8_t* bytes = start + kGuardBytes;
+  if (size <= 128) {
+    for (std::uint32_t i = 0; i < size; i += 8) std::memset(bytes + i, 0, 8);
+  } else {
+    std::memset(bytes, 0, size);
+  }
+  WriteGuards(start, size);
+}
+
 bool GuardIntact(const std::uint8_t* p, std::uint8_t pattern) {
   std::uint64_t bytes;
   std::memcpy(&bytes, p, sizeof bytes);
@@ -60,7 +73,7 @@ void UnmapPages(const PageRegion& region) {
 std::uint32_t SizeClassOf(std::uint32_t size) {
   const std::uint32_t v = size + 16;
   if (v <= 32) return 32;
-  if (std::has_single_bit(v) && v >= 64 && v <= 4096) return v;
+  if ((v & (v - 1)) == 0 && v >= 64 && v <= 4096) return v;
   if (v >= 4097 && v <= 5120) return 5120;
   return std::uint32_t{1} << std::bit_width(v);
 }
@@ -113,8 +126,7 @@ void* FixedSizePool::Alloc(std::uint32_t size) {
   slot_words_[i] = size * 2 + 1;
   free_bits_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
   auto* start = static_cast<std::uint8_t*>(slab_.address) + std::size_t{i} * figures_.granule;
-  WriteGuards(start, size);
-  std::memset(start + kGuardBytes, 0, size);
+  PrepareBlock(start, size);
   figures_.used_bytes += size;
   figures_.used_count += 1;
   return start + kGuardBytes;
@@ -122,8 +134,18 @@ void* FixedSizePool::Alloc(std::uint32_t size) {
 
 std::int64_t FixedSizePool::SlotOf(const void* block) const {
   const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) - begin();
-  if (offset < kGuardBytes || (offset - kGuardBytes) % figures_.granule != 0) return -1;
-  const std::uintptr_t slot = (offset - kGuardBytes) / figures_.granule;
+  if (offset < kGuardBytes) return -1;
+  const std::uintptr_t from_slab = offset - kGuardBytes;
+  const std::uint32_t granule = figures_.granule;
+  // Every class but the largest is a power of two: a shift, not a division, on every release.
+  std::uintptr_t slot;
+  if ((granule & (granule - 1)) == 0) {
+    if ((from_slab & (granule - 1)) != 0) return -1;
+    slot = from_slab >> std::countr_zero(granule);
+  } else {
+    if (from_slab % granule != 0) return -1;
+    slot = from_slab / granule;
+  }
   return slot < slot_count_ ? static_cast<std::int64_t>(slot) : -1;
 }
 
@@ -188,8 +210,7 @@ void VariableSizePool::Take(std::uint32_t r, std::uint32_t u, std::uint32_t size
   units_[r].word = WithBackLink(kInUse | kRunStart | (u << 2), BackLink(units_[r].word));
   units_[r].size = size;
   auto* start = static_cast<std::uint8_t*>(region_.address) + std::size_t{r} * kVariableUnitBytes;
-  WriteGuards(start, size);
-  std::memset(start + kGuardBytes, 0, size);
+  PrepareBlock(start, size);
   figures_.used_count += u;
   figures_.used_bytes += size;
   if (length > u) {
@@ -361,29 +382,64 @@ CustomMemoryManager::CustomMemoryManager(Report report) : report_(std::move(repo
 
 CustomMemoryManager::~CustomMemoryManager() = default;
 
+namespace {
+
+// The index of a slot size among the nine classes.
+int ClassIndex(std::uint32_t slot_size) {
+  return slot_size == 5120 ? 8 : std::countr_zero(slot_size) - 5;
+}
+
+}  // namespace
+
 CustomMemoryManager::Located CustomMemoryManager::Locate(const void* block) const {
   const auto at = reinterpret_cast<std::uintptr_t>(block);
+  if (at >= last_begin_ && at < last_end_) return last_;
   auto it = ranges_.upper_bound(at);
   if (it == ranges_.begin()) return {};
   --it;
   const Located& pool = it->second;
   const std::uintptr_t end = pool.fixed != nullptr ? pool.fixed->end() : pool.variable->end();
-  return at < end ? pool : Located{};
+  if (at >= end) return {};
+  last_ = pool;
+  last_begin_ = it->first;
+  last_end_ = end;
+  return pool;
 }
 
 void CustomMemoryManager::RemoveFixed(FixedSizePool* pool) {
+  last_begin_ = last_end_ = 0;
   ranges_.erase(pool->begin());
-  std::erase(by_class_[pool->figures().granule], pool);
+  std::erase(by_class_[ClassIndex(pool->figures().granule)], pool);
   std::erase_if(fixed_, [&](const auto& p) { return p.get() == pool; });
 }
 
 void CustomMemoryManager::RemoveVariable(VariableSizePool* pool) {
+  last_begin_ = last_end_ = 0;
   ranges_.erase(pool->begin());
   std::erase_if(variable_, [&](const auto& p) { return p.get() == pool; });
 }
 
 void* CustomMemoryManager::Alloc(std::uint32_t size, bool force_huge) {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(lock_);
+  return AllocLocked(size, force_huge);
+}
+
+bool CustomMemoryManager::Release(void* block, std::uint32_t* released) {
+  std::lock_guard lock(lock_);
+  return ReleaseLocked(block, released);
+}
+
+bool CustomMemoryManager::QuerySize(const void* block, std::uint32_t* size) {
+  std::lock_guard lock(lock_);
+  return QuerySizeLocked(block, size);
+}
+
+void CustomMemoryManager::GetStatistics(PoolStatistics* out) {
+  std::lock_guard lock(lock_);
+  GetStatisticsLocked(out);
+}
+
+void* CustomMemoryManager::AllocLocked(std::uint32_t size, bool force_huge) {
   if (force_huge || IsHugeSize(size)) return huge_.Alloc(size, force_huge);
   if (size > kLargestFixedRequest) {
     for (const auto& pool : variable_) {
@@ -399,7 +455,7 @@ void* CustomMemoryManager::Alloc(std::uint32_t size, bool force_huge) {
     return nullptr;
   }
   const std::uint32_t slot_size = SizeClassOf(size);
-  std::vector<FixedSizePool*>& pools = by_class_[slot_size];
+  std::vector<FixedSizePool*>& pools = by_class_[ClassIndex(slot_size)];
   // The first pool of the class in creation order that has a free slot.
   for (FixedSizePool* pool : pools) {
     if (!pool->full()) {
@@ -417,8 +473,7 @@ void* CustomMemoryManager::Alloc(std::uint32_t size, bool force_huge) {
   return nullptr;
 }
 
-bool CustomMemoryManager::Release(void* block, std::uint32_t* released) {
-  std::lock_guard lock(mutex_);
+bool CustomMemoryManager::ReleaseLocked(void* block, std::uint32_t* released) {
   const Located pool = Locate(block);
   PoolRelease r;
   std::u16string_view corruption = kHugeCorruption;
@@ -443,8 +498,7 @@ bool CustomMemoryManager::Release(void* block, std::uint32_t* released) {
   return false;
 }
 
-bool CustomMemoryManager::QuerySize(const void* block, std::uint32_t* size) {
-  std::lock_guard lock(mutex_);
+bool CustomMemoryManager::QuerySizeLocked(const void* block, std::uint32_t* size) {
   const Located pool = Locate(block);
   std::uint32_t n = 0;
   PoolAnswer answer;
@@ -466,8 +520,7 @@ bool CustomMemoryManager::QuerySize(const void* block, std::uint32_t* size) {
   return false;
 }
 
-void CustomMemoryManager::GetStatistics(PoolStatistics* out) {
-  std::lock_guard lock(mutex_);
+void CustomMemoryManager::GetStatisticsLocked(PoolStatistics* out) {
   *out = PoolStatistics{};
   for (std::uint32_t kind = 0; kind < 3; ++kind) out->summary[kind].kind = kind;
   const auto record = [](std::uint32_t kind, const PoolFigures& f) {

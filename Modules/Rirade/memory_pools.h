@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Modules/Rirade/spin_lock.h"
+
 namespace rirade {
 
 // Committed, zero-filled, read-write pages from the system; `bytes` is rounded up to whole pages
@@ -191,6 +193,14 @@ class CustomMemoryManager {
   bool QuerySize(const void* block, std::uint32_t* size);
   void GetStatistics(PoolStatistics* out);
 
+  // The manager's lock, for a caller that keeps more under it (the global allocator counts its
+  // totals there), and the same operations for a caller that holds it.
+  SpinLock& lock() { return lock_; }
+  void* AllocLocked(std::uint32_t size, bool force_huge);
+  bool ReleaseLocked(void* block, std::uint32_t* released);
+  bool QuerySizeLocked(const void* block, std::uint32_t* size);
+  void GetStatisticsLocked(PoolStatistics* out);
+
   static constexpr std::u16string_view kFixedAllocFailed =
       u"Custom Memory Manager (Fixed-Size Pool): Memory Allocate Failed.";
   static constexpr std::u16string_view kVariableAllocFailed =
@@ -213,11 +223,15 @@ class CustomMemoryManager {
   void RemoveVariable(VariableSizePool* pool);
 
   Report report_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<FixedSizePool>> fixed_;              // creation order
-  std::map<std::uint32_t, std::vector<FixedSizePool*>> by_class_;  // creation order per class
-  std::vector<std::unique_ptr<VariableSizePool>> variable_;        // creation order
-  std::map<std::uintptr_t, Located> ranges_;                       // start address -> pool
+  SpinLock lock_;
+  std::vector<std::unique_ptr<FixedSizePool>> fixed_;  // creation order
+  // The pools of each size class (32 to 4096 by powers of two, then 5120), in creation order.
+  std::vector<FixedSizePool*> by_class_[9];
+  std::vector<std::unique_ptr<VariableSizePool>> variable_;  // creation order
+  std::map<std::uintptr_t, Located> ranges_;                 // start address -> pool
+  // The pool of the last address located: a block is most often released near the last one.
+  mutable Located last_;
+  mutable std::uintptr_t last_begin_ = 0, last_end_ = 0;
   HugePool huge_;
 };
 
