@@ -1,6 +1,9 @@
 #include "Modules/Brennic/brennic_interface.h"
 
+#include "Modules/Brennic/audio_reader.h"
 #include "Modules/Brennic/clip_info.h"
+#include "Modules/Brennic/vbi_stream.h"
+#include "Modules/Brennic/video_reader.h"
 #include "Modules/Brennic/wide_text.h"
 #include "Modules/Brennic/zyrk_socket.h"
 
@@ -56,23 +59,58 @@ BrennicDefinitions::CClipInfoObj* BrennicObject::OpenClipInfoByName(const char16
   }
 }
 
-BrennicDefinitions::CVideoBufferReaderObj* BrennicObject::CreateVideoReader(std::uint32_t,
-                                                                            std::uint32_t, int) {
-  return nullptr;
+BrennicDefinitions::CVideoBufferReaderObj* BrennicObject::CreateVideoReader(
+    std::uint32_t clip_id_low, std::uint32_t clip_id_high, int kind) {
+  try {
+    CZyrkSocket* link = manager_.CommandSocket();
+    if (link == nullptr) return nullptr;
+    RecordPtr record =
+        LoadIdRecord(*link, manager_.services(), ClipId::FromWords(clip_id_low, clip_id_high), true,
+                     ProcessProxyH264Setting());
+    if (record == nullptr) return nullptr;
+    MediaStreamer* streamer = manager_.AcquireStreamer(kind);
+    if (streamer == nullptr) return nullptr;
+    auto* reader = new CVideoBufferReader(manager_, std::move(record), streamer);
+    manager_.AddVideoReader(reader);
+    return reader;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
-BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReader(std::uint32_t,
-                                                                            std::uint32_t) {
-  return nullptr;
+BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReader(
+    std::uint32_t clip_id_low, std::uint32_t clip_id_high) {
+  return CreateAudioReaderEx(clip_id_low, clip_id_high, nullptr);
 }
 
-BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReaderEx(std::uint32_t,
-                                                                              std::uint32_t,
-                                                                              const void*) {
-  return nullptr;
+BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReaderEx(
+    std::uint32_t clip_id_low, std::uint32_t clip_id_high, const void* options) {
+  try {
+    CZyrkSocket* link = manager_.CommandSocket();
+    if (link == nullptr) return nullptr;
+    RecordPtr record =
+        LoadIdRecord(*link, manager_.services(), ClipId::FromWords(clip_id_low, clip_id_high), true,
+                     ProcessProxyH264Setting());
+    if (record == nullptr) return nullptr;
+    // The block is only compared with the open video readers, never read: a reader the host
+    // names lends its streamer, anything else takes an idle audio streamer.
+    VideoReaderEntry* video = options != nullptr ? manager_.FindVideoReader(options) : nullptr;
+    MediaStreamer* streamer =
+        video != nullptr ? video->Streamer() : manager_.AcquireAudioStreamer();
+    if (streamer == nullptr) return nullptr;
+    return new CAudioBufferReader(manager_, std::move(record), streamer, video != nullptr);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
-BrennicDefinitions::CStreamVbiQefObj* BrennicObject::CreateVbiStream() { return nullptr; }
+BrennicDefinitions::CStreamVbiQefObj* BrennicObject::CreateVbiStream() {
+  try {
+    return new CStreamVbiQef(manager_);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 void BrennicObject::MarkStreamersDirty() {
   try {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Modules/Brennic/stream_header.h"
 
@@ -82,6 +83,10 @@ std::vector<std::uint8_t> BitmapToDib(const BitmapView& bitmap) {
   return dib;
 }
 
+// The row loops of the scaler are plain enough for the vectoriser when it is asked to try.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("O3")))
+#endif
 bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination) {
   const DibInfo in = ReadDibInfo(source);
   const DibInfo out = ReadDibInfo(destination);
@@ -96,24 +101,32 @@ bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination) {
   const std::uint8_t* src = source + kDibHeaderSize;
   std::uint8_t* dst = destination + kDibHeaderSize;
 
-  if (in.width % out.width == 0 && in_h % out_h == 0) {
+  // 16-bit row sums hold up to 257 rows of a block.
+  if (in.width % out.width == 0 && in_h % out_h == 0 && in_h / out_h <= 257) {
+    // Box: the rows of a block are summed into one row first (a straight loop the compiler
+    // vectorises), then each destination pixel adds its columns.
     const std::int32_t bw = in.width / out.width;
     const std::int32_t bh = in_h / out_h;
     const std::uint32_t area = static_cast<std::uint32_t>(bw * bh);
+    const std::size_t row_values = static_cast<std::size_t>(in.width) * in_pixel;
+    std::vector<std::uint16_t> sums(row_values);
     for (std::int32_t y = 0; y < out_h; ++y) {
-      for (std::int32_t x = 0; x < out.width; ++x) {
+      std::fill(sums.begin(), sums.end(), static_cast<std::uint16_t>(0));
+      for (std::int32_t j = 0; j < bh; ++j) {
+        const std::uint8_t* __restrict row = src + static_cast<std::size_t>(y * bh + j) * in_row;
+        std::uint16_t* __restrict sum = sums.data();
+        for (std::size_t i = 0; i < row_values; ++i)
+          sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
+      }
+      std::uint8_t* q = dst + static_cast<std::size_t>(y) * out_row;
+      for (std::int32_t x = 0; x < out.width; ++x, q += out_pixel) {
+        const std::uint16_t* p = sums.data() + static_cast<std::size_t>(x * bw) * in_pixel;
         std::uint32_t sum[3] = {0, 0, 0};
-        for (std::int32_t j = 0; j < bh; ++j) {
-          const std::uint8_t* p = src + static_cast<std::size_t>(y * bh + j) * in_row +
-                                  static_cast<std::size_t>(x * bw) * in_pixel;
-          for (std::int32_t i = 0; i < bw; ++i, p += in_pixel) {
-            sum[0] += p[0];
-            sum[1] += p[1];
-            sum[2] += p[2];
-          }
+        for (std::int32_t i = 0; i < bw; ++i, p += in_pixel) {
+          sum[0] += p[0];
+          sum[1] += p[1];
+          sum[2] += p[2];
         }
-        std::uint8_t* q =
-            dst + static_cast<std::size_t>(y) * out_row + static_cast<std::size_t>(x) * out_pixel;
         for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(sum[c] / area);
       }
     }
@@ -121,36 +134,57 @@ bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination) {
   }
 
   // Area average: each destination pixel covers a rectangle of the source; every source pixel
-  // counts with the part of it that lies inside.
-  const double sx = static_cast<double>(in.width) / out.width;
-  const double sy = static_cast<double>(in_h) / out_h;
-  for (std::int32_t y = 0; y < out_h; ++y) {
-    const double y0 = y * sy;
-    const double y1 = y0 + sy;
-    for (std::int32_t x = 0; x < out.width; ++x) {
-      const double x0 = x * sx;
-      const double x1 = x0 + sx;
-      double sum[3] = {0, 0, 0};
-      double weight = 0;
-      for (std::int32_t j = static_cast<std::int32_t>(y0); j < in_h && j < y1; ++j) {
-        const double wy = std::min<double>(j + 1, y1) - std::max<double>(j, y0);
-        if (wy <= 0) continue;
-        const std::uint8_t* row = src + static_cast<std::size_t>(j) * in_row;
-        for (std::int32_t i = static_cast<std::int32_t>(x0); i < in.width && i < x1; ++i) {
-          const double wx = std::min<double>(i + 1, x1) - std::max<double>(i, x0);
-          if (wx <= 0) continue;
-          const std::uint8_t* p = row + static_cast<std::size_t>(i) * in_pixel;
-          const double w = wx * wy;
-          sum[0] += p[0] * w;
-          sum[1] += p[1] * w;
-          sum[2] += p[2] * w;
-          weight += w;
-        }
+  // counts with the part of it that lies inside. Weights are worked out once per column and
+  // per row; the rows of a destination line are added up first.
+  struct Span {
+    std::int32_t first = 0;
+    std::vector<float> weights;
+  };
+  auto spans = [](std::int32_t in_size, std::int32_t out_size) {
+    std::vector<Span> out(static_cast<std::size_t>(out_size));
+    const double step = static_cast<double>(in_size) / out_size;
+    for (std::int32_t k = 0; k < out_size; ++k) {
+      const double a = k * step;
+      const double b = a + step;
+      Span& s = out[k];
+      s.first = static_cast<std::int32_t>(a);
+      for (std::int32_t i = s.first; i < in_size && i < b; ++i) {
+        s.weights.push_back(
+            static_cast<float>(std::min<double>(i + 1, b) - std::max<double>(i, a)));
       }
-      std::uint8_t* q =
-          dst + static_cast<std::size_t>(y) * out_row + static_cast<std::size_t>(x) * out_pixel;
-      for (int c = 0; c < 3; ++c) {
-        q[c] = static_cast<std::uint8_t>(weight > 0 ? std::lround(sum[c] / weight) : 0);
+    }
+    return out;
+  };
+  const std::vector<Span> columns = spans(in.width, out.width);
+  const std::vector<Span> rows = spans(in_h, out_h);
+  const std::size_t row_values = static_cast<std::size_t>(in.width) * in_pixel;
+  std::vector<float> acc(row_values);
+  for (std::int32_t y = 0; y < out_h; ++y) {
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    float row_weight = 0;
+    for (std::size_t j = 0; j < rows[y].weights.size(); ++j) {
+      const float w = rows[y].weights[j];
+      const std::uint8_t* __restrict row =
+          src + static_cast<std::size_t>(rows[y].first + j) * in_row;
+      float* __restrict a = acc.data();
+      for (std::size_t i = 0; i < row_values; ++i) a[i] += w * row[i];
+      row_weight += w;
+    }
+    std::uint8_t* q = dst + static_cast<std::size_t>(y) * out_row;
+    for (std::int32_t x = 0; x < out.width; ++x, q += out_pixel) {
+      const Span& c = columns[x];
+      float sum[3] = {0, 0, 0};
+      float weight = 0;
+      const float* p = acc.data() + static_cast<std::size_t>(c.first) * in_pixel;
+      for (std::size_t i = 0; i < c.weights.size(); ++i, p += in_pixel) {
+        sum[0] += c.weights[i] * p[0];
+        sum[1] += c.weights[i] * p[1];
+        sum[2] += c.weights[i] * p[2];
+        weight += c.weights[i];
+      }
+      weight *= row_weight;
+      for (int k = 0; k < 3; ++k) {
+        q[k] = static_cast<std::uint8_t>(weight > 0 ? std::lround(sum[k] / weight) : 0);
       }
     }
   }

@@ -61,7 +61,8 @@ StreamBuffer* MediaStreamer::FindBuffer(const ClipId& clip, std::int32_t field,
       match = s.record_type == kRecordVideo && s.field_number == field;
     } else if (data_kind == kDataKindAudio) {
       match = s.record_type == kRecordAudio && s.field_number <= field &&
-              static_cast<std::int64_t>(field) < static_cast<std::int64_t>(s.field_number) + s.field_count;
+              static_cast<std::int64_t>(field) <
+                  static_cast<std::int64_t>(s.field_number) + s.field_count;
     }
     if (!match) continue;
     if (data_kind != kDataKindAll) s.relative_field = 0;
@@ -96,7 +97,8 @@ bool MediaStreamer::IsCached(const ClipId& clip, std::int32_t field, std::int32_
     if (s->writing || s->clip_id != clip || s->field_count == 0) continue;
     if (data_kind == kDataKindAudio) {
       if (s->record_type == kRecordAudio && s->field_number <= field &&
-          static_cast<std::int64_t>(field) < static_cast<std::int64_t>(s->field_number) + s->field_count) {
+          static_cast<std::int64_t>(field) <
+              static_cast<std::int64_t>(s->field_number) + s->field_count) {
         return true;
       }
     } else if (s->record_type == kRecordVideo && s->field_number == field) {
@@ -179,8 +181,9 @@ StreamBuffer* MediaStreamer::GetBuffer(const ClipView& clip, BufferRequest r) {
   bool discontinuity = false;
   if (clip.key == last_request_clip_) {
     if (r.reverse) {
-      sequential = audio ? field > last_audio_field_ - 5 * unit + step
-                         : last_video_field_ - 2 * unit + step <= field && field < last_video_field_;
+      sequential = audio
+                       ? field > last_audio_field_ - 5 * unit + step
+                       : last_video_field_ - 2 * unit + step <= field && field < last_video_field_;
     } else if (audio) {
       sequential = field < last_audio_field_ + 5 * unit - step;
     } else {
@@ -320,8 +323,7 @@ StreamBuffer* MediaStreamer::GetBuffer(const ClipView& clip, BufferRequest r) {
     last_video_field_ = field;
   }
 
-  const std::int32_t frame_number =
-      clip.reduced_numbers && clip.field_records ? field / 2 : field;
+  const std::int32_t frame_number = clip.reduced_numbers && clip.field_records ? field / 2 : field;
   if (!give_up && slot == nullptr) {
     const auto start = now();
     const auto deadline = start + std::chrono::milliseconds(timeout);
@@ -329,7 +331,8 @@ StreamBuffer* MediaStreamer::GetBuffer(const ClipView& clip, BufferRequest r) {
       if (!stop_.IsSet()) slot = FindBuffer(clip.key, field, r.data_kind, chain_length);
       if (slot == nullptr) Sleep(10);
     }
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now() - start).count();
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now() - start).count();
     if (waited > 0) {
       services_.LogCategory(audio ? kLogAudioWaits : kLogVideoWaits,
                             Format("%s Frame [%d] of  [ %s ] requested but was not cache; Wait "

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "Modules/Brennic/audio_decoding.h"
 #include "Modules/Brennic/brennic_exception.h"
 #include "Modules/Brennic/standards.h"
+#include "Modules/Brennic/video_decoders.h"
 #include "Modules/Brennic/wide_text.h"
 #include "Modules/Brennic/zyrk_socket.h"
 
@@ -47,7 +49,12 @@ MediaStreamer::MediaStreamer(const Services& services)
     : services_(services),
       kind_name_(KindNameOf(kAudioStreamer)),
       instance_number_(streamer_instances.fetch_add(1) + 1),
-      data_socket_(services) {}
+      data_socket_(services),
+      decoders_(std::make_unique<DecoderState>()),
+      audio_(std::make_unique<AudioState>()) {}
+
+DecoderState& MediaStreamer::decoders() { return *decoders_; }
+AudioState& MediaStreamer::audio() { return *audio_; }
 
 MediaStreamer::~MediaStreamer() {
   if (opened_ && !leaked_) Close();
@@ -68,6 +75,7 @@ void MediaStreamer::Open(const OpenArgs& args) {
   data_kind_ = args.data_kind;
   host_ = args.host;
   fill_audio_gaps_ = args.fill_audio_gaps;
+  cache_option_ = args.cache_option;
   tuning_ = args.tuning;
   data_socket_.SetPort(args.command_port + 3);
   data_socket_.SetTuning(tuning_.data);
@@ -605,6 +613,7 @@ void MediaStreamer::InitForNextUse(bool recover) {
   }
   dirty = IsDirty();
   if (dirty && !recover) return;
+  const bool recovering = dirty;
   if (dirty) {
     services_.Log(u"Recovering mediastreamer state");
     stop_.Set();
@@ -636,6 +645,9 @@ void MediaStreamer::InitForNextUse(bool recover) {
     wait_field_ = -1;
     delivered_ = nullptr;
   }
+  decoders_->Reset(recovering);
+  audio_->Reset();
+  ResetCacheState();
   gap_length_ = 0;
   std::lock_guard guard(dirty_lock_);
   dirty_ = false;
@@ -673,6 +685,9 @@ bool MediaStreamer::Close() {
                          ToUtf8(streamer_name_).c_str(), ToUtf8(kind_name_).c_str()));
     return false;
   }
+  decoders_->Reset(true);
+  audio_->Reset();
+  chain_.Clear();
   FreeRing();
   opened_ = false;
   return true;

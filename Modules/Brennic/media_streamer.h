@@ -69,6 +69,8 @@ struct ClipView {
   bool long_gop = false;
   bool avc = false;
   bool reduced_numbers = false;  // log frame numbers are halved fields
+  std::uint32_t audio_bits = 0;  // for the silence of missing audio
+  std::uint32_t audio_channels = 0;
 };
 
 // One request of the frame cache.
@@ -89,8 +91,8 @@ struct BufferRequest {
 struct StreamerTuning {
   int thread_stop_wait_ms = 20000;
   int hand_over_wait_ms = 1000;  // for the record a query was queued for
-  LinkTuning link;    // for a command link of the streamer's own
-  SocketTuning data;  // for its data connection
+  LinkTuning link;               // for a command link of the streamer's own
+  SocketTuning data;             // for its data connection
 };
 
 class MediaStreamer final : public SilenceRing {
@@ -102,7 +104,8 @@ class MediaStreamer final : public SilenceRing {
     CZyrkSocket* command = nullptr;  // the manager's link, or null for one of its own
     std::int32_t command_port = 557;
     LinkContext* link_context = nullptr;
-    bool fill_audio_gaps = true;  // the connection's AllRecordTypes is 0
+    bool fill_audio_gaps = true;    // the connection's AllRecordTypes is 0
+    std::uint8_t cache_option = 0;  // the connection's CacheOption
     StreamerTuning tuning;
   };
 
@@ -202,6 +205,7 @@ class MediaStreamer final : public SilenceRing {
   std::int32_t data_kind_ = 0;
   std::int32_t kind_ = kAudioStreamer;
   bool fill_audio_gaps_ = true;
+  std::uint8_t cache_option_ = 0;
   std::u16string kind_name_;
   std::u16string streamer_name_;
   const std::uint32_t instance_number_;

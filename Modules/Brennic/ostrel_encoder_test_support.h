@@ -69,7 +69,7 @@ struct VideoRecordSpec {
   bool is_50hz = false;
   std::uint32_t codec = 1;         // bits 0-3 of the flags
   std::uint32_t picture_type = 2;  // bits 22-23
-  std::string ancillary2;          // parts 2 and 3 precede the picture
+  std::string ancillary2;          // parts 3 and 2 precede the picture, in that order
   std::string ancillary3;
   std::string picture;
 };
@@ -89,7 +89,7 @@ inline std::string VideoRecord(const VideoRecordSpec& s, bool checksum_error = f
     h.Set32(44, static_cast<std::uint32_t>(s.ancillary2.size()));
     h.Set32(52, static_cast<std::uint32_t>(s.ancillary3.size()));
   }
-  return h.Encode(checksum_error) + s.ancillary2 + s.ancillary3 + s.picture;
+  return h.Encode(checksum_error) + s.ancillary3 + s.ancillary2 + s.picture;
 }
 
 struct AudioRecordSpec {

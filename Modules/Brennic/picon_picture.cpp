@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Modules/Brennic/brennic_exception.h"
+#include "Modules/Brennic/clip_record.h"
 #include "Modules/Brennic/standards.h"
 #include "Modules/Brennic/stream_header.h"
 #include "Modules/Brennic/streamer_manager.h"
@@ -155,6 +156,16 @@ void PiconPicture::Draw(std::uint8_t* target) {
 
 void PiconPicture::Render(const BrennicDefinitions::IdDataRecord& record, std::int32_t field,
                           std::uint8_t* target) {
+  const std::uint32_t flags = record.Flags;
+  is_sub_clip = (flags & 0x08) != 0;
+  // A clip that cannot be played shows no picture.
+  no_picture_a = !IsUsable(record, false);
+  no_picture_b = Flag4Effective(record);
+  // Project clips (with or without the "@Uxto" name) and virtual-data clips.
+  no_picture_c = IsProjectMarker(record) || IsVirtualDataClip(record);
+  plain_flags = ((flags & ~0x04u) & (0x04 | 0x08 | 0x10 | 0x80)) == 0;
+  letterbox = (record.Header[8] & 0x10) != 0;
+  raw_video_clip = (flags & 0x08) == 0 && (record.Header[8] & 0x0F) == 7;
   Fetch(ClipId::FromBytes(record.Header), record.Header[8] & 0x0F, field);
   Draw(target);
 }

@@ -48,6 +48,11 @@ std::string Services::ComputerName() const {
   return computer_name ? computer_name() : modules::ComputerName();
 }
 
+std::int64_t Services::NowMs() const {
+  static const platform::SystemClock system;
+  return (clock != nullptr ? *clock : static_cast<const platform::Clock&>(system)).MonotonicMs();
+}
+
 void* Services::Allocate(CMemoryAllocator* allocator, std::size_t bytes) {
   if (bytes == 0 || bytes > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     return nullptr;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Modules/Rirade/shared_interface.h"
+#include "platform/clock.h"
 
 namespace brennic {
 
@@ -57,6 +58,8 @@ struct Services {
   LibraryBinding* malvic_binding = nullptr;     // bound on first use by a video reader
   // The computer name; the one routine of the media libraries unless a test sets another.
   std::function<std::string()> computer_name;
+  // The clock of the readers' throttles; the system's when null.
+  const platform::Clock* clock = nullptr;
 
   // Each falls back to the default when Rirade is absent.
   std::int32_t Setting(int index, std::int32_t fallback) const;
@@ -70,6 +73,7 @@ struct Services {
   void LogInternal(std::u16string_view text, std::uint32_t item) const;
 
   std::string ComputerName() const;
+  std::int64_t NowMs() const;
 
   // Zero-filled blocks from an allocator (the run-time heap when it is null); null for 0 bytes,
   // sizes beyond 2 GiB, or when no memory can be had.

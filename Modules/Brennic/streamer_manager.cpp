@@ -57,6 +57,7 @@ void StreamerManager::ConnectSteps(BrennicDefinitions::ConnectionConfig* config)
         args.command_port = command_port_;
         args.link_context = &link_context_;
         args.fill_audio_gaps = all_record_types_off_;
+        args.cache_option = cache_option_;
         args.tuning = tuning_.streamer;
         raw->Open(args);
       }

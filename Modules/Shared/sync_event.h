@@ -26,13 +26,11 @@ class Event {
   Event& operator=(const Event&) = delete;
 
   void Set() {
-    std::vector<Waiter*> to_wake;
-    {
-      std::lock_guard guard(lock_);
-      set_ = true;
-      to_wake = waiters_;
-    }
-    for (Waiter* w : to_wake) w->Wake();
+    // Waking under the event's lock: a waiter detaches under the same lock before its stack
+    // frame goes, so it is never woken after it left.
+    std::lock_guard guard(lock_);
+    set_ = true;
+    for (Waiter* w : waiters_) w->Wake();
   }
 
   void Reset() {

@@ -1,0 +1,114 @@
+#pragma once
+
+// The object through which the host reads pictures of one clip: it owns the clip's record,
+// borrows a media streamer of the kind it asked for, lets the streamer fetch and decode each
+// frame, and brings the picture to the size and layout the host wants. It follows clips that are
+// still growing on the server and recovers its streamer after failures with a throttled retry.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Modules/Brennic/brennic_host.h"
+#include "Modules/Brennic/clip_record.h"
+#include "Modules/Brennic/picture_convert.h"
+#include "Modules/Brennic/streamer_manager.h"
+#include "Modules/Brennic/video_decoders.h"
+
+namespace brennic {
+
+// The retry throttle of a dirty streamer, shared by both readers: up to four short tries at
+// least 4001 ms apart, then a long try after at least 60001 ms (which allows four short ones
+// again), at most four long tries; a successful reset clears both counts.
+class RecoveryThrottle {
+ public:
+  explicit RecoveryThrottle(std::int64_t now_ms) : tick_(now_ms) {}
+  // Whether a try is due now; counts it when it is.
+  bool TryDue(std::int64_t now_ms);
+  void Tried(std::int64_t now_ms) { tick_ = now_ms; }
+  void Succeeded();
+  bool allowed() const { return allowed_; }
+  void set_allowed(bool allowed) { allowed_ = allowed; }
+
+ private:
+  bool allowed_ = true;
+  std::int64_t tick_;
+  int short_retries_ = 0;
+  int long_retries_ = 0;
+};
+
+class CVideoBufferReader final : public BrennicDefinitions::CVideoBufferReaderObj,
+                                 public VideoReaderEntry {
+ public:
+  CVideoBufferReader(StreamerManager& manager, RecordPtr record, MediaStreamer* streamer);
+
+  // CVideoBufferReaderObj
+  void Release() override;
+  void GetMediaInfo(BrennicDefinitions::MediaInfo* info) override;
+  bool ReadBuffer(BrennicDefinitions::VideoFrameRequest* request) override;
+  bool IsReady() override;
+  void ReportError() override;
+
+  // VideoReaderEntry
+  void MarkRefreshSegments() override { refresh_segments_.store(true); }
+  MediaStreamer* Streamer() override { return streamer_; }
+  const void* HostAddress() const override {
+    return static_cast<const BrennicDefinitions::CVideoBufferReaderObj*>(this);
+  }
+
+  const BrennicDefinitions::MediaInfo& info() const { return info_; }
+  bool uses_worker_library() const { return use_malvic_; }
+
+ private:
+  ~CVideoBufferReader();
+  bool ReadOnce(BrennicDefinitions::VideoFrameRequest& request);
+  bool Decode(BrennicDefinitions::VideoFrameRequest& request);
+  void FixDuration(std::int32_t frame);
+  void LoadSegments();
+  void WriteBlack(const BrennicDefinitions::VideoFrameRequest& request);
+  bool StillPicture(BrennicDefinitions::VideoFrameRequest& request, std::int32_t field,
+                    std::uint8_t* frame_block);
+
+  StreamerManager& manager_;
+  const Services& services_;
+  RecordPtr record_;
+  MediaStreamer* streamer_;
+  VideoClip clip_;
+  std::int32_t last_format_ = -1;
+  std::int32_t last_width_ = -1;
+  std::int32_t last_height_ = -1;
+  std::uint8_t* decode_frame_ = nullptr;
+  std::uint8_t* output_frame_ = nullptr;
+  std::size_t frame_block_bytes_ = 0;
+  NearestResampler resampler_;
+  std::atomic<bool> refresh_segments_{false};
+  bool use_malvic_ = false;
+  std::uint32_t frame_width_ = 0;
+  std::uint32_t frame_height_ = 0;
+  std::uint32_t coded_width_ = 0;
+  std::uint32_t coded_height_ = 0;
+  bool progressive_source_ = false;
+  bool long_gop_ = false;
+  bool reduced_1080_ = false;
+  bool reduced_1080_pal6_ = false;
+  bool wide_ = false;
+  bool vbi_raster_ = false;
+  bool growing_ = false;
+  std::int64_t start_frame_ = 0;
+  std::uint32_t last_sequence_key_[2] = {0, 0};
+  std::unique_ptr<std::vector<std::pair<std::int64_t, std::int64_t>>> segments_;
+  RecoveryThrottle throttle_;
+  bool last_read_ok_ = true;
+  BrennicDefinitions::MediaInfo info_{};
+  bool fix_enabled_ = true;
+  std::int64_t fix_tick_ = 0;
+  bool fix_started_ = false;
+  std::vector<std::uint8_t> still_;
+};
+
+// The frame-block size of the streamer's two work blocks (a 40-byte picture header first).
+std::size_t FrameBlockBytes(const Services& services);
+
+}  // namespace brennic
