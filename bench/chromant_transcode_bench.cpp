@@ -294,7 +294,9 @@ std::unique_ptr<Frames> MakeFrames(const CaseInfo& c, Size s, std::size_t offset
   // on pure noise that choice alone would hide every other difference.
   std::mt19937 rng(42);
   for (std::size_t i = 0; i < f->src_layout.bytes(); ++i) {
-    f->src->data[i] = static_cast<std::uint8_t>(i / 8 + 50 * (i % 4) + rng() % 4);
+    // A triangle wave: no edge where the values would wrap round.
+    const std::size_t phase = (i / 8 + 50 * (i % 4)) % 500;
+    f->src->data[i] = static_cast<std::uint8_t>((phase < 250 ? phase : 499 - phase) + rng() % 4);
   }
   return f;
 }
@@ -636,6 +638,21 @@ void RegisterGroup(const CaseInfo& c, Size s, std::size_t offset, bool cold) {
   RunChromant(c, f, f.ref->data, false);
   const CaseInfo* cp = &c;
   Frames* fp = &f;
+  if (cold) {
+    // One unmeasured pass over the pool first: the first touch of a frame's pages is the
+    // system's work, not the converter's, and would fall on whichever row ran first.
+    const std::string name = std::string(group) + " | warm-up";
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [fp](benchmark::State& state) {
+                                   for (auto _ : state) {
+                                     Turn(*fp);
+                                     std::memset(fp->dst->data, 0, fp->dst_layout.bytes());
+                                     benchmark::DoNotOptimize(fp->src->data[0]);
+                                   }
+                                 })
+        ->Iterations(static_cast<benchmark::IterationCount>(2 * f.pool_src.size()))
+        ->Repetitions(1);
+  }
   Register(group, "chromant", bytes, 0, [cp, fp] {
     Turn(*fp);
     RunChromant(*cp, *fp, fp->dst->data, false);
