@@ -1,5 +1,7 @@
 #include "console/serverlink/pad_clip_id.h"
 
+#include "platform/text.h"
+
 namespace serverlink {
 namespace {
 
@@ -28,6 +30,10 @@ QString PadClipId(const QString& id) {
     field.truncate(kClipIdWidth);
   }
   return field.leftJustified(kClipIdWidth, QChar(u'\0'));
+}
+
+QByteArray PadClipIdBytes(const QByteArray& id) {
+  return platform::ToAnsi(PadClipId(platform::FromAnsi(id)));
 }
 
 }  // namespace serverlink

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace serverlink {
@@ -8,5 +9,8 @@ namespace serverlink {
 // exactly 8 stays as it is; a longer one loses its trailing blanks when that leaves at most 8
 // characters, else its blanks at both ends, and is then cut to 8 (and padded when shorter).
 QString PadClipId(const QString& id);
+
+// The same field for an ID held as the server's bytes.
+QByteArray PadClipIdBytes(const QByteArray& id);
 
 }  // namespace serverlink

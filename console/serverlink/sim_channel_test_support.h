@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <vector>
 
 #include "console/foundation/settings_store.h"
@@ -29,9 +32,11 @@ inline QString Hex(QByteArrayView bytes) {
 
 inline QByteArray FromHex(const char* text) { return QByteArray::fromHex(QByteArray(text)); }
 
-// The idle polls and the on-line notice the link sends by itself.
+// What the link sends by itself: its idle polls, the on-line notice, and the requests for the
+// information and flags of a newly loaded clip.
 inline bool IsLinkPoll(QByteArrayView command) {
-  static const char* const kPolls[] = {"61200B", "C003", "610C03", "C151", "C0C0", "602E", "C0C2"};
+  static const char* const kPolls[] = {"61200B", "C003", "610C03", "C151", "C0C0",
+                                       "602E",   "C0C2", "C84A",   "C884", "C8C3"};
   const QByteArray hex = command.toByteArray().toHex().toUpper();
   for (const char* p : kPolls) {
     if (hex.startsWith(p)) return true;
@@ -76,20 +81,56 @@ class SimChannelTest : public ::testing::Test {
     ASSERT_TRUE(sim_.RunScript(QString::fromLatin1(script), &error)) << error.toStdString();
   }
 
-  // Runs the console's loop (timers and round robin, 10 ms a turn) until `done` holds.
+  // Runs the console's loop (timers and round robin, 10 ms of the clock a turn) until `done`
+  // holds. Between turns the sockets' events are handled at once: a loopback answer takes well
+  // under a turn, and no turn waits longer than it must.
   bool RunUntil(const std::function<bool()>& done) {
-    return testing_peers::WaitUntil(
-        [&] {
-          clock_.AdvanceMs(10);
-          link_.Tick();
-          link_.Pump();
-          return done();
-        },
-        5000);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 5000) {
+      clock_.AdvanceMs(10);
+      link_.Tick();
+      link_.Pump();
+      for (int i = 0; i < 100; ++i) {
+        QCoreApplication::processEvents();
+        if (done()) return true;
+        QThread::usleep(50);
+      }
+    }
+    return false;
   }
 
+  // Handles the sockets' events, without running the link, until every message sent has been
+  // answered.
+  bool WaitForAnswers() {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 5000) {
+      QCoreApplication::processEvents();
+      if (Idle()) return true;
+      QThread::usleep(50);
+    }
+    return false;
+  }
+
+  // Lets every queued command leave and be answered without moving the clock, so no timer of
+  // the link's comes due meanwhile.
+  void Flush() {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 5000) {
+      link_.Pump();
+      QCoreApplication::processEvents();
+      if (Idle()) return;
+      QThread::usleep(50);
+    }
+    ADD_FAILURE() << "the link did not settle";
+  }
+
+  // Every channel with an address has sent all it queued and holds no unanswered message.
   bool Idle() const {
     for (int c = 1; c <= 32; ++c) {
+      if (link_.Link(c).ActiveAddress.isEmpty()) continue;
       if (link_.Queue(c).Count() > 0 || link_.Link(c).PendingResends > 0) return false;
     }
     return true;
@@ -101,7 +142,7 @@ class SimChannelTest : public ::testing::Test {
   }
 
   // The commands (from CMD1 on) the server received for console channel `channel` (0: any), in
-  // order, without the idle polls; as hex.
+  // order, without what the link sends by itself; as hex.
   QStringList Sent(int channel = 0) const {
     QStringList out;
     for (const testing_peers::Datagram& d : sim_.received()) {
