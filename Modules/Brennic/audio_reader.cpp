@@ -58,34 +58,18 @@ AudioClip CAudioBufferReader::Clip() const {
 }
 
 void CAudioBufferReader::FixDuration(std::int64_t end) {
-  if (!fix_enabled_) return;
+  if (!duration_follower_.enabled()) return;
   const std::int64_t available = static_cast<std::int64_t>(info_.AudioSamples);
   if (end <= available && (available - end) / 48000 >= 5) return;
-  const std::int64_t now = services_.NowMs();
-  if (!fix_started_) {
-    fix_tick_ = now;
-    fix_started_ = true;
-  }
-  CZyrkSocket* link = streamer_->CommandSocket();
-  bool found = false;
-  std::uint8_t data[95];
-  if (link == nullptr || !link->QueryIdData(RecordKey(*record_), &found, data) || !found) {
-    services_.Log(Format("DumpIdData failed for id %s, FixDuration disabled for audio.",
-                         ToUtf8(NameToText(record_->ClipName)).c_str()));
-    fix_enabled_ = false;
+  if (!duration_follower_.Reload(*streamer_, *record_, services_, services_.NowMs(), "audio",
+                                 ToUtf8(NameToText(record_->ClipName)))) {
     return;
   }
-  const std::uint32_t duration = ReadLe32(data + 16);
-  if (duration > DurationFrames(*record_)) {
-    fix_tick_ = now;
-    SetDurationFrames(*record_, duration);
-    FormatCodes codes;
-    const bool doubled = DecodeFormatMask(*record_, &codes) && IsDoubleRate(codes.rate);
-    info_.DurationFrames = duration * (doubled ? 2 : 1);
-    info_.AudioSamples = AudioSamplesOfDuration(duration, VideoStandard());
-  } else if (now - fix_tick_ > 10000) {
-    fix_enabled_ = false;
-  }
+  const std::uint32_t duration = DurationFrames(*record_);
+  FormatCodes codes;
+  const bool doubled = DecodeFormatMask(*record_, &codes) && IsDoubleRate(codes.rate);
+  info_.DurationFrames = duration * (doubled ? 2 : 1);
+  info_.AudioSamples = AudioSamplesOfDuration(duration, VideoStandard());
 }
 
 bool CAudioBufferReader::ReadPieces(const BrennicDefinitions::AudioSampleRequest& r) {
@@ -127,14 +111,9 @@ bool CAudioBufferReader::ReadSamples(BrennicDefinitions::AudioSampleRequest* req
       return false;
     }
     if (request->Buffer == nullptr && request->Count > 0) return false;
-    if (streamer_->IsDirty()) {
-      const std::int64_t now = services_.NowMs();
-      if (!throttle_.TryDue(now)) return false;
-      throttle_.set_allowed(false);
-      streamer_->InitForNextUse(true);
-      throttle_.Tried(now);
-      if (streamer_->IsDirty()) return false;
-      throttle_.Succeeded();
+    if (throttle_.Recover(*streamer_, services_.NowMs()) ==
+        RecoveryThrottle::Outcome::kStillDirty) {
+      return false;
     }
     if (ReadPieces(*request)) {
       retry_allowed_ = true;

@@ -46,9 +46,7 @@ class CAudioBufferReader final : public BrennicDefinitions::CAudioBufferReaderOb
   BrennicDefinitions::MediaInfo info_{};
   RecoveryThrottle throttle_;
   bool retry_allowed_ = true;
-  bool fix_enabled_ = true;
-  std::int64_t fix_tick_ = 0;
-  bool fix_started_ = false;
+  DurationFollower duration_follower_;
 };
 
 }  // namespace brennic

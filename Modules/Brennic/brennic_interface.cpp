@@ -28,17 +28,16 @@ BrennicDefinitions::CBrennicObj* InterfaceEx::GetBrennic() {
   return manager_.Initialised() ? &brennic_ : nullptr;
 }
 
+RecordPtr BrennicObject::LoadRecord(ClipId key) {
+  CZyrkSocket* link = manager_.CommandSocket();
+  if (link == nullptr) return nullptr;
+  return LoadIdRecord(*link, manager_.services(), key, true, ProcessProxyH264Setting());
+}
+
 BrennicDefinitions::CClipInfoObj* BrennicObject::OpenClipInfo(std::uint32_t clip_id_low,
                                                               std::uint32_t clip_id_high) {
   try {
-    CZyrkSocket* link = manager_.CommandSocket();
-    RecordPtr record;
-    if (link != nullptr) {
-      record =
-          LoadIdRecord(*link, manager_.services(), ClipId::FromWords(clip_id_low, clip_id_high),
-                       true, ProcessProxyH264Setting());
-    }
-    return new CClipInfo(manager_, std::move(record));
+    return new CClipInfo(manager_, LoadRecord(ClipId::FromWords(clip_id_low, clip_id_high)));
   } catch (...) {
     return nullptr;
   }
@@ -52,8 +51,7 @@ BrennicDefinitions::CClipInfoObj* BrennicObject::OpenClipInfoByName(const char16
     bool found = false;
     ClipId key;
     if (!link->LookupName(text.substr(0, 36), &found, &key) || !found) return nullptr;
-    return new CClipInfo(
-        manager_, LoadIdRecord(*link, manager_.services(), key, true, ProcessProxyH264Setting()));
+    return new CClipInfo(manager_, LoadRecord(key));
   } catch (...) {
     return nullptr;
   }
@@ -62,11 +60,7 @@ BrennicDefinitions::CClipInfoObj* BrennicObject::OpenClipInfoByName(const char16
 BrennicDefinitions::CVideoBufferReaderObj* BrennicObject::CreateVideoReader(
     std::uint32_t clip_id_low, std::uint32_t clip_id_high, int kind) {
   try {
-    CZyrkSocket* link = manager_.CommandSocket();
-    if (link == nullptr) return nullptr;
-    RecordPtr record =
-        LoadIdRecord(*link, manager_.services(), ClipId::FromWords(clip_id_low, clip_id_high), true,
-                     ProcessProxyH264Setting());
+    RecordPtr record = LoadRecord(ClipId::FromWords(clip_id_low, clip_id_high));
     if (record == nullptr) return nullptr;
     MediaStreamer* streamer = manager_.AcquireStreamer(kind);
     if (streamer == nullptr) return nullptr;
@@ -86,11 +80,7 @@ BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReader(
 BrennicDefinitions::CAudioBufferReaderObj* BrennicObject::CreateAudioReaderEx(
     std::uint32_t clip_id_low, std::uint32_t clip_id_high, const void* options) {
   try {
-    CZyrkSocket* link = manager_.CommandSocket();
-    if (link == nullptr) return nullptr;
-    RecordPtr record =
-        LoadIdRecord(*link, manager_.services(), ClipId::FromWords(clip_id_low, clip_id_high), true,
-                     ProcessProxyH264Setting());
+    RecordPtr record = LoadRecord(ClipId::FromWords(clip_id_low, clip_id_high));
     if (record == nullptr) return nullptr;
     // The block is only compared with the open video readers, never read: a reader the host
     // names lends its streamer, anything else takes an idle audio streamer.

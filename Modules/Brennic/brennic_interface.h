@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Modules/Brennic/brennic_host.h"
+#include "Modules/Brennic/clip_record.h"
 #include "Modules/Brennic/streamer_manager.h"
 
 namespace brennic {
@@ -33,6 +34,9 @@ class BrennicObject final : public BrennicDefinitions::CBrennicObj {
   std::uint64_t GetClipIdByName(const char16_t* name) override;
 
  private:
+  // The clip's id-data record over the command link; null without a link or record.
+  RecordPtr LoadRecord(ClipId key);
+
   StreamerManager& manager_;
 };
 

@@ -275,7 +275,12 @@ void Translate608To708(CaptionState& s, std::uint8_t* p, const std::uint8_t pair
   ++s.packet_sequence;
 }
 
-void BuildCdp(CaptionState& s, int field, const std::uint8_t pair[2], std::uint8_t* out) {
+namespace {
+
+// The CDP's head up to its first caption triple: identifier, length, frame rate and flags, the
+// sequence counter, the cc_data section marker and the triple of this field.
+void StartCdp(const CaptionState& s, std::uint8_t* out, std::uint8_t marker,
+              const std::uint8_t pair[2]) {
   static constexpr std::uint8_t kHead[] = {0x00, 0xFF, 0xFF, 0x61, 0x01, 0x2B,
                                            0x96, 0x69, 0x2B, 0x8F, 0x43};
   std::memcpy(out, kHead, sizeof(kHead));
@@ -283,10 +288,14 @@ void BuildCdp(CaptionState& s, int field, const std::uint8_t pair[2], std::uint8
   out[12] = static_cast<std::uint8_t>(s.cdp_sequence);
   out[13] = 0x72;
   out[14] = 0xEA;
-  out[15] = field == 0 ? 0xFC : 0xFD;
+  out[15] = marker;
   out[16] = pair[0];
   out[17] = pair[1];
-  Translate608To708(s, out, pair, field);
+}
+
+// The footer with the sequence counter again, the checksum over the packet and the ancillary
+// checksum byte; advances the counter.
+void FinishCdp(CaptionState& s, std::uint8_t* out) {
   out[45] = 0x74;
   out[46] = static_cast<std::uint8_t>(s.cdp_sequence >> 8);
   out[47] = static_cast<std::uint8_t>(s.cdp_sequence);
@@ -295,6 +304,14 @@ void BuildCdp(CaptionState& s, int field, const std::uint8_t pair[2], std::uint8
   for (int i = 6; i < 48; ++i) sum = static_cast<std::uint8_t>(sum + out[i]);
   out[48] = static_cast<std::uint8_t>(0u - sum);
   out[49] = static_cast<std::uint8_t>(out[3] + out[4] + out[5]);
+}
+
+}  // namespace
+
+void BuildCdp(CaptionState& s, int field, const std::uint8_t pair[2], std::uint8_t* out) {
+  StartCdp(s, out, field == 0 ? 0xFC : 0xFD, pair);
+  Translate608To708(s, out, pair, field);
+  FinishCdp(s, out);
 }
 
 std::uint32_t BuildBlankVanc(CaptionState& s, std::uint8_t* out, std::uint32_t capacity) {
@@ -307,29 +324,13 @@ std::uint32_t BuildBlankVanc(CaptionState& s, std::uint8_t* out, std::uint32_t c
   out[3] = 20;
   static constexpr std::uint8_t kEmpty[2] = {0, 0};
   std::uint8_t* packet = out + 8;
-  static constexpr std::uint8_t kHead[] = {0x00, 0xFF, 0xFF, 0x61, 0x01, 0x2B,
-                                           0x96, 0x69, 0x2B, 0x8F, 0x43};
-  std::memcpy(packet, kHead, sizeof(kHead));
-  packet[11] = static_cast<std::uint8_t>(s.cdp_sequence >> 8);
-  packet[12] = static_cast<std::uint8_t>(s.cdp_sequence);
-  packet[13] = 0x72;
-  packet[14] = 0xEA;
-  packet[15] = 0xFD;
-  packet[16] = kEmpty[0];
-  packet[17] = kEmpty[1];
+  StartCdp(s, packet, 0xFD, kEmpty);
   for (int t = 0; t < 9; ++t) {
     packet[18 + 3 * t] = 0xFA;
     packet[19 + 3 * t] = 0x00;
     packet[20 + 3 * t] = 0x00;
   }
-  packet[45] = 0x74;
-  packet[46] = packet[11];
-  packet[47] = packet[12];
-  ++s.cdp_sequence;
-  std::uint8_t sum = 0;
-  for (int i = 6; i < 48; ++i) sum = static_cast<std::uint8_t>(sum + packet[i]);
-  packet[48] = static_cast<std::uint8_t>(0u - sum);
-  packet[49] = static_cast<std::uint8_t>(packet[3] + packet[4] + packet[5]);
+  FinishCdp(s, packet);
   return size;
 }
 

@@ -85,6 +85,44 @@ void RecoveryThrottle::Succeeded() {
   long_retries_ = 0;
 }
 
+RecoveryThrottle::Outcome RecoveryThrottle::Recover(MediaStreamer& streamer, std::int64_t now_ms) {
+  if (!streamer.IsDirty()) return Outcome::kClean;
+  if (!TryDue(now_ms)) return Outcome::kStillDirty;
+  allowed_ = false;
+  streamer.InitForNextUse(true);
+  tick_ = now_ms;
+  if (streamer.IsDirty()) return Outcome::kStillDirty;
+  Succeeded();
+  return Outcome::kRecovered;
+}
+
+bool DurationFollower::Reload(MediaStreamer& streamer, IdDataRecord& record,
+                              const Services& services, std::int64_t now_ms, const char* kind,
+                              const std::string& shown_name) {
+  if (!enabled_) return false;
+  if (!started_) {
+    tick_ = now_ms;
+    started_ = true;
+  }
+  CZyrkSocket* link = streamer.CommandSocket();
+  bool found = false;
+  std::uint8_t data[95];
+  if (link == nullptr || !link->QueryIdData(RecordKey(record), &found, data) || !found) {
+    services.Log(Format("DumpIdData failed for id %s, FixDuration disabled for %s.",
+                        shown_name.c_str(), kind));
+    enabled_ = false;
+    return false;
+  }
+  const std::uint32_t duration = ReadLe32(data + 16);
+  if (duration > DurationFrames(record)) {
+    SetDurationFrames(record, duration);
+    tick_ = now_ms;
+    return true;
+  }
+  if (now_ms - tick_ > 10000) enabled_ = false;
+  return false;
+}
+
 CVideoBufferReader::CVideoBufferReader(StreamerManager& manager, RecordPtr record,
                                        MediaStreamer* streamer)
     : manager_(manager),
@@ -171,38 +209,21 @@ void CVideoBufferReader::LoadSegments() {
 }
 
 void CVideoBufferReader::FixDuration(std::int32_t frame) {
-  if (!fix_enabled_) return;
+  if (!duration_follower_.enabled()) return;
   const std::int64_t margin =
       std::clamp<std::int64_t>(static_cast<std::int64_t>(info_.FrameRate + 0.5) * 4, 100, 240);
   if (frame < static_cast<std::int64_t>(info_.DurationFrames) &&
       static_cast<std::int64_t>(info_.DurationFrames) - frame >= margin) {
     return;
   }
-  const std::int64_t now = services_.NowMs();
-  if (!fix_started_) {
-    fix_tick_ = now;
-    fix_started_ = true;
-  }
-  CZyrkSocket* link = streamer_->CommandSocket();
-  bool found = false;
-  std::uint8_t data[95];
-  if (link == nullptr || !link->QueryIdData(RecordKey(*record_), &found, data) || !found) {
-    services_.Log(Format("DumpIdData failed for id %s, FixDuration disabled for video.",
-                         ToUtf8(IdToText(RecordKey(*record_))).c_str()));
-    fix_enabled_ = false;
+  if (!duration_follower_.Reload(*streamer_, *record_, services_, services_.NowMs(), "video",
+                                 ToUtf8(IdToText(RecordKey(*record_))))) {
     return;
   }
-  const std::uint32_t duration = ReadLe32(data + 16);
-  if (duration > DurationFrames(*record_)) {
-    SetDurationFrames(*record_, duration);
-    FormatCodes codes;
-    const bool doubled = DecodeFormatMask(*record_, &codes) && IsDoubleRate(codes.rate);
-    info_.DurationFrames = duration * (doubled ? 2 : 1);
-    clip_ = MakeVideoClip(*record_);
-    fix_tick_ = now;
-  } else if (now - fix_tick_ > 10000) {
-    fix_enabled_ = false;
-  }
+  FormatCodes codes;
+  const bool doubled = DecodeFormatMask(*record_, &codes) && IsDoubleRate(codes.rate);
+  info_.DurationFrames = DurationFrames(*record_) * (doubled ? 2 : 1);
+  clip_ = MakeVideoClip(*record_);
 }
 
 bool CVideoBufferReader::ReadBuffer(VideoFrameRequest* request) {
@@ -221,15 +242,14 @@ bool CVideoBufferReader::ReadBuffer(VideoFrameRequest* request) {
                            info_.DurationFrames));
       return false;
     }
-    if (streamer_->IsDirty()) {
-      const std::int64_t now = services_.NowMs();
-      if (!throttle_.TryDue(now)) return false;
-      throttle_.set_allowed(false);
-      streamer_->InitForNextUse(true);
-      throttle_.Tried(now);
-      if (streamer_->IsDirty()) return false;
-      throttle_.Succeeded();
-      last_read_ok_ = true;
+    switch (throttle_.Recover(*streamer_, services_.NowMs())) {
+      case RecoveryThrottle::Outcome::kStillDirty:
+        return false;
+      case RecoveryThrottle::Outcome::kRecovered:
+        last_read_ok_ = true;
+        break;
+      case RecoveryThrottle::Outcome::kClean:
+        break;
     }
     VideoFrameRequest copy = *request;
     bool ok = ReadOnce(copy);

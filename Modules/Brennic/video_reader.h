@@ -32,11 +32,32 @@ class RecoveryThrottle {
   bool allowed() const { return allowed_; }
   void set_allowed(bool allowed) { allowed_ = allowed; }
 
+  enum class Outcome { kClean, kRecovered, kStillDirty };
+  // A reader's step before a read: a clean streamer is left alone; a dirty one is reset when a
+  // try is due, kStillDirty when it is not or the reset did not help.
+  Outcome Recover(MediaStreamer& streamer, std::int64_t now_ms);
+
  private:
   bool allowed_ = true;
   std::int64_t tick_;
   int short_retries_ = 0;
   int long_retries_ = 0;
+};
+
+// The duration reload of both readers near the end of a clip that may still be growing: asks
+// the server for the id data again and takes a longer duration into the record; stops for good
+// when the query fails or when the duration has not grown for 10 s.
+class DurationFollower {
+ public:
+  // True when the record's duration grew. `kind` and `shown_name` only word the log line.
+  bool Reload(MediaStreamer& streamer, IdDataRecord& record, const Services& services,
+              std::int64_t now_ms, const char* kind, const std::string& shown_name);
+  bool enabled() const { return enabled_; }
+
+ private:
+  bool enabled_ = true;
+  bool started_ = false;
+  std::int64_t tick_ = 0;
 };
 
 class CVideoBufferReader final : public BrennicDefinitions::CVideoBufferReaderObj,
@@ -102,9 +123,7 @@ class CVideoBufferReader final : public BrennicDefinitions::CVideoBufferReaderOb
   RecoveryThrottle throttle_;
   bool last_read_ok_ = true;
   BrennicDefinitions::MediaInfo info_{};
-  bool fix_enabled_ = true;
-  std::int64_t fix_tick_ = 0;
-  bool fix_started_ = false;
+  DurationFollower duration_follower_;
   std::vector<std::uint8_t> still_;
 };
 
