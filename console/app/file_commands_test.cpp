@@ -255,6 +255,31 @@ TEST_F(FileCommandsTest, ClearAsksAndEmptiesTheCaptionsSourceName) {
   EXPECT_TRUE(RundownLog().contains(QStringLiteral("clear playlist")));
 }
 
+TEST_F(FileCommandsTest, NewsLinkRundownEntryBindsThenCaptionGridAndCueOffer) {
+  std::vector<std::pair<int, int>> bound;
+  station_->registry().hooks.bind_news_link_rundown = [&](int playlist,
+                                                          int entry) -> std::optional<QString> {
+    bound.emplace_back(playlist, entry);
+    if (entry > 3) return std::nullopt;  // the link holds no such rundown
+    return QStringLiteral("EVENING LINEUP");
+  };
+  station_->tables().PlaylistOnLine[2] = -1;
+  ui_.scripted = {BoxAnswer::kNo, BoxAnswer::kNo};
+  commands_->OpenNewsLinkRundown(3);
+  EXPECT_EQ(station_->tables().PlaylistSourceName[2], QStringLiteral("EVENING LINEUP"));
+  commands_->OpenNewsLinkRundown(9);
+  EXPECT_EQ(station_->tables().PlaylistSourceName[2], QStringLiteral("EVENING LINEUP"));
+  EXPECT_EQ(bound, (std::vector<std::pair<int, int>>{{2, 3}, {2, 9}}));
+  EXPECT_EQ(effects_.log,
+            (QStringList{"caption 2 (News 2) EVENING LINEUP", "grid 2 top", "grid 2 top"}));
+  EXPECT_EQ(ui_.Titles(), (QStringList{"Warning to Cue Event(s)", "Warning to Cue Event(s)"}));
+  // No rundown-log line, LastFileName untouched; without an operator nothing binds.
+  EXPECT_EQ(RundownLog(), QString());
+  station_->users().logged_in_user = 0;
+  commands_->OpenNewsLinkRundown(1);
+  EXPECT_EQ(bound.size(), 2u);
+}
+
 TEST(FailureBoxTest, TextAndNumbers) {
   EXPECT_EQ(FailureBoxText(QStringLiteral("File not found"), 53),
             QStringLiteral("Error! ( File not found ) ( 53 )"));

@@ -16,9 +16,8 @@ namespace {
 using mainwindow::StartupContext;
 namespace op = mainwindow::op;
 
-// Network_Settings/Playlist_Server_Allow: comma-separated addresses; entries that are not an
-// address are left out (and logged), so a typing error never opens the server to everyone
-// unless nothing valid remains, which the log then says.
+// Network_Settings/Playlist_Server_Allow: comma-separated addresses; empty lets everyone in.
+// Entries that are not an address are left out and logged.
 std::vector<QHostAddress> ParseAllowList(const QString& text,
                                          const std::function<void(const QString&)>& log) {
   std::vector<QHostAddress> allowed;
@@ -30,6 +29,13 @@ std::vector<QHostAddress> ParseAllowList(const QString& text,
       continue;
     }
     allowed.push_back(address);
+  }
+  if (allowed.empty() && !text.trimmed().isEmpty()) {
+    // Nothing usable in a list that was meant to restrict: nobody gets in, rather than everyone.
+    log(
+        QStringLiteral("Playlist server: Playlist_Server_Allow names no address; no client may "
+                       "connect"));
+    allowed.push_back(QHostAddress());
   }
   return allowed;
 }
@@ -97,7 +103,6 @@ Station::Station(StationOptions options, StationUi ui, QObject* parent)
 
 Station::~Station() {
   if (link_driver_) link_driver_->Stop();
-  if (registry_.close_gpi_board) registry_.close_gpi_board();
 }
 
 std::array<QString, 5> Station::CardAddresses() const {

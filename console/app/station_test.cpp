@@ -187,6 +187,7 @@ TEST_F(StationTest, SecondCopyEndsAfterItsMessageUnlessMultipleCopiesAreAllowed)
   EXPECT_FALSE(third->network_problem());
   EXPECT_EQ(third->playlist_server()->ListeningPort(1), 0);
   EXPECT_TRUE(third->PrepareCatalogueTransfer(1).isEmpty());
+  EXPECT_EQ(third->catalogue_transfer().port(), 0);
   EXPECT_TRUE(ui3.shown.empty());
 }
 
@@ -336,7 +337,8 @@ TEST_F(StationTest, PackageAutoSaveLoadsOnlyOnTheDayItWasSaved) {
 }
 
 TEST_F(StationTest, PlaylistServerAllowListAndClockSyncSwitch) {
-  for (const QByteArray& allow : {QByteArray("10.9.9.9, nonsense"), QByteArray("127.0.0.1")}) {
+  for (const QByteArray& allow :
+       {QByteArray("10.9.9.9, nonsense"), QByteArray("nonsense"), QByteArray("127.0.0.1")}) {
     SCOPED_TRACE(allow.toStdString());
     WriteSettings(Loopback("Playlist_Server_Allow=" + allow +
                            "\r\n[General_Settings]\r\nSync_PC_Clock=1\r\n"));

@@ -1,10 +1,13 @@
 #include "console/app/ui/console.h"
 
+#include <QApplication>
+
 #include "console/devices/area/station_wiring.h"
+#include "console/foundation/startup_splash.h"
 #include "console/foundation/ui/startup_splash_window.h"
+#include "console/mainwindow/startup_steps.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
-#include "console/mainwindow/startup_steps.h"
 
 namespace station {
 
@@ -36,43 +39,29 @@ Console::Console(StationOptions options) : main_window_(new mainwindow::MainWind
 }
 
 Console::~Console() {
-  // The windows go first: they may still reach the station's parts while they close.
+  // The windows go first: they may still reach the station's parts while they close. The
+  // splash stands on its own, outside the main window, and goes with them.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (qobject_cast<foundation::StartupSplashWindow*>(window) != nullptr) delete window;
+  }
   main_window_.reset();
-  splash_views_.reset();
-  splash_.reset();
   exit_dialogue_.reset();
   file_commands_.reset();
   station_.reset();
 }
 
-void Console::InstallSplash() {
-  Station& s = *station_;
-  foundation::StartupSplashHooks hooks;
-  hooks.send_channel_command = [&s](int channel, const QByteArray& payload, int tag) {
-    s.link().SendChannelCommand(channel, payload, tag);
-  };
-  hooks.network_problem_found = [&s] { return s.tables().NetworkProblemFound; };
-  hooks.open_login = [this] { main_window_->OpenWindow(mainwindow::form::kLogin); };
-  hooks.start_catalogue_refresh = [&s] { s.registry().StartTimer(QStringLiteral("timeSB")); };
-  hooks.end_first_load = [&s] { s.EndCatalogueFirstLoad(); };
-  hooks.showing_changed = [&s](bool showing) { s.bindings().StartupWindowOpen = showing; };
-  splash_ = std::make_unique<foundation::StartupSplash>(s.clock(), hooks);
-  splash_views_ = std::make_unique<SplashViews>(*splash_);
-  main_window_->AddViewSink(splash_views_.get());
-  mainwindow::AreaHooks& area = s.registry().hooks;
-  area.catalogue_startup_progress = [this](int count) { splash_->OnCatalogueEntry(count); };
-  area.catalogue_file_progress = [this](int label) { splash_->OnFileLoadProgress(label); };
-  area.catalogue_file_progress_done = [this] { splash_->OnFileLoadDone(); };
-  s.registry().SetStartupOperation(
-      mainwindow::op::kShowSplash, [this](mainwindow::StartupContext&) {
-        foundation::StartupSplashWindow::Show(
-            *splash_, station_->clock(), station_->settings().HarnowEnabled, main_window_.get());
-      });
-}
-
 void Console::InstallAreas() {
-  InstallSplash();
   mainwindow::StationParts& parts = station_->parts();
+  foundation_ = foundation::RegisterWithStation(parts);
+  main_window_->AddViewSink(foundation_.view_sink);
+  main_window_->SetLoginThrottle(foundation_.login_throttle);
+  // The transfer file loader's progress reaches the splash too.
+  if (foundation::StartupSplash* splash = foundation_.splash) {
+    parts.registry.hooks.catalogue_file_progress = [splash](int label) {
+      splash->OnFileLoadProgress(label);
+    };
+    parts.registry.hooks.catalogue_file_progress_done = [splash] { splash->OnFileLoadDone(); };
+  }
   devices::RegisterWithStation(parts);
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::RegisterNewsroomWindows(parts);
@@ -82,10 +71,9 @@ void Console::InstallAreas() {
       for (const QString& name : links.NewsLinkRundownNames(playlist)) names << name;
       return names;
     };
-    parts.registry.hooks.bind_news_link_rundown =
-        [&links](int playlist, int entry) -> std::optional<QString> {
-      const newsroom::NewsroomLinks::BindResult result =
-          links.BindNewsLinkRundown(playlist, entry);
+    parts.registry.hooks.bind_news_link_rundown = [&links](int playlist,
+                                                           int entry) -> std::optional<QString> {
+      const newsroom::NewsroomLinks::BindResult result = links.BindNewsLinkRundown(playlist, entry);
       if (!result.bound) return std::nullopt;
       return result.rundown_name;
     };

@@ -10,7 +10,7 @@
 #include "console/app/file_commands.h"
 #include "console/app/station.h"
 #include "console/app/ui/qt_file_dialogs.h"
-#include "console/foundation/startup_splash.h"
+#include "console/foundation/ui/foundation_station.h"
 #include "console/mainwindow/ui/main_window.h"
 
 namespace station {
@@ -33,28 +33,13 @@ class Console : public QObject {
  private:
   // Each area's windows and operations join the console here, once their area offers them.
   void InstallAreas();
-  void InstallSplash();
-
-  // The splash's writes that come through the link's view seam.
-  class SplashViews : public serverlink::ChannelViewSink {
-   public:
-    explicit SplashViews(foundation::StartupSplash& splash) : splash_(splash) {}
-    void SetStartupProgress(int maximum, int value) override {
-      splash_.SetProgress(maximum, value);
-    }
-    void RestartStartupUnloadTimer() override { splash_.RestartUnloadTimer(); }
-
-   private:
-    foundation::StartupSplash& splash_;
-  };
 
   std::unique_ptr<mainwindow::MainWindow> main_window_;
   std::unique_ptr<Station> station_;
   std::unique_ptr<QtFileDialogs> file_dialogs_;
   std::unique_ptr<FileCommands> file_commands_;
   std::unique_ptr<ExitDialogue> exit_dialogue_;
-  std::unique_ptr<foundation::StartupSplash> splash_;
-  std::unique_ptr<SplashViews> splash_views_;
+  foundation::FoundationWiring foundation_;
 };
 
 }  // namespace station

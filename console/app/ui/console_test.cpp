@@ -144,6 +144,12 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_TRUE(w.Action(QStringLiteral("menuFCDD"))->isChecked());
   EXPECT_FALSE(w.Action(QStringLiteral("menuFCPlay"))->isChecked());
   EXPECT_FALSE(w.Action(QStringLiteral("menuFC"))->isVisible());
+  // A toggle changes the menu (and what the windows read), never the settings.
+  w.Action(QStringLiteral("menuFCCue"))->trigger();
+  EXPECT_FALSE(console->station().tables().FocusCueEnabled);
+  EXPECT_TRUE(console->station().settings().TestCenterSettings.CueEnabled);
+  w.SetFocusControlMenuVisible(true);
+  EXPECT_TRUE(w.Action(QStringLiteral("menuFC"))->isVisible());
   EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
   // Windows without an opener: disabled, never a placeholder. The login and network cards
   // windows are there.
@@ -160,6 +166,39 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_TRUE(w.Action(QStringLiteral("menuFileExit"))->isVisible());
   w.UpdateFileMenu(0);
   EXPECT_FALSE(w.Action(QStringLiteral("menuFileSave"))->isVisible());
+
+  // The news-link entries take the rundown names of the playlist's link; empty ones hide.
+  console->station().registry().hooks.news_link_rundown_names = [](int playlist) {
+    return playlist == 1 ? QStringList{"", "SIX O'CLOCK", "", "LATE"} : QStringList{};
+  };
+  w.UpdateFileMenu(1);
+  EXPECT_FALSE(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 0)->isVisible());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 1)->isVisible());
+  EXPECT_EQ(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 3)->text(), QStringLiteral("LATE"));
+  EXPECT_FALSE(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 4)->isVisible());
+  w.UpdateFileMenu(2);
+  EXPECT_FALSE(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 1)->isVisible());
+}
+
+TEST_F(ConsoleTest, BackupModeCaptionAndColour) {
+  const struct {
+    QByteArray ini;
+    QString caption;
+    bool red;
+  } cases[] = {
+      {"[Mode]\r\nBackup_Enabled=1\r\n", " Cadmere Backup System", true},
+      {"[General_Settings]\r\nBanner=Studio 2\r\n[Mode]\r\nBackup_Enabled=1\r\n", "Studio 2", true},
+      {"[General_Settings]\r\nBanner=  Studio 3 \r\n", "Studio 3", false},
+  };
+  for (const auto& c : cases) {
+    WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n" + c.ini);
+    auto console = Make();
+    ASSERT_TRUE(console->Start());
+    MainWindow& w = console->main_window();
+    EXPECT_EQ(w.windowTitle(), c.caption);
+    EXPECT_EQ(w.property("backupMode").toBool(), c.red);
+    EXPECT_EQ(w.palette().color(QPalette::Window) == QColor(Qt::red), c.red);
+  }
 }
 
 TEST_F(ConsoleTest, RollMasterAndSearchButtonsFlash) {
@@ -197,7 +236,7 @@ TEST_F(ConsoleTest, RollMasterAndSearchButtonsFlash) {
 
   // The search button opens the search window once one is registered, and flashes.
   console->station().registry().RegisterWindow(
-      {mainwindow::form::kSearch, 1, false, [](int) { return new FakeWindow(1); }});
+      {mainwindow::form::kSearch, 1, true, [](int) { return new FakeWindow(1); }});
   w.ClickSearch();
   EXPECT_EQ(w.SearchPictureNumber(), mainwindow::kPictureSearchPressed);
   EXPECT_TRUE(w.button_flash_timer().isActive());

@@ -486,8 +486,12 @@ void MainWindow::RegisterOwnWindows() {
            AskFirstAdministrator();
            return nullptr;
          }
-         auto* login = new foundation::LoginWindow(parts_->users, parts_->hasher,
-                                                   parts_->settings.UnicodeMode, this);
+         auto* login =
+             login_throttle_ != nullptr
+                 ? new foundation::LoginWindow(parts_->users, parts_->hasher,
+                                               parts_->settings.UnicodeMode, *login_throttle_, this)
+                 : new foundation::LoginWindow(parts_->users, parts_->hasher,
+                                               parts_->settings.UnicodeMode, this);
          login->setWindowFlag(Qt::Window);
          connect(login, &foundation::LoginWindow::LoggedIn, this, &MainWindow::ShowLoggedIn);
          connect(login, &foundation::LoginWindow::LoggedOut, this, &MainWindow::Logout);
@@ -800,6 +804,18 @@ void MainWindow::UpdateFileMenu(int playlist) {
   for (const char* name :
        {"menuFileOpen", "menuFileSave", "menuFileAppend", "menuFileClear", "menuFileNewsLink"}) {
     Action(QLatin1String(name))->setVisible(rundown);
+  }
+  // The newsroom rundowns the playlist's link offers; an entry shows while it has a name.
+  QStringList names;
+  if (rundown && parts_ != nullptr && parts_->registry.hooks.news_link_rundown_names) {
+    names = parts_->registry.hooks.news_link_rundown_names(playlist);
+  }
+  for (int i = 0; i < kNewsLinkRundownEntries; ++i) {
+    QAction* entry = Action(QStringLiteral("menuFileNewsLinkRundown"), i);
+    if (entry == nullptr) continue;
+    const QString name = i < names.size() ? names[i] : QString();
+    entry->setText(name);
+    entry->setVisible(!name.isEmpty());
   }
 }
 

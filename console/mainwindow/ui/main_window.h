@@ -30,6 +30,10 @@ class QMenu;
 class QToolButton;
 class QWidget;
 
+namespace foundation {
+class LoginThrottle;
+}
+
 namespace mainwindow {
 
 // How a window that is already open comes up again.
@@ -71,6 +75,8 @@ class MainWindow : public QMainWindow,
   void Attach(StationParts& parts, Commands commands);
 
   QMdiArea* mdi_area() const { return mdi_area_; }
+  // Failed logins are slowed and logged through this throttle (it outlives the window).
+  void SetLoginThrottle(foundation::LoginThrottle* throttle) { login_throttle_ = throttle; }
   PictureLists& pictures() { return pictures_; }
 
   // A control by name, with its index for control arrays ("menuSORTSB", 8); nullptr if none.
@@ -188,6 +194,7 @@ class MainWindow : public QMainWindow,
   bool closing_for_good_ = false;
   bool exit_dialogue_running_ = false;
   QPointer<QWidget> first_admin_;
+  foundation::LoginThrottle* login_throttle_ = nullptr;
   bool login_after_first_admin_ = false;
 };
 
