@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "console/devices/router_names/router_name_list_writer.h"
+#include "console/foundation/settings_rules.h"
 #include "platform/paths.h"
 
 namespace pellam {
@@ -12,13 +13,8 @@ using router_names::kRouterCount;
 using router_names::kRouterEntryCount;
 using router_names::kRouterLevelCount;
 
-QString TrimBlanks(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first);
-}
+// Leading and trailing blanks go, as the text boxes' change handlers store their texts.
+QString TrimBlanks(const QString& text) { return foundation::TextRule(text); }
 
 }  // namespace
 

@@ -209,18 +209,17 @@ RouterConfigWindow::SidePanel RouterConfigWindow::BuildSide(Side side, QWidget* 
   return panel;
 }
 
-void RouterConfigWindow::ConnectText(Side side, QLineEdit* box,
-                                     void (RouterNameEditor::*set)(Side, const QString&)) {
-  connect(box, &QLineEdit::textChanged, this, [this, side, box, set](const QString& text) {
+void RouterConfigWindow::ConnectText(QLineEdit* box, std::function<void(const QString&)> store) {
+  connect(box, &QLineEdit::textChanged, this, [box, store](const QString& text) {
     // Text that arrived other than by typing (pasted, dropped) keeps only what may be typed.
     const QString kept = FilterRouterNameText(text);
     if (kept != text) {
-      const QSignalBlocker block(box);
       const int cursor = box->cursorPosition() - static_cast<int>(text.size() - kept.size());
+      const QSignalBlocker block(box);
       box->setText(kept);
       box->setCursorPosition(std::max(0, cursor));
     }
-    (editor_.*set)(side, kept);
+    store(kept);
   });
 }
 
@@ -248,8 +247,9 @@ void RouterConfigWindow::ConnectSide(Side side, const SidePanel& panel) {
     editor_.SetIconFile(side, panel.icon->itemData(index).toString());
     save_->setFocus();
   });
-  ConnectText(side, panel.label, &RouterNameEditor::SetLabel);
-  ConnectText(side, panel.description, &RouterNameEditor::SetDescription);
+  ConnectText(panel.label, [this, side](const QString& text) { editor_.SetLabel(side, text); });
+  ConnectText(panel.description,
+              [this, side](const QString& text) { editor_.SetDescription(side, text); });
 }
 
 void RouterConfigWindow::Start() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "console/foundation/clock_timer.h"
 #include "tools/pellam/router_name_editor.h"
@@ -72,7 +73,7 @@ class RouterConfigWindow : public QWidget {
  private:
   SidePanel BuildSide(Side side, QWidget* page);
   void ConnectSide(Side side, const SidePanel& panel);
-  void ConnectText(Side side, QLineEdit* box, void (RouterNameEditor::*set)(Side, const QString&));
+  void ConnectText(QLineEdit* box, std::function<void(const QString&)> store);
   void Refresh();
   void ShowSide(Side side, const SidePanel& panel);
   void OnSave();
