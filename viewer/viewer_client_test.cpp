@@ -1,0 +1,417 @@
+#include "viewer/viewer_client.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "viewer/viewer_test_support.h"
+
+namespace viewer {
+namespace {
+
+class FakeHost : public ViewerClientHost {
+ public:
+  int CurrentPlaylist() const override { return current_playlist; }
+  QString CurrentConsoleAddress() const override { return QStringLiteral("10.1.2.3"); }
+  void ApplyViewerChannelStates(int playlist, QByteArrayView data) override {
+    calls << QStringLiteral("A1 %1 %2").arg(playlist).arg(data.size());
+  }
+  void ApplyViewerConsoleInfo(QByteArrayView data) override {
+    calls << QStringLiteral("C1 ") + QString::fromLatin1(data.toByteArray().toHex());
+  }
+  void StoreChangedRow(int playlist, int row, QByteArrayView record) override {
+    calls << QStringLiteral("8C %1 %2 %3").arg(playlist).arg(row).arg(record.size());
+  }
+  void StoreRequestedRow(int playlist, int row, QByteArrayView record) override {
+    calls << QStringLiteral("7A %1 %2 %3").arg(playlist).arg(row).arg(record.size());
+  }
+  void ReloadViewerSettings() override { calls << QStringLiteral("reload"); }
+  void ShowCommunicationError() override { calls << QStringLiteral("error"); }
+  void Log(const QString& line) override { log << line; }
+
+  int current_playlist = 1;
+  QStringList calls;
+  QStringList log;
+};
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+// A reply as the console sends it to the request `request`.
+QByteArray Reply(const QByteArray& request, int code_high, int code_low, QByteArray data = {},
+                 int row = 0) {
+  QByteArray reply = request.left(4) + Bytes({code_high, code_low});
+  if (code_high == 0x11) return reply;
+  reply += Bytes({static_cast<std::uint8_t>(request[6]), row / 256, row % 256});
+  return reply + data;
+}
+
+class ViewerClientTest : public ::testing::Test {
+ protected:
+  ViewerClientTest() {
+    // Noon local time, so the poll clocks start far from midnight.
+    clock_.SetWallClock(std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(QDateTime(QDate(2024, 6, 3), QTime(12, 0)).toMSecsSinceEpoch())));
+  }
+
+  void Advance(int ms) {
+    clock_.AdvanceMs(ms);
+    client_.Tick(clock_.MonotonicMs());
+  }
+  // One 10 ms tick of the send loop.
+  void Loop(int ticks = 1) {
+    for (int i = 0; i < ticks; ++i) {
+      Advance(10);
+      client_.SendViewerRequest({}, host_.current_playlist);
+    }
+  }
+  QByteArray LastSent() const {
+    return transport_.sent.empty() ? QByteArray() : transport_.sent.back();
+  }
+  std::uint8_t Command(const QByteArray& request) const {
+    return static_cast<std::uint8_t>(request[5]);
+  }
+  void Answer(const QByteArray& reply) { transport_.Receive(reply); }
+  QString File(const char* name) const {
+    QFile f(dir_.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll())
+                                       : QStringLiteral("<none>");
+  }
+
+  QTemporaryDir dir_;
+  platform::DataRoot root_{dir_.path()};
+  platform::ManualClock clock_;
+  FakeTransport transport_;
+  FakeHost host_;
+  ViewerClient client_{transport_, host_, clock_, root_, {790, 30}};
+};
+
+TEST_F(ViewerClientTest, TagsCountFromOneAndCarryThePlaylist) {
+  QByteArray tags;
+  for (int i = 0; i < 10; ++i) tags += client_.BuildViewerRequestTag(1).right(1);
+  EXPECT_EQ(tags, "1234567890");
+  EXPECT_EQ(client_.BuildViewerRequestTag(2), Bytes({'1', '0', 2, '1'}));
+}
+
+TEST_F(ViewerClientTest, RequestsAreNineBytesAndQueuedOnesGoBeforePolls) {
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandRefresh), 3);
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(LastSent(), Bytes({'1', '0', 3, '1', 0xE1, 0xB1, 3, 0, 0}));
+  // While the reply is awaited nothing else is built.
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), 3);
+  Loop(3);
+  EXPECT_EQ(transport_.sent.size(), 1u);
+  Answer(Reply(LastSent(), 0x10, 0x01));
+  EXPECT_EQ(client_.link().ResendsLeft, 0);
+  Loop();
+  ASSERT_EQ(transport_.sent.size(), 2u);
+  EXPECT_EQ(Command(LastSent()), kCommandNextRow);  // the queued request, not a poll
+  Answer(Reply(LastSent(), 0xF0, 0x8C));
+  Loop();
+  EXPECT_EQ(Command(LastSent()), kCommandConsoleInfo);
+  EXPECT_EQ(LastSent()[2], 1);  // the poll is for the caller's playlist
+}
+
+TEST_F(ViewerClientTest, QueueTakesEntriesOneToEightThenReplacesNine) {
+  client_.SendViewerRequest(ViewerClient::RequestText(0x01), 1);  // sent at once
+  for (int c = 2; c <= 11; ++c) client_.SendViewerRequest(ViewerClient::RequestText(c), 1);
+  const auto& q = client_.queue();
+  EXPECT_EQ(q[0].text, ViewerClient::RequestText(2));
+  for (int i = 1; i <= 8; ++i) EXPECT_EQ(q[static_cast<std::size_t>(i)].text[1], i + 2) << i;
+  EXPECT_EQ(q[9].text, ViewerClient::RequestText(11));  // 10 was replaced
+}
+
+TEST_F(ViewerClientTest, PollCadenceAndMidnight) {
+  Loop();
+  EXPECT_EQ(Command(LastSent()), kCommandConsoleInfo);
+  Answer(Reply(LastSent(), 0xFF, 0xC1, QByteArray(5, '\0')));
+  Loop();
+  EXPECT_EQ(Command(LastSent()), kCommandState);
+  Answer(Reply(LastSent(), 0xFF, 0xA1, QByteArray(65, '\0')));
+  const std::size_t sent = transport_.sent.size();
+  Loop(5);  // 50 ms: not yet
+  EXPECT_EQ(transport_.sent.size(), sent);
+  Loop(2);
+  EXPECT_EQ(transport_.sent.size(), sent + 1);
+  EXPECT_EQ(Command(LastSent()), kCommandState);
+
+  // The day turns: both poll clocks restart from midnight without a pause.
+  clock_.SetWallClock(std::chrono::system_clock::time_point(std::chrono::milliseconds(
+      QDateTime(QDate(2024, 6, 4), QTime(0, 0, 0, 500)).toMSecsSinceEpoch())));
+  Answer(Reply(LastSent(), 0xFF, 0xA1, QByteArray(65, '\0')));
+  Loop();
+  EXPECT_EQ(transport_.sent.size(), sent + 2);
+  EXPECT_EQ(Command(LastSent()), kCommandState);
+  Answer(Reply(LastSent(), 0xFF, 0xA1, QByteArray(65, '\0')));
+  Loop(100);
+  EXPECT_EQ(Command(transport_.sent[sent + 1]), kCommandState);
+  bool info = false;
+  for (std::size_t i = sent + 2; i < transport_.sent.size(); ++i) {
+    info = info || Command(transport_.sent[i]) == kCommandConsoleInfo;
+  }
+  EXPECT_TRUE(info);
+}
+
+TEST_F(ViewerClientTest, FourResendsSeventyMillisecondsApart) {
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandRefresh), 1);
+  const QByteArray request = LastSent();
+  for (int i = 1; i <= 4; ++i) {
+    Advance(69);
+    EXPECT_EQ(transport_.sent.size(), static_cast<std::size_t>(i));
+    Advance(1);
+    ASSERT_EQ(transport_.sent.size(), static_cast<std::size_t>(i + 1));
+    EXPECT_EQ(LastSent(), request);
+  }
+  Advance(70);
+  EXPECT_EQ(transport_.sent.size(), 5u);
+  EXPECT_EQ(client_.link().ResendsLeft, 0);
+  // A reply after the resends ran out is handled like any other.
+  Answer(Reply(request, 0xFF, 0x8C, QByteArray(367, '\0'), 12));
+  EXPECT_EQ(host_.calls.back(), "8C 1 12 367");
+}
+
+TEST_F(ViewerClientTest, ConnectsElevenTimesThenReportsOnce) {
+  transport_.state = LinkState::kUnconnected;
+  transport_.state_after_connect = LinkState::kUnconnected;
+  for (int i = 0; i < 60; ++i) Loop(8);
+  EXPECT_EQ(transport_.connects.size(), 11u);
+  EXPECT_EQ(transport_.connects.front(), (std::pair<QString, quint16>("10.1.2.3", 790)));
+  EXPECT_EQ(host_.calls.count("error"), 1);
+  EXPECT_TRUE(transport_.sent.empty());
+
+  // Choosing the console again starts afresh.
+  client_.ResetLink();
+  transport_.state_after_connect = LinkState::kConnecting;
+  Loop(8);
+  EXPECT_EQ(client_.link().ConnectAttempts, 1);
+  Loop(40);  // still connecting: the request stays queued, nothing more is started
+  EXPECT_EQ(transport_.connects.size(), 12u);
+  transport_.state = LinkState::kHostLookup;
+  Loop(40);
+  EXPECT_EQ(transport_.connects.size(), 12u);
+}
+
+TEST_F(ViewerClientTest, ALostLinkAfterASendIsReportedNotReconnected) {
+  Loop();
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  Answer(Reply(LastSent(), 0xFF, 0xC1, QByteArray(5, '\0')));
+  transport_.state = LinkState::kUnconnected;
+  for (int i = 0; i < 10; ++i) Loop(8);
+  EXPECT_TRUE(transport_.connects.empty());
+  EXPECT_EQ(host_.calls.count("error"), 1);
+}
+
+TEST_F(ViewerClientTest, RepliesAreDispatchedByCode) {
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandState), 2);
+  const QByteArray r = LastSent();
+  Answer(Reply(r, 0xFF, 0xA1, QByteArray(65, '\0')));
+  EXPECT_TRUE(host_.calls.isEmpty());  // settings not ready yet
+  client_.SetSettingsReady();
+  struct Case {
+    QByteArray reply;
+    const char* call;
+  };
+  QByteArray odd = r;
+  odd[2] = 9;  // no such playlist
+  const Case cases[] = {
+      {Reply(r, 0xFF, 0xA1, QByteArray(64, '\1') + '\2'), "A1 2 65"},
+      {Reply(odd, 0xFF, 0xA1, QByteArray(65, '\0')), nullptr},
+      {Reply(r, 0xFF, 0xC1, QByteArray("x\0\0\0\0\0", 6)), "C1 780000000000"},
+      {Reply(r, 0xFF, 0x7A, QByteArray(367, '\0'), 7), "7A 2 7 367"},
+      {Reply(r, 0x10, 0x01), nullptr},
+      {Reply(r, 0xF0, 0x8C), nullptr},
+      {Reply(r, 0x11, 0x12), nullptr},
+      {Reply(r, 0x42, 0x42), nullptr},
+      {r.left(5), nullptr},
+  };
+  for (const Case& c : cases) {
+    host_.calls.clear();
+    client_.HandleReply(c.reply);
+    if (c.call == nullptr) {
+      EXPECT_TRUE(host_.calls.isEmpty()) << c.reply.toHex().toStdString();
+    } else {
+      EXPECT_EQ(host_.calls, QStringList{c.call}) << c.reply.toHex().toStdString();
+    }
+  }
+}
+
+TEST_F(ViewerClientTest, ChangedRowsOfTheCurrentPlaylistFetchTheNext) {
+  host_.current_playlist = 2;
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), 2);
+  Answer(Reply(LastSent(), 0xFF, 0x8C, QByteArray(367, '\0'), 300));
+  EXPECT_EQ(host_.calls, QStringList{"8C 2 300 367"});
+  ASSERT_EQ(transport_.sent.size(), 2u);  // the next 0x8C leaves at once
+  EXPECT_EQ(Command(LastSent()), kCommandNextRow);
+
+  client_.SendViewerRequest({}, 2);
+  QByteArray other = LastSent();
+  other[2] = 3;
+  Answer(Reply(other, 0xFF, 0x8C, QByteArray(367, '\0'), 5));
+  EXPECT_EQ(host_.calls.back(), "8C 3 5 367");
+  EXPECT_EQ(transport_.sent.size(), 2u);  // another playlist's row queues nothing
+}
+
+TEST_F(ViewerClientTest, RepliesAreCutFromTheConnectionsBytes) {
+  host_.current_playlist = 1;
+  client_.SetSettingsReady();
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), 1);
+  const QByteArray first = LastSent();
+  // A resend, then the console's two answers arrive with the next reply split across reads.
+  Advance(70);
+  QByteArray record(367, 'r');
+  record[365] = 0;
+  record[366] = 3;  // three characters of trailing text
+  const QByteArray row_reply = Reply(first, 0xFF, 0x8C, record + "abc", 17);
+  Answer(row_reply.left(100));
+  EXPECT_TRUE(host_.calls.isEmpty());
+  Answer(row_reply.mid(100) + row_reply.left(50));  // the duplicate starts
+  ASSERT_EQ(host_.calls, QStringList{"8C 1 17 370"});
+  const QByteArray second = LastSent();  // the next 0x8C went out
+  ASSERT_NE(second, first);
+  const QByteArray none = Reply(second, 0xF0, 0x8C);
+  Answer(row_reply.mid(50) + none);
+  EXPECT_EQ(host_.calls.size(), 1);  // the duplicate was not handled again
+  EXPECT_EQ(client_.link().ResendsLeft, 0);
+
+  // The console information has no length: its end is the next reply, or a quiet moment.
+  Loop();
+  const QByteArray info = Reply(LastSent(), 0xFF, 0xC1, QByteArray("file\0id1\0\0\0\0", 13));
+  Answer(info.left(12));
+  EXPECT_EQ(host_.calls.size(), 1);
+  Advance(30);
+  EXPECT_EQ(host_.calls.size(), 2);  // taken as it stood
+  Answer(info.mid(12));
+  Advance(30);
+  EXPECT_EQ(host_.calls.size(), 2);  // the stray rest is no reply
+}
+
+TEST_F(ViewerClientTest, DownloadWritesBothFilesWhole) {
+  host_.current_playlist = 2;
+  const QByteArray settings = QByteArray(3000, 's');
+  const QByteArray grid = QByteArray("[Grid_Settings]\r\n");
+  {
+    QFile old(dir_.filePath("Cadmere.INI"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandSettingsChunk), 0);
+  for (int chunk = 0; chunk <= 3; ++chunk) {
+    ASSERT_EQ(Command(LastSent()), kCommandSettingsChunk);
+    ASSERT_EQ(LastSent()[6], chunk);
+    EXPECT_EQ(File("Cadmere.INI"), "old");  // replaced only when complete
+    Answer(Reply(LastSent(), 0xFF, 0xF1, settings.mid(chunk * 1000, 1000)));
+  }
+  // The last chunk is shorter: nothing tells where it ends but the quiet after it.
+  EXPECT_EQ(File("Cadmere.INI"), "old");
+  Advance(30);
+  EXPECT_EQ(File("Cadmere.INI"), QString::fromLatin1(settings));  // the existing name, any case
+  ASSERT_EQ(Command(LastSent()), kCommandGridChunk);
+  EXPECT_EQ(LastSent()[6], 0);
+  EXPECT_FALSE(client_.SettingsReady());
+  Answer(Reply(LastSent(), 0xFF, 0xF2, grid));
+  Advance(30);
+  EXPECT_EQ(File("KMQX_GRID.INI"), QString::fromLatin1(grid));
+  EXPECT_EQ(host_.calls, QStringList{"reload"});
+  EXPECT_TRUE(client_.SettingsReady());
+  EXPECT_EQ(Command(LastSent()), kCommandRefresh);
+  EXPECT_EQ(LastSent()[6], 2);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);  // no temporary left
+}
+
+TEST_F(ViewerClientTest, BrokenOrOverlongDownloadsKeepThePreviousCopy) {
+  {
+    QFile old(dir_.filePath("KMQX_GRID.INI"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+  }
+  // A chunk out of order (a stale reply) is ignored; the download goes on.
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandGridChunk), 0);
+  Answer(Reply(LastSent(), 0xFF, 0xF2, QByteArray(1000, 'g')));
+  QByteArray stale = LastSent();
+  stale[2] = 7;
+  client_.HandleReply(Reply(stale, 0xFF, 0xF2, QByteArray(10, 'x')));
+  EXPECT_FALSE(host_.log.isEmpty());
+  EXPECT_EQ(File("KMQX_GRID.INI"), "old");
+  // The connection goes: the partial copy is dropped.
+  client_.ResetLink();
+  EXPECT_EQ(File("KMQX_GRID.INI"), "old");
+
+  // Chunk 255 is the last one the request can name.
+  transport_.state = LinkState::kConnected;
+  client_.HandleReply(
+      Reply(Bytes({'1', '0', 0, '1', 0xE1, 0xE2, 0, 0, 0}), 0xFF, 0xF2, QByteArray(1000, 'g')));
+  for (int chunk = 1; chunk <= 255; ++chunk) {
+    ASSERT_EQ(LastSent()[6], static_cast<char>(chunk));
+    Answer(Reply(LastSent(), 0xFF, 0xF2, QByteArray(1000, 'g')));
+  }
+  EXPECT_EQ(Command(LastSent()), kCommandRefresh);  // no chunk 256: the download ends
+  EXPECT_EQ(File("KMQX_GRID.INI"), "old");
+  EXPECT_TRUE(host_.log.back().contains("256000"));
+  EXPECT_TRUE(client_.SettingsReady());
+}
+
+TEST(ViewerReplyFramerTest, LengthsByReplyCode) {
+  const QByteArray tag("10\x01\x31", 4);
+  struct Case {
+    QByteArray reply;
+    int length;
+  };
+  QByteArray row = tag + Bytes({0xFF, 0x8C, 1, 0, 5}) + QByteArray(367, 'r');
+  row[9 + 365] = 1;
+  row[9 + 366] = 2;  // 258 characters of trailing text
+  const Case cases[] = {
+      {tag + Bytes({0x10, 0x01, 1, 0, 0}), 9},
+      {tag + Bytes({0xF0, 0x8C, 1, 0, 0}), 9},
+      {tag + Bytes({0x11, 0x12}), 6},
+      {tag + Bytes({0xFF, 0xA1, 1, 0, 0}) + QByteArray(65, '0'), 74},
+      {row, 9 + 367 + 258},
+      {row.left(300), -1},
+      {tag + Bytes({0xFF, 0xF1, 0, 0, 0}) + QByteArray(1000, 'x'), 1009},
+      {tag + Bytes({0xFF, 0xF1, 0, 0, 0}) + QByteArray(999, 'x'), -1},
+      {tag + Bytes({0xFF, 0xC1, 1, 0, 0}) + QByteArray("f\0a\0\0\0\0", 7), 16},
+      {tag + Bytes({0xFF, 0xC1, 1, 0, 0}) + QByteArray("f\0a\0\0", 5), -1},
+      {tag + Bytes({0x42, 0x42}), -1},
+      {tag, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpectedReplyLength(c.reply), c.length) << c.reply.left(12).toHex().toStdString();
+  }
+}
+
+TEST(ViewerReplyFramerTest, JoinsSplitsAndFindsTheNextReply) {
+  ViewerReplyFramer framer;
+  const QByteArray tag1("10\x01\x31", 4);
+  const QByteArray tag2("10\x01\x32", 4);
+  framer.NoteSentTag(tag1);
+  const QByteArray chunk = tag1 + Bytes({0xFF, 0xF1, 0, 0, 0}) + "short file";
+  framer.Append(chunk.left(3));
+  EXPECT_FALSE(framer.Next());
+  framer.Append(chunk.mid(3));
+  EXPECT_FALSE(framer.Next());  // may still grow
+  framer.NoteSentTag(tag2);
+  framer.Append(chunk + tag2.left(2));  // its duplicate, and the start of the next reply
+  EXPECT_EQ(framer.Next(), chunk);
+  EXPECT_FALSE(framer.Next());
+  framer.Append(tag2.mid(2) + Bytes({0x10, 0x01, 1, 0, 0}));
+  EXPECT_EQ(framer.Next(), chunk);
+  EXPECT_EQ(framer.Next(), tag2 + Bytes({0x10, 0x01, 1, 0, 0}));
+  EXPECT_FALSE(framer.HasPending());
+
+  // Bytes that start no known reply are held until taken whole.
+  framer.Append("junk");
+  EXPECT_FALSE(framer.Next());
+  EXPECT_EQ(framer.TakePending(), "junk");
+  framer.Append(QByteArray(kMaxHeldReply + 1, 'j'));
+  EXPECT_EQ(framer.Next()->size(), kMaxHeldReply + 1);
+}
+
+}  // namespace
+}  // namespace viewer
