@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "console/foundation/bcd_time.h"
+#include "console/foundation/byte_helpers.h"
 #include "console/foundation/settings_store.h"
 #include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 
 namespace serverlink {
@@ -18,16 +20,10 @@ constexpr double kAudioPollDueNow = 10;
 
 bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
 
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
-
 // C4 53, C8 53 or CF 53: the level command for 2, 4 or any other number of audio channels.
 QByteArray LevelCommand(int audio_channel_count) {
   const int code = audio_channel_count == 2 ? 0xC4 : audio_channel_count == 4 ? 0xC8 : 0xCF;
-  return Bytes({code, 0x53});
+  return CommandBytes({code, 0x53});
 }
 
 }  // namespace
@@ -45,12 +41,12 @@ void ChannelCommands::Send(int channel, const QByteArray& command, int tag) {
 }
 
 void ChannelCommands::SendInOutMarks(int channel, const QString& in, const QString& out) {
-  Send(channel, Bytes({0xA8, 0x11}) + foundation::TimecodeToBcd(in, false) +
+  Send(channel, CommandBytes({0xA8, 0x11}) + foundation::TimecodeToBcd(in, false) +
                     foundation::TimecodeBeforeToBcd(link_.Settings().IsPal, out));
 }
 
 void ChannelCommands::SendInOutMarksExact(int channel, const QString& in, const QString& out) {
-  Send(channel, Bytes({0xA8, 0x11}) + foundation::TimecodeToBcd(in, false) +
+  Send(channel, CommandBytes({0xA8, 0x11}) + foundation::TimecodeToBcd(in, false) +
                     foundation::TimecodeToBcd(out, false));
 }
 
@@ -125,11 +121,12 @@ QByteArray ChannelCommands::BuildAudioLevelBytes(int channel) const {
   QByteArray out;
   if (count == 8) out.append('\x10');
   for (int k = 1; k <= count; ++k) {
-    std::int64_t level = stored[static_cast<size_t>(k)];
+    std::int32_t level = stored[static_cast<size_t>(k)];
     if (count == 2) level /= 2;
-    if (level < 0 || level > 65535) return {};
-    out.append(static_cast<char>(level / 256));
-    out.append(static_cast<char>(level % 256));
+    const QByteArray word = foundation::WordToBytes(level);
+    // One level that does not fit two bytes spoils the whole set.
+    if (word.isEmpty()) return {};
+    out += word;
   }
   return out;
 }
@@ -142,7 +139,7 @@ void ChannelCommands::RequestPlayCountField(int channel) {
   if (!replies_.LongIdMode() || link_.Link(channel).Online != -1) return;
   const QByteArray& id = link_.LoadedId(channel);
   if (id.size() != 8) return;
-  Send(channel, Bytes({0xC9, 0xC3}) + id + Bytes({field + 13}), kPlayCountTag);
+  Send(channel, CommandBytes({0xC9, 0xC3}) + id + CommandBytes({field + 13}), kPlayCountTag);
 }
 
 std::int16_t LevelToFaderPosition(double level) {

@@ -144,4 +144,11 @@ QByteArray WireBytes(const ServerChannelMessage& message, bool unicode_mode) {
   return prefix + encoded;
 }
 
+QByteArray CommandBytes(std::initializer_list<int> bytes) {
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(bytes.size()));
+  for (int b : bytes) out.append(static_cast<char>(b));
+  return out;
+}
+
 }  // namespace serverlink

@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 namespace serverlink {
 
@@ -104,6 +105,8 @@ bool IsServerCommandCode(std::uint8_t cmd1, std::uint8_t cmd2);
 
 // CMD1 CMD2 followed by the data bytes.
 QByteArray ServerCommand(ServerCommandCode code, QByteArrayView data = {});
+// A command written out byte by byte: {0xC8, 0x53, 0x00, ...}.
+QByteArray CommandBytes(std::initializer_list<int> bytes);
 
 // The number of characters of a motion command kept as the channel's last motion (the code and
 // its speed bytes): 2, 3 or 4; 0 when the code is not a motion command.

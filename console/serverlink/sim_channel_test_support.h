@@ -81,16 +81,13 @@ class SimChannelTest : public ::testing::Test {
     ASSERT_TRUE(sim_.RunScript(QString::fromLatin1(script), &error)) << error.toStdString();
   }
 
-  // Runs the console's loop (timers and round robin, 10 ms of the clock a turn) until `done`
-  // holds. Between turns the sockets' events are handled at once: a loopback answer takes well
-  // under a turn, and no turn waits longer than it must.
-  bool RunUntil(const std::function<bool()>& done) {
+  // Turns of the console's loop until `done` holds: `turn` runs, then the sockets' events are
+  // handled at once for a while (a loopback answer takes well under a millisecond).
+  bool Spin(const std::function<void()>& turn, const std::function<bool()>& done) {
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < 5000) {
-      clock_.AdvanceMs(10);
-      link_.Tick();
-      link_.Pump();
+      if (turn) turn();
       for (int i = 0; i < 100; ++i) {
         QCoreApplication::processEvents();
         if (done()) return true;
@@ -100,31 +97,30 @@ class SimChannelTest : public ::testing::Test {
     return false;
   }
 
+  // Runs the console's loop (timers and round robin, 10 ms of the clock a turn) until `done`
+  // holds.
+  bool RunUntil(const std::function<bool()>& done) {
+    return Spin(
+        [&] {
+          clock_.AdvanceMs(10);
+          link_.Tick();
+          link_.Pump();
+        },
+        done);
+  }
+
   // Handles the sockets' events, without running the link, until every message sent has been
   // answered.
   bool WaitForAnswers() {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 5000) {
-      QCoreApplication::processEvents();
-      if (Idle()) return true;
-      QThread::usleep(50);
-    }
-    return false;
+    return Spin({}, [&] { return Idle(); });
   }
 
   // Lets every queued command leave and be answered without moving the clock, so no timer of
   // the link's comes due meanwhile.
   void Flush() {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 5000) {
-      link_.Pump();
-      QCoreApplication::processEvents();
-      if (Idle()) return;
-      QThread::usleep(50);
+    if (!Spin([&] { link_.Pump(); }, [&] { return Idle(); })) {
+      ADD_FAILURE() << "the link did not settle";
     }
-    ADD_FAILURE() << "the link did not settle";
   }
 
   // Every channel with an address has sent all it queued and holds no unanswered message.

@@ -5,18 +5,13 @@
 #include "console/mainwindow/program_tables.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_commands.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 
 namespace serverlink {
 
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
 
@@ -164,11 +159,11 @@ bool ChannelShortcutKeys::AfterPlayWanted(int channel) const {
 }
 
 void ChannelShortcutKeys::Roll(int channel, int shift_state) {
-  const QByteArray companion = Bytes({0x20, 0x60});
+  const QByteArray companion = CommandBytes({0x20, 0x60});
   const int partner = Partner(channel);
   if (shift_state == 0) {
-    const QByteArray play = Bytes({0x20, 0x01});
-    const QByteArray after_play = Bytes({0xC0, 0x02});
+    const QByteArray play = CommandBytes({0x20, 0x01});
+    const QByteArray after_play = CommandBytes({0xC0, 0x02});
     const bool after = AfterPlayWanted(channel);
     const bool partner_after = AfterPlayWanted(partner);
     Send(channel, play, true);
@@ -184,7 +179,7 @@ void ChannelShortcutKeys::Roll(int channel, int shift_state) {
   }
   if (shift_state == kShiftKey) {
     const QByteArray var_play =
-        Bytes({0x22, 0x12}) +
+        CommandBytes({0x22, 0x12}) +
         SpeedPercentToSpeedBytes(tables_.ShiftPlaySpeed[static_cast<size_t>(channel)], channel,
                                  link_.Status());
     Send(channel, var_play, true);
@@ -199,8 +194,9 @@ void ChannelShortcutKeys::Roll(int channel, int shift_state) {
 
 void ChannelShortcutKeys::Eject(int channel) {
   // The sequence of the server window's Eject button.
-  const QByteArray sequence[] = {Bytes({0x40, 0x20}), Bytes({0x40, 0x40}), Bytes({0x40, 0x20}),
-                                 Bytes({0x40, 0x40}), Bytes({0xA4, 0x02, 0, 0, 0, 0})};
+  const QByteArray sequence[] = {CommandBytes({0x40, 0x20}), CommandBytes({0x40, 0x40}),
+                                 CommandBytes({0x40, 0x20}), CommandBytes({0x40, 0x40}),
+                                 CommandBytes({0xA4, 0x02, 0, 0, 0, 0})};
   for (const QByteArray& command : sequence) Send(channel, command);
   link_.Link(channel).EjectPending = -1;
   link_.IdlePoll(channel).ElapsedIdCheck = 0;
@@ -225,7 +221,7 @@ void ChannelShortcutKeys::Cue(int channel, int shift_state) {
   }
   if (shift_state != 0) return;
   auto cue = [this, channel] {
-    const QByteArray start = Bytes({0x20, 0x31});
+    const QByteArray start = CommandBytes({0x20, 0x31});
     Send(channel, start);
     SendToPartner(channel, start);
   };

@@ -11,6 +11,7 @@
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "platform/text.h"
 
@@ -26,12 +27,6 @@ using mainwindow::MessageSpec;
 // The tag of the request for the clip-conjoin field after a trim; its reply offers to load the
 // conjoined clip.
 constexpr int kConjoinFieldTag = 12;
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 }  // namespace
 
@@ -216,7 +211,8 @@ void ServerSoftKeys::ProtectToggle(int channel) {
   if (channel < 1 || channel > 32) return;
   const int protect = replies_.ChannelClipProtected(channel) == -1 ? 0 : 1;
   link_.SendChannelCommand(
-      channel, Bytes({0xCC, 0x84}) + LoadedIdField(channel) + Bytes({0, 1, 0, protect}), 0);
+      channel,
+      CommandBytes({0xCC, 0x84}) + LoadedIdField(channel) + CommandBytes({0, 1, 0, protect}), 0);
   // The reply handler asks for the clip's information again, so the lamp follows the server.
   link_.Link(channel).LastInfoRequestId.clear();
 }
@@ -242,8 +238,8 @@ void ServerSoftKeys::SegmentWindow(int channel) {
 }
 
 void ServerSoftKeys::GoTo(int channel, const QString& mark) {
-  link_.SendChannelCommand(channel, Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(mark, false),
-                           0);
+  link_.SendChannelCommand(channel,
+                           CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(mark, false), 0);
 }
 
 void ServerSoftKeys::PresetOut(int channel) {
@@ -285,7 +281,8 @@ void ServerSoftKeys::Trim(ServerMenuWindow& window, int channel, bool front) {
       commands_.SendInOutMarksExact(channel, mark, eom);
     }
     link_.Link(channel).LastInfoRequestId.clear();
-    link_.SendChannelCommand(channel, Bytes({0xC9, 0xC3}) + id + Bytes({0x0B}), kConjoinFieldTag);
+    link_.SendChannelCommand(channel, CommandBytes({0xC9, 0xC3}) + id + CommandBytes({0x0B}),
+                             kConjoinFieldTag);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 
@@ -20,12 +21,6 @@ namespace {
 // The clock request goes out only between 00:04:00 and 23:53:20.
 constexpr float kFirstClockRequestSecond = 240;
 constexpr float kLastClockRequestSecond = 86000;
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 }  // namespace
 
@@ -93,13 +88,13 @@ void UpkeepTimers::TimeRequest() {
   // With no current channel the clock request reaches no server.
   if (second > kFirstClockRequestSecond && second < kLastClockRequestSecond &&
       link_.CurrentChannel() >= 1) {
-    Send(link_.CurrentChannel(), Bytes({0xC0, 0xA4}), 0);
+    Send(link_.CurrentChannel(), CommandBytes({0xC0, 0xA4}), 0);
   }
   for (int channel = 1; channel <= mainwindow::kChannelCount; ++channel) {
-    Send(channel, Bytes({0xA0, 0x1C}), 0);
+    Send(channel, CommandBytes({0xA0, 0x1C}), 0);
   }
   for (int channel = 1; channel <= mainwindow::kChannelCount; ++channel) {
-    Send(channel, Bytes({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), 1);
+    Send(channel, CommandBytes({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), 1);
   }
 }
 
@@ -127,10 +122,10 @@ void UpkeepTimers::TimeLoop() {
         b.ChannelLoop[index] = 0;
       } else if (loaded != b.LoopId[index]) {
         b.ChannelLoop[index] = 0;
-        Send(n, Bytes({0xA0, 0x06}), 0);
+        Send(n, CommandBytes({0xA0, 0x06}), 0);
       } else if (status.Stacked != -1) {
-        Send(n, Bytes({0xA8, 0x04}) + PadClipIdBytes(loaded), 0);
-        Send(n, Bytes({0xA0, 0x05}), 0);
+        Send(n, CommandBytes({0xA8, 0x04}) + PadClipIdBytes(loaded), 0);
+        Send(n, CommandBytes({0xA0, 0x05}), 0);
       }
     }
     if (!ExcludedFromUnmute(n) && state.ChannelMuted != 0 && online && loaded != state.MutedId) {
