@@ -158,8 +158,7 @@ TEST_F(PlaylistServerTest, SplitRequestsAreJoinedAndOptionalDataIsIgnored) {
     QByteArray reply;
   };
   const Case cases[] = {
-      {Viewer("j001", 0xB1, 3) + "optional data",
-       "j001" + QByteArray::fromHex("1001 03 0000")},
+      {Viewer("j001", 0xB1, 3) + "optional data", "j001" + QByteArray::fromHex("1001 03 0000")},
       {Viewer("j002", 0x8C, 4) + Viewer("j003", 0xB1, 1),
        "j002" + QByteArray::fromHex("f08c 04 0000")},
       {Peer("1020", 0xC1, 6) + Peer("1021", 0xA1, 8), "1020" + QByteArray::fromHex("f0c1 0000")},
