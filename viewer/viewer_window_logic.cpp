@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/foundation/settings_rules.h"
+#include "console/rundown/event_record_text.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -393,8 +394,21 @@ void ViewerWindowLogic::ApplyViewerConsoleInfo(QByteArrayView data) {
   Notify();
 }
 
+bool ViewerWindowLogic::StoreRow(int playlist, int row, QByteArrayView record) {
+  // A record cut short would blank a row that is shown; the row waits for its next change.
+  if (record.size() < rundown::kRecordSizeAnsi) {
+    Log(QStringLiteral("Row %1 of playlist %2 came with %3 of its %4 characters and was not stored")
+            .arg(row)
+            .arg(playlist)
+            .arg(record.size())
+            .arg(rundown::kRecordSizeAnsi));
+    return false;
+  }
+  return rows_.StoreViewerEvent(playlist, row, record);
+}
+
 void ViewerWindowLogic::StoreChangedRow(int playlist, int row, QByteArrayView record) {
-  rows_.StoreViewerEvent(playlist, row, record);
+  StoreRow(playlist, row, record);
   const std::int64_t now = clock_.MonotonicMs();
   time_update_.Start(now);
   if (playlist != current_playlist_) return;
@@ -409,7 +423,7 @@ void ViewerWindowLogic::StoreChangedRow(int playlist, int row, QByteArrayView re
 }
 
 void ViewerWindowLogic::StoreRequestedRow(int playlist, int row, QByteArrayView record) {
-  rows_.StoreViewerEvent(playlist, row, record);
+  StoreRow(playlist, row, record);
   if (playlist == current_playlist_) Redraw();
 }
 

@@ -175,6 +175,7 @@ class ViewerWindowLogic : public ViewerClientHost {
 
  private:
   QString FilePath(const char16_t* name) const;
+  bool StoreRow(int playlist, int row, QByteArrayView record);
   void SetDurRem(int panel, const QString& caption);
   void EndWarning(int panel);
   void Notify() { ui_.StateChanged(); }

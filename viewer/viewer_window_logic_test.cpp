@@ -294,6 +294,9 @@ TEST_F(ViewerWindowLogicTest, ChangedRowsRedrawAtOnceWhenShown) {
   EXPECT_EQ(ui_.grid.CellText(500, 7).trimmed(), "Below");
   EXPECT_EQ(logic_.GridToolTip(500, 10), "Auto Start");
   EXPECT_EQ(logic_.GridToolTip(0, 1), "Start time / Secondary offset time");
+  // A record cut short leaves the row as it was.
+  logic_.StoreChangedRow(1, 5, rundown::BuildEventRecordText(e)->left(200));
+  EXPECT_EQ(logic_.rows().Find(1, 5)->Title.trimmed(), "Shown");
 }
 
 TEST_F(ViewerWindowLogicTest, ScreenPositionAndConsoleList) {
