@@ -8,6 +8,9 @@
 #include "console/mainwindow/startup_steps.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/serverlink/area/station_wiring.h"
+#include "console/serverlink/area/upkeep_timers.h"
 
 namespace station {
 
@@ -55,12 +58,17 @@ void Console::InstallAreas() {
   foundation_ = foundation::RegisterWithStation(parts);
   main_window_->AddViewSink(foundation_.view_sink);
   main_window_->SetLoginThrottle(foundation_.login_throttle);
-  // The transfer file loader's progress reaches the splash too.
-  if (foundation::StartupSplash* splash = foundation_.splash) {
-    parts.registry.hooks.catalogue_file_progress = [splash](int label) {
-      splash->OnFileLoadProgress(label);
-    };
-    parts.registry.hooks.catalogue_file_progress_done = [splash] { splash->OnFileLoadDone(); };
+  if (foundation_.list_redraw_flags != nullptr) {
+    const serverlink::ServerLinkAreaWiring link_area =
+        serverlink::RegisterWithStation(parts, *main_window_, *foundation_.list_redraw_flags);
+    if (link_area.shortcut_keys != nullptr && foundation_.channel_shortcut_keys != nullptr) {
+      *foundation_.channel_shortcut_keys = link_area.shortcut_keys->Handler();
+    }
+    if (link_area.upkeep != nullptr) {
+      link_area.upkeep->seams().show_time_of_day = [this](const QString& time_of_day) {
+        main_window_->ShowTimeOfDay(time_of_day);
+      };
+    }
   }
   devices::RegisterWithStation(parts);
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {

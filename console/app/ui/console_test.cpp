@@ -393,6 +393,9 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
       },
       5000));
   EXPECT_EQ(link.Link(9).Online, 0);
+  // The upkeep timer shows the time of day.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !w.Label(QStringLiteral("lblTime"))->text().isEmpty(); }, 2000));
 
   // A viewer asks for the channel state of playlist 1: its panels are channels 1..4.
   QTcpSocket viewer;

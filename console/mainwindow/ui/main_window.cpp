@@ -408,6 +408,7 @@ void MainWindow::BuildToolbar() {
   label(QStringLiteral("lblUSER"), 1)->setMinimumWidth(90);
   label(QStringLiteral("lblPRIV"), 0);
   label(QStringLiteral("lblPRIV"), 1)->setMinimumWidth(110);
+  label(QStringLiteral("lblTime"), -1)->setMinimumWidth(80);
   row->addSpacing(12);
   // The roll-master group stands left of the search button; when it is hidden the search
   // button takes its place.
@@ -868,6 +869,10 @@ void MainWindow::AskFirstAdministrator() {
     QTimer::singleShot(0, this, [this] { OpenWindow(form::kLogin); });
   });
   dialog->open();
+}
+
+void MainWindow::ShowTimeOfDay(const QString& time_of_day) {
+  Label(QStringLiteral("lblTime"))->setText(time_of_day);
 }
 
 void MainWindow::CloseNow() {

@@ -99,6 +99,9 @@ class MainWindow : public QMainWindow,
   void AskFirstAdministrator();
   bool first_administrator_open() const { return !first_admin_.isNull(); }
 
+  // lblTime: the time of day the upkeep timer shows.
+  void ShowTimeOfDay(const QString& time_of_day);
+
   // Closes for good, without the exit dialogue (the dialogue said yes).
   void CloseNow();
 
