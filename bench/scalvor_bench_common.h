@@ -42,6 +42,18 @@ struct Buffer {
   std::size_t size;
 };
 
+struct Size {
+  int width;
+  int height;
+};
+
+// Buffers made while the cases are registered live as long as the program.
+inline Buffer* NewBuffer(std::size_t bytes, std::size_t offset) {
+  static std::vector<std::unique_ptr<Buffer>> buffers;
+  buffers.push_back(std::make_unique<Buffer>(bytes, offset));
+  return buffers.back().get();
+}
+
 // The peers restricted to SSE2 (and what comes before it), or given everything the CPU has.
 inline void RestrictPeers(bool sse2_only) {
   libyuv::MaskCpuFlags(
@@ -114,6 +126,12 @@ inline bool EndsWith(const std::string& s, const std::string& tail) {
 
 inline bool IsOurs(const std::string& impl) { return impl.rfind("scalvor", 0) == 0; }
 inline bool IsPeer(const std::string& impl) { return !IsOurs(impl) && impl != "memcpy"; }
+// A reference of our own (another of our operations on the same sizes) counts with the
+// SSE2-restricted peers.
+inline bool IsSse2Peer(const std::string& impl) {
+  return impl.size() >= 5 &&
+         (impl.compare(impl.size() - 5, 5, " sse2") == 0 || impl.rfind("ref:", 0) == 0);
+}
 
 // Per group: ms per call, GB/s, and for our rows (faster SSE2 peer time) / (our time) and
 // (faster native peer time) / (our time): above 1 means we are faster.
@@ -123,7 +141,7 @@ inline void PrintSummary() {
   for (const auto& name : Order()) {
     const Row& r = Rows()[name];
     if (r.seconds <= 0 || !IsPeer(r.impl)) continue;
-    double& b = EndsWith(r.impl, " sse2") ? best_sse2[r.group] : best_native[r.group];
+    double& b = IsSse2Peer(r.impl) ? best_sse2[r.group] : best_native[r.group];
     if (b == 0 || r.seconds < b) b = r.seconds;
   }
   std::printf("\n%-44s %-22s %10s %8s %9s %9s\n", "case", "implementation", "ms", "GB/s", "vs SSE2",

@@ -1,7 +1,3 @@
-# Scalvor's exported operations side by side with libswscale, libyuv and libavutil on the same buffers.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(SWS REQUIRED IMPORTED_TARGET libswscale libavutil)
-find_library(YUV_LIB yuv REQUIRED)
-find_path(YUV_INCLUDE libyuv.h REQUIRED)
-target_include_directories(${bench_target} PRIVATE ${YUV_INCLUDE})
-target_link_libraries(${bench_target} PRIVATE Scalvor_obj PkgConfig::SWS ${YUV_LIB})
+# Scalvor's exported operations side by side with libswscale, libyuv and libavutil on the same
+# buffers: the same libraries as the kernel benchmark.
+include("${CMAKE_CURRENT_LIST_DIR}/scalvor_kernels_bench.cmake")

@@ -5,9 +5,11 @@
 // gives the ratio of the faster SSE2-restricted (and native) peer to ours for every case.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -23,30 +25,18 @@ extern "C" {
 namespace {
 
 using scalvor_bench::Buffer;
+using scalvor_bench::NewBuffer;
 using scalvor_bench::Register;
 using scalvor_bench::RestrictPeers;
-
-struct Size {
-  int width;
-  int height;
-};
-
-std::vector<std::unique_ptr<Buffer>>& Keep() {
-  static std::vector<std::unique_ptr<Buffer>> buffers;
-  return buffers;
-}
-Buffer* NewBuffer(std::size_t bytes, std::size_t offset) {
-  Keep().push_back(std::make_unique<Buffer>(bytes, offset));
-  return Keep().back().get();
-}
+using scalvor_bench::Size;
 
 imaging::DspImage Image(Buffer* b, Size s, imaging::ePixelFormat format, int bpp) {
   imaging::DspImage image{};
   image.Buffer.pBuffer = b->data;
   image.Buffer.ulBytes = static_cast<std::uint32_t>(s.width * bpp * s.height);
   image.Buffer.eBufferType = imaging::kBufferFrame;
-  image.Buffer.Region = {{0, 0}, static_cast<std::uint32_t>(s.width),
-                         static_cast<std::uint32_t>(s.height)};
+  image.Buffer.Region = {
+      {0, 0}, static_cast<std::uint32_t>(s.width), static_cast<std::uint32_t>(s.height)};
   image.ulWidth = static_cast<std::uint32_t>(s.width);
   image.ulHeight = static_cast<std::uint32_t>(s.height);
   image.ePixelFormat = format;
@@ -92,8 +82,8 @@ void RegisterScale(Format format, Size from, Size to, std::uint32_t kind, std::s
   const std::size_t in_bytes = static_cast<std::size_t>(from.width) * f.bpp * from.height;
   const std::size_t out_bytes = static_cast<std::size_t>(to.width) * f.bpp * to.height;
   // Cold: a pool of frames larger than the caches, one pair per iteration.
-  const int pool = cold ? std::max<int>(4, static_cast<int>((96u << 20) / (in_bytes + out_bytes)))
-                        : 1;
+  const int pool =
+      cold ? std::max<int>(4, static_cast<int>((96u << 20) / (in_bytes + out_bytes))) : 1;
   std::vector<Buffer*> ins;
   std::vector<Buffer*> outs;
   for (int i = 0; i < pool; ++i) {
@@ -349,12 +339,235 @@ void RegisterFrameRate() {
            [m] { DspCreateMotionVectors(m->handle, &m->params); });
 }
 
+// ---- the second half: fixed widths, sub-pixel, non-uniform, filtered, interpolation -----------
+
+void RegisterHdWidth(Format format, int from_width, int to_width) {
+  const FormatInfo f = Info(format);
+  const Size from{from_width, 1080};
+  const Size to{to_width, 1080};
+  const std::size_t in_bytes = static_cast<std::size_t>(from.width) * f.bpp * from.height;
+  const std::size_t out_bytes = static_cast<std::size_t>(to.width) * f.bpp * to.height;
+  Buffer* in = NewBuffer(in_bytes, 0);
+  Buffer* out = NewBuffer(out_bytes, 0);
+  const std::string group = Label(f.name, from, to, "hd width");
+  const double traffic = static_cast<double>(in_bytes + out_bytes);
+  Register(group, "scalvor", traffic, [=] {
+    scalvor::DspScalerParams p{};
+    p.ulFastPath = 2;
+    p.ulKind = 1;
+    p.Buffer.In = Image(in, from, f.code, f.bpp);
+    p.Buffer.Out = Image(out, to, f.code, f.bpp);
+    DspScaler(&p);
+  });
+  for (bool sse2 : {true, false}) {
+    // Width only, linear; a 4:2:2 line scaled as four-byte pixels (speed only).
+    Register(group, sse2 ? "libyuv sse2" : "libyuv", traffic, [=] {
+      RestrictPeers(sse2);
+      libyuv::ARGBScale(in->data, from.width * f.bpp, from.width * f.bpp / 4, from.height,
+                        out->data, to.width * f.bpp, to.width * f.bpp / 4, to.height,
+                        libyuv::kFilterLinear);
+      RestrictPeers(false);
+    });
+    RestrictPeers(sse2);
+    SwsContext* context = sws_getContext(from.width, from.height, f.sws, to.width, to.height, f.sws,
+                                         SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    RestrictPeers(false);
+    if (context != nullptr) {
+      Register(group, sse2 ? "swscale sse2" : "swscale", traffic, [=] {
+        const std::uint8_t* i[4] = {in->data};
+        std::uint8_t* o[4] = {out->data};
+        const int is[4] = {from.width * f.bpp};
+        const int os[4] = {to.width * f.bpp};
+        sws_scale(context, i, is, 0, from.height, o, os);
+      });
+    }
+  }
+}
+
+// Sub-pixel and non-uniform scales beside our own uniform linear scale of the same sizes.
+void RegisterOwnReferences() {
+  const Size from{1920, 1080};
+  const Size to{1280, 720};
+  const std::size_t in_bytes = static_cast<std::size_t>(from.width) * 4 * from.height;
+  const std::size_t out_bytes = static_cast<std::size_t>(to.width) * 4 * to.height;
+  Buffer* in = NewBuffer(in_bytes, 0);
+  Buffer* out = NewBuffer(out_bytes, 0);
+  const double traffic = static_cast<double>(in_bytes + out_bytes);
+  const auto uniform = [=] {
+    scalvor::DspScalerParams p{};
+    p.ulKind = 1;
+    p.Buffer.In = Image(in, from, imaging::kBGR32I, 4);
+    p.Buffer.Out = Image(out, to, imaging::kBGR32I, 4);
+    DspScaler(&p);
+  };
+  const auto sub_record = [](const imaging::DspImage& i) {
+    imaging::DspSubPixelImage s{};
+    s.Buffer.pBuffer = i.Buffer.pBuffer;
+    s.Buffer.ulBytes = i.Buffer.ulBytes;
+    s.Buffer.eBufferType = i.Buffer.eBufferType;
+    s.Buffer.Region = {{0.0, 0.0}, static_cast<double>(i.ulWidth), static_cast<double>(i.ulHeight)};
+    s.ulWidth = i.ulWidth;
+    s.ulHeight = i.ulHeight;
+    s.ePixelFormat = i.ePixelFormat;
+    s.eInterlace = i.eInterlace;
+    s.eColorSpace = i.eColorSpace;
+    s.ulPrimaryStrideBytes = i.ulPrimaryStrideBytes;
+    return s;
+  };
+  for (bool edges : {false, true}) {
+    const std::string group =
+        Label("sub-pixel bgr32", from, to, edges ? "linear, soft edges" : "linear");
+    Register(group, "scalvor", traffic, [=] {
+      scalvor::DspSubPixelScalerParams p{};
+      p.ulKind = 1;
+      p.Buffer.In = sub_record(Image(in, from, imaging::kBGR32I, 4));
+      p.Buffer.Out = sub_record(Image(out, to, imaging::kBGR32I, 4));
+      p.Buffer.In.Buffer.Region = {{0.5, 0.25}, 1918.75, 1079.5};
+      if (edges) {
+        p.EdgeFractions.dEdgeA[0] = p.EdgeFractions.dEdgeA[1] = 0.05;
+        p.EdgeFractions.dEdgeA[2] = p.EdgeFractions.dEdgeA[3] = 0.05;
+      }
+      DspSubPixelScaler(&p);
+    });
+    Register(group, "ref: uniform linear", traffic, uniform);
+  }
+  auto equal_h = std::make_shared<std::vector<float>>(to.width, 1.5f);
+  auto equal_v = std::make_shared<std::vector<float>>(to.height, 1.5f);
+  auto ramp_h = std::make_shared<std::vector<float>>(to.width);
+  float total = 0;
+  for (int k = 0; k < to.width; ++k) {
+    total += (*ramp_h)[k] = 1.0f + std::abs(k - to.width / 2.0f) / to.width;
+  }
+  for (float& s : *ramp_h) s *= from.width / total;
+  for (bool ramp : {false, true}) {
+    const std::string group = Label("non-uniform bgr32", from, to,
+                                    ramp ? "linear, panoramic ramp" : "linear, equal steps");
+    Register(group, "scalvor", traffic, [=] {
+      scalvor::DspNonUniformScalerParams p{};
+      p.ulKind = 1;
+      p.pHorizontalSteps = ramp ? ramp_h->data() : equal_h->data();
+      p.pVerticalSteps = equal_v->data();
+      p.Buffer.In = Image(in, from, imaging::kBGR32I, 4);
+      p.Buffer.Out = Image(out, to, imaging::kBGR32I, 4);
+      DspNonUniformScaler(&p);
+    });
+    Register(group, "ref: uniform linear", traffic, uniform);
+  }
+}
+
+void RegisterFilteredScale() {
+  const Size from{1920, 1080};
+  const Size to{720, 486};
+  const std::size_t in_bytes = static_cast<std::size_t>(from.width) * 2 * from.height;
+  const std::size_t out_bytes = static_cast<std::size_t>(to.width) * 2 * to.height;
+  Buffer* in = NewBuffer(in_bytes, 0);
+  Buffer* out = NewBuffer(out_bytes, 0);
+  const std::string group = Label("filtered uyvy 11 taps", from, to, "linear");
+  const double traffic = static_cast<double>(in_bytes + out_bytes);
+  auto settings = std::make_shared<scalvor::DspFirFilterSettings>();
+  settings->ulHorizontalTaps = settings->ulVerticalTaps = 11;
+  settings->ulHorizontalStrength = settings->ulVerticalStrength = 50;
+  Register(group, "scalvor", traffic, [=] {
+    scalvor::DspScalerParams p{};
+    p.ulKind = 1;
+    p.ulMode = scalvor::kScalerModeFiltered;
+    p.ulFilterKind = 1;
+    p.pFilterSettings = settings.get();
+    p.Buffer.In = Image(in, from, imaging::kUYVY16I, 2);
+    p.Buffer.Out = Image(out, to, imaging::kUYVY16I, 2);
+    DspScaler(&p);
+  });
+  for (bool sse2 : {true, false}) {
+    for (int flags : {SWS_BICUBIC, SWS_LANCZOS}) {
+      RestrictPeers(sse2);
+      SwsContext* context =
+          sws_getContext(from.width, from.height, AV_PIX_FMT_UYVY422, to.width, to.height,
+                         AV_PIX_FMT_UYVY422, flags, nullptr, nullptr, nullptr);
+      RestrictPeers(false);
+      if (context == nullptr) continue;
+      std::string name = flags == SWS_BICUBIC ? "swscale bicubic" : "swscale lanczos";
+      Register(group, sse2 ? name + " sse2" : name, traffic, [=] {
+        const std::uint8_t* i[4] = {in->data};
+        std::uint8_t* o[4] = {out->data};
+        const int is[4] = {from.width * 2};
+        const int os[4] = {to.width * 2};
+        sws_scale(context, i, is, 0, from.height, o, os);
+      });
+    }
+  }
+}
+
+struct InterpolationSetup {
+  std::vector<std::uint8_t> first, second, output;
+  std::vector<scalvor::DspMotionVector> vectors;
+  scalvor::DspMotionVectorField field{};
+  scalvor::DspFrameRateConvertParams params{};
+  scalvor::DspHandle handle = nullptr;
+};
+
+void RegisterInterpolation(Size s, bool reselect) {
+  auto t = std::make_shared<InterpolationSetup>();
+  const std::size_t bytes = static_cast<std::size_t>(s.width) * s.height * 2;
+  t->first.resize(bytes);
+  t->second.resize(bytes);
+  t->output.resize(bytes);
+  std::mt19937 rng(7);
+  for (auto& b : t->first) b = static_cast<std::uint8_t>(rng());
+  for (std::size_t i = 0; i < bytes; ++i) t->second[i] = t->first[(i + 3) % bytes];
+  const int blocks = (s.width / 16) * ((s.height + 15) / 16);
+  t->vectors.resize(static_cast<std::size_t>(blocks));
+  for (auto& v : t->vectors) {
+    v = {0,
+         0,
+         static_cast<std::int32_t>(rng() % 9) - 4,
+         static_cast<std::int32_t>(rng() % 9) - 4,
+         0,
+         static_cast<std::int32_t>(rng() % 40)};
+  }
+  t->field = {8, 16, 16, 2, 2, 16, 16, 1, t->vectors.data()};
+  const auto image = [&](std::vector<std::uint8_t>& plane) {
+    imaging::DspImage i{};
+    i.Buffer.pBuffer = plane.data();
+    i.ulWidth = static_cast<std::uint32_t>(s.width);
+    i.ulHeight = static_cast<std::uint32_t>(s.height);
+    i.ulPrimaryStrideBytes = static_cast<std::uint32_t>(s.width);
+    return i;
+  };
+  t->params.First = image(t->first);
+  t->params.Second = image(t->second);
+  t->params.Output = image(t->output);
+  t->params.pField = &t->field;
+  t->params.lPhase = 6000;
+  t->params.bFlags = reselect ? 1 : 0;
+  t->params.ulReselectThreshold = 20;
+  scalvor::DspFrameRateConverterConfig config{};
+  config.ulFirstWord = 1;
+  config.lWidth = s.width;
+  config.lHeight = s.height;
+  DspCreateFrameRateConverter(&config, &t->handle);
+  Register(Label("interpolation", s, s, reselect ? "re-selection" : "plain"), "scalvor",
+           static_cast<double>(3 * bytes), [t] { DspFrameRateConvert(t->handle, &t->params, 0); });
+}
+
+void RegisterSecondHalf() {
+  RegisterHdWidth(Format::kUyvy, 1440, 1920);
+  RegisterHdWidth(Format::kBgr32, 1920, 1280);
+  RegisterHdWidth(Format::kBgr32, 1920, 1440);
+  RegisterOwnReferences();
+  RegisterFilteredScale();
+  for (bool reselect : {false, true}) {
+    RegisterInterpolation({720, 576}, reselect);
+    RegisterInterpolation({1920, 1080}, reselect);
+  }
+}
+
 void RegisterAll() {
   const Size hd{1920, 1080};
   const Size hd720{1280, 720};
   const Size sd{720, 576};
   for (std::size_t offset : {std::size_t{0}, std::size_t{4}}) {
-    for (std::uint32_t kind : {0u, 1u}) RegisterScale(Format::kBgr32, hd, hd720, kind, offset, false);
+    for (std::uint32_t kind : {0u, 1u})
+      RegisterScale(Format::kBgr32, hd, hd720, kind, offset, false);
     RegisterScale(Format::kUyvy, hd, hd720, 1, offset, false);
     RegisterScale(Format::kPlane, hd, sd, 1, offset, false);
     RegisterScale(Format::kPlane, sd, hd, 1, offset, false);
@@ -371,6 +584,7 @@ void RegisterAll() {
   for (int size : {5, 15, 31}) RegisterBox(size, 0);
   RegisterCompare();
   RegisterFrameRate();
+  RegisterSecondHalf();
 }
 
 }  // namespace

@@ -33,13 +33,11 @@ PixelutilsSad av_pixelutils_get_sad_fn(int w_bits, int h_bits, int aligned, void
 namespace {
 
 using scalvor_bench::Buffer;
+using scalvor_bench::NewBuffer;
 using scalvor_bench::Register;
 using scalvor_bench::RestrictPeers;
+using scalvor_bench::Size;
 
-struct Size {
-  int width;
-  int height;
-};
 constexpr Size kSizes[] = {{1920, 1080}, {720, 576}};
 constexpr std::size_t kOffsets[] = {0, 4};
 
@@ -52,15 +50,6 @@ std::string Label(const char* what, Size s, std::size_t offset) {
 
 int HeadOf(const std::uint8_t* p) {
   return static_cast<int>((16 - reinterpret_cast<std::uintptr_t>(p) % 16) % 16);
-}
-
-std::vector<std::unique_ptr<Buffer>>& Keep() {
-  static std::vector<std::unique_ptr<Buffer>> buffers;
-  return buffers;
-}
-Buffer* NewBuffer(std::size_t bytes, std::size_t offset) {
-  Keep().push_back(std::make_unique<Buffer>(bytes, offset));
-  return Keep().back().get();
 }
 
 void Memcpy(const std::string& group, const Buffer* src, Buffer* dst, std::size_t bytes) {

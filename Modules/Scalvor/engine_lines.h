@@ -6,6 +6,8 @@
 #ifndef MODULES_SCALVOR_ENGINE_LINES_H_
 #define MODULES_SCALVOR_ENGINE_LINES_H_
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,6 +15,7 @@
 
 #include "Modules/Scalvor/kernels/blend_kernels.h"
 #include "Modules/Scalvor/kernels/color_matrix_kernels.h"
+#include "Modules/Scalvor/line_control.h"
 
 namespace scalvor {
 
@@ -41,6 +44,21 @@ struct HorizontalStage {
   std::uint8_t* scratch_src = nullptr;  // src_width bytes (converting first)
   std::uint8_t* scratch_dst = nullptr;  // dst_width bytes (resampling first)
 
+  // Everything but the resampler, from the engine's line control: the converter of the kernel
+  // index, the line widths, the pixel counts (given: the sub-pixel line control leaves its column
+  // counts at 0) and the two scratch lines.
+  void SetLines(const LCtrl& l, int kernel_index, const ColorMatrixQ14* conversion, int src_count,
+                int dst_count, std::uint8_t* src_scratch, std::uint8_t* dst_scratch) {
+    matrix = conversion;
+    convert = ColorMatrixLineTable[kernel_index];
+    src_width = l.src_width;
+    dst_width = l.dst_width;
+    src_pixels = src_count;
+    dst_pixels = dst_count;
+    scratch_src = src_scratch;
+    scratch_dst = dst_scratch;
+  }
+
   // True when a line passes unchanged: the engines then read it in place.
   bool Identity() const { return !resample && matrix == nullptr; }
 
@@ -65,6 +83,25 @@ struct HorizontalStage {
     }
   }
 };
+
+// The constant Q14 steps of the uniform and sub-pixel engines: source width over destination
+// width, and source lines over destination lines (field or frame counted) times the line
+// increment, or the increment alone when the height is kept; held to 32 bits.
+struct UniformSteps {
+  std::int32_t horizontal;
+  std::int32_t vertical;
+};
+inline UniformSteps UniformStepsOf(const LCtrl& l, bool height_changes) {
+  const auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const std::int32_t horizontal =
+      clamp((static_cast<std::int64_t>(l.src_width) << 14) / l.dst_width);
+  if (!height_changes) return {horizontal, l.src_line_increment << 14};
+  return {horizontal, clamp(((static_cast<std::int64_t>(l.src_height) << 14) << l.src_field_frame) /
+                            (static_cast<std::int64_t>(l.dst_height) << l.dst_field_frame) *
+                            l.src_line_increment)};
+}
 
 // The vertical stage of one run: the caller names the source line(s) of each output line; lines
 // are produced into two cached buffers (or read in place when the horizontal stage changes

@@ -12,23 +12,6 @@ namespace {
 using imaging::DSP_BUFFER_PROCESS_FIELDA;
 using imaging::DSP_BUFFER_PROCESS_FIELDB;
 
-bool ExactRatioFormat(ePixelFormat format) {
-  switch (static_cast<std::uint32_t>(format)) {
-    case 0:
-    case 1:
-    case 5:
-    case 21:
-    case 25:
-    case 28:
-    case 30:
-    case 261:
-    case 263:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // How one row of a primary format is laid out: bytes per pixel, or a 4:2:2 layout whose luma of
 // each 4-byte group sits at the given offsets (chroma at the other two).
 struct RowFormat {
@@ -268,14 +251,7 @@ HResult DispatchExactRatio(const DSP_BUFFER& pair, std::uint32_t kind, int ratio
 
 HResult CheckExactRatioPath(const DspScalerParams&, const DSP_BUFFER& pair) {
   const ePixelFormat format = pair.In.ePixelFormat;
-  if (!ExactRatioFormat(format) || pair.Out.ePixelFormat != format) return imaging::kEInvalidArg;
-  if (pair.In.Buffer.eBufferType != 2 || pair.Out.Buffer.eBufferType != 2) {
-    return imaging::kEInvalidArg;
-  }
-  if ((pair.In.eInterlace != 0 && pair.In.eInterlace != 2) ||
-      pair.Out.eInterlace != pair.In.eInterlace) {
-    return imaging::kEInvalidArg;
-  }
+  if (!IsFastPathPair(pair)) return imaging::kEInvalidArg;
   const std::uint64_t w = pair.In.Buffer.Region.ulWidth;
   const std::uint64_t big_w = pair.Out.Buffer.Region.ulWidth;
   if (w == 0 || big_w == 0) return imaging::kEInvalidArg;
@@ -285,11 +261,6 @@ HResult CheckExactRatioPath(const DspScalerParams&, const DSP_BUFFER& pair) {
   const std::uint32_t group_in = PixelGroupSize(format);
   const std::uint32_t group_out = PixelGroupSize(pair.Out.ePixelFormat);
   if (group_in == 0 || group_out == 0 || w % group_in != 0 || big_w % group_out != 0) {
-    return imaging::kEInvalidArg;
-  }
-  const bool field_flags =
-      (pair.ulFlags & (DSP_BUFFER_PROCESS_FIELDA | DSP_BUFFER_PROCESS_FIELDB)) != 0;
-  if (field_flags ? pair.In.eInterlace != 0 : pair.In.eInterlace != 2) {
     return imaging::kEInvalidArg;
   }
   return imaging::kSOk;

@@ -84,14 +84,7 @@ HResult DispatchFilteredScale(const DspScalerParams& params, const DspFirFilterS
     if (!choice.horizontal && !choice.vertical) {
       return CopyOrConvertLines(pair) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
     }
-    const bool in_frame = pair.In.Buffer.eBufferType == 2;
-    const bool out_frame = pair.Out.Buffer.eBufferType == 2;
-    const double r = in_frame && !out_frame ? 2.0 : (out_frame && !in_frame ? 0.5 : 1.0);
-    if (pair.In.Buffer.Region.ulWidth != pair.Out.Buffer.Region.ulWidth ||
-        static_cast<double>(pair.In.Buffer.Region.ulHeight) !=
-            r * static_cast<double>(pair.Out.Buffer.Region.ulHeight)) {
-      return imaging::kEInvalidArg;
-    }
+    if (!FilterRegionsMatch(pair)) return imaging::kEInvalidArg;
     const int direction =
         !choice.horizontal ? kFilterVertical : (!choice.vertical ? kFilterHorizontal : kFilterBoth);
     return FirFilterEngines[direction](pair, static_cast<int>(s.ulHorizontalTaps),
@@ -104,18 +97,6 @@ HResult DispatchFilteredScale(const DspScalerParams& params, const DspFirFilterS
     return UniformScale(kind, resize_class, ConvertsColour(c), c, params.ulOptions, &pre);
   }
   return DispatchScaleEngine(c, kind, resize_class, params.ulOptions);
-}
-
-template <class Pair>
-HResult CopyScratchInto(Pair& a, const Pair& b) {
-  a.In = b.Out;
-  HResult hr;
-  if constexpr (std::is_same_v<Pair, DSP_BUFFER>) {
-    hr = CopyImageLines(a);
-  } else {
-    hr = CopySubPixelImageLines(a);
-  }
-  return hr == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
 }
 
 // ---- sub-pixel --------------------------------------------------------------------------------
@@ -169,43 +150,10 @@ HResult ScaleFiltered(const DspScalerParams& params, const DSP_BUFFER& caller_pa
   DSP_BUFFER a = caller_pair;
   NormalizeBottomUpRegions(a);
   const auto& settings = *static_cast<const DspFirFilterSettings*>(params.pFilterSettings);
-  const ePixelFormat format = a.Out.ePixelFormat;
-  const bool two_plane = IsTwoPlaneFormat(format);
-  if ((mode & kScalerModeTwoPass) != 0 && !two_plane && format != imaging::kBGR24I) {
-    const std::uint32_t row_a = AlignedLineBytes(a.Out.Buffer.Region.ulWidth, format, 16);
-    const std::uint32_t row_b = a.Out.ulSecondaryStrideBytes != 0 ? row_a : 0;
-    const std::uint64_t size =
-        static_cast<std::uint64_t>(row_a + row_b) * a.Out.Buffer.Region.ulHeight;
-    if (size > 0xFFFFFFFFu) return imaging::kEOutOfMemory;
-    WorkBuffer scratch(size);
-    if (!scratch) return imaging::kEOutOfMemory;
-    DSP_BUFFER b = a;
-    b.Out.Buffer.pBuffer = scratch.data();
-    b.Out.Buffer.ulBytes = static_cast<std::uint32_t>(size);
-    b.Out.Buffer.Region.ptOffset = {0, 0};
-    b.Out.ulWidth = a.Out.Buffer.Region.ulWidth;
-    b.Out.ulHeight = a.Out.Buffer.Region.ulHeight;
-    b.Out.ulPrimaryStrideBytes = row_a;
-    b.Out.ulSecondaryStrideBytes = row_b;
-    if (params.ulFilterKind != 1) return imaging::kEInvalidArg;
-    if (const HResult hr = DispatchFilteredScale(params, settings, b); hr != imaging::kSOk) {
-      return hr;
-    }
-    return CopyScratchInto(a, b);
-  }
   if (params.ulFilterKind != 1) return imaging::kEInvalidArg;
-  if (two_plane) {
-    const PlaneFormats planes = SplitTwoPlaneFormat(format);
-    DSP_BUFFER plane = a;
-    MoveToPrimaryPlane(plane, planes.colour);
-    if (const HResult hr = DispatchFilteredScale(params, settings, plane); hr != imaging::kSOk) {
-      return hr;
-    }
-    plane = a;
-    MoveToSecondaryPlane(plane, planes.alpha);
+  return ScaleIntoDestination(a, a, mode, [&](DSP_BUFFER& plane) {
     return DispatchFilteredScale(params, settings, plane);
-  }
-  return DispatchFilteredScale(params, settings, a);
+  });
 }
 
 HResult SubPixelScaleFiltered(const DspSubPixelScalerParams& params,
@@ -220,48 +168,10 @@ HResult SubPixelScaleFiltered(const DspSubPixelScalerParams& params,
   NormalizeBottomUpRegions(a);
   const SubPixelEdgeCounts counts = ComputeSubPixelEdgeCounts(a, fractions);
   const bool known_kind = params.ulFilterKind == 1 || params.ulFilterKind == 2;
-  const ePixelFormat format = a.Out.ePixelFormat;
-  const bool two_plane = IsTwoPlaneFormat(format);
-  if ((mode & kScalerModeTwoPass) != 0 && !two_plane && format != imaging::kBGR24I) {
-    // The scratch holds one column and line more than the region rounded up; the source image
-    // is not grown, so no read leaves the caller's In image.
-    const double columns = std::ceil(a.Out.Buffer.Region.ulWidth) + 1;
-    const double lines = std::ceil(a.Out.Buffer.Region.ulHeight) + 1;
-    if (!(columns < 1e6) || !(lines < 1e6)) return imaging::kEInvalidArg;
-    const std::uint32_t row_a = AlignedLineBytes(static_cast<std::uint32_t>(columns), format, 16);
-    const std::uint32_t row_b = a.Out.ulSecondaryStrideBytes != 0 ? row_a : 0;
-    const std::uint64_t size =
-        static_cast<std::uint64_t>(row_a + row_b) * static_cast<std::uint64_t>(lines);
-    if (size > 0xFFFFFFFFu) return imaging::kEOutOfMemory;
-    WorkBuffer scratch(size);
-    if (!scratch) return imaging::kEOutOfMemory;
-    DSP_SUBPIXEL_BUFFER b = a;
-    b.Out.Buffer.pBuffer = scratch.data();
-    b.Out.Buffer.ulBytes = static_cast<std::uint32_t>(size);
-    b.Out.Buffer.Region.ptOffset = {0.0, 0.0};
-    b.Out.ulWidth = static_cast<std::uint32_t>(columns);
-    b.Out.ulHeight = static_cast<std::uint32_t>(lines);
-    b.Out.ulPrimaryStrideBytes = row_a;
-    b.Out.ulSecondaryStrideBytes = row_b;
-    if (!known_kind) return imaging::kEInvalidArg;
-    if (const HResult hr = DispatchSubPixelFiltered(params, counts, b); hr != imaging::kSOk) {
-      return hr;
-    }
-    return CopyScratchInto(a, b);
-  }
   if (!known_kind) return imaging::kEInvalidArg;
-  if (two_plane) {
-    const PlaneFormats planes = SplitTwoPlaneFormat(format);
-    DSP_SUBPIXEL_BUFFER plane = a;
-    MoveToPrimaryPlane(plane, planes.colour);
-    if (const HResult hr = DispatchSubPixelFiltered(params, counts, plane); hr != imaging::kSOk) {
-      return hr;
-    }
-    plane = a;
-    MoveToSecondaryPlane(plane, planes.alpha);
+  return ScaleIntoDestination(a, a, mode, [&](DSP_SUBPIXEL_BUFFER& plane) {
     return DispatchSubPixelFiltered(params, counts, plane);
-  }
-  return DispatchSubPixelFiltered(params, counts, a);
+  });
 }
 
 }  // namespace scalvor

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -95,22 +96,20 @@ void BoxWindow::MoveTo(std::int32_t centre) {
   valid_ = true;
 }
 
+bool FilterRegionsMatch(const DSP_BUFFER& pair) {
+  const bool in_frame = pair.In.Buffer.eBufferType == 2;
+  const bool out_frame = pair.Out.Buffer.eBufferType == 2;
+  const double r = in_frame && !out_frame ? 2.0 : (out_frame && !in_frame ? 0.5 : 1.0);
+  return pair.In.Buffer.Region.ulWidth == pair.Out.Buffer.Region.ulWidth &&
+         static_cast<double>(pair.In.Buffer.Region.ulHeight) ==
+             r * static_cast<double>(pair.Out.Buffer.Region.ulHeight);
+}
+
 HResult ValidateFilterPair(const DSP_BUFFER& pair) {
   if (!IsFilterFormat(pair.In.ePixelFormat) || pair.Out.ePixelFormat != pair.In.ePixelFormat) {
     return imaging::kEInvalidArg;
   }
-  if (InterlacedIntoProgressive(pair)) return imaging::kEInvalidArg;
-  const bool in_frame = pair.In.Buffer.eBufferType == 2;
-  const bool out_frame = pair.Out.Buffer.eBufferType == 2;
-  const double r = in_frame && !out_frame ? 2.0 : (out_frame && !in_frame ? 0.5 : 1.0);
-  if (pair.In.Buffer.Region.ulWidth != pair.Out.Buffer.Region.ulWidth ||
-      static_cast<double>(pair.In.Buffer.Region.ulHeight) !=
-          r * static_cast<double>(pair.Out.Buffer.Region.ulHeight)) {
-    return imaging::kEInvalidArg;
-  }
-  if (!IsRgbFormat(pair.In.ePixelFormat) && ((pair.In.ulWidth | pair.In.Buffer.Region.ulWidth |
-                                              pair.Out.ulWidth | pair.Out.Buffer.Region.ulWidth) &
-                                             1) != 0) {
+  if (InterlacedIntoProgressive(pair) || !FilterRegionsMatch(pair) || !WidthsFitFormat(pair)) {
     return imaging::kEInvalidArg;
   }
   return imaging::kSOk;
@@ -178,6 +177,37 @@ void FilterHorizontally(FirLineKernel kernel, const std::uint8_t* line, std::uin
   kernel(line, out, region_start, width, line_bytes, row, head, (width - head) % 16);
 }
 
+// The integer filter engines' walk over the band: per run, each output line from its source line
+// (held inside the run's room). `start_run(room, address)` prepares a run; `filter(i, n, room,
+// address)` returns the filtered line for output line i from source line n, which is copied into
+// the output. Lines left by a dominance shift are repaired at the end.
+template <class StartRun, class Filter>
+void WalkFilterBand(DSP_BUFFER& pair, LCtrl& l, const StartRun& start_run, const Filter& filter) {
+  const int in_orientation = pair.In.eImageOrientation;
+  const int out_orientation = pair.Out.eImageOrientation;
+  const std::size_t copy_bytes =
+      static_cast<std::size_t>(std::max(0, std::min(l.src_width, l.dst_width)));
+  for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
+    BuildSourceLineTable(l, l.src_line_increment << 14, r, false);
+    SetupLineControlRun(pair, l, r);
+    const RunLineRoom room = RunRoom(pair, l, r);
+    const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
+    const std::function<const std::uint8_t*(int)> address = [&](int n) -> const std::uint8_t* {
+      return ClampLine(l.src_line_ptr + n * line_distance, l.src_clamp, in_orientation);
+    };
+    start_run(room, address);
+    std::uint8_t* out =
+        ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.dst_increment) * l.band_first_line,
+                  l.dst_clamp, out_orientation);
+    for (std::int32_t i = 0; i < l.band_lines; ++i) {
+      const std::int32_t n = room.Clamp(l.src_line_table[i]);
+      std::memcpy(out, filter(i, n, room, address), copy_bytes);
+      out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
+    }
+  }
+  FillDominanceGapLines(l);
+}
+
 template <int kDirection>
 HResult FirEngine(DSP_BUFFER& pair, int horizontal_taps, int vertical_taps,
                   const FirCoefficientRecord* horizontal_row,
@@ -192,64 +222,58 @@ HResult FirEngine(DSP_BUFFER& pair, int horizontal_taps, int vertical_taps,
   if (!AllocateAll(table, line_a, line_b)) return imaging::kEOutOfMemory;
   if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0) return imaging::kSOk;
   l.src_line_table = table.As<std::int32_t>();
-  const int in_orientation = pair.In.eImageOrientation;
-  const int out_orientation = pair.Out.eImageOrientation;
-  const std::size_t copy_bytes =
-      static_cast<std::size_t>(std::max(0, std::min(l.src_width, l.dst_width)));
-  for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
-    BuildSourceLineTable(l, l.src_line_increment << 14, r, false);
-    SetupLineControlRun(pair, l, r);
-    const RunLineRoom room = RunRoom(pair, l, r);
-    const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
-    const std::int32_t unit = std::max(l.src_line_increment >> l.progressive_interlace, 1);
-    std::uint8_t* out =
-        ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.dst_increment) * l.band_first_line,
-                  l.dst_clamp, out_orientation);
-    for (std::int32_t i = 0; i < l.band_lines; ++i) {
-      const std::int32_t n = room.Clamp(l.src_line_table[i]);
-      const std::uint8_t* source =
-          ClampLine(l.src_line_ptr + n * line_distance, l.src_clamp, in_orientation);
-      const std::uint8_t* result = nullptr;
-      // Work lines sit at the 16-byte phase of the line they filter, as the kernels' aligned
-      // stores need.
-      std::uint8_t* a = Placed(line_a, source);
-      if constexpr (kDirection == kFilterHorizontal) {
-        FilterHorizontally(kernels.horizontal, source, a, l.src_column_start, l.src_width,
-                           l.src_stride, horizontal_row);
-        result = a;
-      } else {
-        const std::int32_t above = (n - room.lowest) / unit;
-        const std::int32_t below = (room.highest - n) / unit;
-        const int head = std::min(HeadAlign(source), l.src_width);
-        kernels.vertical(source, a, above + below + 1, above, l.src_width,
-                         static_cast<int>(line_distance), head, (l.src_width - head) % 16,
-                         l.progressive_interlace, vertical_row);
-        result = a;
-        if constexpr (kDirection == kFilterBoth) {
-          // The taps stay inside the work line.
-          std::uint8_t* b = Placed(line_b, a);
-          FilterHorizontally(kernels.horizontal, a, b, 0, l.src_width, l.src_width, horizontal_row);
-          result = b;
-        }
+  const auto filter = [&](std::int32_t, std::int32_t n, const RunLineRoom& room,
+                          const auto& address) -> const std::uint8_t* {
+    const std::uint8_t* source = address(n);
+    // Work lines sit at the 16-byte phase of the line they filter, as the kernels' aligned
+    // stores need.
+    std::uint8_t* a = Placed(line_a, source);
+    if constexpr (kDirection == kFilterHorizontal) {
+      FilterHorizontally(kernels.horizontal, source, a, l.src_column_start, l.src_width,
+                         l.src_stride, horizontal_row);
+      return a;
+    } else {
+      const std::int32_t unit = std::max(l.src_line_increment >> l.progressive_interlace, 1);
+      const std::int32_t above = (n - room.lowest) / unit;
+      const std::int32_t below = (room.highest - n) / unit;
+      const int head = std::min(HeadAlign(source), l.src_width);
+      kernels.vertical(source, a, above + below + 1, above, l.src_width,
+                       static_cast<int>(l.src_increment >> l.progressive_interlace), head,
+                       (l.src_width - head) % 16, l.progressive_interlace, vertical_row);
+      if constexpr (kDirection == kFilterBoth) {
+        // The taps stay inside the work line.
+        std::uint8_t* b = Placed(line_b, a);
+        FilterHorizontally(kernels.horizontal, a, b, 0, l.src_width, l.src_width, horizontal_row);
+        return b;
       }
-      std::memcpy(out, result, copy_bytes);
-      out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
+      return a;
     }
-  }
-  FillDominanceGapLines(l);
+  };
+  WalkFilterBand(
+      pair, l, [](const RunLineRoom&, const auto&) {}, filter);
   return imaging::kSOk;
+}
+
+// The box of a direction: its halves about the centre and its normalisation factor (a direction
+// not filtered counts as size 1).
+struct BoxShape {
+  KernelHalves halves;
+  std::uint32_t factor;
+};
+
+template <int kDirection>
+BoxShape BoxShapeOf(int horizontal_size, int vertical_size) {
+  const int h = kDirection == kFilterVertical ? 1 : horizontal_size;
+  const int v = kDirection == kFilterHorizontal ? 1 : vertical_size;
+  return {SplitKernelHalves(h, v, 1), BoxNormalisationFactor(h, v)};
 }
 
 template <int kDirection>
 HResult BoxEngine(DSP_BUFFER& pair, int horizontal_size, int vertical_size) {
-  const int h = kDirection == kFilterVertical ? 1 : horizontal_size;
-  const int v = kDirection == kFilterHorizontal ? 1 : vertical_size;
-  const KernelHalves halves = SplitKernelHalves(h, v, 1);
-  const std::uint32_t factor = BoxNormalisationFactor(h, v);
+  const auto [halves, factor] = BoxShapeOf<kDirection>(horizontal_size, vertical_size);
   LCtrl l;
   InitLineControl(pair, l);
   const int k = KernelTableIndex(pair.In.ePixelFormat);
-  const bool wide = k >= 7;
   const std::size_t width = static_cast<std::size_t>(std::max(l.src_width, 0));
   WorkBuffer table(4 * static_cast<std::size_t>(std::max(l.band_lines, 0)));
   WorkBuffer work(width + 16);
@@ -257,48 +281,22 @@ HResult BoxEngine(DSP_BUFFER& pair, int horizontal_size, int vertical_size) {
   if (!AllocateAll(table, work, sums)) return imaging::kEOutOfMemory;
   if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0) return imaging::kSOk;
   l.src_line_table = table.As<std::int32_t>();
-  const int samples = wide ? l.src_width / 2 : l.src_width;
+  const int samples = k >= 7 ? l.src_width / 2 : l.src_width;
   const BoxFilterKernel row = BoxFilterKernelTable[k];
-  const int in_orientation = pair.In.eImageOrientation;
-  const int out_orientation = pair.Out.eImageOrientation;
-  const std::size_t copy_bytes =
-      static_cast<std::size_t>(std::max(0, std::min(l.src_width, l.dst_width)));
-  for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
-    BuildSourceLineTable(l, l.src_line_increment << 14, r, false);
-    SetupLineControlRun(pair, l, r);
-    const RunLineRoom room = RunRoom(pair, l, r);
-    const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
-    const auto address = [&](int n) -> const std::uint8_t* {
-      return ClampLine(l.src_line_ptr + n * line_distance, l.src_clamp, in_orientation);
-    };
-    BoxWindow window(BuildersFor(k), sums.As<std::uint32_t>(), samples, l.src_width, halves.up,
-                     halves.down, l.src_line_increment, room, address);
-    std::uint8_t* line = work.data();
-    std::uint8_t* out =
-        ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.dst_increment) * l.band_first_line,
-                  l.dst_clamp, out_orientation);
-    std::int32_t previous = 0;
-    for (std::int32_t i = 0; i < l.band_lines; ++i) {
-      const std::int32_t n = room.Clamp(l.src_line_table[i]);
-      // A repeated source line repeats the line computed last.
-      if (i == 0 || n != previous || kDirection == kFilterHorizontal) {
-        if constexpr (kDirection == kFilterHorizontal) {
-          std::fill(sums.As<std::uint32_t>(), sums.As<std::uint32_t>() + samples, 0u);
-          const std::uint8_t* source = address(n);
-          const int head = std::min(HeadAlign(source), l.src_width);
-          BuildersFor(k).add(source, sums.As<std::uint32_t>(), l.src_width, head,
-                             (l.src_width - head) % 16);
-        } else {
-          window.MoveTo(n);
-        }
-        row(sums.As<std::uint32_t>(), line, samples, halves.left, halves.right, factor);
-      }
-      previous = n;
-      std::memcpy(out, line, copy_bytes);
-      out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
-    }
-  }
-  FillDominanceGapLines(l);
+  std::optional<BoxWindow> window;
+  std::int32_t previous = 0;
+  WalkFilterBand(
+      pair, l,
+      [&](const RunLineRoom& room, const std::function<const std::uint8_t*(int)>& address) {
+        window.emplace(BuildersFor(k), sums.As<std::uint32_t>(), samples, l.src_width, halves.up,
+                       halves.down, l.src_line_increment, room, address);
+      },
+      [&](std::int32_t i, std::int32_t n, const RunLineRoom&, const auto&) {
+        // A repeated source line repeats the line computed last.
+        if (i == 0 || n != previous) window->FilterLine(n, row, halves, factor, work.data());
+        previous = n;
+        return static_cast<const std::uint8_t*>(work.data());
+      });
   return imaging::kSOk;
 }
 
@@ -372,10 +370,7 @@ HResult SubPixelFirEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_taps, int ve
 
 template <int kDirection>
 HResult SubPixelBoxEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_size, int vertical_size) {
-  const int h = kDirection == kFilterVertical ? 1 : horizontal_size;
-  const int v = kDirection == kFilterHorizontal ? 1 : vertical_size;
-  const KernelHalves halves = SplitKernelHalves(h, v, 1);
-  const std::uint32_t factor = BoxNormalisationFactor(h, v);
+  const auto [halves, factor] = BoxShapeOf<kDirection>(horizontal_size, vertical_size);
   LCtrl l;
   InitSubPixelLineControl(pair, l);
   const int k = KernelTableIndex(pair.In.ePixelFormat);
@@ -409,17 +404,7 @@ HResult SubPixelBoxEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_size, int ve
                      halves.down, inc, room, address);
     std::int32_t n = 0;
     for (std::int32_t t = 0; t < l.dst_height; t += step) {
-      const std::int32_t centre = room.Clamp(n);
-      if constexpr (kDirection == kFilterHorizontal) {
-        std::fill(sums.As<std::uint32_t>(), sums.As<std::uint32_t>() + samples, 0u);
-        const std::uint8_t* source = address(centre);
-        const int head = std::min(HeadAlign(source), l.src_width);
-        BuildersFor(k).add(source, sums.As<std::uint32_t>(), l.src_width, head,
-                           (l.src_width - head) % 16);
-      } else {
-        window.MoveTo(centre);
-      }
-      row(sums.As<std::uint32_t>(), work.data(), samples, halves.left, halves.right, factor);
+      window.FilterLine(room.Clamp(n), row, halves, factor, work.data());
       std::memcpy(out, work.data(), copy_bytes);
       out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
       n += inc;
@@ -492,60 +477,14 @@ HResult RunKind(std::uint32_t kind, const void* settings, Pair& pair) {
   return imaging::kEInvalidArg;
 }
 
-// The temporary image's size of one side: whole pixels of the region.
-template <class Region>
-std::uint32_t WholeUnits(const Region& value) {
-  if constexpr (std::is_floating_point_v<Region>) {
-    return value > 0 && value < 4e9 ? static_cast<std::uint32_t>(std::trunc(value)) : 0;
-  } else {
-    return value;
-  }
-}
-
 template <class Pair>
 HResult RunFilterPair(std::uint32_t kind, const void* settings, const Pair& caller_pair,
                       std::uint32_t mode) {
   Pair pair = caller_pair;
   NormalizeBottomUpRegions(pair);
-  const ePixelFormat format = pair.Out.ePixelFormat;
-  const bool two_plane = IsTwoPlaneFormat(format);
-  if ((mode & 1) != 0 && !two_plane && format != imaging::kBGR24I) {
-    const std::uint32_t columns = WholeUnits(pair.Out.Buffer.Region.ulWidth);
-    const std::uint32_t lines = WholeUnits(pair.Out.Buffer.Region.ulHeight);
-    const std::uint32_t row = AlignedLineBytes(columns, format, 16);
-    const std::uint32_t row_b = pair.Out.ulSecondaryStrideBytes != 0 ? row : 0;
-    const std::uint64_t size = static_cast<std::uint64_t>(row + row_b) * lines;
-    if (size > 0xFFFFFFFFu) return imaging::kEOutOfMemory;
-    WorkBuffer temporary(size);
-    if (!temporary) return imaging::kEOutOfMemory;
-    Pair second = pair;
-    second.Out.Buffer.pBuffer = temporary.data();
-    second.Out.Buffer.ulBytes = static_cast<std::uint32_t>(size);
-    second.Out.Buffer.Region.ptOffset = {};
-    second.Out.ulWidth = columns;
-    second.Out.ulHeight = lines;
-    second.Out.ulPrimaryStrideBytes = row;
-    second.Out.ulSecondaryStrideBytes = row_b;
-    if (const HResult hr = RunKind(kind, settings, second); hr != imaging::kSOk) return hr;
-    pair.In = second.Out;
-    HResult copied;
-    if constexpr (std::is_same_v<Pair, DSP_BUFFER>) {
-      copied = CopyImageLines(pair);
-    } else {
-      copied = CopySubPixelImageLines(pair);
-    }
-    return copied == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
-  }
-  if (two_plane) {
-    const PlaneFormats planes = SplitTwoPlaneFormat(format);
-    Pair plane = pair;
-    MoveToPrimaryPlane(plane, planes.colour);
-    if (const HResult hr = RunKind(kind, settings, plane); hr != imaging::kSOk) return hr;
-    plane = pair;
-    MoveToSecondaryPlane(plane, planes.alpha);
-    return RunKind(kind, settings, plane);
-  }
-  return RunKind(kind, settings, pair);
+  return ScaleIntoDestination(
+      pair, pair, mode, [&](Pair& plane) { return RunKind(kind, settings, plane); },
+      ScratchExtent::kWholePixels);
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 #include <functional>
 #include <utility>
 
+#include "Modules/Scalvor/kernels/box_kernels.h"
 #include "Modules/Scalvor/kernels/fir_coefficients.h"
 #include "Modules/Scalvor/line_control.h"
+#include "Modules/Scalvor/region_copy.h"
 #include "Modules/Scalvor/scalvor_api.h"
 
 namespace scalvor {
 
+// Equal region widths, and region heights equal once a frame counts as two fields.
+bool FilterRegionsMatch(const DSP_BUFFER& pair);
 HResult ValidateFilterPair(const DSP_BUFFER& pair);
 HResult ValidateSubPixelFilterPair(const DSP_SUBPIXEL_BUFFER& pair);
 HResult ValidateFirSettings(const DspFirFilterSettings& settings);
@@ -66,7 +70,8 @@ struct SumBuilders {
 SumBuilders BuildersFor(int kernel_index);
 
 // The running column sums of a vertical window of `up` + 1 + `down` lines spaced `step` apart,
-// every line index held inside `room`; moving the centre down slides the sums line by line.
+// every line index held inside `room`; moving the centre down slides the sums line by line. A
+// window of one line (up = down = 0) holds the sums of just that line: a horizontal-only box.
 class BoxWindow {
  public:
   BoxWindow(SumBuilders builders, std::uint32_t* sums, int samples, int bytes, int up, int down,
@@ -82,6 +87,12 @@ class BoxWindow {
         line_(std::move(line)) {}
 
   void MoveTo(std::int32_t centre);
+  // MoveTo(centre), then the row kernel writes the box-filtered line at `out`.
+  void FilterLine(std::int32_t centre, BoxFilterKernel row, const KernelHalves& halves,
+                  std::uint32_t factor, std::uint8_t* out) {
+    MoveTo(centre);
+    row(sums_, out, samples_, halves.left, halves.right, factor);
+  }
 
  private:
   const std::uint8_t* Line(std::int32_t n) const { return line_(room_.Clamp(n)); }

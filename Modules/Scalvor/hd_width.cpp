@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Modules/Scalvor/kernels/fixed_ratio_kernels.h"
+#include "Modules/Scalvor/kernels/simd_common.h"
 #include "Modules/Scalvor/line_control.h"
 #include "Modules/Scalvor/pixel_formats.h"
 #include "Modules/Scalvor/work_memory.h"
@@ -90,6 +91,34 @@ void ConvertSequences(WidthSet set, ePixelFormat format, const std::uint8_t* src
   }
 }
 
+#if SCALVOR_HAVE_SSE2
+// BGR32I 2/3 reduction in SSE2, the same arithmetic as ConvertSequences: each group of three
+// pixels a, b, c gives (2a + b) / 3 and (b + 2c) / 3 per byte, the division as x 43691 >> 17
+// (mulhi by 43691, then >> 1). Loads of 16 bytes stay inside src_bytes; returns the groups done.
+int Reduce2To3Bgr32Sse2(const std::uint8_t* src, std::uint8_t* dst, int src_bytes, int dst_bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i third = _mm_set1_epi16(static_cast<short>(43691));
+  const auto group = [&](const std::uint8_t* p) {
+    const __m128i v = simd::LoadAt(p);
+    const __m128i ab = _mm_unpacklo_epi8(v, zero);
+    const __m128i cd = _mm_unpackhi_epi8(v, zero);
+    const __m128i ac = _mm_unpacklo_epi64(ab, cd);
+    const __m128i bb = _mm_unpackhi_epi64(ab, ab);
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(ac, ac), bb);
+    return _mm_srli_epi16(_mm_mulhi_epu16(sum, third), 1);
+  };
+  int g = 0;
+  for (; 12 * (g + 1) + 16 <= src_bytes && 8 * (g + 2) <= dst_bytes; g += 2) {
+    simd::StoreAt(dst + 8 * g, _mm_packus_epi16(group(src + 12 * g), group(src + 12 * g + 12)));
+  }
+  for (; 12 * g + 16 <= src_bytes && 8 * (g + 1) <= dst_bytes; ++g) {
+    const __m128i q = group(src + 12 * g);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 8 * g), _mm_packus_epi16(q, q));
+  }
+  return g;
+}
+#endif
+
 // The converter of a set and a primary format: a line kernel, or the sequence arithmetic.
 using LineConverter = void (*)(const std::uint8_t* src, std::uint8_t* dst, int src_bytes,
                                int dst_bytes);
@@ -165,6 +194,14 @@ HResult DispatchHdWidth(const DSP_BUFFER& caller_pair) {
     if (kernel != nullptr) {
       kernel(s, d, src_bytes, dst_bytes);
     } else {
+#if SCALVOR_HAVE_SSE2
+      if (set == WidthSet::kReduce2To3 && format == imaging::kBGR32I) {
+        // Whole groups in SSE2; the rest of the line (whole pixels) by the sequences.
+        const int g = Reduce2To3Bgr32Sse2(s, d, src_bytes, dst_bytes);
+        ConvertSequences(set, format, s + 12 * g, d + 8 * g, src_bytes - 12 * g, dst_bytes - 8 * g);
+        return;
+      }
+#endif
       ConvertSequences(set, format, s, d, src_bytes, dst_bytes);
     }
   };
@@ -227,36 +264,10 @@ HResult DispatchHdWidth(const DSP_BUFFER& caller_pair) {
   return imaging::kSOk;
 }
 
-bool FastPathFormat(ePixelFormat format) {
-  switch (static_cast<std::uint32_t>(format)) {
-    case 0:
-    case 1:
-    case 5:
-    case 21:
-    case 25:
-    case 28:
-    case 30:
-    case 261:
-    case 263:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 HResult CheckHdWidthPath(const DspScalerParams&, const DSP_BUFFER& pair) {
-  if (!FastPathFormat(pair.In.ePixelFormat) || pair.Out.ePixelFormat != pair.In.ePixelFormat) {
-    return imaging::kEInvalidArg;
-  }
-  if (pair.In.Buffer.eBufferType != 2 || pair.Out.Buffer.eBufferType != 2) {
-    return imaging::kEInvalidArg;
-  }
-  if ((pair.In.eInterlace != 0 && pair.In.eInterlace != 2) ||
-      pair.Out.eInterlace != pair.In.eInterlace) {
-    return imaging::kEInvalidArg;
-  }
+  if (!IsFastPathPair(pair)) return imaging::kEInvalidArg;
   const std::uint32_t w = pair.In.Buffer.Region.ulWidth;
   const std::uint32_t big_w = pair.Out.Buffer.Region.ulWidth;
   const bool width_ok =
@@ -265,11 +276,6 @@ HResult CheckHdWidthPath(const DspScalerParams&, const DSP_BUFFER& pair) {
       (w != 1440 && w != 1920 && w != 960 && w != 1280);
   if (!width_ok) return imaging::kEInvalidArg;
   if (reinterpret_cast<std::uintptr_t>(pair.Out.Buffer.pBuffer) % 16 != 0) {
-    return imaging::kEInvalidArg;
-  }
-  const bool field_flags =
-      (pair.ulFlags & (DSP_BUFFER_PROCESS_FIELDA | DSP_BUFFER_PROCESS_FIELDB)) != 0;
-  if (field_flags ? pair.In.eInterlace != 0 : pair.In.eInterlace != 2) {
     return imaging::kEInvalidArg;
   }
   return imaging::kSOk;

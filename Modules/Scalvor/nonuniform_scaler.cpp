@@ -73,15 +73,7 @@ HResult ClassifyNonUniformScale(const DspNonUniformScalerParams& params, DSP_BUF
 
 HResult ValidateNonUniformScale(const DspNonUniformScalerParams& params, const DSP_BUFFER& pair,
                                 int resize_class) {
-  if (params.ulKind > 2) return imaging::kEInvalidArg;
-  if (!IsScalerFormat(pair.In.ePixelFormat, true) ||
-      pair.Out.ePixelFormat != pair.In.ePixelFormat) {
-    return imaging::kEInvalidArg;
-  }
-  if (InterlacedIntoProgressive(pair)) return imaging::kEInvalidArg;
-  if (!IsRgbFormat(pair.In.ePixelFormat) && ((pair.In.ulWidth | pair.In.Buffer.Region.ulWidth |
-                                              pair.Out.ulWidth | pair.Out.Buffer.Region.ulWidth) &
-                                             1) != 0) {
+  if (!ScalerPairAccepted(params.ulKind, pair, true) || !WidthsFitFormat(pair)) {
     return imaging::kEInvalidArg;
   }
   const std::uint32_t out_w = pair.Out.Buffer.Region.ulWidth;
@@ -174,14 +166,8 @@ HResult NonUniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pa
     const int dw = l.dst_width;
     stage.resample = [=](const std::uint8_t* s, std::uint8_t* d) { resample(s, d, steps, sw, dw); };
   }
-  stage.matrix = matrix;
-  stage.convert = ColorMatrixLineTable[k];
-  stage.src_width = l.src_width;
-  stage.dst_width = l.dst_width;
-  stage.src_pixels = l.src_columns;
-  stage.dst_pixels = l.dst_columns;
-  stage.scratch_src = scratch_src.data();
-  stage.scratch_dst = scratch_dst.data();
+  stage.SetLines(l, k, matrix, l.src_columns, l.dst_columns, scratch_src.data(),
+                 scratch_dst.data());
 
   const int pi = l.progressive_interlace;
   const std::int32_t last_line = filtered ? l.src_height - (1 << pi) : l.src_height - 1;
@@ -293,39 +279,7 @@ HResult RunNonUniform(const DspNonUniformScalerParams& params, const DSP_BUFFER&
   // The engines classify the plane they get again: hand them the region as the caller gave it.
   DSP_BUFFER plain = caller_pair;
   NormalizeBottomUpRegions(plain);
-  const ePixelFormat format = a.Out.ePixelFormat;
-  const bool two_plane = IsTwoPlaneFormat(format);
-  if ((mode & kScalerModeTwoPass) != 0 && !two_plane && format != imaging::kBGR24I) {
-    const std::uint32_t row_a = AlignedLineBytes(a.Out.Buffer.Region.ulWidth, format, 16);
-    const std::uint32_t row_b = a.Out.ulSecondaryStrideBytes != 0 ? row_a : 0;
-    const std::uint64_t size =
-        static_cast<std::uint64_t>(row_a + row_b) * a.Out.Buffer.Region.ulHeight;
-    if (size > 0xFFFFFFFFu) return imaging::kEOutOfMemory;
-    WorkBuffer scratch(size);
-    if (!scratch) return imaging::kEOutOfMemory;
-    DSP_BUFFER b = plain;
-    b.Out.Buffer.pBuffer = scratch.data();
-    b.Out.Buffer.ulBytes = static_cast<std::uint32_t>(size);
-    b.Out.Buffer.Region.ptOffset = {0, 0};
-    b.Out.ulWidth = a.Out.Buffer.Region.ulWidth;
-    b.Out.ulHeight = a.Out.Buffer.Region.ulHeight;
-    b.Out.ulPrimaryStrideBytes = row_a;
-    b.Out.ulSecondaryStrideBytes = row_b;
-    if (const HResult hr = dispatch(b); hr != imaging::kSOk) return hr;
-    a.In = b.Out;
-    a.In.Buffer.Region.ulHeight = a.Out.Buffer.Region.ulHeight;
-    return CopyImageLines(a) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
-  }
-  if (two_plane) {
-    const PlaneFormats planes = SplitTwoPlaneFormat(format);
-    DSP_BUFFER plane = plain;
-    MoveToPrimaryPlane(plane, planes.colour);
-    if (const HResult hr = dispatch(plane); hr != imaging::kSOk) return hr;
-    plane = plain;
-    MoveToSecondaryPlane(plane, planes.alpha);
-    return dispatch(plane);
-  }
-  return dispatch(plain);
+  return ScaleIntoDestination(a, plain, mode, dispatch);
 }
 
 }  // namespace

@@ -101,6 +101,40 @@ std::uint32_t PixelGroupSize(ePixelFormat format) {
   }
 }
 
+namespace {
+bool IsFastPathFormat(ePixelFormat format) {
+  switch (static_cast<std::uint32_t>(format)) {
+    case 0:
+    case 1:
+    case 5:
+    case 21:
+    case 25:
+    case 28:
+    case 30:
+    case 261:
+    case 263:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+bool IsFastPathPair(const DSP_BUFFER& pair) {
+  if (!IsFastPathFormat(pair.In.ePixelFormat) || pair.Out.ePixelFormat != pair.In.ePixelFormat) {
+    return false;
+  }
+  if (pair.In.Buffer.eBufferType != 2 || pair.Out.Buffer.eBufferType != 2) return false;
+  if ((pair.In.eInterlace != 0 && pair.In.eInterlace != 2) ||
+      pair.Out.eInterlace != pair.In.eInterlace) {
+    return false;
+  }
+  const bool field_flags =
+      (pair.ulFlags & (imaging::DSP_BUFFER_PROCESS_FIELDA | imaging::DSP_BUFFER_PROCESS_FIELDB)) !=
+      0;
+  return field_flags ? pair.In.eInterlace == 0 : pair.In.eInterlace == 2;
+}
+
 std::uint32_t AlignedLineBytes(std::uint32_t pixels, ePixelFormat format, std::uint32_t alignment) {
   const std::uint32_t bytes = pixels * BytesPerPixel(format);
   if (alignment == 0) return bytes;

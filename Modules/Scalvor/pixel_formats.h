@@ -31,6 +31,10 @@ int CompareKernelIndex(ePixelFormat format);
 bool IsTwoPlaneFormat(ePixelFormat format);
 // BGR codes, for which the colour space is irrelevant.
 bool IsRgbFormat(ePixelFormat format);
+// What both fast paths (exact ratio, fixed high-definition widths) ask of a pair: one format of
+// 0, 1, 5, 21, 25, 28, 30, 261 and 263 on both sides, frame buffers on both sides with the same
+// interlace, 0 or 2, and field flags exactly when the frames are interleaved (0).
+bool IsFastPathPair(const DSP_BUFFER& pair);
 // Pixels that share one chroma pair (1 for the single-sample formats, 0 when unknown).
 std::uint32_t PixelGroupSize(ePixelFormat format);
 

@@ -69,22 +69,15 @@ const std::uint8_t* SourcePrefilter::Line(int n) {
     const KernelHalves halves = SplitKernelHalves(h, v, 1);
     const int samples = k >= 7 ? width_ / 2 : width_;
     auto* sums = sums_.As<std::uint32_t>();
-    if (v > 1) {
-      // One window a run, slid down as the lines are asked for (re-made when a line lies above
-      // the last one).
-      if (!window_) {
-        window_ = std::make_unique<BoxWindow>(BuildersFor(k), sums, samples, width_, halves.up,
-                                              halves.down, step_, room_, address_);
-      }
-      window_->MoveTo(room_.Clamp(n));
-    } else {
-      std::fill(sums, sums + samples, 0u);
-      BuildersFor(k).add(source, sums, width_, HeadAlign(source, width_),
-                         (width_ - HeadAlign(source, width_)) % 16);
+    // One window a run, slid down as the lines are asked for (re-made when a line lies above
+    // the last one).
+    if (!window_) {
+      window_ = std::make_unique<BoxWindow>(BuildersFor(k), sums, samples, width_, halves.up,
+                                            halves.down, step_, room_, address_);
     }
     std::uint8_t* out = horizontal_line_.data();
-    BoxFilterKernelTable[k](sums, out, samples, halves.left, halves.right,
-                            BoxNormalisationFactor(h, v));
+    window_->FilterLine(room_.Clamp(n), BoxFilterKernelTable[k], halves,
+                        BoxNormalisationFactor(h, v), out);
     return out;
   }
   std::uint8_t* vertical = nullptr;

@@ -89,16 +89,14 @@ HResult ComputeScalerOutputGeometry(const DspScalerParams& params, DSP_BUFFER& p
   return imaging::kSOk;
 }
 
+bool WidthsFitFormat(const DSP_BUFFER& pair) {
+  return IsRgbFormat(pair.In.ePixelFormat) || ((pair.In.ulWidth | pair.In.Buffer.Region.ulWidth |
+                                                pair.Out.ulWidth | pair.Out.Buffer.Region.ulWidth) &
+                                               1) == 0;
+}
+
 HResult ValidateScalerBuffers(const DspScalerParams& params, const DSP_BUFFER& pair) {
-  if (params.ulKind > 2) return imaging::kEInvalidArg;
-  if (!IsScalerFormat(pair.In.ePixelFormat, false) ||
-      pair.Out.ePixelFormat != pair.In.ePixelFormat) {
-    return imaging::kEInvalidArg;
-  }
-  if (InterlacedIntoProgressive(pair)) return imaging::kEInvalidArg;
-  if (!IsRgbFormat(pair.In.ePixelFormat) && ((pair.In.ulWidth | pair.In.Buffer.Region.ulWidth |
-                                              pair.Out.ulWidth | pair.Out.Buffer.Region.ulWidth) &
-                                             1) != 0) {
+  if (!ScalerPairAccepted(params.ulKind, pair, false) || !WidthsFitFormat(pair)) {
     return imaging::kEInvalidArg;
   }
   if (!FieldSelectionValid(pair.In.eInterlace, pair.Out.eInterlace, pair.ulFlags)) {
@@ -137,50 +135,9 @@ HResult ScaleFrame(const DspScalerParams& params, const DSP_BUFFER& caller_pair,
   }
   if (const HResult hr = ValidateScalerBuffers(params, pair); hr != imaging::kSOk) return hr;
 
-  const imaging::ePixelFormat format = pair.Out.ePixelFormat;
-  const bool two_plane = IsTwoPlaneFormat(format);
-  const bool two_pass =
-      (mode & kScalerModeTwoPass) != 0 && !two_plane && format != imaging::kBGR24I;
-  const PlaneFormats planes = SplitTwoPlaneFormat(format);
-
-  if (two_pass) {
-    const std::uint32_t row_a = AlignedLineBytes(pair.Out.Buffer.Region.ulWidth, planes.colour, 16);
-    const std::uint32_t row_b =
-        pair.Out.ulSecondaryStrideBytes != 0
-            ? AlignedLineBytes(pair.Out.Buffer.Region.ulWidth, planes.alpha, 16)
-            : 0;
-    const std::uint64_t size =
-        static_cast<std::uint64_t>(row_a + row_b) * pair.Out.Buffer.Region.ulHeight;
-    if (size > 0xFFFFFFFFu) return imaging::kEOutOfMemory;
-    WorkBuffer scratch(size);
-    if (!scratch) return imaging::kEOutOfMemory;
-    DSP_BUFFER second = pair;
-    second.Out.Buffer.pBuffer = scratch.data();
-    second.Out.Buffer.ulBytes = static_cast<std::uint32_t>(size);
-    second.Out.Buffer.Region.ptOffset = {0, 0};
-    second.Out.ulWidth = pair.Out.Buffer.Region.ulWidth;
-    second.Out.ulHeight = pair.Out.Buffer.Region.ulHeight;
-    second.Out.ulPrimaryStrideBytes = row_a;
-    second.Out.ulSecondaryStrideBytes = row_b;
-    if (const HResult hr = ScalePlane(second, kind, resize_class, params.ulOptions);
-        hr != imaging::kSOk) {
-      return hr;
-    }
-    pair.In = second.Out;
-    return CopyImageLines(pair) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
-  }
-  if (two_plane) {
-    DSP_BUFFER plane = pair;
-    MoveToPrimaryPlane(plane, planes.colour);
-    if (const HResult hr = ScalePlane(plane, kind, resize_class, params.ulOptions);
-        hr != imaging::kSOk) {
-      return hr;
-    }
-    plane = pair;
-    MoveToSecondaryPlane(plane, planes.alpha);
+  return ScaleIntoDestination(pair, pair, mode, [&](DSP_BUFFER& plane) {
     return ScalePlane(plane, kind, resize_class, params.ulOptions);
-  }
-  return ScalePlane(pair, kind, resize_class, params.ulOptions);
+  });
 }
 
 // ---- sub-pixel --------------------------------------------------------------------------------
@@ -254,12 +211,7 @@ HResult ComputeSubPixelOutputGeometry(const DspSubPixelScalerParams& params,
 HResult ValidateSubPixelScalerBuffers(const DspSubPixelScalerParams& params,
                                       const DSP_SUBPIXEL_BUFFER& pair,
                                       const SubPixelEdgeFractions& fractions) {
-  if (params.ulKind > 2) return imaging::kEInvalidArg;
-  if (!IsScalerFormat(pair.In.ePixelFormat, true) ||
-      pair.Out.ePixelFormat != pair.In.ePixelFormat) {
-    return imaging::kEInvalidArg;
-  }
-  if (InterlacedIntoProgressive(pair)) return imaging::kEInvalidArg;
+  if (!ScalerPairAccepted(params.ulKind, pair, true)) return imaging::kEInvalidArg;
   const auto& in = pair.In.Buffer.Region;
   const auto& out = pair.Out.Buffer.Region;
   // Written so that NaN fails every test.
@@ -326,55 +278,9 @@ HResult SubPixelScaleFrame(const DspSubPixelScalerParams& params,
   }
   NormalizeBottomUpRegions(pair);
   const SubPixelEdgeCounts counts = ComputeSubPixelEdgeCounts(pair, fractions);
-  const imaging::ePixelFormat format = pair.Out.ePixelFormat;
-  const bool two_plane = IsTwoPlaneFormat(format);
-  const bool two_pass =
-      (mode & kScalerModeTwoPass) != 0 && !two_plane && format != imaging::kBGR24I;
-  const PlaneFormats planes = SplitTwoPlaneFormat(format);
-  if (two_pass) {
-    // The scratch holds every column and line the engines may touch at a fractional region
-    // end: one more than the region rounded up.
-    const double columns = std::ceil(pair.Out.Buffer.Region.ulWidth) + 1;
-    const double lines = std::ceil(pair.Out.Buffer.Region.ulHeight) + 1;
-    if (!(columns < 1e6) || !(lines < 1e6)) return imaging::kEInvalidArg;
-    const std::uint32_t row_a =
-        AlignedLineBytes(static_cast<std::uint32_t>(columns), planes.colour, 16);
-    const std::uint32_t row_b =
-        pair.Out.ulSecondaryStrideBytes != 0
-            ? AlignedLineBytes(static_cast<std::uint32_t>(columns), planes.alpha, 16)
-            : 0;
-    const std::uint64_t size =
-        static_cast<std::uint64_t>(row_a + row_b) * static_cast<std::uint64_t>(lines);
-    if (size > 0xFFFFFFFFu) return imaging::kEOutOfMemory;
-    WorkBuffer scratch(size);
-    if (!scratch) return imaging::kEOutOfMemory;
-    DSP_SUBPIXEL_BUFFER second = pair;
-    second.Out.Buffer.pBuffer = scratch.data();
-    second.Out.Buffer.ulBytes = static_cast<std::uint32_t>(size);
-    second.Out.Buffer.Region.ptOffset = {0.0, 0.0};
-    second.Out.ulWidth = static_cast<std::uint32_t>(columns);
-    second.Out.ulHeight = static_cast<std::uint32_t>(lines);
-    second.Out.ulPrimaryStrideBytes = row_a;
-    second.Out.ulSecondaryStrideBytes = row_b;
-    if (const HResult hr = DispatchSubPixelScaleEngine(kind, resize_class, counts, second);
-        hr != imaging::kSOk) {
-      return hr;
-    }
-    pair.In = second.Out;
-    return CopySubPixelImageLines(pair) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
-  }
-  if (two_plane) {
-    DSP_SUBPIXEL_BUFFER plane = pair;
-    MoveToPrimaryPlane(plane, planes.colour);
-    if (const HResult hr = DispatchSubPixelScaleEngine(kind, resize_class, counts, plane);
-        hr != imaging::kSOk) {
-      return hr;
-    }
-    plane = pair;
-    MoveToSecondaryPlane(plane, planes.alpha);
+  return ScaleIntoDestination(pair, pair, mode, [&](DSP_SUBPIXEL_BUFFER& plane) {
     return DispatchSubPixelScaleEngine(kind, resize_class, counts, plane);
-  }
-  return DispatchSubPixelScaleEngine(kind, resize_class, counts, pair);
+  });
 }
 
 // ---- geometry helpers -------------------------------------------------------------------------

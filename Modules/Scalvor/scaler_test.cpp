@@ -397,6 +397,76 @@ TEST(UniformScaler, TwoPlanesTwoPassesAndKindTwo) {
   EXPECT_EQ(DispatchScaleEngine(dummy, 1, -1, 0), imaging::kEInvalidArg);
 }
 
+// Every scaler reaches its destination through one routine: two passes through a scratch image
+// give the bytes of one pass, with the destination region inside a larger image (an odd frame
+// height for the non-uniform scaler, whose frame regions grow by a line).
+TEST(UniformScaler, EveryScalerGivesTheBytesOfOnePassInTwo) {
+  TestImage in(24, 16, imaging::kUYVY16I);
+  in.Fill(31);
+  const DspFirFilterSettings fir{5, 40, 0, 7, 60, {0, 0}};
+  const std::vector<float> h(14, 24.0f / 14);
+  // A frame region of odd height grows by a line, and the caller gives a step for it.
+  const std::vector<float> v(10, 16.0f / 10);
+  using Run = std::function<HResult(TestImage & out, std::uint32_t mode)>;
+  const auto region = [&](TestImage& out) {
+    DSP_BUFFER pair = PairOf(in, out);
+    pair.Out.Buffer.Region = {{2, 1}, 14, 9};
+    return pair;
+  };
+  const auto sub_pixel = [&](TestImage& out, std::uint32_t mode, const void* filter) {
+    DspSubPixelScalerParams p{};
+    p.ulKind = 1;
+    p.Buffer = testing::SubPixelPairOf(in, out);
+    p.Buffer.In.Buffer.Region = {{1.25, 0.5}, 20.5, 14.75};
+    p.Buffer.Out.Buffer.Region = {{2.0, 1.0}, 14.0, 9.0};
+    p.ulFilterKind = filter != nullptr ? 1 : 0;
+    p.pFilterSettings = filter;
+    p.ulMode = mode | (filter != nullptr ? kScalerModeFiltered : 0);
+    return DspSubPixelScaler(&p);
+  };
+  const struct {
+    const char* name;
+    Run run;
+  } cases[] = {
+      {"uniform filtered",
+       [&](TestImage& out, std::uint32_t mode) {
+         DspScalerParams p{};
+         p.ulKind = 1;
+         p.ulFilterKind = 1;
+         p.pFilterSettings = &fir;
+         p.Buffer = region(out);
+         p.ulMode = mode | kScalerModeFiltered;
+         return DspScaler(&p);
+       }},
+      {"sub-pixel",
+       [&](TestImage& out, std::uint32_t mode) { return sub_pixel(out, mode, nullptr); }},
+      {"sub-pixel filtered",
+       [&](TestImage& out, std::uint32_t mode) { return sub_pixel(out, mode, &fir); }},
+      {"non-uniform",
+       [&](TestImage& out, std::uint32_t mode) {
+         DspNonUniformScalerParams p{};
+         p.ulKind = 1;
+         p.pHorizontalSteps = h.data();
+         p.pVerticalSteps = v.data();
+         p.Buffer = region(out);
+         p.ulMode = mode;
+         return DspNonUniformScaler(&p);
+       }},
+  };
+  for (const auto& c : cases) {
+    TestImage one(20, 14, imaging::kUYVY16I);
+    TestImage two(20, 14, imaging::kUYVY16I);
+    one.Fill(5);
+    two.Fill(5);
+    const std::vector<std::uint8_t> before = one.Bytes();
+    ASSERT_EQ(c.run(one, 0), imaging::kSOk) << c.name;
+    ASSERT_EQ(c.run(two, kScalerModeTwoPass), imaging::kSOk) << c.name;
+    EXPECT_NE(one.Bytes(), before) << c.name;
+    EXPECT_EQ(two.Bytes(), one.Bytes()) << c.name;
+    EXPECT_TRUE(two.GuardsIntact()) << c.name;
+  }
+}
+
 TEST(UniformScaler, GeometryAndValidation) {
   // Geometry and validation touch no pixels: records without buffers.
   TestImage small(2, 2, imaging::kBGR32I);

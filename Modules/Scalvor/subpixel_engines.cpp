@@ -14,10 +14,6 @@
 namespace scalvor {
 namespace {
 
-std::int32_t ClampToInt(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 HResult SubPixelEngineNotImplemented(DSP_SUBPIXEL_BUFFER&, const SubPixelEdgeCounts&) {
   return imaging::kENotImpl;
 }
@@ -84,14 +80,7 @@ HResult SubPixelScale(int kind, int resize_class, bool convert, DSP_SUBPIXEL_BUF
   }
   if (blend) std::memset(fade_edge.data(), 0, dst_bytes + 16);
 
-  const std::int32_t hstep =
-      ClampToInt((static_cast<std::int64_t>(l.src_width) << 14) / l.dst_width);
-  const std::int32_t vstep =
-      height_changes
-          ? ClampToInt(((static_cast<std::int64_t>(l.src_height) << 14) << l.src_field_frame) /
-                       (static_cast<std::int64_t>(l.dst_height) << l.dst_field_frame) *
-                       l.src_line_increment)
-          : l.src_line_increment << 14;
+  const auto [hstep, vstep] = UniformStepsOf(l, height_changes);
 
   HorizontalStage stage;
   if (width_changes) {
@@ -113,15 +102,9 @@ HResult SubPixelScale(int kind, int resize_class, bool convert, DSP_SUBPIXEL_BUF
       };
     }
   }
-  stage.matrix = matrix;
-  stage.convert = ColorMatrixLineTable[k];
-  stage.src_width = l.src_width;
-  stage.dst_width = l.dst_width;
   // The sub-pixel line control leaves the column counts at 0: whole lines are converted.
-  stage.src_pixels = bpp == 0 ? 0 : l.src_width / bpp;
-  stage.dst_pixels = bpp == 0 ? 0 : l.dst_width / bpp;
-  stage.scratch_src = scratch_src.data();
-  stage.scratch_dst = scratch_dst.data();
+  stage.SetLines(l, k, matrix, bpp == 0 ? 0 : l.src_width / bpp, bpp == 0 ? 0 : l.dst_width / bpp,
+                 scratch_src.data(), scratch_dst.data());
 
   const int pi = l.progressive_interlace;
   // The last line a position may reach: the region's last line, or (filtered) the last line of

@@ -16,10 +16,6 @@
 namespace scalvor {
 namespace {
 
-std::int32_t ClampToInt(std::int64_t v) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 template <int kKind, int kClass, bool kConvert>
 HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t options) {
   return UniformScale(kKind, kClass, kConvert, pair, options, nullptr);
@@ -63,14 +59,7 @@ HResult UniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pair,
   l.src_line_table = lines.As<std::int32_t>();
   l.src_phase_table = phases.As<std::int32_t>();
 
-  const std::int32_t hstep =
-      ClampToInt((static_cast<std::int64_t>(l.src_width) << 14) / l.dst_width);
-  const std::int32_t vstep =
-      height_changes
-          ? ClampToInt(((static_cast<std::int64_t>(l.src_height) << 14) << l.src_field_frame) /
-                       (static_cast<std::int64_t>(l.dst_height) << l.dst_field_frame) *
-                       l.src_line_increment)
-          : l.src_line_increment << 14;
+  const auto [hstep, vstep] = UniformStepsOf(l, height_changes);
 
   HorizontalStage stage;
   if (width_changes) {
@@ -82,14 +71,8 @@ HResult UniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pair,
     const int dw = l.dst_width;
     stage.resample = [=](const std::uint8_t* s, std::uint8_t* d) { resample(s, d, hstep, sw, dw); };
   }
-  stage.matrix = matrix;
-  stage.convert = ColorMatrixLineTable[k];
-  stage.src_width = l.src_width;
-  stage.dst_width = l.dst_width;
-  stage.src_pixels = l.src_columns;
-  stage.dst_pixels = l.dst_columns;
-  stage.scratch_src = scratch_src.data();
-  stage.scratch_dst = scratch_dst.data();
+  stage.SetLines(l, k, matrix, l.src_columns, l.dst_columns, scratch_src.data(),
+                 scratch_dst.data());
 
   // The nearest width-only and height-only engines read the table entries as they stand; every
   // other engine first holds them to the image's last usable line.

@@ -1,5 +1,6 @@
 #include "Modules/Scalvor/kernels/block_matching.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +10,8 @@
 namespace scalvor {
 namespace {
 
-inline bool Inside(std::int64_t first, std::int64_t count, std::int64_t size) {
+[[gnu::always_inline]] inline bool Inside(std::int64_t first, std::int64_t count,
+                                          std::int64_t size) {
   return first >= 0 && first + count <= size;
 }
 
@@ -40,12 +42,47 @@ std::uint64_t FixedWidthSum(const std::uint8_t* a, const std::uint8_t* b, int ro
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(acc)) +
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
 }
+
+// Square blocks of 8 or 16 rows: the row count is known, so the loop unrolls fully.
+template <int kSize>
+std::uint64_t SquareSum(const std::uint8_t* a, const std::uint8_t* b, std::ptrdiff_t width) {
+  __m128i acc0 = _mm_setzero_si128();
+  __m128i acc1 = _mm_setzero_si128();
+  if constexpr (kSize == 16) {
+#pragma GCC unroll 16
+    for (int k = 0; k < 16; k += 2) {
+      acc0 = _mm_add_epi64(acc0,
+                           _mm_sad_epu8(simd::LoadAt(a + k * width), simd::LoadAt(b + k * width)));
+      acc1 = _mm_add_epi64(
+          acc1, _mm_sad_epu8(simd::LoadAt(a + (k + 1) * width), simd::LoadAt(b + (k + 1) * width)));
+    }
+  } else {
+    const auto two = [width](const std::uint8_t* p) {
+      return _mm_castpd_si128(
+          _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
+                       reinterpret_cast<const double*>(p + width)));
+    };
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; k += 4) {
+      acc0 = _mm_add_epi64(acc0, _mm_sad_epu8(two(a + k * width), two(b + k * width)));
+      acc1 = _mm_add_epi64(acc1, _mm_sad_epu8(two(a + (k + 2) * width), two(b + (k + 2) * width)));
+    }
+  }
+  const __m128i acc = _mm_add_epi64(acc0, acc1);
+  return static_cast<std::uint64_t>(
+      _mm_cvtsi128_si64(_mm_add_epi64(acc, _mm_unpackhi_epi64(acc, acc))));
+}
 #endif
 
-std::uint64_t InteriorSum(const std::uint8_t* a, const std::uint8_t* b, int block_height,
-                          int block_width, int width) {
+[[gnu::always_inline]] inline std::uint64_t InteriorSum(const std::uint8_t* a,
+                                                        const std::uint8_t* b, int block_height,
+                                                        int block_width, int width) {
   std::uint64_t sum = 0;
 #if SCALVOR_HAVE_SSE2
+  if (block_width == block_height) {
+    if (block_width == 16) return SquareSum<16>(a, b, width);
+    if (block_width == 8) return SquareSum<8>(a, b, width);
+  }
   if (block_width == 16) return FixedWidthSum<16>(a, b, block_height, width);
   if (block_width == 8) return FixedWidthSum<8>(a, b, block_height, width);
   __m128i acc = _mm_setzero_si128();
@@ -76,6 +113,18 @@ std::uint64_t InteriorSum(const std::uint8_t* a, const std::uint8_t* b, int bloc
   return sum;
 }
 
+// (sum + 0.5) / count. A power-of-two count has an exact reciprocal, so multiplying by it gives
+// the same double as the division, at a fraction of the cost.
+inline double MeanOf(std::uint64_t sum, std::int64_t count) {
+  const double numerator = static_cast<double>(sum) + 0.5;
+  if (count > 0 && (count & (count - 1)) == 0) {
+    // 2^-k built from its exponent bits (k < 63 keeps it a normal double).
+    const auto k = static_cast<std::uint64_t>(std::countr_zero(static_cast<std::uint64_t>(count)));
+    return numerator * std::bit_cast<double>((1023 - k) << 52);
+  }
+  return numerator / static_cast<double>(count);
+}
+
 }  // namespace
 
 double BlockMeanAbsDifferenceScalar(const std::uint8_t* a, const std::uint8_t* b, int row_a,
@@ -99,20 +148,45 @@ double BlockMeanAbsDifferenceScalar(const std::uint8_t* a, const std::uint8_t* b
   return (static_cast<double>(sum) + 0.5) / static_cast<double>(count);
 }
 
-double BlockMeanAbsDifference(const std::uint8_t* a, const std::uint8_t* b, int row_a, int column_a,
-                              int row_b, int column_b, int block_height, int block_width,
-                              int height, int width) {
+namespace {
+
+// Every block shape and position: the interior sum where the block lies inside both planes,
+// else the counting routine.
+[[gnu::noinline]] double GeneralBlockMean(const std::uint8_t* a, const std::uint8_t* b, int row_a,
+                                          int column_a, int row_b, int column_b, int block_height,
+                                          int block_width, int height, int width) {
   if (block_height > 0 && block_width > 0 && Inside(row_a, block_height, height) &&
       Inside(row_b, block_height, height) && Inside(column_a, block_width, width) &&
       Inside(column_b, block_width, width)) {
     const std::uint64_t sum = InteriorSum(a + static_cast<std::ptrdiff_t>(row_a) * width + column_a,
                                           b + static_cast<std::ptrdiff_t>(row_b) * width + column_b,
                                           block_height, block_width, width);
-    const std::int64_t count = static_cast<std::int64_t>(block_height) * block_width;
-    return (static_cast<double>(sum) + 0.5) / static_cast<double>(count);
+    return MeanOf(sum, static_cast<std::int64_t>(block_height) * block_width);
   }
   return BlockMeanAbsDifferenceScalar(a, b, row_a, column_a, row_b, column_b, block_height,
                                       block_width, height, width);
+}
+
+}  // namespace
+
+double BlockMeanAbsDifference(const std::uint8_t* a, const std::uint8_t* b, int row_a, int column_a,
+                              int row_b, int column_b, int block_height, int block_width,
+                              int height, int width) {
+#if SCALVOR_HAVE_SSE2
+  // The motion search's blocks, 8 x 8 and 16 x 16 inside both planes, take the shortest way.
+  if (block_height == block_width && (block_width == 8 || block_width == 16) &&
+      Inside(row_a, block_height, height) && Inside(row_b, block_height, height) &&
+      Inside(column_a, block_width, width) && Inside(column_b, block_width, width)) {
+    const std::uint8_t* pa = a + static_cast<std::ptrdiff_t>(row_a) * width + column_a;
+    const std::uint8_t* pb = b + static_cast<std::ptrdiff_t>(row_b) * width + column_b;
+    if (block_width == 16) {
+      return (static_cast<double>(SquareSum<16>(pa, pb, width)) + 0.5) * (1.0 / 256);
+    }
+    return (static_cast<double>(SquareSum<8>(pa, pb, width)) + 0.5) * (1.0 / 64);
+  }
+#endif
+  return GeneralBlockMean(a, b, row_a, column_a, row_b, column_b, block_height, block_width, height,
+                          width);
 }
 
 double RefineMotionVector(const std::uint8_t* a, const std::uint8_t* b, int row_b, int column_b,
@@ -130,7 +204,7 @@ double RefineMotionVector(const std::uint8_t* a, const std::uint8_t* b, int row_
                                static_cast<std::int64_t>(block_height) + 2 * row_range, height) &&
                         Inside(static_cast<std::int64_t>(c0) - column_range,
                                static_cast<std::int64_t>(block_width) + 2 * column_range, width);
-  const double count = static_cast<double>(block_height) * block_width;
+  const std::int64_t count = static_cast<std::int64_t>(block_height) * block_width;
   const std::uint8_t* block_b = b + static_cast<std::ptrdiff_t>(row_b) * width + column_b;
   for (int i = -row_range; i <= row_range; ++i) {
     for (int j = -column_range; j <= column_range; ++j) {
@@ -138,10 +212,7 @@ double RefineMotionVector(const std::uint8_t* a, const std::uint8_t* b, int row_
       double cost;
       if (interior) {
         const std::uint8_t* block_a = a + static_cast<std::ptrdiff_t>(r0 + i) * width + (c0 + j);
-        cost =
-            (static_cast<double>(InteriorSum(block_a, block_b, block_height, block_width, width)) +
-             0.5) /
-            count;
+        cost = MeanOf(InteriorSum(block_a, block_b, block_height, block_width, width), count);
       } else {
         cost = BlockMeanAbsDifference(a, b, r0 + i, c0 + j, row_b, column_b, block_height,
                                       block_width, height, width);

@@ -37,8 +37,10 @@ TEST(BlockMeanAbsDifference, InteriorPathEqualsTheTestedLoopEverywhere) {
   for (auto& x : a) x = static_cast<std::uint8_t>(rng());
   for (auto& x : b) x = static_cast<std::uint8_t>(rng());
   for (int trial = 0; trial < 3000; ++trial) {
-    const int bh = static_cast<int>(rng() % 34) - 1;
-    const int bw = static_cast<int>(rng() % 34) - 1;
+    // Every third trial a square 8 x 8 or 16 x 16 block, the shapes with a path of their own.
+    int bh = static_cast<int>(rng() % 34) - 1;
+    int bw = static_cast<int>(rng() % 34) - 1;
+    if (trial % 3 == 0) bh = bw = trial % 2 == 0 ? 8 : 16;
     const int ra = static_cast<int>(rng() % (kH + 20)) - 10;
     const int ca = static_cast<int>(rng() % (kW + 20)) - 10;
     const int rb = static_cast<int>(rng() % (kH + 20)) - 10;

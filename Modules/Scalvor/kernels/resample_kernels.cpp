@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "Modules/Scalvor/kernels/simd_common.h"
+
 namespace scalvor {
 namespace {
 
@@ -58,7 +60,8 @@ struct ConstantStep {
   int Luma(int) const { return step; }
   int Pair(int) const { return step; }
   // How many outputs from `start` on read an index at most `limit` without clamping.
-  int Unclamped(std::int32_t start, int limit, int outputs) const {
+  template <class F>
+  int Unclamped(std::int32_t start, int limit, int outputs, F) const {
     if (limit < 0 || start < 0 || step < 0) return 0;
     const std::int64_t end = (static_cast<std::int64_t>(limit) + 1) << 14;
     if (start >= end) return 0;
@@ -71,8 +74,20 @@ struct StepArray {
   const std::int32_t* steps;
   int Luma(int j) const { return steps[j]; }
   int Pair(int g) const { return steps[2 * g]; }
-  // Steps may be anything: every output is clamped.
-  int Unclamped(std::int32_t, int, int) const { return 0; }
+  // Steps may be anything: the outputs before the first whose position leaves [0, limit] are
+  // counted by walking the steps (in 64 bits; inside that range the 32-bit accumulator of the
+  // resampler holds the same value).
+  template <class F>
+  int Unclamped(std::int32_t start, int limit, int outputs, F step) const {
+    if (limit < 0) return 0;
+    const std::int64_t end = (static_cast<std::int64_t>(limit) + 1) << 14;
+    std::int64_t acc = start;
+    for (int j = 0; j < outputs; ++j) {
+      if (acc < 0 || acc >= end) return j;
+      acc += step(j);
+    }
+    return outputs;
+  }
 };
 
 inline std::int32_t Advance(std::int32_t acc, int step) {
@@ -131,7 +146,39 @@ inline void CopyPixel(const std::uint8_t* s0, const std::uint8_t* s1, int f, std
   }
 }
 
-template <int kSamples, int kWord, bool kLinear, bool kFirstAtZero, class Step>
+#if SCALVOR_HAVE_SSE2
+// Eight linear outputs of a one-byte plane at once: the sample pairs (s0, s1) and fractions are
+// gathered as the scalar loop walks them, then s0 x 16384 + f x (s1 - s0) + 8192 is one
+// _mm_madd_epi16 of (s0, s1 - s0) by (16384, f) per output, the same sum as Interpolate.
+template <class Step>
+inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst, int& j,
+                                      int unclamped, std::int32_t acc, Step step) {
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  const __m128i whole = _mm_set1_epi16(16384);
+  const __m128i round = _mm_set1_epi32(8192);
+  for (; j + 8 <= unclamped; j += 8) {
+    alignas(16) std::uint16_t pairs[8];
+    alignas(16) std::uint16_t fractions[8];
+    for (int k = 0; k < 8; ++k) {
+      std::memcpy(&pairs[k], src + (acc >> 14), 2);
+      fractions[k] = static_cast<std::uint16_t>(acc & 0x3FFF);
+      acc = Advance(acc, step(j + k));
+    }
+    const __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
+    const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(fractions));
+    const __m128i s0 = _mm_and_si128(p, low_byte);
+    const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s0, d), _mm_unpackhi_epi16(whole, f));
+    const __m128i r = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
+                                      _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + j), _mm_packus_epi16(r, r));
+  }
+  return acc;
+}
+#endif
+
+template <int kSamples, int kWord, bool kLinear, bool kFirstAtZero, bool kSimd, class Step>
 inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
                            std::int32_t start, Step step, int unclamped) {
   if (last < 0) return;
@@ -144,6 +191,22 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
     acc = Advance(acc, step(0));
     j = 1;
   }
+#if SCALVOR_HAVE_SSE2
+  if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 1) {
+    acc = LinearPlaneEights(src, dst, j, unclamped, acc, step);
+  }
+  if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 4) {
+    // Four-byte pixels by nearest: four picked pixels leave in one 16-byte store.
+    for (; j + 4 <= unclamped; j += 4) {
+      std::int32_t picked[4];
+      for (int k = 0; k < 4; ++k) {
+        std::memcpy(&picked[k], src + (acc >> 14) * 4, 4);
+        acc = Advance(acc, step(j + k));
+      }
+      simd::StoreAt(dst + 4 * j, _mm_setr_epi32(picked[0], picked[1], picked[2], picked[3]));
+    }
+  }
+#endif
   for (; j < unclamped; ++j) {
     const std::uint8_t* s0 = src + (acc >> 14) * kPixelBytes;
     CopyPixel<kSamples, kWord, kLinear>(s0, s0 + kPixelBytes, acc & 0x3FFF, dst + j * kPixelBytes);
@@ -158,7 +221,7 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
   }
 }
 
-template <int kIndex, bool kLinear, bool kFirstAtZero, class Step>
+template <int kIndex, bool kLinear, bool kFirstAtZero, bool kSimd, class Step>
 void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_bytes, int dst_bytes,
               std::int32_t start) {
   constexpr int kLayout = LayoutOf(kIndex);
@@ -174,11 +237,12 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_byt
     const int luma_last = LumaCount<kNarrow>(src_bytes, kWord) - 1;
     ResampleSequence<kLinear, kFirstAtZero>(
         src, dst, luma_out, luma_last, start, luma, luma_step,
-        step.Unclamped(start, luma_last - (kLinear ? 1 : 0), luma_out));
+        step.Unclamped(start, luma_last - (kLinear ? 1 : 0), luma_out, luma_step));
     // A pair is written when its first byte lies in the line, read when its V does.
     const int pairs_out = CountUniform(dst_bytes, kWord, UOffset<kNarrow>(0), 4);
     const int pairs_in = CountUniform(src_bytes, kWord, VOffset<kNarrow>(0), 4);
-    const int pairs_unclamped = step.Unclamped(start, pairs_in - 1 - (kLinear ? 1 : 0), pairs_out);
+    const int pairs_unclamped =
+        step.Unclamped(start, pairs_in - 1 - (kLinear ? 1 : 0), pairs_out, pair_step);
     ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, u, pair_step,
                                             pairs_unclamped);
     ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, v, pair_step,
@@ -188,9 +252,10 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_byt
     constexpr int kPixelBytes = kSamples * kWord;
     const int outputs = dst_bytes / kPixelBytes;
     const int last = src_bytes / kPixelBytes - 1;
-    ResamplePixels<kSamples, kWord, kLinear, kFirstAtZero>(
-        src, dst, outputs, last, start, [&](int j) { return step.Luma(j); },
-        step.Unclamped(start, last - (kLinear ? 1 : 0), outputs));
+    const auto pixel_step = [&](int j) { return step.Luma(j); };
+    ResamplePixels<kSamples, kWord, kLinear, kFirstAtZero, kSimd>(
+        src, dst, outputs, last, start, pixel_step,
+        step.Unclamped(start, last - (kLinear ? 1 : 0), outputs, pixel_step));
   }
 }
 
@@ -225,27 +290,27 @@ constexpr bool CarriesAlpha(int index) {
   return index == 3 || index == 5 || index == 6 || index == 10 || index == 11;
 }
 
-template <int kIndex, bool kLinear>
+template <int kIndex, bool kLinear, bool kSimd>
 void UniformEntry(const std::uint8_t* src, std::uint8_t* dst, int step, int src_bytes,
                   int dst_bytes) {
-  Resample<kIndex, kLinear, false>(src, dst, ConstantStep{step}, src_bytes, dst_bytes, 0);
+  Resample<kIndex, kLinear, false, kSimd>(src, dst, ConstantStep{step}, src_bytes, dst_bytes, 0);
 }
 
-template <int kIndex, bool kLinear>
+template <int kIndex, bool kLinear, bool kSimd>
 void StepArrayEntry(const std::uint8_t* src, std::uint8_t* dst, const std::int32_t* steps,
                     int src_bytes, int dst_bytes) {
-  Resample<kIndex, kLinear, false>(src, dst, StepArray{steps}, src_bytes, dst_bytes, 0);
+  Resample<kIndex, kLinear, false, kSimd>(src, dst, StepArray{steps}, src_bytes, dst_bytes, 0);
 }
 
-template <int kIndex, bool kLinear>
+template <int kIndex, bool kLinear, bool kSimd>
 void SubPixelEntry(const std::uint8_t* src, std::uint8_t* dst, int step, int src_bytes,
                    int dst_bytes, int phase, int fade_in_a, int fade_in_b, int fade_out_a,
                    int fade_out_b) {
   // Every first output reads source index 0, except in the linear BGR32I entries, which start
   // where the phase points.
   constexpr bool kFirstAtZero = !(kLinear && (kIndex == 5 || kIndex == 10));
-  Resample<kIndex, kLinear, kFirstAtZero>(src, dst, ConstantStep{step}, src_bytes, dst_bytes,
-                                          phase);
+  Resample<kIndex, kLinear, kFirstAtZero, kSimd>(src, dst, ConstantStep{step}, src_bytes, dst_bytes,
+                                                 phase);
   if constexpr (kLinear && CarriesAlpha(kIndex)) {
     FadeAlpha<kIndex>(dst, dst_bytes, fade_in_a + fade_in_b, fade_out_a + fade_out_b);
   } else {
@@ -253,32 +318,48 @@ void SubPixelEntry(const std::uint8_t* src, std::uint8_t* dst, int step, int src
   }
 }
 
-template <bool kLinear, int... kI>
+template <bool kLinear, bool kSimd, int... kI>
 constexpr UniformResampleKernelArray MakeUniform(std::integer_sequence<int, kI...>) {
-  return {&UniformEntry<kI, kLinear>...};
+  return {&UniformEntry<kI, kLinear, kSimd>...};
 }
-template <bool kLinear, int... kI>
+template <bool kLinear, bool kSimd, int... kI>
 constexpr StepArrayResampleKernelArray MakeStepArray(std::integer_sequence<int, kI...>) {
-  return {&StepArrayEntry<kI, kLinear>...};
+  return {&StepArrayEntry<kI, kLinear, kSimd>...};
 }
-template <bool kLinear, int... kI>
+template <bool kLinear, bool kSimd, int... kI>
 constexpr SubPixelResampleKernelArray MakeSubPixel(std::integer_sequence<int, kI...>) {
-  return {&SubPixelEntry<kI, kLinear>...};
+  return {&SubPixelEntry<kI, kLinear, kSimd>...};
 }
 
 using Rows = std::make_integer_sequence<int, 12>;
 
 }  // namespace
 
-constinit const UniformResampleKernelArray UniformResampleNearestTable = MakeUniform<false>(Rows{});
-constinit const UniformResampleKernelArray UniformResampleLinearTable = MakeUniform<true>(Rows{});
+constinit const UniformResampleKernelArray UniformResampleNearestTable =
+    MakeUniform<false, true>(Rows{});
+constinit const UniformResampleKernelArray UniformResampleLinearTable =
+    MakeUniform<true, true>(Rows{});
 constinit const StepArrayResampleKernelArray StepArrayResampleNearestTable =
-    MakeStepArray<false>(Rows{});
+    MakeStepArray<false, true>(Rows{});
 constinit const StepArrayResampleKernelArray StepArrayResampleLinearTable =
-    MakeStepArray<true>(Rows{});
+    MakeStepArray<true, true>(Rows{});
 constinit const SubPixelResampleKernelArray SubPixelResampleNearestTable =
-    MakeSubPixel<false>(Rows{});
+    MakeSubPixel<false, true>(Rows{});
 constinit const SubPixelResampleKernelArray SubPixelResampleLinearTable =
-    MakeSubPixel<true>(Rows{});
+    MakeSubPixel<true, true>(Rows{});
+
+// The portable twins of the tables that take SSE2.
+constinit const UniformResampleKernelArray UniformResampleNearestTableScalar =
+    MakeUniform<false, false>(Rows{});
+constinit const StepArrayResampleKernelArray StepArrayResampleNearestTableScalar =
+    MakeStepArray<false, false>(Rows{});
+constinit const SubPixelResampleKernelArray SubPixelResampleNearestTableScalar =
+    MakeSubPixel<false, false>(Rows{});
+constinit const UniformResampleKernelArray UniformResampleLinearTableScalar =
+    MakeUniform<true, false>(Rows{});
+constinit const StepArrayResampleKernelArray StepArrayResampleLinearTableScalar =
+    MakeStepArray<true, false>(Rows{});
+constinit const SubPixelResampleKernelArray SubPixelResampleLinearTableScalar =
+    MakeSubPixel<true, false>(Rows{});
 
 }  // namespace scalvor

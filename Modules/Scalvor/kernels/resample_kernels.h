@@ -44,6 +44,15 @@ extern const StepArrayResampleKernelArray StepArrayResampleLinearTable;
 extern const SubPixelResampleKernelArray SubPixelResampleNearestTable;
 extern const SubPixelResampleKernelArray SubPixelResampleLinearTable;
 
+// Portable twins of the tables (SSE2 takes the linear one-byte plane, index 6, and nearest
+// four-byte pixels, indexes 3 and 5, where it is available): the same bytes.
+extern const UniformResampleKernelArray UniformResampleNearestTableScalar;
+extern const StepArrayResampleKernelArray StepArrayResampleNearestTableScalar;
+extern const SubPixelResampleKernelArray SubPixelResampleNearestTableScalar;
+extern const UniformResampleKernelArray UniformResampleLinearTableScalar;
+extern const StepArrayResampleKernelArray StepArrayResampleLinearTableScalar;
+extern const SubPixelResampleKernelArray SubPixelResampleLinearTableScalar;
+
 }  // namespace scalvor
 
 #endif  // MODULES_SCALVOR_KERNELS_RESAMPLE_KERNELS_H_

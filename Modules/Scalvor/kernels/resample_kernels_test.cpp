@@ -163,7 +163,10 @@ TEST(ResampleKernels, EveryEntryOfTheSixTablesMatchesTheModel) {
         for (auto& s : steps) s = static_cast<std::int32_t>(rng() % 40000);
         const int phase = static_cast<int>(rng() % 16385);
         for (int stepping = 0; stepping < 3; ++stepping) {
-          for (bool linear : {false, true}) {
+          // Nearest, linear, and the portable twins of both.
+          for (int variant = 0; variant < 4; ++variant) {
+            const bool linear = (variant & 1) != 0;
+            const bool scalar = variant >= 2;
             GuardedBuffer src(src_bytes, static_cast<int>(rng() % 16));
             src.Fill(rng);
             GuardedBuffer dst(dst_bytes, static_cast<int>(rng() % 16));
@@ -177,11 +180,16 @@ TEST(ResampleKernels, EveryEntryOfTheSixTablesMatchesTheModel) {
             src.PoisonOutside(0, src_bytes);
             switch (static_cast<Stepping>(stepping)) {
               case Stepping::kUniform:
-                (linear ? UniformResampleLinearTable : UniformResampleNearestTable)[index](
+                (linear ? (scalar ? UniformResampleLinearTableScalar : UniformResampleLinearTable)
+                        : (scalar ? UniformResampleNearestTableScalar
+                                  : UniformResampleNearestTable))[index](
                     src.data(), dst.data(), step, src_bytes, dst_bytes);
                 break;
               case Stepping::kStepArray:
-                (linear ? StepArrayResampleLinearTable : StepArrayResampleNearestTable)[index](
+                (linear
+                     ? (scalar ? StepArrayResampleLinearTableScalar : StepArrayResampleLinearTable)
+                     : (scalar ? StepArrayResampleNearestTableScalar
+                               : StepArrayResampleNearestTable))[index](
                     src.data(), dst.data(), steps.data(), src_bytes, dst_bytes);
                 break;
               case Stepping::kSubPixel: {
@@ -193,7 +201,9 @@ TEST(ResampleKernels, EveryEntryOfTheSixTablesMatchesTheModel) {
                 fade_out = out_px * pb;
                 const int split_in = static_cast<int>(rng() % (in_px + 1)) * pb;
                 const int split_out = static_cast<int>(rng() % (out_px + 1)) * pb;
-                (linear ? SubPixelResampleLinearTable : SubPixelResampleNearestTable)[index](
+                (linear ? (scalar ? SubPixelResampleLinearTableScalar : SubPixelResampleLinearTable)
+                        : (scalar ? SubPixelResampleNearestTableScalar
+                                  : SubPixelResampleNearestTable))[index](
                     src.data(), dst.data(), step, src_bytes, dst_bytes, phase, split_in,
                     fade_in - split_in, split_out, fade_out - split_out);
                 const bool fades = linear && (index == 3 || index == 5 || index == 6 ||
@@ -204,8 +214,8 @@ TEST(ResampleKernels, EveryEntryOfTheSixTablesMatchesTheModel) {
             }
             src.Unpoison();
             ASSERT_EQ(dst.Bytes(), expected)
-                << "index " << index << " stepping " << stepping << " linear " << linear << " src "
-                << src_bytes << " dst " << dst_bytes;
+                << "index " << index << " stepping " << stepping << " variant " << variant
+                << " src " << src_bytes << " dst " << dst_bytes;
             ASSERT_TRUE(dst.GuardsIntact());
             if (index >= 7) {
               for (int b = 1; b < dst_bytes; b += 2) ASSERT_EQ(dst.data()[b], before[b]);
