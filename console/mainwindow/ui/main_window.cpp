@@ -367,7 +367,8 @@ void MainWindow::BuildMenus() {
   on("menuUserOut", [this] { Logout(); });
   on("menuHelpAbout", [this] {
     if (parts_ == nullptr) return;
-    OpenWindow(parts_->settings.HarnowEnabled ? form::kAbout2 : form::kAbout);
+    OpenWindowAs(parts_->settings.HarnowEnabled ? form::kAbout2 : form::kAbout, 0,
+                 BringUp::kNoFocus);
   });
   on("menHelpSK", [this] { OpenWindow(form::kShortcutHelp); });
 }
@@ -701,6 +702,7 @@ QObject* MainWindow::OpenWindowAs(const QString& form, int slot, BringUp bring_u
     if (bring_up == BringUp::kMaximiseIfMinimised) frame->showMaximized();
   }
   frame->show();
+  if (bring_up == BringUp::kNoFocus) return window;
   frame->raise();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
     mdi_area_->setActiveSubWindow(sub);

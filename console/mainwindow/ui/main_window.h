@@ -41,6 +41,7 @@ enum class BringUp {
   kNormalIfMinimised,    // the View menu and most buttons
   kKeepMinimised,        // the media list player: focus only
   kMaximiseIfMinimised,  // package builder, shot box, replay module
+  kNoFocus,              // the about windows: shown, the focus stays where it is
 };
 
 class MainWindow : public QMainWindow,
