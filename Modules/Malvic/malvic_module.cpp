@@ -1,7 +1,0 @@
-// The module's identity, for its log lines and reports.
-
-namespace malvic {
-
-const char* ModuleName() { return "Malvic"; }
-
-}  // namespace malvic

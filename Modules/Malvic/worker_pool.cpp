@@ -1,0 +1,249 @@
+#include "Modules/Malvic/worker_pool.h"
+
+#include <chrono>
+#include <system_error>
+
+#include "Modules/Malvic/calibration.h"
+#include "Modules/Malvic/mixing.h"
+#include "Modules/Malvic/scale_dispatch.h"
+
+namespace malvic {
+
+using MalvicDefinitions::MalvicFilterSettings;
+
+template <class Job>
+CWorkerGeneric<Job>::CWorkerGeneric(const Services& services, const WorkerPoolConfig& config)
+    : MalvicObject(services),
+      max_workers_(config.MaxWorkers),
+      use_all_workers_(config.UseAllWorkers) {
+  StartWorkers();
+}
+
+template <class Job>
+CWorkerGeneric<Job>::~CWorkerGeneric() {
+  StopWorkers();
+}
+
+template <class Job>
+void CWorkerGeneric<Job>::StartWorkers() {
+  if (started_) return;
+  started_ = true;
+  if (max_workers_ == 0) {
+    max_workers_ = services().processor_count != nullptr ? services().processor_count() : 0;
+  }
+  if (max_workers_ == 0) return;
+  current_workers_ = max_workers_;
+  stop_event_ = std::make_unique<modules::Event>(modules::Event::Mode::kManualReset);
+  slots_.reserve(max_workers_ - 1);
+  for (std::uint32_t i = 0; i + 1 < max_workers_; ++i) {
+    auto slot = std::make_unique<WorkerSlot>();
+    slot->owner = this;
+    slot->index = i;
+    slot->start_event = std::make_unique<modules::Event>(modules::Event::Mode::kAutoReset);
+    slot->done_event = std::make_unique<modules::Event>(modules::Event::Mode::kAutoReset);
+    slots_.push_back(std::move(slot));
+  }
+  // The threads hold pointers to their slots, so they start only once every slot exists.
+  for (auto& slot : slots_) {
+    const bool allowed =
+        services().may_start_thread == nullptr || services().may_start_thread(slot->index);
+    if (!allowed) {
+      complete_ = false;
+      break;
+    }
+    try {
+      slot->thread = std::thread(&CWorkerGeneric::WorkerLoop, this, slot.get());
+    } catch (const std::system_error&) {
+      complete_ = false;
+      break;
+    }
+  }
+}
+
+template <class Job>
+void CWorkerGeneric<Job>::WorkerLoop(WorkerSlot* slot) {
+  for (;;) {
+    const int which = modules::Event::WaitAny({slot->start_event.get(), stop_event_.get()},
+                                              std::chrono::milliseconds(-1));
+    if (which != 0) return;
+    (void)ProcessBand(job_, slot->index + 2, current_workers_);
+    slot->done_event->Set();
+  }
+}
+
+template <class Job>
+void CWorkerGeneric<Job>::StopWorkers() {
+  if (stop_event_ != nullptr) stop_event_->Set();
+  for (auto& slot : slots_) {
+    if (slot->thread.joinable()) slot->thread.join();
+  }
+  slots_.clear();
+  stop_event_.reset();
+}
+
+template <class Job>
+HResult CWorkerGeneric<Job>::PrepareJob(const Job&) {
+  return kSOk;
+}
+
+template <class Job>
+HResult CWorkerGeneric<Job>::FinishJob(const Job&) {
+  return kSOk;
+}
+
+template <class Job>
+void CWorkerGeneric<Job>::Run(const Job& job) {
+  if (PrepareJob(job) != kSOk) return;
+  if ((use_all_workers_ & 0xFFu) != 0 || current_workers_ > max_workers_) {
+    current_workers_ = max_workers_;
+  }
+  const std::uint32_t n = current_workers_;
+  HResult r;
+  if (n <= 1) {
+    r = ProcessBand(job, 1, 1);
+  } else {
+    job_ = job;
+    for (std::uint32_t i = 0; i + 1 < n; ++i) slots_[i]->start_event->Set();
+    r = ProcessBand(job_, 1, n);
+    for (std::uint32_t i = 0; i + 1 < n; ++i) slots_[i]->done_event->Wait();
+  }
+  if (r == kSOk) (void)FinishJob(job);
+}
+
+template class CWorkerGeneric<DataScale>;
+template class CWorkerGeneric<DataDissolve>;
+
+// ---- scale jobs ----
+
+CWorkerScaler::CWorkerScaler(const Services& services, const WorkerPoolConfig& config)
+    : CWorkerGeneric<DataScale>(services, config) {
+  key_ = ScaleJobKey{};
+}
+
+CWorkerScaler::~CWorkerScaler() { StopWorkers(); }
+
+namespace {
+
+ScaleJobKey KeyOf(const DataScale& job) {
+  ScaleJobKey key;
+  const MalvicDefinitions::MalvicScaleParams& p = job.Params;
+  key.in_width = p.In.Width;
+  key.in_height = p.In.Height;
+  key.out_width = p.Out.Width;
+  key.out_height = p.Out.Height;
+  key.in_format = p.In.Format;
+  const auto* settings = static_cast<const MalvicFilterSettings*>(p.FilterSettings);
+  key.has_settings = settings != nullptr;
+  if (settings != nullptr) {
+    key.scaler_mode = settings->ScalerMode;
+    key.filter_type = settings->FilterType;
+  }
+  key.use_taps = p.UseTaps;
+  if (p.UseTaps == 1 && p.Taps != nullptr) key.taps = *p.Taps;
+  key.atomic_time = job.AtomicTime;
+  return key;
+}
+
+bool SameKey(const ScaleJobKey& a, const ScaleJobKey& b) {
+  return a.in_width == b.in_width && a.in_height == b.in_height && a.out_width == b.out_width &&
+         a.out_height == b.out_height && a.in_format == b.in_format &&
+         a.has_settings == b.has_settings && a.scaler_mode == b.scaler_mode &&
+         a.filter_type == b.filter_type && a.use_taps == b.use_taps &&
+         (a.use_taps != 1 || a.taps.HorizontalTaps == b.taps.HorizontalTaps) &&
+         a.atomic_time == b.atomic_time;  // a NaN time always differs
+}
+
+}  // namespace
+
+HResult CWorkerScaler::PrepareJob(const DataScale& job) {
+  if (!BoolOption(services(), kOptionCalibrationOn)) {
+    current_workers_ = 1;
+  } else {
+    const ScaleJobKey key = KeyOf(job);
+    if (!SameKey(key, key_)) {
+      const CalibrationKind kind = ClassifyScaleJob(job.Params);
+      current_workers_ = 1;
+      if (kind != kKindNone && services().calibration != nullptr) {
+        current_workers_ = services().calibration->Lookup({kind, nullptr, &job});
+      }
+      key_ = key;
+      LogCategory(services(), kCalibrationLogCategory,
+                  "Scaler: Need to calibrate. New Current workers: %d. Atomic time: %f.\n",
+                  static_cast<int>(current_workers_), job.AtomicTime);
+    } else {
+      LogCategory(services(), kCalibrationLogCategory,
+                  "Scaler: No need to recalibrate. Current workers: %d. Atomic time: %f.\n",
+                  static_cast<int>(current_workers_), job.AtomicTime);
+    }
+  }
+  if (current_workers_ == 0) current_workers_ = 1;
+  return kSOk;
+}
+
+HResult CWorkerScaler::ProcessBand(const DataScale& job, std::uint32_t k, std::uint32_t n) {
+  MalvicDefinitions::MalvicScaleParams band = job.Params;
+  band.BandCount = n;
+  band.BandIndex = k;
+  return Scale(services(), band);
+}
+
+// ---- dissolve jobs ----
+
+CWorkerDissolve::CWorkerDissolve(const Services& services, const WorkerPoolConfig& config)
+    : CWorkerGeneric<DataDissolve>(services, config) {
+  key_ = DissolveJobKey{};
+}
+
+CWorkerDissolve::~CWorkerDissolve() { StopWorkers(); }
+
+DataDissolve CWorkerDissolve::CutBand(const DataDissolve& job, std::uint32_t k, std::uint32_t n) {
+  DataDissolve band = job;
+  const auto part = [k, n](std::uint32_t h) {
+    const std::uint32_t q = h / n;
+    return k < n ? q : h - (n - 1) * q;
+  };
+  const auto top = [k, n](std::uint32_t h) { return (k - 1) * (h / n); };
+  const MalvicDefinitions::MalvicDissolveParams& p = job.Params;
+  MalvicDefinitions::MalvicDissolveParams& b = band.Params;
+  b.MixHeight = part(p.MixHeight);
+  b.ARegion.Y += top(p.ARegion.Height);
+  b.BRegion.Y += top(p.BRegion.Height);
+  b.OutRegion.Y += top(p.OutRegion.Height);
+  b.ARegion.Height = part(p.ARegion.Height);
+  b.BRegion.Height = part(p.BRegion.Height);
+  b.OutRegion.Height = part(p.OutRegion.Height);
+  return band;
+}
+
+HResult CWorkerDissolve::PrepareJob(const DataDissolve& job) {
+  if (!BoolOption(services(), kOptionCalibrationOn)) {
+    current_workers_ = 1;
+  } else {
+    const MalvicDefinitions::MalvicDissolveParams& p = job.Params;
+    const bool same = key_.a_width == p.A.Width && key_.a_height == p.A.Height &&
+                      key_.a_format == p.A.Format && key_.out_width == p.Out.Width &&
+                      key_.out_height == p.Out.Height && key_.atomic_time == job.AtomicTime;
+    if (!same) {
+      current_workers_ = services().calibration != nullptr
+                             ? services().calibration->Lookup({kKindDissolve, &job, nullptr})
+                             : 1;
+      key_ = {p.A.Width, p.A.Height, p.A.Format, p.Out.Width, p.Out.Height, job.AtomicTime};
+      LogCategory(services(), kCalibrationLogCategory,
+                  "Dissolve: Need to calibrate. New Current workers: %d. Atomic time: %f.\n",
+                  static_cast<int>(current_workers_), job.AtomicTime);
+    } else {
+      LogCategory(services(), kCalibrationLogCategory,
+                  "Dissolve: No need to recalibrate. Current workers: %d. Atomic time: %f.\n",
+                  static_cast<int>(current_workers_), job.AtomicTime);
+    }
+  }
+  if (current_workers_ == 0) current_workers_ = 1;
+  return kSOk;
+}
+
+HResult CWorkerDissolve::ProcessBand(const DataDissolve& job, std::uint32_t k, std::uint32_t n) {
+  const DataDissolve band = CutBand(job, k, n);
+  return Dissolve(band.Params);
+}
+
+}  // namespace malvic
