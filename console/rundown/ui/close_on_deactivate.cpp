@@ -1,0 +1,51 @@
+#include "console/rundown/ui/close_on_deactivate.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace rundown::ui {
+
+CloseOnDeactivate::CloseOnDeactivate(QWidget* dialog, std::function<void()> close)
+    : QObject(dialog), dialog_(dialog), close_(std::move(close)) {
+  dialog->installEventFilter(this);
+}
+
+bool CloseOnDeactivate::BelongsTo(const QWidget* active, const QWidget* dialog) {
+  if (active == nullptr || active == dialog) return true;
+  if (qobject_cast<const QMessageBox*>(active) != nullptr ||
+      qobject_cast<const QColorDialog*>(active) != nullptr ||
+      qobject_cast<const QFontDialog*>(active) != nullptr ||
+      qobject_cast<const QFileDialog*>(active) != nullptr) {
+    return true;
+  }
+  for (const QObject* p = active->parent(); p != nullptr; p = p->parent()) {
+    if (p == dialog) return true;
+  }
+  return false;
+}
+
+bool CloseOnDeactivate::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dialog_ && event->type() == QEvent::ActivationChange &&
+      !dialog_->isActiveWindow()) {
+    // Which window took over is known only once the change has settled.
+    QTimer::singleShot(0, this, &CloseOnDeactivate::CloseIfAnotherWindowIsActive);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void CloseOnDeactivate::CloseIfAnotherWindowIsActive() {
+  if (dialog_ == nullptr || !dialog_->isVisible()) return;
+  if (BelongsTo(QApplication::activeWindow(), dialog_)) return;
+  if (close_) {
+    close_();
+  } else {
+    dialog_->close();
+  }
+}
+
+}  // namespace rundown::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+// The settings and event dialogs of the rundowns close, storing nothing, as soon as another
+// window of the console becomes active. Their own message, colour, font and file dialogs do not
+// count as another window.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace rundown::ui {
+
+class CloseOnDeactivate : public QObject {
+  Q_OBJECT
+ public:
+  // Watches `dialog`; `close` runs when another window took over (default: dialog->close()).
+  explicit CloseOnDeactivate(QWidget* dialog, std::function<void()> close = {});
+
+  // Whether `active` is one of the dialog's own boxes (or the dialog itself).
+  static bool BelongsTo(const QWidget* active, const QWidget* dialog);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CloseIfAnotherWindowIsActive();
+
+  QPointer<QWidget> dialog_;
+  std::function<void()> close_;
+};
+
+}  // namespace rundown::ui
