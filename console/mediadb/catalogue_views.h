@@ -1,0 +1,123 @@
+#pragma once
+
+// What every catalogue view shares for the whole run: the filter slots and the sort, the search
+// text with its caption suffix, the saved filters chosen in the trees, the clip being dragged out
+// of a grid, and the order in which a change reaches the open views. The browser is always
+// refreshed; the media list player, the package builder and the shot box only while they are
+// open, through seams their windows fill.
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "console/mediadb/catalogue_grid.h"
+#include "console/mediadb/catalogue_search.h"
+
+namespace mediadb {
+
+// The clip being dragged out of a catalogue grid, as the grid's model gives the row. The windows
+// that take a dropped clip read it.
+struct DraggedClip {
+  QString ShortId;      // column 21: the 8-character ID
+  QString Id;           // column 0: the ID as shown
+  QString Duration;     // column 2
+  QString Description;  // column 1
+  QString Start;        // column 4
+};
+
+// The private marker of a clip being dragged; the drop targets accept only this kind of data.
+inline constexpr char kDraggedClipMimeType[] = "application/x-vortan-catalogue-clip";
+
+// The titles of the views.
+inline constexpr char16_t kBrowserTitle[] = u"Arkivo";
+inline constexpr char16_t kMediaListTitle[] = u"Shot Selector View";
+inline constexpr char16_t kPackageBuilderTitle[] = u"Arkivo";
+
+// How a change reaches the windows. The browser's entries are filled by the browser; the others
+// by their windows when they exist. An entry left empty does nothing.
+struct CatalogueViewSeams {
+  // Refills the grid of a slot (0 browser, 1 and 2 media list player, 3 package builder):
+  // RefreshMediaGrid with the window's grid and the focus request.
+  std::array<std::function<void(bool focus_request)>, 4> refresh_grid;
+  std::function<void(const QString& title)> browser_title;
+  std::function<bool()> media_list_open;
+  std::function<void(const QString& title)> media_list_title;
+  std::function<bool()> package_builder_open;
+  // The caption of the package builder's catalogue frame.
+  std::function<void(const QString& title)> package_builder_title;
+  std::function<bool()> shot_box_open;
+  // RebuildShotBox; `first_page` goes back to the first page before.
+  std::function<void(bool first_page)> rebuild_shot_box;
+};
+
+class CatalogueViews {
+ public:
+  // `search_items` answers the ticks of the "Search Options" items 1..9 as they stand;
+  // `saved_filters` are the filters of the settings; `today` the local date.
+  CatalogueViews(std::function<foundation::UserSearchFlags()> search_items,
+                 const SavedFilters& saved_filters, std::function<QDate()> today);
+
+  CatalogueViewState& state() { return state_; }
+  const CatalogueViewState& state() const { return state_; }
+  CatalogueViewSeams& seams() { return seams_; }
+
+  // CatalogueSearchText and CatalogueSearchCaption.
+  QString& search_text() { return search_text_; }
+  const QString& search_caption() const { return search_caption_; }
+  // SelectedCatalogueFilters, 1..8.
+  ChosenFilters& chosen_filters() { return chosen_; }
+  bool AnyFilterChosen() const;
+
+  DraggedClip& dragged_clip() { return dragged_; }
+  // DragPending (-1 from a press on a data row to the first move) and DragIconFrame (1..8, the
+  // picture of the drag animation last shown, shared by all grids).
+  std::int16_t drag_pending = 0;
+  std::int16_t drag_icon_frame = 0;
+
+  // Rebuilds the slot's filter from the trimmed text and the ticked items, sets the caption on
+  // every open view and redraws them all. The caller's text is trimmed in place. A slot outside
+  // 0..5 keeps every slot; the captions and redraws still happen.
+  void ApplyCatalogueSearch(QString& text, int slot);
+  // Empties the search for the whole program and writes the slot from the chosen saved filters;
+  // redraws nothing.
+  void BuildCatalogueNodeFilter(int slot);
+  // A click on a category node of a tree (group 1..8, item), as every tree does it: the search
+  // is emptied for the whole program and the slot rewritten; nothing is redrawn. A saved-filter
+  // node (group 6) chooses or drops its filter first through ChooseSavedFilter.
+  void ApplyNodeFilter(int slot, int group, int item, const QString& node_text);
+  // Flips saved filter `item` (1..8): `shown_chosen` is whether its node shows the chosen
+  // picture. Returns the new state.
+  bool ChooseSavedFilter(int item, bool shown_chosen);
+
+  // A click on the header of column `column`: the same column flips the direction, another one
+  // sorts ascending.
+  void SortByColumn(int column);
+
+  // The timer's view update and the refresh after a list or a transfer: the browser, the media
+  // list player's two grids and the package builder's when open, then the shot box when open.
+  void RefreshViews();
+
+  QString BrowserTitle() const { return QString::fromUtf16(kBrowserTitle) + search_caption_; }
+
+ private:
+  void RefreshGrid(int slot) {
+    if (seams_.refresh_grid[static_cast<size_t>(slot)]) {
+      seams_.refresh_grid[static_cast<size_t>(slot)](false);
+    }
+  }
+  static bool Open(const std::function<bool()>& open) { return open && open(); }
+
+  std::function<foundation::UserSearchFlags()> search_items_;
+  const SavedFilters& saved_filters_;
+  std::function<QDate()> today_;
+  CatalogueViewState state_;
+  CatalogueViewSeams seams_;
+  QString search_text_;
+  QString search_caption_;
+  ChosenFilters chosen_{};
+  DraggedClip dragged_;
+};
+
+}  // namespace mediadb
