@@ -62,6 +62,15 @@ class ChannelViewSink {
   // stops.
   virtual void SetPlayReverse(const ViewRef& /*view*/, bool /*lit*/) {}
   virtual void HideCrashNotice(const ViewRef& /*view*/) {}
+  // The on-screen knob of a server window, the replay module's play side or the preview panel
+  // shows picture 1..20 of the knob pictures (imglstSearchZAM, or imglstSearch in the Harnow
+  // edition).
+  virtual void SetKnobPicture(const ViewRef& /*view*/, int /*picture*/) {}
+  // A transport button shows pressed, lit by a control-panel key: Start with picture 52 of
+  // ImageBut, PlayReverse with picture 40; the view's own button timer (timeContBut, timePLREV)
+  // restores it.
+  virtual void LightStartButton(const ViewRef& /*view*/) {}
+  virtual void LightPlayReverseButton(const ViewRef& /*view*/) {}
   virtual void SetRemainingSpace(const QString& /*text*/) {}
   // Channel labels changed (format suffix): windows redraw them.
   virtual void RedrawChannelLabels() {}

@@ -1,0 +1,35 @@
+#pragma once
+
+// How the station plugs the knob and the control panel in: one call when the console is
+// composed, after the device area and the server link's area. The knob area lives as a child of
+// the registry, for as long as the station.
+//
+// It fills the knob port's registration points (the two poll ticks, QueueKnobOutput,
+// ShowKnobIdleBanner), the main window's activation hooks (the selection is kept while another
+// application is active), and the device area's clear_panel_flash (timeFlashButton).
+
+namespace mainwindow {
+struct StationParts;
+}
+namespace serverlink {
+class ChannelViewSink;
+class BankMarks;
+}  // namespace serverlink
+
+namespace devices {
+
+class KnobArea;
+
+// `views` is the view sink the windows are reached through (the main window's); `bank_marks` is
+// the server link area's (ServerLinkAreaWiring::bank_marks). Returns the area (owned by
+// parts.registry); a second call returns the first area.
+KnobArea* RegisterKnobWithStation(mainwindow::StationParts& parts,
+                                  serverlink::ChannelViewSink& views,
+                                  serverlink::BankMarks& bank_marks);
+
+// The knob area registered with these parts; nullptr before RegisterKnobWithStation. Windows
+// use it to select the knob's device, show the idle banner, queue frames and set their part of
+// KnobArea::windows().
+KnobArea* FindKnobArea(mainwindow::StationParts& parts);
+
+}  // namespace devices
