@@ -45,6 +45,7 @@ bool ParseTimecode(const QString& text, std::array<int, 4>* hmsf) {
 
 VideoServerSim::VideoServerSim(const QHostAddress& address, quint16 port) {
   socket_.bind(address, port);
+  other_socket_.bind(address, 0);
   connect(&socket_, &QUdpSocket::readyRead, this, &VideoServerSim::OnReadyRead);
 }
 
@@ -64,12 +65,11 @@ QByteArray VideoServerSim::Reply(const QByteArray& command, const QByteArray& pa
 }
 
 void VideoServerSim::AddClip(const Clip& clip) {
-  auto it =
-      std::find_if(clips_.begin(), clips_.end(), [&](const Clip& c) { return c.id == clip.id; });
-  if (it != clips_.end()) {
-    *it = clip;
+  if (Clip* existing = FindClipToChange(clip.id)) {
+    *existing = clip;
   } else {
     clips_.push_back(clip);
+    if (!index_dirty_) index_.insert(clip.id, clips_.size() - 1);
   }
 }
 
@@ -77,16 +77,59 @@ void VideoServerSim::ListAdded(const QByteArray& id) { added_.push_back(id.left(
 
 void VideoServerSim::ListDeleted(const QByteArray& id) {
   deleted_.push_back(id.left(8));
+  index_dirty_ = true;
   std::erase_if(clips_, [&](const Clip& c) { return c.id == id; });
 }
 
 const VideoServerSim::Clip* VideoServerSim::FindClip(const QByteArray& id) const {
   QByteArray key = id;
   while (key.endsWith('\0') || key.endsWith(' ')) key.chop(1);
-  for (const Clip& c : clips_) {
-    if (c.id == key) return &c;
+  if (index_dirty_) {
+    index_.clear();
+    for (std::size_t k = 0; k < clips_.size(); ++k) index_.insert(clips_[k].id, k);
+    index_dirty_ = false;
+  }
+  const auto it = index_.constFind(key);
+  return it == index_.constEnd() ? nullptr : &clips_[it.value()];
+}
+
+VideoServerSim::Clip* VideoServerSim::FindClipToChange(const QByteArray& id) {
+  return const_cast<Clip*>(FindClip(id));
+}
+
+VideoServerSim::Clip* VideoServerSim::FindLongId(const QString& long_id) {
+  for (Clip& c : clips_) {
+    if (!c.long_id.isEmpty() && c.long_id == long_id) return &c;
   }
   return nullptr;
+}
+
+QByteArray VideoServerSim::EncodeText(const QString& text) const {
+  if (!unicode_) return text.toLatin1();
+  QByteArray out;
+  for (QChar c : text) {
+    out.append(static_cast<char>(c.unicode() & 0xFF));
+    out.append(static_cast<char>(c.unicode() >> 8));
+  }
+  return out;
+}
+
+QString VideoServerSim::DecodeText(const QByteArray& bytes) const {
+  if (!unicode_) return QString::fromLatin1(bytes);
+  QString out;
+  for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+    out.append(QChar(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                           static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+  }
+  return out;
+}
+
+QByteArray VideoServerSim::NextCreatedId() {
+  for (;;) {
+    const QByteArray id =
+        QStringLiteral("NEW%1").arg(next_created_++, 5, 10, QChar(u'0')).toLatin1();
+    if (FindClip(id) == nullptr) return id;
+  }
 }
 
 bool VideoServerSim::RunScript(const QString& script, QString* error) {
@@ -152,6 +195,12 @@ bool VideoServerSim::RunScript(const QString& script, QString* error) {
     } else if (cmd == u"idlength") {
       if (!number(1, &a)) return fail(QStringLiteral("idlength needs a number"));
       id_length_ = static_cast<std::uint8_t>(a);
+    } else if (cmd == u"version") {
+      if (w.size() != 2) return fail(QStringLiteral("version needs a text"));
+      version_ = w[1].toLatin1();
+    } else if (cmd == u"audiomode") {
+      if (!number(1, &a) || !number(2, &b)) return fail(QStringLiteral("needs a channel and n"));
+      channels_[a].audio_mode = static_cast<std::uint8_t>(b);
     } else if (cmd == u"codec" || cmd == u"format") {
       if (!number(1, &a) || !number(2, &b))
         return fail(QStringLiteral("needs a channel and a number"));
@@ -178,6 +227,47 @@ bool VideoServerSim::RunScript(const QString& script, QString* error) {
       for (int k = 1; k < w.size(); ++k) {
         cmd == u"added" ? ListAdded(w[k].toLatin1()) : ListDeleted(w[k].toLatin1());
       }
+    } else if (cmd == u"longid" || cmd == u"subclip" || cmd == u"children") {
+      if (w.size() < 3) return fail(QStringLiteral("needs an id and a value"));
+      Clip* clip = FindClipToChange(w[1].toLatin1());
+      if (clip == nullptr) return fail(QStringLiteral("no such clip"));
+      if (cmd == u"longid") {
+        clip->long_id = w.mid(2).join(u' ');
+      } else if (cmd == u"subclip") {
+        clip->parent = w[2].toLatin1().left(8);
+        if (Clip* parent = FindClipToChange(clip->parent)) ++parent->children;
+      } else {
+        if (!number(2, &a) || a < 0 || a > 0xFFFF) return fail(QStringLiteral("bad count"));
+        clip->children = static_cast<std::uint16_t>(a);
+      }
+    } else if (cmd == u"field") {
+      if (w.size() < 3 || !number(2, &a) || a < 0 || a > 255)
+        return fail(QStringLiteral("field needs an id and a number"));
+      Clip* clip = FindClipToChange(w[1].toLatin1());
+      if (clip == nullptr) return fail(QStringLiteral("no such clip"));
+      QByteArray value;
+      if (a == 0 || a == 4) {
+        for (int k = 3; k < w.size(); ++k) {
+          bool ok = false;
+          const int v = w[k].toInt(&ok, 16);
+          if (!ok || v < 0 || v > 255) return fail(QStringLiteral("bad byte"));
+          value.append(static_cast<char>(v));
+        }
+      } else {
+        value = w.mid(3).join(u' ').toUtf8();
+      }
+      clip->fields[a] = value;
+    } else if (cmd == u"jobs") {
+      if (w.size() < 2) return fail(QStringLiteral("jobs needs statuses"));
+      std::vector<std::uint16_t> statuses;
+      for (int k = 1; k < w.size(); ++k) {
+        if (!number(k, &a) || a < 0 || a > 0xFFFF) return fail(QStringLiteral("bad status"));
+        statuses.push_back(static_cast<std::uint16_t>(a));
+      }
+      job_script_ = statuses;
+    } else if (cmd == u"unicode" || cmd == u"otherport") {
+      if (w.size() != 2) return fail(QStringLiteral("on|off"));
+      (cmd == u"unicode" ? unicode_ : other_port_) = w[1] == u"on";
     } else if (cmd == u"stray") {
       QByteArray bytes;
       for (int k = 1; k < w.size(); ++k) {
@@ -209,7 +299,7 @@ void VideoServerSim::SendStray(const QByteArray& datagram) {
 }
 
 void VideoServerSim::Deliver(const QByteArray& reply, const QHostAddress& host, quint16 port) {
-  socket_.writeDatagram(reply, host, port);
+  (other_port_ ? other_socket_ : socket_).writeDatagram(reply, host, port);
   ++replies_sent_;
 }
 
@@ -241,7 +331,9 @@ void VideoServerSim::OnReadyRead() {
 
 QByteArray VideoServerSim::IdInformation(const Clip& clip) const {
   QByteArray record(94, '\0');
-  record.replace(0, 8, Padded(clip.id, 8, '\0'));
+  record.replace(0, 8, Padded(clip.parent.isEmpty() ? clip.id : clip.parent, 8, '\0'));
+  record[28] = static_cast<char>(clip.children >> 8);
+  record[29] = static_cast<char>(clip.children & 0xFF);
   record[8] = static_cast<char>(clip.compression);
   record.replace(12, 4, Bcd(clip.start));
   record[16] = static_cast<char>(clip.frames & 0xFF);
@@ -314,10 +406,12 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
         return reply(Code(0xDF, 0xB1) + QByteArray(1, 1) +
                      QByteArray(1, static_cast<char>(ch.format_code)));
       }
-      return reply(Code(0xDF, 0xB1) + QByteArray(1, 3) + QByteArray("1.0"));
+      return reply(Code(0xDF, 0xB1) + QByteArray(1, static_cast<char>(version_.size())) + version_);
     case 0xC14C: {
       ch.list_position = 0;
-      ch.list_kind = data.isEmpty() ? 1 : static_cast<std::uint8_t>(data[0]);
+      const int kind = data.isEmpty() ? 1 : static_cast<std::uint8_t>(data[0]);
+      ch.list_long = kind >= 0x21 && kind <= 0x23;
+      ch.list_kind = ch.list_long ? kind - 0x20 : kind;
       if (ch.list_kind == 2) {
         ch.list_ids = std::exchange(added_, {});
       } else if (ch.list_kind == 3) {
@@ -326,18 +420,15 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
         ch.list_kind = 1;
         ch.list_ids.clear();
       }
-      [[fallthrough]];
+      return reply(ListPage(ch, true));
     }
-    case 0xC04D: {
-      const bool first = c2 == 0x4C;
-      const std::size_t size = ch.list_kind == 1 ? clips_.size() : ch.list_ids.size();
-      if (ch.list_position >= size) return reply(Code(0xD0, first ? 0x4C : 0x4D));
-      const std::size_t at = ch.list_position++;
-      const QByteArray& id = ch.list_kind == 1 ? clips_[at].id : ch.list_ids[at];
-      return reply(Code(0xD8, first ? 0x4C : 0x4D) + Padded(id, 8, '\0'));
-    }
+    case 0xC04D:
+      return reply(ListPage(ch, false));
     case 0xC0A4:
       return reply(Code(0xD4, 0xA4) + Bcd(ch.timecode));
+    case 0xC050:
+      return reply(Code(0xD4, 0x50) + QByteArray(1, static_cast<char>(ch.audio_mode)) +
+                   QByteArray(3, '\0'));
     case 0x2001:
       ch.status[1] = 0x01;
       ch.status[2] = 0x00;
@@ -366,8 +457,214 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
       ch.loaded_id.clear();
       return ack;
     default:
-      return ack;
+      break;
   }
+  const auto code = static_cast<std::uint16_t>(c1 << 8 | c2);
+  bool answered = false;
+  QByteArray payload = LongIdAnswers(code, data, &answered);
+  if (!answered) payload = JobAnswers(code, data, &answered);
+  if (!answered) payload = ChangeAnswers(code, data, &answered);
+  return answered ? reply(payload) : ack;
+}
+
+QByteArray VideoServerSim::ListPage(Channel& ch, bool first) {
+  const std::size_t size = ch.list_kind == 1 ? clips_.size() : ch.list_ids.size();
+  const std::uint8_t kind = first ? 0x4C : 0x4D;
+  if (ch.list_position >= size) return Code(0xD0, kind);
+  const std::size_t at = ch.list_position++;
+  const QByteArray id = ch.list_kind == 1 ? clips_[at].id : ch.list_ids[at];
+  if (!ch.list_long) return Code(0xD8, kind) + Padded(id, 8, '\0');
+  const Clip* clip = FindClip(id);
+  const QByteArray text = EncodeText(clip != nullptr ? clip->long_id : QString());
+  return Code(0xDF, kind) + QByteArray(1, static_cast<char>(8 + text.size())) +
+         Padded(id, 8, '\0') + text;
+}
+
+QByteArray VideoServerSim::LongIdAnswers(std::uint16_t code, const QByteArray& data,
+                                         bool* answered) {
+  *answered = true;
+  switch (code) {
+    case 0xA818:
+      return Code(0x81, 0x18) + QByteArray(1, FindClip(data.left(8)) != nullptr ? 1 : 0);
+    case 0xCFC4: {
+      const Clip* clip = data.isEmpty() ? nullptr : FindLongId(DecodeText(data.mid(1)));
+      if (clip == nullptr) return Code(0xD0, 0xC4);
+      return Code(0xD8, 0xC4) + Padded(clip->id, 8, '\0');
+    }
+    case 0xC8C3: {
+      const Clip* clip = FindClip(data.left(8));
+      if (clip == nullptr) return Code(0xD0, 0xC3);
+      const QByteArray text = EncodeText(clip->long_id);
+      return Code(0xDF, 0xC3) + QByteArray(1, static_cast<char>(text.size())) + text;
+    }
+    case 0xC9C3: {
+      const Clip* clip = FindClip(data.left(8));
+      if (clip == nullptr || data.size() < 9) return Code(0xD0, 0xC3);
+      const int field = static_cast<std::uint8_t>(data[8]);
+      const auto it = clip->fields.find(field);
+      QByteArray value;
+      if (it != clip->fields.end()) {
+        value = IsUnicodeField(field) ? EncodeText(QString::fromUtf8(it->second)) : it->second;
+      }
+      return Code(0xDF, 0xC3) + QByteArray(1, static_cast<char>(value.size())) + value;
+    }
+    default:
+      *answered = false;
+      return {};
+  }
+}
+
+QByteArray VideoServerSim::JobAnswers(std::uint16_t code, const QByteArray& data, bool* answered) {
+  *answered = true;
+  auto start = [&](Job job, std::uint8_t reply_cmd2) {
+    job.statuses = job_script_;
+    const std::uint32_t handle = next_job_++;
+    jobs_[handle] = std::move(job);
+    QByteArray out = Code(0xD4, reply_cmd2);
+    for (int shift : {24, 16, 8, 0}) out.append(static_cast<char>(handle >> shift & 0xFF));
+    return out;
+  };
+  auto handle_of = [&]() -> std::uint32_t {
+    std::uint32_t h = 0;
+    for (int k = 0; k < 4 && k < data.size(); ++k) h = h << 8 | static_cast<std::uint8_t>(data[k]);
+    return h;
+  };
+  switch (code) {
+    case 0xCFC2: {  // N, 00 00, parent (8), long ID
+      Job job;
+      job.kind = Job::Kind::kCreate;
+      job.parent = data.mid(3, 8);
+      while (job.parent.endsWith('\0')) job.parent.chop(1);
+      job.long_id = DecodeText(data.mid(11));
+      return start(job, 0xC2);
+    }
+    case 0xCFCA: {  // N, ID (8), new long ID
+      Job job;
+      job.kind = Job::Kind::kRename;
+      job.id = data.mid(1, 8);
+      job.long_id = DecodeText(data.mid(9));
+      return start(job, 0xCA);
+    }
+    case 0xC84F: {
+      Job job;
+      job.kind = Job::Kind::kDelete;
+      job.id = data.left(8);
+      return start(job, 0x4F);
+    }
+    case 0xC4B3: {
+      ++job_polls_;
+      const auto it = jobs_.find(handle_of());
+      std::uint16_t status = 2;
+      if (it != jobs_.end()) {
+        Job& job = it->second;
+        status = job.statuses[std::min(job.polls, job.statuses.size() - 1)];
+        ++job.polls;
+        if (status == 1 && job.kind == Job::Kind::kRename) {
+          const Clip* other = FindLongId(job.long_id);
+          if (other != nullptr && other->id != job.id) status = 11;
+        }
+        if (status == 1 && !job.done) {
+          job.done = true;
+          if (job.kind == Job::Kind::kCreate) {
+            Clip clip;
+            clip.id = NextCreatedId();
+            clip.long_id = job.long_id;
+            clip.parent = job.parent;
+            if (Clip* parent = FindClipToChange(job.parent)) ++parent->children;
+            job.id = clip.id;
+            AddClip(clip);
+            created_.push_back(clip.id);
+          } else if (job.kind == Job::Kind::kRename) {
+            if (Clip* clip = FindClipToChange(job.id)) clip->long_id = job.long_id;
+          } else {
+            QByteArray id = job.id;
+            while (id.endsWith('\0')) id.chop(1);
+            index_dirty_ = true;
+            std::erase_if(clips_, [&](const Clip& c) { return c.id == id; });
+            deleted_ids_.push_back(id);
+          }
+        }
+      }
+      return Code(0xD4, 0xB3) + QByteArray(2, '\0') + Code(status >> 8, status & 0xFF);
+    }
+    case 0xC4B4: {
+      const auto it = jobs_.find(handle_of());
+      if (it == jobs_.end() || !it->second.done) return Code(0xD0, 0xB4);
+      return Code(0xD8, 0xB4) + Padded(it->second.id, 8, '\0');
+    }
+    default:
+      *answered = false;
+      return {};
+  }
+}
+
+QByteArray VideoServerSim::ChangeAnswers(std::uint16_t code, const QByteArray& data,
+                                         bool* answered) {
+  *answered = true;
+  auto bare = [](QByteArray id) {
+    while (id.endsWith('\0')) id.chop(1);
+    return id;
+  };
+  switch (code) {
+    case 0xCFCC: {  // N, ID (8), field, text
+      if (data.size() < 10) break;
+      const QByteArray id = bare(data.mid(1, 8));
+      const int field = static_cast<std::uint8_t>(data[9]);
+      const QByteArray raw = data.mid(10);
+      const QString text = IsUnicodeField(field) ? DecodeText(raw) : QString::fromLatin1(raw);
+      writes_.push_back({id, field, text});
+      if (Clip* clip = FindClipToChange(id)) clip->fields[field] = text.toUtf8();
+      break;
+    }
+    case 0xCF85: {  // sub-clip ID, parent ID, in, out
+      const QByteArray id = bare(data.left(8));
+      const QByteArray parent_id = bare(data.mid(8, 8));
+      if (Clip* parent = FindClipToChange(parent_id)) ++parent->children;
+      // A clip the server made already (a long ID's job) becomes the sub-clip.
+      if (Clip* made = FindClipToChange(id)) {
+        made->parent = parent_id;
+      } else {
+        Clip clip;
+        clip.id = id;
+        clip.parent = parent_id;
+        AddClip(clip);
+      }
+      created_.push_back(id);
+      break;
+    }
+    case 0xA802: {
+      const QByteArray id = bare(data.left(8));
+      if (FindClip(id) == nullptr) {
+        Clip clip;
+        clip.id = id;
+        AddClip(clip);
+      }
+      created_.push_back(id);
+      break;
+    }
+    case 0xA810: {
+      const QByteArray id = bare(data.left(8));
+      index_dirty_ = true;
+      std::erase_if(clips_, [&](const Clip& c) { return c.id == id; });
+      deleted_ids_.push_back(id);
+      break;
+    }
+    case 0xCC84: {  // ID, mask (2), value (2)
+      if (data.size() < 12) break;
+      if (Clip* clip = FindClipToChange(data.left(8))) {
+        const int mask =
+            static_cast<std::uint8_t>(data[8]) << 8 | static_cast<std::uint8_t>(data[9]);
+        const int value =
+            static_cast<std::uint8_t>(data[10]) << 8 | static_cast<std::uint8_t>(data[11]);
+        clip->flags = static_cast<std::uint16_t>((clip->flags & ~mask) | (value & mask));
+      }
+      break;
+    }
+    default:
+      *answered = false;
+      return {};
+  }
+  return Code(0x10, 0x01);
 }
 
 }  // namespace testing_peers

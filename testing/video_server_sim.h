@@ -42,10 +42,39 @@
 // ID lists: C1 4C starts a walk and answers its first entry (D8 4C, or D0 4C when the list is
 // empty), C0 4D the next one (D8 4D, or D0 4D at the end). The data byte chooses the list: 02
 // the IDs added and 03 those deleted since the last check (each request takes the list and
-// starts a new one), anything else the clip store.
+// starts a new one), anything else the clip store. With 21, 22 and 23 the same lists come as
+// long-ID pages (DF 4C / DF 4D: count, the 8-character ID, the clip's long ID).
+//
+// IDs with long names, text fields and jobs, for the console's ID flows:
+//
+//   longid <id> <long id>  the clip's long ID (answered to C8 C3, looked up by CF C4)
+//   field <id> <n> [<text>]   text field <n> of the clip (0 record date, 1 storage, 4 format
+//                          code, 7 owner, 11 conjoin ID, 12 description, 13 agency, 14..17
+//                          user fields); answered to C9 C3 + ID + n. Fields 0 and 4 take hex
+//                          bytes ("00 11 ..."), the others text.
+//   subclip <id> <parent>  the clip is a sub-clip: its ID information names the parent, and the
+//                          parent counts one more sub-clip
+//   children <id> <n>      the number of sub-clips the clip's ID information reports
+//   jobs <status>...       the status words (decimal) that the next job reports to its polls
+//                          (C4 B3), one a poll, the last one repeated; default: 1 at once
+//   unicode on|off         texts of the long IDs and of fields 7, 8 and 11..17 travel as
+//                          UTF-16LE (as the console sends them in Unicode mode); default off
+//   otherport on|off       answers leave from a second socket (another source port)
+//   audiomode <channel> <n>   the audio channels (2, 4 or 8) answered to C0 50 (default 4)
+//   version <text>         the server version answered to C4 B1 00 00 00 02 (default 1.0)
+//
+// A8 18 + ID answers 81 18 and one byte (1 the clip exists, 0 not); CF C4 + length + long ID
+// answers D8 C4 + the clip's 8-character ID, or D0 C4. The jobs: CF C2 (create a long ID,
+// answered D4 C2 + a four-byte handle), CF CA (rename, D4 CA) and C8 4F (delete, D4 4F); C4 B3
+// + handle answers D4 B3 00 00 and the status word; when a job reports 1 it is carried out (the
+// created clip gets the next free ID "NEW00001"..., which C4 B4 + handle answers with D8 B4);
+// a rename to a long ID that another clip has ends with status 11. CF CC writes a text field,
+// CF 85 makes a sub-clip, A8 10 deletes a clip, CC 84 sets flag bits; each is stored for tests
+// to read back (writes(), created(), deleted()) and acknowledged with 10 01.
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -73,6 +102,18 @@ class VideoServerSim : public QObject {
     QByteArray type;               // up to 5 characters
     std::uint8_t audio_channels = 4;
     std::uint16_t flags = 0;  // the ID flag word (bit 0: protected)
+    QString long_id;          // empty: the clip has no long ID
+    QByteArray parent;        // a sub-clip's parent (named in its ID information)
+    std::uint16_t children = 0;
+    std::map<int, QByteArray> fields;  // text fields by number, as the server holds them
+  };
+
+  // One text field written with CF CC.
+  struct FieldWrite {
+    QByteArray id;  // the 8-character ID, NULs removed
+    int field = 0;
+    QString text;
+    bool operator==(const FieldWrite&) const = default;
   };
 
   struct Channel {
@@ -85,6 +126,8 @@ class VideoServerSim : public QObject {
     QByteArray audio_reply;            // code and data answered to C1 51; empty: the default levels
     int list_kind = 1;                 // the list being walked: 1 the store, 2 added, 3 deleted
     std::vector<QByteArray> list_ids;  // the added or deleted IDs of the walk
+    bool list_long = false;            // long-ID pages (kinds 21..23)
+    std::uint8_t audio_mode = 4;       // audio channels, answered to C0 50
   };
 
   // Binds `port` (0: an ephemeral one) on `address` (127.0.0.1 by default; a second simulator on
@@ -104,6 +147,15 @@ class VideoServerSim : public QObject {
   void ListAdded(const QByteArray& id);
   void ListDeleted(const QByteArray& id);
   Channel& channel(int server_channel) { return channels_[server_channel]; }
+
+  // What the console's ID flows changed: text fields written, clips created (by CF C2, CF 85 or
+  // A8 02, in order), clips deleted (A8 10 or a C8 4F job).
+  const std::vector<FieldWrite>& writes() const { return writes_; }
+  const std::vector<QByteArray>& created() const { return created_; }
+  const std::vector<QByteArray>& deleted() const { return deleted_ids_; }
+  const Clip* FindClip(const QByteArray& id) const;
+  // How many C4 B3 polls the jobs have had.
+  int job_polls() const { return job_polls_; }
 
   // Every datagram received, in order.
   const std::vector<Datagram>& received() const { return received_; }
@@ -126,11 +178,50 @@ class VideoServerSim : public QObject {
   QByteArray Answer(const QByteArray& command);
   QByteArray IdInformation(const Clip& clip) const;
   void Deliver(const QByteArray& reply, const QHostAddress& host, quint16 port);
-  const Clip* FindClip(const QByteArray& id) const;
+  Clip* FindClipToChange(const QByteArray& id);
+  Clip* FindLongId(const QString& long_id);
+  QByteArray ListPage(Channel& ch, bool first);
+  QByteArray LongIdAnswers(std::uint16_t code, const QByteArray& data, bool* answered);
+  QByteArray JobAnswers(std::uint16_t code, const QByteArray& data, bool* answered);
+  QByteArray ChangeAnswers(std::uint16_t code, const QByteArray& data, bool* answered);
+  // Text as the console sends and reads it: UTF-16LE in Unicode mode for the text fields and
+  // long IDs, else one byte a character.
+  QByteArray EncodeText(const QString& text) const;
+  QString DecodeText(const QByteArray& bytes) const;
+  static bool IsUnicodeField(int field) {
+    return field == 7 || field == 8 || (field >= 11 && field <= 17);
+  }
+  QByteArray NextCreatedId();
+
+  // A server job (CF C2, CF CA, C8 4F) and what it does when it finishes.
+  struct Job {
+    enum class Kind { kCreate, kRename, kDelete } kind = Kind::kCreate;
+    std::vector<std::uint16_t> statuses;  // what the polls report, the last one repeated
+    std::size_t polls = 0;
+    bool done = false;
+    QByteArray id;    // the clip renamed or deleted; the new clip's ID once created
+    QString long_id;  // the new long ID (create, rename)
+    QByteArray parent;
+  };
 
   QUdpSocket socket_;
+  QUdpSocket other_socket_;
+  bool other_port_ = false;
+  bool unicode_ = false;
+  std::vector<std::uint16_t> job_script_{1};
+  QByteArray version_ = "1.0";
+  std::map<std::uint32_t, Job> jobs_;
+  std::uint32_t next_job_ = 0x10000001;
+  int next_created_ = 1;
+  int job_polls_ = 0;
+  std::vector<FieldWrite> writes_;
+  std::vector<QByteArray> created_;
+  std::vector<QByteArray> deleted_ids_;
   std::vector<Datagram> received_;
   std::vector<Clip> clips_;
+  // Where each clip's ID stands in clips_; rebuilt after the store changes.
+  mutable QHash<QByteArray, std::size_t> index_;
+  mutable bool index_dirty_ = true;
   std::vector<QByteArray> added_;
   std::vector<QByteArray> deleted_;
   std::map<int, Channel> channels_;

@@ -66,16 +66,18 @@ void WireCatalogueToLink(
 
   auto short_list = [sync, &refresh](int channel, const ServerReply& r, int tag) {
     sync(channel);
-    refresh.OnIdListEntry(channel, tag, platform::FromAnsi(Slice(r.payload, 2)));
+    const bool first = r.payload.size() >= 2 && r.payload[1] == '\x4C';
+    refresh.OnIdListPage(channel, tag, first, false, platform::FromAnsi(Slice(r.payload, 2)));
   };
   link.SetReplyHandler(0xD84C, short_list);
   link.SetReplyHandler(0xD84D, short_list);
+  // A page too short for its fields gives a short or empty ID; the walk goes on with it.
   auto long_list = [sync, &refresh](int channel, const ServerReply& r, int tag) {
-    if (r.payload.size() < 3) return;
     sync(channel);
+    const bool first = r.payload.size() >= 2 && r.payload[1] == '\x4C';
     const QString short_id = platform::FromAnsi(Slice(r.payload, 3, 8));
     const QString long_id = r.decoded_text ? r.text : platform::FromAnsi(Slice(r.payload, 11));
-    refresh.OnIdListEntry(channel, tag, short_id, long_id);
+    refresh.OnIdListPage(channel, tag, first, true, short_id, long_id);
   };
   link.SetReplyHandler(0xDF4C, long_list);
   link.SetReplyHandler(0xDF4D, long_list);
@@ -91,19 +93,36 @@ void WireCatalogueToLink(
     refresh.OnClipInfo(channel, Slice(r.payload, 2));
   });
   handlers.SetFlowHandler(0xD284, [sync, &refresh](int channel, const ServerReply& r, int tag) {
-    if (tag != 1 || r.payload.size() < 4) return;
+    if (tag != 1) return;
     sync(channel);
-    refresh.OnIdFlags(channel, static_cast<quint8>(r.payload[2]),
-                      static_cast<quint8>(r.payload[3]));
+    refresh.OnIdFlagBytes(channel, Slice(r.payload, 2, 2));
   });
+  WireCatalogueIdText(link, handlers, parts, std::move(other_id_text));
+}
+
+void WireCatalogueIdText(
+    serverlink::ServerLink& link, serverlink::ReplyHandlers& handlers, CatalogueLinkParts parts,
+    std::function<void(int, int, const QByteArray&, const QString&)> other_id_text) {
+  CatalogueRefresh& refresh = parts.refresh;
+  CatalogueStore& store = parts.store;
+  CatalogueCategories& categories = parts.categories;
+  auto sync = [&link, &handlers, &refresh, &store, &categories] {
+    refresh.set_long_id_mode(handlers.LongIdMode());
+    refresh.set_extended_id_mode(handlers.LongTextMode());
+    refresh.set_unicode_mode(link.UnicodeMode());
+    refresh.set_is_pal(link.Settings().IsPal);
+    store.set_long_id_mode(handlers.LongIdMode());
+    categories.set_unicode_mode(link.UnicodeMode());
+  };
+  using serverlink::ServerReply;
   link.SetReplyHandler(
       0xDFC3, [sync, &refresh, other_id_text](int channel, const ServerReply& r, int tag) {
         const QByteArrayView value = Slice(r.payload, 3);
         if (tag == 1) {
-          sync(channel);
+          sync();
           refresh.OnFamilyName(channel, r.decoded_text ? r.text : platform::FromAnsi(value));
         } else if (tag >= 30 && tag <= 47) {
-          sync(channel);
+          sync();
           refresh.OnExtendedField(channel, tag, value, r.decoded_text ? &r.text : nullptr);
         } else if (other_id_text) {
           other_id_text(channel, tag, r.payload, r.text);

@@ -45,4 +45,11 @@ void WireCatalogueToLink(
     std::function<void(int channel, int tag, const QByteArray& payload, const QString& text)>
         other_id_text = {});
 
+// Registers the catalogue's handler of DF C3 again, now handing the tags it leaves to
+// `other_id_text` (the ID flows, which come after the catalogue is wired).
+void WireCatalogueIdText(
+    serverlink::ServerLink& link, serverlink::ReplyHandlers& handlers, CatalogueLinkParts parts,
+    std::function<void(int channel, int tag, const QByteArray& payload, const QString& text)>
+        other_id_text);
+
 }  // namespace mediadb

@@ -71,9 +71,12 @@ void CatalogueRefresh::OnVersionReply(int channel, const QString& version) {
     if (transfer_enabled_) {
       const QByteArray request =
           hooks_.prepare_transfer ? hooks_.prepare_transfer(channel) : QByteArray();
-      if (!request.isEmpty()) Send(channel, request, 0);
-      store_.set_first_load(true);
-      return;
+      if (!request.isEmpty()) {
+        Send(channel, request, 0);
+        store_.set_first_load(true);
+        return;
+      }
+      // Without a request no file comes: the ID list is walked instead.
     }
   }
   RequestClipCatalogue(channel, 3);
@@ -81,6 +84,22 @@ void CatalogueRefresh::OnVersionReply(int channel, const QString& version) {
 
 void CatalogueRefresh::OnIdListEntry(int channel, int tag, const QString& short_id,
                                      const QString& long_id) {
+  ListEntry(channel, tag, true, short_id, long_id);
+}
+
+void CatalogueRefresh::OnIdListPage(int channel, int tag, bool first, bool long_form,
+                                    const QString& short_id, const QString& long_id) {
+  if (long_form != (tag >= 20)) {
+    list_tag_[Slot(channel)] = tag;
+    return;
+  }
+  ListEntry(channel, tag, !first, short_id, long_id);
+}
+
+void CatalogueRefresh::OnClipInfoMissing(int channel) { SendNextId(channel); }
+
+void CatalogueRefresh::ListEntry(int channel, int tag, bool counted, const QString& short_id,
+                                 const QString& long_id) {
   const size_t slot = Slot(channel);
   list_tag_[slot] = tag;
   const bool long_form = tag >= 20;
@@ -98,7 +117,7 @@ void CatalogueRefresh::OnIdListEntry(int channel, int tag, const QString& short_
     }
     QueueIdRecord(r);
   }
-  if (IsStartupTag(tag)) {
+  if (IsStartupTag(tag) && counted) {
     ++load_count_[slot];
     if (hooks_.startup_progress) hooks_.startup_progress(load_count_[slot]);
   }
@@ -127,6 +146,7 @@ void CatalogueRefresh::OnClipInfo(int channel, QByteArrayView info) {
   ParseClipInfoIntoRecord(r, info, ClipDecodeContext{is_pal_});
   if (!extended_id_mode_) categories_.AddAgencyNode(r.Agency);
   categories_.AddDistinctClipType(r.ClipType);
+  if (walk_observer_ != nullptr) walk_observer_->OnWalkClipInfo(channel, r, info);
   if (long_id_mode_) {
     if (r.IdMatches != -1) {
       Send(channel, Bytes({0xC8, 0xC3}) + IdBytes(r.ReplyId), 1);
@@ -144,8 +164,18 @@ void CatalogueRefresh::OnFamilyName(int channel, const QString& long_id) {
 }
 
 void CatalogueRefresh::OnIdFlags(int channel, quint8 high, quint8 low) {
+  const char bytes[2] = {static_cast<char>(high), static_cast<char>(low)};
+  OnIdFlagBytes(channel, QByteArrayView(bytes, 2));
+}
+
+void CatalogueRefresh::OnIdFlagBytes(int channel, QByteArrayView flag_bytes) {
   ClipInfoRecord& r = clip_info_[Slot(channel)];
-  r.IdFlags = high * 256 + low;
+  if (flag_bytes.size() >= 2) {
+    r.IdFlags = static_cast<quint8>(flag_bytes[0]) * 256 + static_cast<quint8>(flag_bytes[1]);
+  }
+  if (walk_observer_ != nullptr)
+    walk_observer_->OnWalkIdFlags(channel,
+                                  flag_bytes.first(std::min<qsizetype>(2, flag_bytes.size())));
   if (extended_id_mode_) {
     Send(channel, Bytes({0xC9, 0xC3}) + IdBytes(r.RequestedId) + Bytes({0x00}), 30);
     return;
@@ -165,6 +195,8 @@ void CatalogueRefresh::OnExtendedField(int channel, int tag, QByteArrayView valu
       break;
     case 31:
       r.CodecRecorded = QString::fromLatin1(value);
+      if (walk_observer_ != nullptr)
+        walk_observer_->OnWalkField(channel, 1, platform::FromAnsi(value));
       next_field = 4;
       break;
     case 34:
@@ -177,31 +209,38 @@ void CatalogueRefresh::OnExtendedField(int channel, int tag, QByteArrayView valu
       break;
     case 41:
       r.ClipConjoin = FieldText(value);
+      if (walk_observer_ != nullptr) walk_observer_->OnWalkField(channel, 11, r.ClipConjoin);
       next_field = 12;
       break;
     case 42:
       r.Description = FieldText(value);
+      if (walk_observer_ != nullptr) walk_observer_->OnWalkField(channel, 12, r.Description);
       next_field = 13;
       break;
     case 43:
       r.Agency = FieldText(value);
+      if (walk_observer_ != nullptr) walk_observer_->OnWalkField(channel, 13, r.Agency);
       categories_.AddAgencyNode(r.Agency);
       next_field = 14;
       break;
     case 44:
       r.UserField1 = FieldText(value);
+      if (walk_observer_ != nullptr) walk_observer_->OnWalkField(channel, 14, r.UserField1);
       next_field = 15;
       break;
     case 45:
       r.UserField2 = FieldText(value);
+      if (walk_observer_ != nullptr) walk_observer_->OnWalkField(channel, 15, r.UserField2);
       next_field = 16;
       break;
     case 46:
       r.UserField3 = FieldText(value);
+      if (walk_observer_ != nullptr) walk_observer_->OnWalkField(channel, 16, r.UserField3);
       next_field = 17;
       break;
     case 47:
       r.UserField4 = FieldText(value);
+      if (walk_observer_ != nullptr) walk_observer_->OnWalkField(channel, 17, r.UserField4);
       break;
     default:
       return;  // not a tag of the field walk
@@ -211,6 +250,7 @@ void CatalogueRefresh::OnExtendedField(int channel, int tag, QByteArrayView valu
          30 + next_field);
     return;
   }
+  if (walk_observer_ != nullptr) walk_observer_->OnWalkFieldsDone(channel);
   StoreClip(channel);
 }
 

@@ -8,6 +8,7 @@
 // replies it asked for, already recognised by the link, through the On... entry points.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSet>
 #include <QString>
 #include <array>
@@ -51,6 +52,23 @@ struct CatalogueRefreshHooks {
   std::function<QByteArray(int channel)> prepare_transfer;
 };
 
+// Who follows the walk's clips as they arrive, to take their status to the rows that name them.
+// Every call comes before the walk asks for anything further.
+class CatalogueWalkObserver {
+ public:
+  virtual ~CatalogueWalkObserver() = default;
+  // The information of a listed ID (DF 5F, tag 1): the channel's record as decoded and the
+  // information record (the reply from its third byte).
+  virtual void OnWalkClipInfo(int /*channel*/, const ClipInfoRecord& /*record*/,
+                              QByteArrayView /*info*/) {}
+  // Its ID flags (D2 84, tag 1): the flag bytes the reply holds.
+  virtual void OnWalkIdFlags(int /*channel*/, QByteArrayView /*flag_bytes*/) {}
+  // One text field of the extended walk: 1 (storage), 11 (conjoin ID), 12, 13, 14..17.
+  virtual void OnWalkField(int /*channel*/, int /*field*/, const QString& /*text*/) {}
+  // The extended walk has every field of the clip; the clip is stored next.
+  virtual void OnWalkFieldsDone(int /*channel*/) {}
+};
+
 class CatalogueRefresh {
  public:
   static constexpr int kRefreshQueueStep = 32;
@@ -80,6 +98,15 @@ class CatalogueRefresh {
   // Replies. `tag` is the tag the reply carries.
   // An ID of a list (D8 4C / D8 4D, or DF 4C / DF 4D with the long ID).
   void OnIdListEntry(int channel, int tag, const QString& short_id, const QString& long_id = {});
+  // The same from the page as it came: `first` for the list's first page (4C), which the
+  // start-up progress does not count, and `long_form` for DF pages. A page answers only the
+  // passes of its own form (D8 pages the short-ID tags, DF pages 21..23); any other only
+  // becomes the channel's list tag.
+  void OnIdListPage(int channel, int tag, bool first, bool long_form, const QString& short_id,
+                    const QString& long_id = {});
+  // The information request of a listed ID was answered "no such ID" (D0 00, tag 1): the walk
+  // goes on with the next ID.
+  void OnClipInfoMissing(int channel);
   // The end of a list (D0 4D).
   void OnIdListEnd(int channel, int tag);
   // The server's version (DF B1, tag 2), from its fourth payload byte.
@@ -90,6 +117,11 @@ class CatalogueRefresh {
   void OnFamilyName(int channel, const QString& long_id);
   // The ID flags (D2 84, tag 1): payload bytes 3 and 4.
   void OnIdFlags(int channel, quint8 high, quint8 low);
+  // The same from the bytes the reply holds: a short reply leaves the flags as they were, and
+  // the walk still goes on.
+  void OnIdFlagBytes(int channel, QByteArrayView flag_bytes);
+
+  void set_walk_observer(CatalogueWalkObserver* observer) { walk_observer_ = observer; }
   // An extended ID field (DF C3, tags 30 to 47): the value from payload byte 4, as received;
   // `decoded` when the link has already turned a Unicode text field into characters.
   void OnExtendedField(int channel, int tag, QByteArrayView value,
@@ -117,6 +149,8 @@ class CatalogueRefresh {
   void Send(int channel, QByteArray payload, int tag) {
     if (channel >= 1 && channel <= 32) port_.SendChannelCommand(channel, payload, tag);
   }
+  void ListEntry(int channel, int tag, bool counted, const QString& short_id,
+                 const QString& long_id);
   void SendNextId(int channel);
   void StoreClip(int channel);
   void StartList(int channel, int kind);
@@ -132,6 +166,7 @@ class CatalogueRefresh {
   CatalogueCategories& categories_;
   CatalogueChannelPort& port_;
   CatalogueRefreshHooks hooks_;
+  CatalogueWalkObserver* walk_observer_ = nullptr;
   bool long_id_mode_ = false;
   bool extended_id_mode_ = false;
   bool unicode_mode_ = false;

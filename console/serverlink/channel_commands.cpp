@@ -114,14 +114,21 @@ void ChannelCommands::SendUnmute(int channel) {
 }
 
 QByteArray ChannelCommands::BuildAudioLevelBytes(int channel) const {
-  const int count = AudioChannelCount(channel);
-  if (count != 2 && count != 4 && count != 8) return {};
+  if (!ValidChannel(channel)) return {};
   const auto& stored =
       link_.Settings().ServerChannelSettings[static_cast<size_t>(channel)].AudioChannel;
+  AudioLevelValues levels{};
+  for (size_t k = 1; k < levels.size(); ++k) levels[k] = stored[k];
+  return EncodeAudioLevelBytes(AudioChannelCount(channel), levels);
+}
+
+QByteArray EncodeAudioLevelBytes(int audio_channel_count, const AudioLevelValues& levels) {
+  const int count = audio_channel_count;
+  if (count != 2 && count != 4 && count != 8) return {};
   QByteArray out;
   if (count == 8) out.append('\x10');
   for (int k = 1; k <= count; ++k) {
-    std::int32_t level = stored[static_cast<size_t>(k)];
+    std::int32_t level = levels[static_cast<size_t>(k)];
     if (count == 2) level /= 2;
     const QByteArray word = foundation::WordToBytes(level);
     // One level that does not fit two bytes spoils the whole set.

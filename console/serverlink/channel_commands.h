@@ -66,6 +66,14 @@ class ChannelCommands {
   const AudioChannelCounts& audio_channel_counts_;
 };
 
+// Levels 1..8 of the audio channels of one level command; element 0 is not read.
+using AudioLevelValues = std::array<std::int32_t, 9>;
+
+// The level data of a level command for `audio_channel_count` (2, 4 or 8) audio channels: two
+// big-endian bytes a level, halved for 2 audio channels, the count byte 10 first for 8. Empty
+// for another count or when a level does not fit two bytes.
+QByteArray EncodeAudioLevelBytes(int audio_channel_count, const AudioLevelValues& levels);
+
 // The Top of a fader knob (twips) for a level 0..65535: 2235 - 15 x (level / 512 to the nearest
 // whole number, halves to the even one), with 65535 counted as 65536; 0 gives 2235, 65535 315.
 std::int16_t LevelToFaderPosition(double level);

@@ -65,8 +65,19 @@ void ReplyHandlers::SetFlowHandler(std::uint16_t code, ReplyHandler handler) {
   flow_handlers_[code] = std::move(handler);
 }
 
+void ReplyHandlers::SetFlowHandler(std::uint16_t code, int tag, ReplyHandler handler) {
+  tag_flow_handlers_[static_cast<std::uint32_t>(code) << 8 |
+                     static_cast<std::uint32_t>(tag & 0xFF)] = std::move(handler);
+}
+
 bool ReplyHandlers::ForwardFlow(std::uint16_t code, int channel, const ServerReply& reply,
                                 int tag) {
+  const auto by_tag = tag_flow_handlers_.find(static_cast<std::uint32_t>(code) << 8 |
+                                              static_cast<std::uint32_t>(tag & 0xFF));
+  if (by_tag != tag_flow_handlers_.end()) {
+    by_tag->second(channel, reply, tag);
+    return true;
+  }
   const auto it = flow_handlers_.find(code);
   if (it == flow_handlers_.end()) return false;
   it->second(channel, reply, tag);
@@ -372,9 +383,15 @@ void ReplyHandlers::OnFormatData(int channel, const ServerReply& reply, int tag)
       const QByteArray request = hooks_.build_catalogue_transfer_request
                                      ? hooks_.build_catalogue_transfer_request()
                                      : QByteArray();
-      if (!request.isEmpty()) Queue(channel, request, 0);
-      catalogue_loading_ = true;
-      return;
+      if (!request.isEmpty()) {
+        Queue(channel, request, 0);
+        catalogue_loading_ = true;
+        return;
+      }
+      // Without a request the server never sends the file: the catalogue is listed instead.
+      link_.Log(QStringLiteral("Catalogue transfer from channel %1 not asked for: the request "
+                               "could not be built; the ID list is walked instead")
+                    .arg(channel));
     }
   }
   if (link_.hooks().request_clip_catalogue) link_.hooks().request_clip_catalogue(channel, 3);

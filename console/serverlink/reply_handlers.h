@@ -27,7 +27,9 @@ class PcClockSync;
 // request (tag 3).
 struct AddIdFlow {
   int channel = 0;
-  QByteArray short_id;  // 8 characters
+  QByteArray short_id;   // 8 characters
+  QString long_id;       // AddIdLongId: the last 32 characters of the long ID (long-ID mode)
+  bool waiting = false;  // AddIdWaiting: the add-ID dialog waits (not the digitise list)
   bool open_ended = false;
   bool loop = false;
   IdMetadata metadata;  // kill date, description, agency, type and user fields of the new ID
@@ -59,6 +61,8 @@ class ReplyHandlers {
   void Register();
   // Handler of the tags of DF 5F or D2 84 other than 0 (the flows of later parts).
   void SetFlowHandler(std::uint16_t code, ReplyHandler handler);
+  // The handler of one tag of the code; it comes before the code's handler for every tag.
+  void SetFlowHandler(std::uint16_t code, int tag, ReplyHandler handler);
   void SetPcClockSync(PcClockSync* sync) { pc_clock_ = sync; }
 
   ReplyHooks& hooks() { return hooks_; }
@@ -109,6 +113,8 @@ class ReplyHandlers {
   AddIdFlow add_id_;
   PcClockSync* pc_clock_ = nullptr;
   std::unordered_map<std::uint16_t, ReplyHandler> flow_handlers_;
+  // By code << 8 | tag.
+  std::unordered_map<std::uint32_t, ReplyHandler> tag_flow_handlers_;
 
   std::int16_t server_id_length_ = 0;
   bool long_id_mode_ = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QUdpSocket>
 #include <memory>
 
 #include "console/foundation/settings_store.h"
@@ -130,8 +131,10 @@ TEST_F(RepliesOverLoopback, StraysDuplicatesAndSpoofedRepliesAreDropped) {
   ASSERT_TRUE(
       RunUntil([&] { return link_.Counters().duplicates >= 5 && link_.Counters().strays >= 1; }));
 
-  // A reply from a port that is not the server's, with the header of the outstanding message.
-  testing_peers::UdpPeer spoofer;
+  // A reply from an address that is not the server's, with the header of the outstanding
+  // message.
+  QUdpSocket spoofer;
+  ASSERT_TRUE(spoofer.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
   ASSERT_TRUE(RunUntil([&] { return link_.Link(1).PendingResends > 0; }));
   QByteArray forged = link_.Link(1).LastSentCommand.left(5);
@@ -139,7 +142,7 @@ TEST_F(RepliesOverLoopback, StraysDuplicatesAndSpoofedRepliesAreDropped) {
       "\xD8\x03"
       "SPOOFED1",
       10);
-  spoofer.SendTo(forged, QHostAddress::LocalHost, transport_.LocalPort(1));
+  spoofer.writeDatagram(forged, QHostAddress::LocalHost, transport_.LocalPort(1));
   ASSERT_TRUE(WaitUntil([&] { return link_.Counters().foreign_source >= 1; }));
 
   for (const std::string& line : views_.lines) {

@@ -401,8 +401,9 @@ void ServerLink::Tick() {
   }
 }
 
-bool ServerLink::FromChannelServer(int channel, const QHostAddress& source, quint16 port) const {
-  if (port == 0 || port != ServerPort(channel)) return false;
+bool ServerLink::FromChannelServer(int channel, const QHostAddress& source) const {
+  // Replies are known by the socket they arrive on and the server's address; a server may
+  // answer from another port than the one it listens on.
   const auto& s = settings_.ServerChannelSettings[Index(channel)];
   for (const QString& text : {s.IpAddress, s.IpAddress2}) {
     if (text.trimmed().isEmpty()) continue;
@@ -421,7 +422,7 @@ void ServerLink::OnDatagram(const QHostAddress& source, quint16 source_port,
     return;
   }
   const int channel = static_cast<std::uint8_t>(datagram[2]);
-  if (!ValidChannel(channel) || !FromChannelServer(channel, source, source_port)) {
+  if (!ValidChannel(channel) || !FromChannelServer(channel, source)) {
     ++counters_.foreign_source;
     if (counters_.foreign_source == 1 || counters_.foreign_source % 1000 == 0) {
       Log(QStringLiteral("Server reply from %1:%2 for channel %3 dropped: not a server of the "

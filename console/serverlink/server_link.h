@@ -159,7 +159,7 @@ class ServerLink {
   void Tick();
 
   // A datagram from the network. The channel is named by header byte 3; it is dropped unless its
-  // source is one of that channel's server addresses and its port.
+  // source is one of that channel's server addresses (from any port).
   void OnDatagram(const QHostAddress& source, quint16 source_port, const QByteArray& datagram);
   // Reception of one datagram on a channel (after the source check).
   void ParseServerReply(int channel, const QByteArray& datagram);
@@ -213,7 +213,7 @@ class ServerLink {
   void RestartResendTimer(int channel, std::int64_t now);
   void DecodeUnicodeText(ServerReply& reply, int tag) const;
   quint16 ServerPort(int channel) const;
-  bool FromChannelServer(int channel, const QHostAddress& source, quint16 port) const;
+  bool FromChannelServer(int channel, const QHostAddress& source) const;
 
   foundation::SettingsStore& settings_;
   const platform::Clock& clock_;

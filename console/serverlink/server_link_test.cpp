@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QUdpSocket>
 #include <memory>
 
 #include "console/foundation/settings_store.h"
@@ -297,22 +298,37 @@ TEST_F(LinkOverLoopback, ProtectPartnerFollowsTheChannel) {
                                                 7));
 }
 
-TEST_F(LinkOverLoopback, RepliesFromAnotherSourceAreDroppedFirst) {
+TEST_F(LinkOverLoopback, RepliesFromAnotherAddressAreDroppedFirst) {
   UseServer(1);
   link_.Start();
-  testing_peers::UdpPeer spoofer;
+  QUdpSocket spoofer;
+  ASSERT_TRUE(spoofer.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
   link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
   ASSERT_TRUE(sim_.WaitForDatagrams(1));
-  // The right header from the wrong port: not even the watchdog notices it.
-  spoofer.SendTo(QByteArray("1\x00\x01"
-                            "1\x00\x10\x01",
-                            7),
-                 QHostAddress::LocalHost, transport_->LocalPort(1));
+  // The right header from an address that is no server of the channel: not even the watchdog
+  // notices it, and the drop is logged with the stranger's port.
+  spoofer.writeDatagram(QByteArray("1\x00\x01"
+                                   "1\x00\x10\x01",
+                                   7),
+                        QHostAddress::LocalHost, transport_->LocalPort(1));
   ASSERT_TRUE(WaitUntil([&] { return link_.Counters().foreign_source == 1; }));
   EXPECT_EQ(link_.Link(1).PendingResends, 4);
   EXPECT_EQ(link_.Link(1).Online, 0);
-  EXPECT_FALSE(log_.empty());
+  ASSERT_FALSE(log_.empty());
+  EXPECT_TRUE(log_.back().contains(QStringLiteral("127.0.0.3:%1").arg(spoofer.localPort())))
+      << log_.back().toStdString();
+}
+
+TEST_F(LinkOverLoopback, AServerAnsweringFromAnotherPortComesOnLine) {
+  UseServer(1);
+  link_.Start();
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("otherport on")));
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  ASSERT_TRUE(WaitUntil([&] { return link_.Counters().replies_accepted == 1; }));
+  EXPECT_EQ(link_.Link(1).Online, -1);
+  EXPECT_EQ(link_.Link(1).PendingResends, 0);
+  EXPECT_EQ(link_.Counters().foreign_source, 0);
 }
 
 // Without sockets: what the queue keeps when the server address is not there to take it.
