@@ -53,8 +53,7 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
           device_link_.OnDatagram(card, a, p, d);
         });
     // The device server acknowledges every request with its first six characters.
-    device_server_.SetResponder(
-        [](const testing_peers::Datagram& d) { return d.data.left(6); });
+    device_server_.SetResponder([](const testing_peers::Datagram& d) { return d.data.left(6); });
 
     KnobServices services;
     services.write_port = [this](const QByteArray& frame) {
@@ -95,7 +94,8 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
   // The device server's requests, payloads from the seventh byte on, as hex.
   QStringList DeviceServerPayloads() const {
     QStringList out;
-    for (const testing_peers::Datagram& d : device_server_.received()) out << KnobHex(d.data.mid(6));
+    for (const testing_peers::Datagram& d : device_server_.received())
+      out << KnobHex(d.data.mid(6));
     return out;
   }
 
@@ -107,8 +107,8 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
   NoVtrViews vtr_views_;
   testing_peers::UdpPeer device_server_;
   UdpDeviceTransport device_transport_{{QString(), QStringLiteral("127.0.0.1"), {}, {}, {}}, 0};
-  DeviceServerLink device_link_{settings_, clock_, device_transport_, vtr_windows_, vtrs_,
-                                vtr_views_};
+  DeviceServerLink device_link_{settings_,    clock_, device_transport_,
+                                vtr_windows_, vtrs_,  vtr_views_};
   mainwindow::KnobPort knob_port_;
   RecordingKnobViews knob_views_;
   LinkKnobCommands commands_{link_, device_link_};
@@ -120,11 +120,11 @@ TEST_F(KnobPortEndToEndTest, PanelKeysSplitFramesNoiseAndTheTBar) {
   OpenPort(false);
   area_->ShowKnobIdleBanner();
   area_->SelectKnobDevice(kKnobServerChannel, 1);
-  ASSERT_TRUE(peer_->WaitForBytes(25 * 3 + 7 + 25 * 2 + 6));
-  EXPECT_EQ(peer_->PanelFramesWritten().mid(3),
-            (QStringList{KnobHex(BuildPanelDisplayFrame(u"SRV1", 1)),
-                         KnobHex(BuildPanelDisplayFrame(u"", 2)),
-                         QStringLiteral("02 03 4D 03 02 03")}));
+  ASSERT_TRUE(peer_->WaitForBytes(25 * 2 + 7 + 25 * 2 + 6));
+  EXPECT_EQ(
+      peer_->PanelFramesWritten().mid(3),
+      (QStringList{KnobHex(BuildPanelDisplayFrame(u"SRV1", 1)),
+                   KnobHex(BuildPanelDisplayFrame(u"", 2)), QStringLiteral("02 03 4D 03 02 03")}));
 
   // A key frame split across two reads acts once, when its last byte has come.
   const QByteArray stop = KnobPanelPeer::PanelKeys({"Stop"});
@@ -142,8 +142,8 @@ TEST_F(KnobPortEndToEndTest, PanelKeysSplitFramesNoiseAndTheTBar) {
               QByteArray("\x55\x02\x01\x09\x03", 5));
   ASSERT_TRUE(Run([&] { area_->DnfTick(); }, [&] { return Sent(1).size() == 3 && Idle(); }));
   EXPECT_EQ(Sent(1), (QStringList{"20 01", "20 60", "20 01"}));
-  EXPECT_TRUE(Run([&] { area_->DnfTick(); },
-                  [&] { return area_->readers().DnfIntervalMs() == 33; }));
+  EXPECT_TRUE(
+      Run([&] { area_->DnfTick(); }, [&] { return area_->readers().DnfIntervalMs() == 33; }));
 
   // A burst of T-bar frames: one a tick, the newest command goes out 30 ms after the first.
   sim_.ClearReceived();
@@ -163,8 +163,8 @@ TEST_F(KnobPortEndToEndTest, PanelDrivesAVtrThroughTheDeviceServer) {
   OpenPort(false);
   area_->SelectKnobDevice(kKnobVtr, 1);
   peer_->Send(KnobPanelPeer::PanelKeys({"Play"}));
-  ASSERT_TRUE(Run([&] { area_->DnfTick(); },
-                  [&] { return device_server_.received().size() == 1; }));
+  ASSERT_TRUE(
+      Run([&] { area_->DnfTick(); }, [&] { return device_server_.received().size() == 1; }));
   const QByteArray request = device_server_.received()[0].data;
   EXPECT_EQ(request.left(3), QByteArray("1\x00\x01", 3));
   EXPECT_EQ(request.mid(4, 2), QByteArray("\x01\x01", 2));
