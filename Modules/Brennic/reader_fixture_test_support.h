@@ -32,13 +32,15 @@ struct LibraryCounts {
   int audio = 1;
   bool pal = false;
   bool no_worker_scaling = false;
-  void* codec_interface = nullptr;  // the codec plug-in's object
+  void* codec_interface = nullptr;           // the codec plug-in's object
+  LibraryBinding* malvic_binding = nullptr;  // the worker library, when a test binds it
 };
 
 class ConnectedLibrary {
  public:
   explicit ConnectedLibrary(const LibraryCounts& counts = {})
-      : services(WithClock(TestServices(rirade), &clock, counts.codec_interface)),
+      : services(
+            WithClock(TestServices(rirade), &clock, counts.codec_interface, counts.malvic_binding)),
         manager(services) {
     rirade.SetProduct(kProductVersionOption, 0);
     rirade.SetSetting(setting::kTimeoutMediaStreamerReadData, 2000);
@@ -74,9 +76,11 @@ class ConnectedLibrary {
 
   BrennicDefinitions::CBrennicObj* brennic() { return interface_ex.GetBrennic(); }
 
-  static Services WithClock(Services s, const platform::Clock* c, void* codec_interface) {
+  static Services WithClock(Services s, const platform::Clock* c, void* codec_interface,
+                            LibraryBinding* malvic_binding) {
     s.clock = c;
     s.codec_interface = codec_interface;
+    s.malvic_binding = malvic_binding;
     return s;
   }
 

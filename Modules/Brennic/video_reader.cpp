@@ -129,15 +129,12 @@ CVideoBufferReader::CVideoBufferReader(StreamerManager& manager, RecordPtr recor
       services_(manager.services()),
       record_(std::move(record)),
       streamer_(streamer),
+      malvic_(manager.NoWorkerScaling() ? nullptr : manager.services().malvic_binding),
+      fixed_hd_scaler_(manager.services().malvic_binding, !manager.NoWorkerScaling()),
       throttle_(manager.services().NowMs()) {
   IdDataRecord& r = *record_;
-  use_malvic_ = !manager_.NoWorkerScaling();
-  if (use_malvic_) {
-    // The worker library is bound on first use; its operations are called once its interface
-    // is known to this library. Until then a reader works as without it.
-    if (services_.malvic_binding != nullptr) services_.malvic_binding->Load();
-    use_malvic_ = false;
-  }
+  // Without the worker library (not wanted, or not to be had) a reader works on its own code.
+  use_malvic_ = malvic_.available();
   FillMediaInfo(manager_.CommandSocket(), r, &info_);
   frame_width_ = info_.Width;
   frame_height_ = info_.Height;
@@ -322,14 +319,21 @@ bool CVideoBufferReader::ReadOnce(VideoFrameRequest& request) {
     request.Format = host_format;
     return false;
   }
-  if (convert && request.Buffer != nullptr) {
-    // Without the worker library the library's own converter brings the 16-bit picture to the
-    // host's layout, so a true result always means a picture in the host's buffer.
+  auto* picture = static_cast<std::uint8_t*>(request.Buffer);
+  if (use_malvic_ && picture != nullptr && request.ClampLegal != 0 && request.FullRange == 0) {
+    malvic_.ClampLegalInPlace(picture, request.Width, request.Height);
+  }
+  if (convert && picture != nullptr) {
+    // Where the worker library is not used or refuses the picture, the library's own converter
+    // brings it to the host's layout, so a true result always means a picture in the buffer.
     const HostLayout layout = static_cast<HostLayout>(host_format);
-    ConvertFromUyvy(static_cast<const std::uint8_t*>(request.Buffer), request.Width * 2,
-                    request.Width, request.Height, layout, static_cast<std::uint8_t*>(host_buffer),
-                    static_cast<std::ptrdiff_t>(HostLineBytes(layout, request.Width)),
-                    host_format >= 2);
+    const WorkerPicture out{static_cast<std::uint8_t*>(host_buffer), request.Width, request.Height,
+                            HostLineBytes(layout, request.Width), host_format};
+    if (!use_malvic_ || !malvic_.ConvertFromUyvy(picture, request.Width, request.Height, out,
+                                                 request.FullRange != 0)) {
+      ConvertFromUyvy(picture, request.Width * 2, request.Width, request.Height, layout, out.buffer,
+                      static_cast<std::ptrdiff_t>(out.stride), host_format >= 2);
+    }
   }
   request.Buffer = host_buffer;
   request.Format = host_format;
@@ -350,7 +354,11 @@ bool CVideoBufferReader::StillPicture(VideoFrameRequest& r, std::int32_t field,
   }
   // The picture is drawn at 32 bits and brought to the 16-bit frame the output stage expects.
   std::uint8_t* pixels = frame_block + kDibHeaderSize;
-  ConvertBgraToUyvy(dib.data() + kDibHeaderSize, width * 4, width, height, true, pixels, width * 2);
+  if (!use_malvic_ ||
+      !malvic_.ConvertBgraToUyvy(dib.data() + kDibHeaderSize, width, height, pixels)) {
+    ConvertBgraToUyvy(dib.data() + kDibHeaderSize, width * 4, width, height, true, pixels,
+                      width * 2);
+  }
   if (r.Buffer == nullptr) {
     r.Buffer = pixels;
     return true;
@@ -485,21 +493,60 @@ bool CVideoBufferReader::Decode(VideoFrameRequest& r) {
   if (r.Cancel != nullptr && *r.Cancel != 0) return result;
   if (!result) return false;
 
-  const bool in_place = direct;
-  if (in_place) {
+  // A picture that already has the request's geometry stays where it was decoded.
+  const bool same_geometry = !vbi_raster_ && source_width == width && source_height == height &&
+                             line_bytes == static_cast<std::size_t>(width) * 2;
+  if (direct || (same_geometry && r.Buffer == nullptr)) {
     WritePictureHeader(decode_frame_, width, height, 16);
-    return true;
+    if (r.Buffer == nullptr) r.Buffer = target;
+  } else {
+    WritePictureHeader(output_frame_, width, height, 16);
+    std::uint8_t* out =
+        r.Buffer != nullptr ? static_cast<std::uint8_t*>(r.Buffer) : output_frame_ + kDibHeaderSize;
+    if (r.Buffer != nullptr && r.Format == 1 && read.target.fourcc != kFourCcYuyv) return false;
+    Resample(r, source, source_width, source_height, line_bytes, out);
+    if (r.Buffer == nullptr) r.Buffer = out;
   }
-  WritePictureHeader(output_frame_, width, height, 16);
-  std::uint8_t* out =
-      r.Buffer != nullptr ? static_cast<std::uint8_t*>(r.Buffer) : output_frame_ + kDibHeaderSize;
-  if (r.Buffer != nullptr && r.Format == 1 && read.target.fourcc != kFourCcYuyv) return false;
-  // Without the worker library every size change, the fixed HD ones included, is resampled
-  // nearest-neighbour.
-  resampler_.Run(source, source_width, source_height, line_bytes, 2, out, width, height,
-                 static_cast<std::size_t>(width) * 2, false);
-  if (r.Buffer == nullptr) r.Buffer = out;
+  if (r.NoAdjust == 0) AdjustPicture(r);
   return true;
+}
+
+void CVideoBufferReader::Resample(const VideoFrameRequest& r, const std::uint8_t* source,
+                                  int source_width, int source_height, std::size_t line_bytes,
+                                  std::uint8_t* out) {
+  const std::size_t out_line = static_cast<std::size_t>(r.Width) * 2;
+  const WorkerPicture from{const_cast<std::uint8_t*>(source), source_width, source_height,
+                           line_bytes, r.Format};
+  const WorkerPicture to{out, r.Width, r.Height, out_line, r.Format};
+  // The pictures here are 16-bit, so none is written bottom-up.
+  constexpr bool kFlip = false;
+  if (FixedHdScaler::Handles(source_width, source_height, r.Width, r.Height)) {
+    if (fixed_hd_scaler_.Run(from, to, r.ClampLegal != 0, kFlip)) return;
+  } else if (use_malvic_ && (source_width != r.Width || source_height != r.Height) &&
+             malvic_.Scale(from, to, streamer_->Kind() == kPiconStreamer, progressive_source_,
+                           kFlip)) {
+    return;
+  }
+  // Without the worker library (or where it refused the picture) sizes change nearest-neighbour.
+  resampler_.Run(source, source_width, source_height, line_bytes, 2, out, r.Width, r.Height,
+                 out_line, kFlip);
+}
+
+void CVideoBufferReader::AdjustPicture(const VideoFrameRequest& r) {
+  if (!use_malvic_ || r.Buffer == nullptr) return;
+  const IdDataRecord& record = *record_;
+  PictureAdjustment adjustment;
+  adjustment.contrast = static_cast<std::int8_t>(record.Header[23]);
+  adjustment.brightness = static_cast<std::int8_t>(record.Header[24]);
+  adjustment.saturation = static_cast<std::int8_t>(record.Header[25]);
+  // The word is kept in host order once the record is loaded.
+  const std::uint32_t word =
+      static_cast<std::uint32_t>(record.Header[26]) | (std::uint32_t{record.Header[27]} << 8);
+  adjustment.hue = static_cast<std::uint16_t>(ProcAmpValue(services_, word));
+  if (adjustment.Neutral()) return;
+  malvic_.AdjustColor({static_cast<std::uint8_t*>(r.Buffer), r.Width, r.Height,
+                       static_cast<std::size_t>(r.Width) * 2, r.Format},
+                      adjustment);
 }
 
 }  // namespace brennic

@@ -16,6 +16,7 @@
 #include "Modules/Brennic/picture_convert.h"
 #include "Modules/Brennic/streamer_manager.h"
 #include "Modules/Brennic/video_decoders.h"
+#include "Modules/Brennic/worker_library.h"
 
 namespace brennic {
 
@@ -81,6 +82,7 @@ class CVideoBufferReader final : public BrennicDefinitions::CVideoBufferReaderOb
 
   const BrennicDefinitions::MediaInfo& info() const { return info_; }
   bool uses_worker_library() const { return use_malvic_; }
+  bool has_fixed_hd_workers() const { return fixed_hd_scaler_.has_workers(); }
 
  private:
   ~CVideoBufferReader();
@@ -91,6 +93,10 @@ class CVideoBufferReader final : public BrennicDefinitions::CVideoBufferReaderOb
   void WriteBlack(const BrennicDefinitions::VideoFrameRequest& request);
   bool StillPicture(BrennicDefinitions::VideoFrameRequest& request, std::int32_t field,
                     std::uint8_t* frame_block);
+  // Brings the decoded 16-bit picture to the request's size in `out`.
+  void Resample(const BrennicDefinitions::VideoFrameRequest& request, const std::uint8_t* source,
+                int source_width, int source_height, std::size_t line_bytes, std::uint8_t* out);
+  void AdjustPicture(const BrennicDefinitions::VideoFrameRequest& request);
 
   StreamerManager& manager_;
   const Services& services_;
@@ -105,7 +111,9 @@ class CVideoBufferReader final : public BrennicDefinitions::CVideoBufferReaderOb
   std::size_t frame_block_bytes_ = 0;
   NearestResampler resampler_;
   std::atomic<bool> refresh_segments_{false};
+  WorkerLibrary malvic_;
   bool use_malvic_ = false;
+  FixedHdScaler fixed_hd_scaler_;
   std::uint32_t frame_width_ = 0;
   std::uint32_t frame_height_ = 0;
   std::uint32_t coded_width_ = 0;

@@ -10,6 +10,7 @@ extern "C" {
 #include "Modules/Brennic/picture_convert.h"
 #include "Modules/Brennic/reader_fixture_test_support.h"
 #include "Modules/Brennic/timecode.h"
+#include "Modules/Brennic/worker_library.h"
 
 namespace brennic {
 namespace {
@@ -266,6 +267,140 @@ TEST(VideoReaderTest, WithoutTheWorkerLibraryRgbComesFromTheOwnConverter) {
             std::vector<std::uint8_t>(uyvy.begin(), uyvy.begin() + 4));
   reader->Release();
 }
+
+#ifdef MALVIC_TEST_LIBRARY_PATH
+
+// A request by hand, for the bytes the tests set beyond Read's.
+std::vector<std::uint8_t> ReadWith(CVideoBufferReaderObj* reader, VideoFrameRequest r, bool* ok) {
+  const std::size_t line = HostLineBytes(static_cast<HostLayout>(r.Format), r.Width);
+  std::vector<std::uint8_t> buffer(line * r.Height, 0xEE);
+  r.Buffer = buffer.data();
+  r.BufferSize = static_cast<std::uint32_t>(buffer.size());
+  *ok = reader->ReadBuffer(&r);
+  return buffer;
+}
+
+VideoFrameRequest Request(int frame, int width, int height, int format) {
+  VideoFrameRequest r{};
+  r.NoAdjust = 1;
+  r.Frame = frame;
+  r.Format = format;
+  r.Width = width;
+  r.Height = height;
+  return r;
+}
+
+TEST(VideoReaderTest, TheWorkerLibraryConvertsScalesAndAdjusts) {
+  testing::ProcessRirade();
+  LibraryBinding binding(MALVIC_TEST_LIBRARY_PATH);
+  const WorkerLibrary malvic(&binding);
+  ASSERT_TRUE(malvic.available());
+  testing::LibraryCounts counts;
+  counts.malvic_binding = &binding;
+  ConnectedLibrary lib(counts);
+  const EncodedVideo video =
+      testing::EncodeVideo(Spec("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true));
+  ASSERT_EQ(video.units.size(), 10u);
+  ClipSpec spec;
+  spec.key = "MALVIC01";
+  spec.kind = 4;
+  spec.duration = 10;
+  testing::SetFormatBit(spec, 3);
+  testing::FakeClip clip = testing::MakeClip(spec);
+  clip.id_data[24] = 30;   // brightness
+  clip.id_data[27] = 180;  // hue, big-endian on the wire: no change
+  clip.transfer = testing::VideoScript(video, 4, false, false);
+  lib.server.AddClip(clip);
+  CVideoBufferReaderObj* reader = lib.brennic()->CreateVideoReader(
+      testing::ClipKey("MALVIC01").low(), testing::ClipKey("MALVIC01").high(), 0);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_TRUE(static_cast<CVideoBufferReader*>(reader)->uses_worker_library());
+
+  bool ok = false;
+  const auto uyvy = ReadWith(reader, Request(2, 720, 480, 0), &ok);
+  ASSERT_TRUE(ok);
+
+  // The clip's adjustment runs on every picture that does not refuse it.
+  VideoFrameRequest adjust = Request(2, 720, 480, 0);
+  adjust.NoAdjust = 0;
+  const auto adjusted = ReadWith(reader, adjust, &ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::uint8_t> want = uyvy;
+  PictureAdjustment brighter;
+  brighter.brightness = 30;
+  ASSERT_TRUE(malvic.AdjustColor({want.data(), 720, 480, 1440, 0}, brighter));
+  EXPECT_NE(adjusted, uyvy);
+  EXPECT_EQ(adjusted, want);
+
+  // RGB through the worker library's conversion, bottom-up.
+  const auto bgra = ReadWith(reader, Request(2, 720, 480, 3), &ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::uint8_t> expected(bgra.size(), 0xEE);
+  ASSERT_TRUE(
+      malvic.ConvertFromUyvy(uyvy.data(), 720, 480, {expected.data(), 720, 480, 2880, 3}, false));
+  EXPECT_EQ(bgra, expected);
+
+  // A size change scales the first field with the worker library, not nearest-neighbour.
+  const auto scaled = ReadWith(reader, Request(2, 360, 240, 0), &ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::uint8_t> model(scaled.size(), 0xEE);
+  ASSERT_TRUE(malvic.Scale({const_cast<std::uint8_t*>(uyvy.data()), 720, 480, 1440, 0},
+                           {model.data(), 360, 240, 720, 0}, false, false, false));
+  EXPECT_EQ(scaled, model);
+  reader->Release();
+}
+
+TEST(VideoReaderTest, FixedHdSizesScaleOnTheWorkerPool) {
+  testing::ProcessRirade();
+  LibraryBinding binding(MALVIC_TEST_LIBRARY_PATH);
+  const WorkerLibrary malvic(&binding);
+  ASSERT_TRUE(malvic.available());
+  testing::LibraryCounts counts;
+  counts.pal = true;
+  counts.malvic_binding = &binding;
+  ConnectedLibrary lib(counts);
+  VideoSpec hd = Spec("dvvideo", 1440, 1080, AV_PIX_FMT_YUV422P, 25, 1, 1, true);
+  hd.frames = 2;
+  const EncodedVideo video = testing::EncodeVideo(hd);
+  ASSERT_EQ(video.units.size(), 2u);
+  ClipSpec spec;
+  spec.key = "FIXEDHD1";
+  spec.kind = 0x16;
+  spec.duration = 2;
+  testing::SetFormatBit(spec, 80 + 2);
+  spec.format_bits[3] |= 0x100;
+  testing::FakeClip clip = testing::MakeClip(spec);
+  clip.transfer = testing::VideoScript(video, 6, false, true);
+  lib.server.AddClip(clip);
+  CVideoBufferReaderObj* reader = lib.brennic()->CreateVideoReader(
+      testing::ClipKey("FIXEDHD1").low(), testing::ClipKey("FIXEDHD1").high(), 0);
+  ASSERT_NE(reader, nullptr);
+  auto* concrete = static_cast<CVideoBufferReader*>(reader);
+  bool ok = false;
+  const auto coded = ReadWith(reader, Request(1, 1440, 1080, 0), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(concrete->has_fixed_hd_workers());
+
+  const auto wide = ReadWith(reader, Request(1, 1920, 1080, 0), &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(concrete->has_fixed_hd_workers());
+  std::vector<std::uint8_t> want(wide.size(), 0xEE);
+  FixedHdScaler scaler(&binding, true);
+  ASSERT_TRUE(scaler.Run({const_cast<std::uint8_t*>(coded.data()), 1440, 1080, 2880, 0},
+                         {want.data(), 1920, 1080, 3840, 0}, false, false));
+  EXPECT_EQ(wide, want);
+
+  // 1088 lines are no fixed-HD size: the general scale of the first field.
+  const auto taller = ReadWith(reader, Request(1, 1920, 1088, 0), &ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::uint8_t> general(taller.size(), 0xEE);
+  ASSERT_TRUE(malvic.Scale({const_cast<std::uint8_t*>(coded.data()), 1440, 1080, 2880, 0},
+                           {general.data(), 1920, 1088, 3840, 0}, false, false, false));
+  EXPECT_EQ(taller, general);
+  reader->Release();
+}
+
+#endif  // MALVIC_TEST_LIBRARY_PATH
 
 TEST(VideoReaderTest, TheCodecPlugInDecodesTheDvClipsThatNeedIt) {
   LibraryBinding binding(TOVARIL_TEST_LIBRARY_PATH);
