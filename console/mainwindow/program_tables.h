@@ -8,6 +8,7 @@
 // Tables keep the operator's numbering: index 0 is unused, so channel 6 is entry 6. Window-open
 // flags are 16-bit, -1 while the window is open and 0 while it is not.
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -22,6 +23,8 @@ inline constexpr int kRouterCount = 8;
 inline constexpr int kPlaylistCount = 4;
 inline constexpr int kUserCount = 12;
 inline constexpr int kRowCount = 1000;  // rows 0..1000 of a playlist
+// Channel panels A..D (1..4) of a rundown window.
+inline constexpr int kRundownPanelCount = 4;
 // Windows of which several can be open: server, segmenting, VTR and digitise windows have 8
 // slots, fast-mark tools 4, rundown windows one per playlist.
 inline constexpr int kMultiWindowSlots = 8;
@@ -48,6 +51,14 @@ enum KnobModeValue : std::int16_t {
   kKnobVar = 3
 };
 
+// Every panel of every playlist without a current row.
+constexpr std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1>
+NoCurrentRows() {
+  std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1> rows{};
+  for (auto& playlist : rows) playlist.fill(-1);
+  return rows;
+}
+
 struct ProgramTables {
   // Window-open flags of the multi-instance windows (slot 1..n).
   std::array<std::int16_t, kMultiWindowSlots + 1> ServerWindowOpen{};
@@ -72,6 +83,17 @@ struct ProgramTables {
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistOnLine{};
   // The file name the File menu's dialogs offer first.
   QString LastFileName;
+
+  // The rundown windows. -1 while the playlist's window is the active window.
+  std::array<std::int16_t, kPlaylistCount + 1> PlaylistWindowActive{};
+  // The row 0..1000 the automation tick made current on panel 1..4 of the playlist; -1 for
+  // none. Panel 0 belongs to no panel.
+  std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1>
+      PanelCurrentRow = NoCurrentRows();
+  // The playlist's running-time total ("hh:mm:ss;ff") as its window last worked it out.
+  std::array<QString, kPlaylistCount + 1> PlaylistTrt;
+  // The ID last sent to each channel 1..32 with the load command, in its 8-character form.
+  std::array<QByteArray, kChannelCount + 1> CueId;
 
   // A device-server bind found its address unavailable, or a listener failed, at start-up.
   bool NetworkProblemFound = false;

@@ -1,0 +1,122 @@
+#include "console/rundown/link_automation_channels.h"
+
+#include "console/foundation/settings_store.h"
+#include "console/serverlink/channel_views.h"
+#include "console/serverlink/server_link.h"
+#include "platform/text.h"
+
+namespace rundown {
+
+LinkAutomationChannels::LinkAutomationChannels(serverlink::ServerLink& link,
+                                               serverlink::WindowBindings& bindings,
+                                               const foundation::SettingsStore& settings,
+                                               std::array<QByteArray, 33>& cue_ids)
+    : link_(link), bindings_(bindings), settings_(settings), cue_ids_(cue_ids) {}
+
+QString LinkAutomationChannels::LoadedId(int channel) const {
+  return Valid(channel) ? platform::FromAnsi(link_.LoadedId(channel)) : QString();
+}
+
+bool LinkAutomationChannels::Playing(int channel) const {
+  return Valid(channel) && link_.Status()[channel].Playing != 0;
+}
+
+bool LinkAutomationChannels::Recording(int channel) const {
+  return Valid(channel) && link_.Status()[channel].Recording != 0;
+}
+
+bool LinkAutomationChannels::Stacked(int channel) const {
+  return Valid(channel) && link_.Status()[channel].Stacked != 0;
+}
+
+QString LinkAutomationChannels::CurrentTimecode(int channel) const {
+  return Valid(channel) ? link_.Link(channel).CurrentTimecode : QString();
+}
+
+QString LinkAutomationChannels::LoadedEom(int channel) const {
+  return Valid(channel) ? link_.LoadedClipInfo(channel).EndTc : QString();
+}
+
+QString LinkAutomationChannels::Remaining(int channel) const {
+  return Valid(channel) ? link_.Link(channel).RemainingTime : QString();
+}
+
+QString LinkAutomationChannels::LoadedSom(int channel) const {
+  return Valid(channel) ? link_.LoadedClipInfo(channel).StartTc : QString();
+}
+
+QString LinkAutomationChannels::RecordDuration(int channel) const {
+  return Valid(channel) ? link_.RecordDuration(channel) : QString();
+}
+
+bool LinkAutomationChannels::Online(int channel) const {
+  return Valid(channel) && link_.Link(channel).Online == -1;
+}
+
+bool LinkAutomationChannels::EjectPending(int channel) const {
+  return Valid(channel) && link_.Link(channel).EjectPending != 0;
+}
+
+bool LinkAutomationChannels::KeyLocked(int channel) const {
+  return Valid(channel) && settings_.ServerChannelSettings[static_cast<size_t>(channel)].KeyLock;
+}
+
+int LinkAutomationChannels::ProtectChannel(int channel) const {
+  return Valid(channel)
+             ? settings_.ServerChannelSettings[static_cast<size_t>(channel)].ProtectChannel
+             : 0;
+}
+
+QString LinkAutomationChannels::StackRequestId(int channel) const {
+  return Valid(channel) ? link_.Status()[channel].StackedId : QString();
+}
+
+float LinkAutomationChannels::StackRequestTime(int channel) const {
+  return Valid(channel) ? link_.Status()[channel].StackSentTime : 0.0f;
+}
+
+void LinkAutomationChannels::SetStackRequest(int channel, const QString& id) {
+  if (Valid(channel)) link_.Status()[channel].StackedId = id;
+}
+
+void LinkAutomationChannels::SetStackRequestTime(int channel, float seconds) {
+  if (Valid(channel)) link_.Status()[channel].StackSentTime = seconds;
+}
+
+bool LinkAutomationChannels::LoopArmed(int channel) const {
+  return Valid(channel) && bindings_.ChannelLoop[static_cast<size_t>(channel)] != 0;
+}
+
+void LinkAutomationChannels::DisarmLoop(int channel) {
+  if (Valid(channel)) bindings_.ChannelLoop[static_cast<size_t>(channel)] = 0;
+}
+
+void LinkAutomationChannels::ArmEndPulse(int channel, int gpo) {
+  if (!Valid(channel)) return;
+  link_.Link(channel).EndPulsePending = -1;
+  link_.Link(channel).EndPulseGpo = static_cast<std::int16_t>(gpo);
+}
+
+void LinkAutomationChannels::DisarmEndPulse(int channel) {
+  if (Valid(channel)) link_.Link(channel).EndPulsePending = 0;
+}
+
+void LinkAutomationChannels::SetCueId(int channel, const QByteArray& id) {
+  if (channel >= 0 && channel <= 32) cue_ids_[static_cast<size_t>(channel)] = id;
+}
+
+void LinkAutomationChannels::ForgetClipInfoRequest(int channel) {
+  if (Valid(channel)) link_.Link(channel).LastInfoRequestId.clear();
+}
+
+void LinkAutomationChannels::SendChannelCommand(int channel, QByteArrayView command, int tag,
+                                                bool urgent) {
+  if (Valid(channel)) link_.SendChannelCommand(channel, command, tag, urgent);
+}
+
+void LinkAutomationChannels::SendListChannelCommand(int channel, QByteArrayView command, int tag,
+                                                    bool check_id, bool urgent) {
+  if (Valid(channel)) link_.SendListChannelCommand(channel, command, tag, check_id, urgent);
+}
+
+}  // namespace rundown
