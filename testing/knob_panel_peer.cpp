@@ -20,27 +20,26 @@ QByteArray Frame(char letter, const QByteArray& data) {
 // The panel's key matrix as the panel sees it: key row bit (byte 1), key column bit (byte 2).
 const std::map<QString, std::pair<int, int>>& Matrix() {
   static const std::map<QString, std::pair<int, int>> m = {
-      {"Cue", {0, 0}},         {"Rewind", {0, 1}},      {"TimecodeEntry", {0, 2}},
-      {"SelectA", {0, 3}},     {"Digit8", {0, 4}},      {"MarkIn", {1, 0}},
-      {"FastForward", {1, 1}}, {"GotoLive", {1, 2}},    {"SelectB", {1, 3}},
-      {"Digit5", {1, 4}},      {"MarkOut", {2, 0}},     {"Stop", {2, 1}},
-      {"PreviousBank", {2, 2}}, {"SelectC", {2, 3}},    {"Digit9", {2, 4}},
-      {"Shuttle", {3, 0}},     {"Play", {3, 1}},        {"BankDisplay", {3, 2}},
-      {"SelectD", {3, 3}},     {"Digit6", {3, 4}},      {"Escape", {4, 0}},
-      {"SaveClip", {4, 1}},    {"Digit7", {4, 3}},      {"Digit2", {4, 4}},
-      {"Jog", {5, 0}},         {"PlayReverse", {5, 1}}, {"NextBank", {5, 2}},
-      {"Digit4", {5, 3}},      {"Digit3", {5, 4}},      {"FastSearch", {6, 0}},
-      {"Pause", {6, 1}},       {"Recall", {6, 2}},      {"Digit1", {6, 3}},
-      {"Digit0", {6, 4}},      {"Var", {7, 0}},         {"Enter", {7, 3}},
+      {"Cue", {0, 0}},          {"Rewind", {0, 1}},      {"TimecodeEntry", {0, 2}},
+      {"SelectA", {0, 3}},      {"Digit8", {0, 4}},      {"MarkIn", {1, 0}},
+      {"FastForward", {1, 1}},  {"GotoLive", {1, 2}},    {"SelectB", {1, 3}},
+      {"Digit5", {1, 4}},       {"MarkOut", {2, 0}},     {"Stop", {2, 1}},
+      {"PreviousBank", {2, 2}}, {"SelectC", {2, 3}},     {"Digit9", {2, 4}},
+      {"Shuttle", {3, 0}},      {"Play", {3, 1}},        {"BankDisplay", {3, 2}},
+      {"SelectD", {3, 3}},      {"Digit6", {3, 4}},      {"Escape", {4, 0}},
+      {"SaveClip", {4, 1}},     {"Digit7", {4, 3}},      {"Digit2", {4, 4}},
+      {"Jog", {5, 0}},          {"PlayReverse", {5, 1}}, {"NextBank", {5, 2}},
+      {"Digit4", {5, 3}},       {"Digit3", {5, 4}},      {"FastSearch", {6, 0}},
+      {"Pause", {6, 1}},        {"Recall", {6, 2}},      {"Digit1", {6, 3}},
+      {"Digit0", {6, 4}},       {"Var", {7, 0}},         {"Enter", {7, 3}},
       {"Clear", {7, 4}},
   };
   return m;
 }
 
 // The knob's plain key codes, keys 0..19.
-constexpr std::uint8_t kPlain[20] = {0x00, 0x01, 0x05, 0x06, 0x07, 0x08, 0x09,
-                                     0x0A, 0x6B, 0x0C, 0x0D, 0x0E, 0x0F, 0x14,
-                                     0x15, 0x16, 0x17, 0x18, 0x19, 0x1A};
+constexpr std::uint8_t kPlain[20] = {0x00, 0x01, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x6B, 0x0C,
+                                     0x0D, 0x0E, 0x0F, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A};
 
 }  // namespace
 

@@ -31,8 +31,8 @@ TEST_F(KnobKeysTest, DefaultVtrMapPlaysCuesAndEjects) {
   keys().HandleKnobKeyForVtr(11);  // "Play"
   keys().HandleKnobKeyForVtr(14);  // "Goto In": the first window's mark in
   keys().HandleKnobKeyForVtr(0);   // "Eject"
-  EXPECT_EQ(commands_.lines, (QStringList{"DS1.5 20 01 21", "DS1.5 24 31 00 00 10 00 65",
-                                          "DS1.5 20 0F 2F"}));
+  EXPECT_EQ(commands_.lines,
+            (QStringList{"DS1.5 20 01 21", "DS1.5 24 31 00 00 10 00 65", "DS1.5 20 0F 2F"}));
   EXPECT_EQ(windows_.lines, (QStringList{"VtrWindow3 Eject 5", "VtrWindow6 Eject 5"}));
 }
 
@@ -69,12 +69,12 @@ TEST_F(KnobKeysTest, VtrFunctionsByNumber) {
 
 TEST_F(KnobKeysTest, PauseAndSearchFollowTheVtrsWheelMode) {
   Drive(kKnobVtr, 1);
-  settings_.VtrButtonMap[1] = 9;  // "Pause"
+  settings_.VtrButtonMap[1] = 9;   // "Pause"
   settings_.VtrButtonMap[2] = 13;  // "Search / Var"
   keys().HandleKnobKeyForVtr(0);
   EXPECT_TRUE(commands_.lines.isEmpty());
-  for (const char* expected : {"DS1.1 21 11 00 32", "DS1.1 21 13 00 34", "DS1.1 21 12 00 33",
-                               "DS1.1 21 11 00 32"}) {
+  for (const char* expected :
+       {"DS1.1 21 11 00 32", "DS1.1 21 13 00 34", "DS1.1 21 12 00 33", "DS1.1 21 11 00 32"}) {
     commands_.lines.clear();
     keys().HandleKnobKeyForVtr(1);
     keys().HandleKnobKeyForVtr(0);
@@ -106,8 +106,8 @@ TEST_F(KnobKeysTest, WindowFunctionsActOnTheKnobsVtrWindowAndPassTheKeyLock) {
   settings_.VtrButtonMap[1] = 27;  // the label of VTR 7
   keys().HandleKnobKeyForVtr(0);
   EXPECT_EQ(vtr_windows_.VtrWindowVtr[2], 7);
-  EXPECT_EQ(windows_.lines, (QStringList{"VtrWindow2 Change", "VtrWindow2 Change",
-                                         "VtrWindow2 Change"}));
+  EXPECT_EQ(windows_.lines,
+            (QStringList{"VtrWindow2 Change", "VtrWindow2 Change", "VtrWindow2 Change"}));
   settings_.VtrButtonMap[1] = 19;  // "Display TC / Label"
   keys().HandleKnobKeyForVtr(0);
   EXPECT_TRUE(state().ShowsTimecode);
@@ -143,12 +143,12 @@ TEST_F(KnobKeysTest, RouterStepsWrapAndTheWheelMovesOneItemWhileVisible) {
   Drive(kKnobRouter, 1);
   windows_.router_items = {8, 3, 4};
   windows_.router_selected = {8, 3, 1};
-  keys().HandleKnobKeyForRouter(3);   // "Move Next Router" (default key 3 is function 1)
-  keys().HandleKnobKeyForRouter(5);   // "Move Next Source"
+  keys().HandleKnobKeyForRouter(3);  // "Move Next Router" (default key 3 is function 1)
+  keys().HandleKnobKeyForRouter(5);  // "Move Next Source"
   EXPECT_EQ(state().RouterWheelTarget, 1);
-  keys().HandleKnobKeyForRouter(6);   // "Move Previous Dest."
-  EXPECT_EQ(windows_.lines, (QStringList{"Router Select 0 1", "Router Select 1 1",
-                                         "Router Select 2 4"}));
+  keys().HandleKnobKeyForRouter(6);  // "Move Previous Dest."
+  EXPECT_EQ(windows_.lines,
+            (QStringList{"Router Select 0 1", "Router Select 1 1", "Router Select 2 4"}));
   windows_.lines.clear();
   keys().HandleKnobWheelForRouter(true, -9);  // hidden: nothing
   windows_.router_visible = true;
@@ -166,8 +166,8 @@ TEST_F(KnobKeysTest, RouterStepsWrapAndTheWheelMovesOneItemWhileVisible) {
 
 TEST_F(KnobKeysTest, ServerKeysBecomeOnePanelKey) {
   const std::vector<std::pair<int, PanelKey>> table = {
-      {3, kGotoLive}, {6, kMarkOut}, {9, kPlayReverse}, {11, kPause},     {12, kFastForward},
-      {13, kPlay},    {14, kStop},   {15, kJog},        {18, kCue},       {29, kBankDisplay}};
+      {3, kGotoLive}, {6, kMarkOut}, {9, kPlayReverse}, {11, kPause}, {12, kFastForward},
+      {13, kPlay},    {14, kStop},   {15, kJog},        {18, kCue},   {29, kBankDisplay}};
   for (int f = 0; f <= 45; ++f) {
     PanelKey expected = kPanelKeyCount;
     for (auto [function, key] : table) {

@@ -21,7 +21,9 @@ class JlcReaderTest : public KnobTest {
     input_.pending += bytes;
     area_->JlcTick();
   }
-  int Plays() const { return static_cast<int>(commands_.lines.count(QStringLiteral("DS1.1 20 01 21"))); }
+  int Plays() const {
+    return static_cast<int>(commands_.lines.count(QStringLiteral("DS1.1 20 01 21")));
+  }
 };
 
 TEST_F(JlcReaderTest, AReleaseWithinASecondOfItsPressDoesNotActAgain) {
@@ -67,8 +69,8 @@ TEST_F(JlcReaderTest, WheelSpeedArithmetic) {
     int step;
     int after;
   };
-  for (const Case& c : std::vector<Case>{{20, 1, 5}, {20, 31, 1}, {10, -1, 2}, {1, -1, 20},
-                                         {8, 0, 2}, {0, 64, 1}}) {
+  for (const Case& c : std::vector<Case>{
+           {20, 1, 5}, {20, 31, 1}, {10, -1, 2}, {1, -1, 20}, {8, 0, 2}, {0, 64, 1}}) {
     state().WheelSpeed = static_cast<std::int16_t>(c.before);
     Tick(KnobPanelPeer::KnobJog(c.step));
     EXPECT_EQ(state().WheelSpeed, c.after) << c.before << " " << c.step;
@@ -78,8 +80,8 @@ TEST_F(JlcReaderTest, WheelSpeedArithmetic) {
 TEST_F(JlcReaderTest, RingGoesToTheChannelItselfEvenWithTheReplayWindowActive) {
   Drive(kKnobServerChannel, 2);
   windows_.replay_active = true;
-  Tick(KnobPanelPeer::KnobRing(40));   // speed index 10
-  Tick(KnobPanelPeer::KnobRing(60));   // no zone: standstill
+  Tick(KnobPanelPeer::KnobRing(40));  // speed index 10
+  Tick(KnobPanelPeer::KnobRing(60));  // no zone: standstill
   EXPECT_EQ(commands_.lines, (QStringList{"CH2 22 13 6C BA", "LIST2 22 13 6C BA", "CH2 21 13 00",
                                           "LIST2 21 13 00"}));
   EXPECT_TRUE(windows_.lines.isEmpty());
@@ -196,8 +198,8 @@ TEST_F(DnfReaderTest, JogPositionHalvesToEvenAndWraps) {
     int wheel;  // byte
     int after;
   };
-  for (const Case& c : std::vector<Case>{{0, 1, 0}, {1, 1, 2}, {19, 16, 4}, {0, 128, 16},
-                                         {20, 254, 20}}) {
+  for (const Case& c :
+       std::vector<Case>{{0, 1, 0}, {1, 1, 2}, {19, 16, 4}, {0, 128, 16}, {20, 254, 20}}) {
     state().WheelSpeed = static_cast<std::int16_t>(c.before);
     views_.lines.clear();
     Tick(KnobPanelPeer::PanelWheel(std::uint8_t(c.wheel)));

@@ -50,8 +50,8 @@ TEST_F(KnobWheelTest, OnScreenKnobsOfTheDeviceTurn) {
   bindings_.ReplayPlayChannel = 5;
   bindings_.PreviewChannel = 5;
   area_->KnobMoveServerChannel(5, 0, 0);
-  EXPECT_EQ(views_.lines, (QStringList{"ServerWindow2 Knob 1", "ReplayPlay1 Knob 1",
-                                       "Preview1 Knob 1"}));
+  EXPECT_EQ(views_.lines,
+            (QStringList{"ServerWindow2 Knob 1", "ReplayPlay1 Knob 1", "Preview1 Knob 1"}));
   views_.lines.clear();
   area_->KnobMoveServerChannel(5, 21, 0);
   EXPECT_TRUE(views_.lines.isEmpty());

@@ -81,8 +81,8 @@ TEST_F(PanelServerKeysTest, FastSearchRunsWhileRewindOrFastForwardIsHeld) {
 
   commands_.lines.clear();
   Press({kRewind, kFastForward});
-  EXPECT_EQ(commands_.lines, (QStringList{"CH3 22 22 53 42", "LIST3 22 22 53 42",
-                                          "CH3 22 12 53 42", "LIST3 22 12 53 42"}));
+  EXPECT_EQ(commands_.lines, (QStringList{"CH3 22 22 53 42", "LIST3 22 22 53 42", "CH3 22 12 53 42",
+                                          "LIST3 22 12 53 42"}));
   EXPECT_TRUE(state().SpeedPlayActive);
 
   // Fast forward still held in a further record: the Rewind-up rule stops first.
@@ -299,8 +299,8 @@ TEST_F(PanelServerKeysTest, PackageBuilderKeypadWhenEngaged) {
   bindings_.PackageProgramList = 2;
   bindings_.PackageProgramChannel[2] = 3;
   windows_.package_focus_area = 3;
-  Press({kDigit0, kDigit1, kDigit2, kDigit3, kDigit4, kDigit5, kDigit6, kDigit7, kDigit8,
-         kDigit9, kEnter, kClear});
+  Press({kDigit0, kDigit1, kDigit2, kDigit3, kDigit4, kDigit5, kDigit6, kDigit7, kDigit8, kDigit9,
+         kEnter, kClear});
   EXPECT_EQ(windows_.lines,
             (QStringList{"Package AddItem 3", "Package Keys {DOWN}", "Package AddItem 4",
                          "Package Keys +{TAB}", "Package Keys {TAB}", "Package AddItem 6",
@@ -334,7 +334,8 @@ TEST_F(PanelServerKeysTest, FastMarkToolsTakeMarksInTurn) {
   windows_.active_mark[2] = -3;
   state().PanelDisplayMode = kPanelBankMode;
   Press({kCue, kMarkOut, kGotoLive, kSaveClip});
-  EXPECT_EQ(windows_.lines, (QStringList{"FastMark2 GotoLive", "FastMark2 Cue 0", "FastMark2 MarkOut"}));
+  EXPECT_EQ(windows_.lines,
+            (QStringList{"FastMark2 GotoLive", "FastMark2 Cue 0", "FastMark2 MarkOut"}));
   EXPECT_TRUE(commands_.lines.isEmpty());  // both keys were taken: no bank cue, no bank store
 }
 

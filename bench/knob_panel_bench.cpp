@@ -1,0 +1,192 @@
+// The control panel's reader and refresh on the console's side of the port: one tick of the panel
+// reader with nothing waiting (which refreshes the display and lamps and finds nothing to write),
+// one tick with a burst of frames waiting (keys, T-bar, wheel and short frames behind noise), one
+// tick of the jog knob's reader, and one panel refresh that runs every lamp rule (every window
+// part active, bank display, blinking panels, flashes). The budget of an idle tick is 50 us: the
+// reader runs every 33 ms on the user-interface thread.
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <chrono>
+#include <memory>
+
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/panel_frames.h"
+#include "console/devices/vtr_status.h"
+#include "console/devices/vtr_views.h"
+#include "console/foundation/settings_store.h"
+#include "console/mainwindow/program_tables.h"
+#include "console/serverlink/channel_view_sink.h"
+#include "console/serverlink/channel_views.h"
+#include "console/serverlink/server_link.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr double kIdleTickBudgetUs = 50;
+
+class NullTransport : public serverlink::ServerTransport {
+ public:
+  bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
+};
+
+class CountingCommands : public devices::KnobCommandSink {
+ public:
+  void SendChannelCommand(int, const QByteArray& c, int, bool) override { sent += c.size(); }
+  void SendListChannelCommand(int, const QByteArray& c, int, bool, bool) override {
+    sent += c.size();
+  }
+  void SendDeviceServerCommand(int, int, const QByteArray& p, int) override { sent += p.size(); }
+  qsizetype sent = 0;
+};
+
+class BenchInput : public devices::KnobPortInput {
+ public:
+  qint64 BytesAvailable() override { return pending.size(); }
+  QByteArray ReadAll() override {
+    QByteArray all;
+    all.swap(pending);
+    return all;
+  }
+  QByteArray pending;
+};
+
+// Every window part active, so every lamp rule has something to do.
+class ActiveWindows : public devices::KnobRundownWindows,
+                      public devices::KnobReplayWindow,
+                      public devices::KnobFastMarkTools,
+                      public devices::KnobPackageBuilder,
+                      public devices::KnobMediaList {
+ public:
+  bool RundownWindowActive(int) const override { return true; }
+  bool ReplayWindowActive() const override { return replay; }
+  bool ReplayAngleSelected(int angle) const override { return angle == 2; }
+  bool FastMarkActive(int tool) const override { return tool == 1; }
+  bool PackageWindowActive() const override { return true; }
+  bool MediaListActive() const override { return true; }
+  bool replay = true;
+};
+
+QByteArray Frame(char letter, QByteArray data) {
+  QByteArray f;
+  f += char(0x02);
+  f += char(data.size() + 1);
+  f += letter;
+  f += data;
+  f += char(0x03);
+  return f;
+}
+
+struct Console {
+  explicit Console(bool jlc) : link(settings, clock, transport, bindings) {
+    settings.SearchKnobEnabled = true;
+    settings.SearchKnobType = jlc;
+    settings.SearchKnobAuto = false;
+    settings.TBarEnabled = true;
+    settings.ServerChannelSettings[1].Label = QStringLiteral("SRV1");
+    mainwindow::SetChannelStartingValues(tables);
+    mainwindow::ResetBankMarks(tables.ChannelCueBanks, tables.VtrCueBanks);
+    for (int p = 1; p <= 4; ++p) {
+      for (int i = 1; i <= 4; ++i)
+        bindings.RundownPanelChannel[p][i] = static_cast<std::int16_t>(i);
+    }
+    for (int i = 1; i <= 8; ++i) bindings.MediaListPanelChannel[i] = 1;
+    bindings.PackageProgramChannel[1] = 1;
+    bindings.PackageProgramChannel[2] = 1;
+    area = std::make_unique<devices::KnobArea>(devices::KnobArea::Parts{
+        settings, clock, tables, link, bindings, vtrs, vtr_windows, views, commands, input,
+        devices::KnobServices{
+            [this](const QByteArray& f) { written += f.size(); }, {}, {}, {}, {}, {}}});
+    devices::KnobWindows& w = area->windows();
+    w.rundown = &windows;
+    w.replay = &windows;
+    w.fast_mark = &windows;
+    w.package = &windows;
+    w.media_list = &windows;
+    area->SelectKnobDevice(devices::kKnobServerChannel, 1);
+    // Let the selection's frames and the first full refresh go out.
+    for (int i = 0; i < 8; ++i) area->QueueKnobOutput({});
+  }
+
+  foundation::SettingsStore settings;
+  platform::ManualClock clock;
+  mainwindow::ProgramTables tables;
+  serverlink::WindowBindings bindings;
+  NullTransport transport;
+  serverlink::ServerLink link;
+  devices::VtrStatusTable vtrs;
+  devices::VtrWindowTables vtr_windows;
+  serverlink::ChannelViewSink views;
+  CountingCommands commands;
+  BenchInput input;
+  ActiveWindows windows;
+  std::unique_ptr<devices::KnobArea> area;
+  qsizetype written = 0;
+};
+
+// Runs `tick` for the benchmark and reports the mean tick as a share of the idle-tick budget.
+template <typename Tick>
+void RunAgainstBudget(benchmark::State& state, Tick tick) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) tick();
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  const double iterations = static_cast<double>(state.iterations());
+  if (iterations > 0) state.counters["of_budget"] = spent.count() / iterations / kIdleTickBudgetUs;
+}
+
+void BM_PanelTickIdle(benchmark::State& state) {
+  Console console(false);
+  RunAgainstBudget(state, [&] {
+    console.area->DnfTick();
+    benchmark::DoNotOptimize(console.written);
+  });
+}
+BENCHMARK(BM_PanelTickIdle);
+
+void BM_PanelTickBurst(benchmark::State& state) {
+  Console console(false);
+  // Noise, a key frame, three T-bar frames, a wheel frame and the two short frames.
+  const QByteArray burst =
+      QByteArray("\xFF\x13\x02\x07", 4) + Frame('K', QByteArray("\x04\x02", 2)) +
+      Frame('T', QByteArray(1, char(10))) + Frame('T', QByteArray(1, char(30))) +
+      Frame('T', QByteArray(1, char(61))) + Frame('W', QByteArray(1, char(3))) +
+      QByteArray("\x02\x01\x04\x03", 4) + QByteArray("\x02\x01\x05\x03", 4);
+  for (auto _ : state) {
+    console.input.pending = burst;
+    // The ticks it takes to empty the text, as the 1 ms interval runs them.
+    for (int i = 0; i < 4; ++i) console.area->DnfTick();
+    console.clock.AdvanceMs(40);
+    console.area->TickTimers();
+    benchmark::DoNotOptimize(console.commands.sent);
+  }
+}
+BENCHMARK(BM_PanelTickBurst);
+
+void BM_KnobTickIdle(benchmark::State& state) {
+  Console console(true);
+  RunAgainstBudget(state, [&] {
+    console.area->JlcTick();
+    benchmark::DoNotOptimize(console.written);
+  });
+}
+BENCHMARK(BM_KnobTickIdle);
+
+void BM_PanelRefreshEveryLampRule(benchmark::State& state) {
+  Console console(false);
+  devices::KnobState& s = console.area->state();
+  s.PanelDisplayMode = devices::kPanelBankMode;
+  s.FastSearchOn = true;
+  for (auto _ : state) {
+    // Every flash requested, every line and lamp frame seen as new: the refresh writes the
+    // lamps (and the lines on the next call) every time.
+    s.PanelFlash.fill(true);
+    s.LastSent = devices::KnobLastSent{};
+    console.area->QueueKnobOutput({});
+    console.area->QueueKnobOutput({});
+    benchmark::DoNotOptimize(console.written);
+  }
+}
+BENCHMARK(BM_PanelRefreshEveryLampRule);
+
+}  // namespace
