@@ -1,0 +1,100 @@
+#pragma once
+
+// What the catalogue windows and the ID dialogs share around their controls: sizes in twips,
+// the fonts of the settings, clickable labels, and the title strip that stands in for the
+// system title bar (title label, title picture, close image, the two maker logos) and moves the
+// window when the title is dragged.
+
+#include <QFont>
+#include <QLabel>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace foundation {
+struct SettingsStore;
+}
+
+namespace mediadb {
+
+// Pixels of a size in twips (15 to a pixel at 96 dots an inch).
+int Twips(int twips);
+int ToTwips(int pixels);
+
+// Font n of the settings (Font_Name_n, Font_Size_n, bold, italic); with `keep_size` the size is
+// left at `designed_size` points.
+QFont SettingsFont(const foundation::SettingsStore& settings, int n, bool keep_size = false,
+                   int designed_size = 8);
+
+// The frame that moves and resizes the widget: its MDI sub-window, or its top-level window.
+QWidget* MovingFrame(QWidget* widget);
+
+// Places a control by its designed position and size in twips.
+void PlaceTwips(QWidget* widget, int left, int top, int width, int height);
+// A caption, and a sunken label that shows a value, named as the dialogs name them.
+QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& text);
+QLabel* ValueLabel(QWidget* parent, const char* name, const QString& text = {});
+
+// "<title> (<channel's label>)", as the channel dialogs title themselves.
+QString ChannelTitle(const foundation::SettingsStore& settings, const QString& title, int channel);
+
+// Closes `window` when another window of the program becomes active. The window's own message
+// boxes do not count, nor does anything while `asking` answers true. Call from the window's
+// changeEvent on an activation change.
+void CloseUnlessStillActive(QWidget* window, std::function<bool()> asking);
+
+class ClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+
+ signals:
+  void Pressed(Qt::MouseButton button);
+  void Clicked();
+  void DoubleClicked();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A picture of the title image list by number: 3 and 5 inactive, 4 and 6 active.
+QPixmap TitlePicture(int number, const QSize& size);
+
+class TitleStrip : public QWidget {
+  Q_OBJECT
+ public:
+  // `folder_option`: which of the two maker logos shows.
+  TitleStrip(bool folder_option, QWidget* parent);
+
+  void SetTitle(const QString& title);
+  QString title() const;
+  // The title picture `number` of the image list.
+  void SetPicture(int number);
+  int picture() const { return picture_; }
+
+  QLabel* title_label() const { return title_; }
+  ClickLabel* close_image() const { return close_; }
+
+ signals:
+  void CloseClicked();
+  // A press on the title (any button); a left press also starts moving the window.
+  void TitlePressed(Qt::MouseButton button);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  ClickLabel* title_ = nullptr;
+  QLabel* image_ = nullptr;
+  ClickLabel* close_ = nullptr;
+  QLabel* logo_[2] = {nullptr, nullptr};
+  int picture_ = 0;
+  bool moving_ = false;
+  QPoint grab_;
+};
+
+}  // namespace mediadb
