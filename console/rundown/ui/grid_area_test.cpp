@@ -18,7 +18,9 @@
 #include "console/rundown/ui/event_dialog.h"
 #include "console/rundown/ui/grid_area_test_support.h"
 #include "console/rundown/ui/grid_settings_dialog.h"
+#include "console/rundown/ui/grid_station_wiring.h"
 #include "console/rundown/ui/playlist_settings_dialog.h"
+#include "console/serverlink/area/upkeep_timers.h"
 #include "platform/ini_qt.h"
 
 namespace rundown::grid {
@@ -342,6 +344,50 @@ TEST_F(GridAreaTest, GridDialogColoursAndFonts) {
   EXPECT_EQ(s.GridFontBold[1], -1);
   EXPECT_EQ(platform::ReadIniValue(GridFile(), "Grid_Settings", "Status_Type_2_Background", "?"),
             "5649426");
+}
+
+}  // namespace
+}  // namespace rundown::grid
+
+namespace rundown::grid {
+namespace {
+
+// The one call the console makes joins the area to the upkeep timers, the ID flows and the
+// shortcut keys; the end of a clip then takes the switcher event after the running row.
+TEST_F(GridAreaTest, StationWiringJoinsTheOtherAreasSeams) {
+  serverlink::UpkeepSeams seams;
+  serverlink::IdFlowEffects* installed = nullptr;
+  foundation::ChannelShortcutKeyHandler keys;  // filled after the wiring, as the console does
+  GridArea* area = RegisterGridWithStation(
+      parts_, {.upkeep_seams = &seams,
+               .set_id_flow_effects =
+                   [&installed](serverlink::IdFlowEffects* effects) { installed = effects; },
+               .id_validation = nullptr,
+               .channel_shortcut_keys = &keys});
+  ASSERT_EQ(area, area_);
+  EXPECT_EQ(installed, &area_->event_dialog_effects());
+  ASSERT_TRUE(seams.take_next_switcher_event && seams.redraw_playlist_grid);
+  EXPECT_FALSE(area_->restart_validate_timer);
+
+  int key_seen = 0;
+  keys = [&key_seen](int key, Qt::KeyboardModifiers, bool) { key_seen = key; };
+  ASSERT_TRUE(area_->shortcut_keys);
+  area_->shortcut_keys(Qt::Key_F5, Qt::NoModifier, false);
+  EXPECT_EQ(key_seen, Qt::Key_F5);
+
+  tables_.PlaylistOnLine[1] = -1;
+  settings_.PlaylistSettings[1].Router = 2;
+  settings_.PlaylistSettings[1].RouterOutput = 7;
+  bindings_.RundownPanelChannel[1][2] = 3;
+  area_->panel_current_row = [](int playlist, int panel) {
+    return playlist == 1 && panel == 2 ? 4 : -1;
+  };
+  RundownEvent take = rundown::testing::ServerRow("0012");
+  take.Device = kDeviceSwitcher;
+  rundowns_.Event(1, 5) = take;
+  seams.take_next_switcher_event(3);
+  EXPECT_EQ(rundowns_.Event(1, 5).RunState, kRunOnAir);
+  seams.redraw_playlist_grid(1);  // no window open: nothing to draw, nothing made
 }
 
 }  // namespace
