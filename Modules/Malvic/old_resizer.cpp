@@ -380,6 +380,7 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
     intermediate_.Reset();
     column_.Reset();
     column_out_.Reset();
+    row_sums_.Reset();
     filter_geometry_ = OldGeometry(services(), r);
     if (s.width() <= 0 || s.height() <= 0 || d.width() <= 0 || d.height() <= 0) return;
     const std::uint32_t hn = pairs ? static_cast<std::uint32_t>(d.width()) / 2 : d.width();
@@ -392,7 +393,9 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
                                MemoryKind::kBuffer, false);
     column_ = OwnedBlock(services(), std::uint64_t(s.height()) * p, MemoryKind::kBuffer, false);
     column_out_ = OwnedBlock(services(), std::uint64_t(d.height()) * p, MemoryKind::kBuffer, false);
-    if (!intermediate_ || !column_ || !column_out_) return;
+    row_sums_ = OwnedBlock(services(), std::uint64_t(d.width()) * p * sizeof(std::int32_t),
+                           MemoryKind::kBuffer, false);
+    if (!intermediate_ || !column_ || !column_out_ || !row_sums_) return;
     filter_key_ = key;
   }
   if (!filter_key_.valid) return;
@@ -424,18 +427,30 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
       if (opaque) out[std::uint64_t{i} * item_bytes + 3] = 255;
     }
   }
-  // Vertical pass, one destination column at a time.
+  // Vertical pass: each destination line sums whole intermediate lines, which gives every
+  // column's filtered value (the integer sums are those of a column-by-column walk) while
+  // reading memory in line order.
   const int vertical_channels = opaque ? 3 : static_cast<int>(p);
-  for (std::int32_t x = 0; x < d.width(); ++x) {
-    for (std::int32_t y = 0; y < s.height(); ++y) {
-      std::memcpy(column_.data() + std::uint64_t(y) * p,
-                  intermediate_.data() + std::uint64_t(y) * inter_line + std::uint64_t(x) * p, p);
+  auto* sums = reinterpret_cast<std::int32_t*>(row_sums_.data());
+  for (std::uint32_t j = 0; j < vertical_.items(); ++j) {
+    const ContributionList::Entry* e = vertical_.entries(j);
+    const std::uint32_t count = vertical_.count(j);
+    std::fill(sums, sums + inter_line, 0);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      // The vertical list counts in column-buffer units of p bytes: one per source line.
+      const std::uint8_t* from = intermediate_.data() + std::uint64_t(e[k].offset / p) * inter_line;
+      const std::int32_t w = e[k].weight;
+      for (std::uint64_t v = 0; v < inter_line; ++v) sums[v] += from[v] * w;
     }
-    for (std::uint32_t j = 0; j < vertical_.items(); ++j) {
-      std::uint8_t* out =
-          r.DstBuffer + std::uint64_t(d.top + j) * r.DstStride + std::uint64_t(d.left + x) * p;
-      apply(column_.data(), vertical_, j, vertical_channels, out);
-      if (opaque) out[3] = 255;
+    std::uint8_t* out =
+        r.DstBuffer + std::uint64_t(d.top + j) * r.DstStride + std::uint64_t(d.left) * p;
+    for (std::int32_t x = 0; x < d.width(); ++x) {
+      const std::int32_t* at = sums + std::uint64_t(x) * p;
+      std::uint8_t* px = out + std::uint64_t(x) * p;
+      for (int c = 0; c < vertical_channels; ++c) {
+        px[c] = static_cast<std::uint8_t>(std::clamp(at[c] >> 14, 0, 255));
+      }
+      if (opaque) px[3] = 255;
     }
   }
   // The margins the rectangle leaves are opaque black.

@@ -90,6 +90,7 @@ class COldResizer final : public MalvicObject {
   OwnedBlock intermediate_;
   OwnedBlock column_;
   OwnedBlock column_out_;
+  OwnedBlock row_sums_;  // one destination line's sums in the vertical pass
   // Nearest state.
   FilterKey nearest_key_;
   ResizeGeometry nearest_geometry_;
