@@ -1,0 +1,596 @@
+#include "console/windows/server_window.h"
+
+#include <QLocale>
+
+#include "console/foundation/bcd_time.h"
+#include "console/foundation/settings_store.h"
+#include "console/foundation/timecode.h"
+#include "console/mainwindow/program_tables.h"
+#include "console/mediadb/id_dialog_context.h"
+#include "console/serverlink/channel_views.h"
+#include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/server_link.h"
+#include "console/serverlink/time_data.h"
+#include "console/serverlink/window_refresh.h"
+#include "console/windows/knob_angle.h"
+#include "platform/text.h"
+
+namespace windows {
+namespace {
+
+constexpr std::int64_t kIntervals[] = {1, 250, 400, 500, 250, 100, 50, 250, 250, 100, 500, 250};
+
+QString Zero() { return foundation::ZeroTimecode(); }
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+// A settings colour (0x00BBGGRR) as red, green and blue.
+serverlink::Rgb ColourOf(double value) {
+  const auto v = static_cast<std::uint32_t>(value);
+  return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+          static_cast<int>((v >> 16) & 0xFF)};
+}
+
+}  // namespace
+
+ServerWindow::ServerWindow(ServerWindowServices& services, int window_number,
+                           ServerWindowView& view)
+    : s_(services),
+      number_(window_number),
+      view_(view),
+      guard_(services),
+      plrev_(timers_[kPlRevTimer]) {
+  for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
+  Load();
+  s_.soft_keys.AttachWindow(number_, this);
+}
+
+ServerWindow::~ServerWindow() { Unload(); }
+
+int ServerWindow::Channel() const {
+  if (number_ < 1 || number_ > 8) return 0;
+  return s_.bindings.ServerWindowChannel[static_cast<size_t>(number_)];
+}
+
+QString ServerWindow::Label(int channel) const {
+  if (!CommandGuard::ValidChannel(channel)) return {};
+  return s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label;
+}
+
+bool ServerWindow::IsPal() const { return s_.settings.IsPal; }
+
+QDate ServerWindow::Today() const { return mediadb::LocalToday(s_.clock); }
+
+void ServerWindow::Send(int channel, const QByteArray& command, int tag, bool urgent) {
+  if (!CommandGuard::ValidChannel(channel)) return;
+  s_.link.SendChannelCommand(channel, command, tag, urgent);
+}
+
+void ServerWindow::SendCue(int channel, const QString& timecode) {
+  Send(channel, Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false));
+}
+
+void ServerWindow::Paint(unsigned parts) { view_.ShowState(parts); }
+
+// --- Load and start ---------------------------------------------------------------------------
+
+void ServerWindow::Load() {
+  if (number_ >= 1 && number_ <= 8) {
+    // The fader bank stays 0 until the panel is first opened.
+    s_.bindings.ServerWindowFaderPage[static_cast<size_t>(number_)] = 0;
+  }
+  ApplyHeight(kCompactHeight);
+  state_.knob_picture = 1;
+  const foundation::FastSubClipSettings& presets = s_.settings.FastSubClipSettings;
+  for (size_t i = 1; i <= 8; ++i) {
+    state_.preset_tips[i] =
+        QStringLiteral("-") + presets.SubIn[i] + QStringLiteral(" / +") + presets.SubOut[i];
+  }
+  for (size_t k = 1; k <= 4; ++k) {
+    QStringList entries;
+    if (s_.shared.user_field_list) {
+      for (const QString& entry : s_.shared.user_field_list(static_cast<int>(k))) {
+        if (!entry.trimmed().isEmpty()) entries << entry;
+      }
+    }
+    state_.sub_field_lists[k] = entries;
+    state_.sub_field_titles[k] = s_.settings.UserFieldTitles[k];
+  }
+  ClearSubClipPanel(true);
+  const std::int64_t now = s_.clock.MonotonicMs();
+  timers_[kProgTimer].Start(now);
+  timers_[kWarningTimer].Start(now);
+  timers_[kSubDurationTimer].Start(now);
+}
+
+void ServerWindow::Shown() {
+  if (started_ || timers_[kStartTimer].Enabled()) return;
+  timers_[kStartTimer].Start(s_.clock.MonotonicMs());
+}
+
+void ServerWindow::Start() {
+  timers_[kStartTimer].Stop();
+  if (started_ || number_ < 1 || number_ > 8) return;
+  started_ = true;
+  s_.bindings.ServerWindowChannel[static_cast<size_t>(number_)] = 1;
+  const int ch = 1;
+  s_.link.Link(ch).LastInfoRequestId.clear();
+  s_.soft_keys.SetServerMenuLevel(number_, serverlink::kMenuMain);
+  s_.soft_keys.HandleServerMenuButton(1, number_);
+  state_.title = Label(ch);
+  state_.page = 1;
+  SetPillCaptions();
+  UpPill();
+  // Selected from code: the operator's binding does not run again.
+  FillChannelList(0);
+  const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
+  std::int16_t& mode = s_.tables.KnobMode[static_cast<size_t>(ch)];
+  mode = mainwindow::kKnobShuttle;
+  if (status.JogMode == -1) mode = mainwindow::kKnobJog;
+  if (status.VarMode == -1) mode = mainwindow::kKnobVar;
+  SendPanelFrame(mode == mainwindow::kKnobJog);
+  Send(ch, Bytes({0xC0, 0x50}));
+  Paint(ServerWindowView::kAll);
+}
+
+void ServerWindow::SendPanelFrame(bool jog) {
+  if (!s_.settings.SearchKnobEnabled || s_.settings.SearchKnobType) return;
+  if (s_.shared.knob.queue_panel_mode_frame) s_.shared.knob.queue_panel_mode_frame(jog, !jog);
+}
+
+// --- Binding ----------------------------------------------------------------------------------
+
+void ServerWindow::FillChannelList(int selected_entry) {
+  state_.channel_entries.clear();
+  for (int ch = 1; ch <= 32; ++ch) state_.channel_entries << Label(ch);
+  state_.channel_entry = selected_entry;
+}
+
+void ServerWindow::ShowKeyLamp() {
+  state_.key_lamp = guard_.KeyLocked(Channel()) ? kRedLamp : kLightGrey;
+}
+
+void ServerWindow::OperatorSelectsChannel(int entry) {
+  if (!started_ || entry < 0 || entry > 31) return;
+  const int ch = entry + 1;
+  s_.bindings.ServerWindowChannel[static_cast<size_t>(number_)] = static_cast<std::int16_t>(ch);
+  state_.channel_entry = entry;
+  s_.link.Link(ch).LastInfoRequestId.clear();
+  ShowKeyLamp();
+  if (s_.shared.knob.set_knob_window) s_.shared.knob.set_knob_window(number_);
+  if (s_.shared.knob.select_knob_device) s_.shared.knob.select_knob_device(1, ch);
+  UpPill();
+  Send(ch, Bytes({0xC0, 0x50}));
+  Paint(ServerWindowView::kFrame);
+}
+
+void ServerWindow::SetPillCaptions() {
+  const int first = 4 * (state_.page - 1);
+  for (int i = 1; i <= 8; ++i) state_.pill_captions[static_cast<size_t>(i)] = Label(i + first);
+}
+
+void ServerWindow::UpPill() {
+  const int ch = Channel();
+  const int first = 4 * (state_.page - 1);
+  for (int i = 1; i <= 8; ++i) state_.pill_pictures[static_cast<size_t>(i)] = 53;
+  if (ch >= first + 1 && ch <= first + 8)
+    state_.pill_pictures[static_cast<size_t>(ch - first)] = 54;
+  state_.title = Label(ch);
+  SetPillCaptions();
+}
+
+void ServerWindow::ChangePage(int page) {
+  if (page < 1 || page > 7) return;
+  state_.page = page;
+  SetPillCaptions();
+  UpPill();
+  Paint(ServerWindowView::kFrame);
+}
+
+void ServerWindow::ClickPill(int pill) {
+  if (!started_ || pill < 1 || pill > 8) return;
+  s_.bindings.ServerWindowChannel[static_cast<size_t>(number_)] =
+      static_cast<std::int16_t>(pill + 4 * (state_.page - 1));
+  ZyrkChange();
+}
+
+void ServerWindow::DoubleClickPill(int pill) {
+  ClickPill(pill);
+  ApplyHeight(kCompactHeight);
+  Paint(ServerWindowView::kLayout);
+}
+
+void ServerWindow::ZyrkChange() {
+  const int ch = Channel();
+  if (!CommandGuard::ValidChannel(ch)) return;
+  s_.link.Link(ch).LastInfoRequestId.clear();
+  UpPill();
+  ShowKeyLamp();
+  // Selected from code: the knob stays where it is.
+  state_.channel_entry = ch - 1;
+  Send(ch, Bytes({0xC0, 0x50}));
+  Paint(ServerWindowView::kFrame);
+}
+
+// --- Activation, heights, closing -------------------------------------------------------------
+
+void ServerWindow::Activated() {
+  state_.title_picture = kFormActive;
+  const int ch = Channel();
+  state_.title = Label(ch);
+  if (ch >= 1) {
+    if (s_.shared.knob.set_knob_window) s_.shared.knob.set_knob_window(number_);
+    if (s_.shared.knob.select_knob_device) s_.shared.knob.select_knob_device(1, ch);
+  }
+  Paint(ServerWindowView::kFrame);
+}
+
+void ServerWindow::Deactivated() {
+  state_.title_picture = kFormInactive;
+  state_.title = Label(Channel());
+  if (s_.shared.knob.show_knob_idle_banner) s_.shared.knob.show_knob_idle_banner();
+  Paint(ServerWindowView::kFrame);
+}
+
+void ServerWindow::ApplyHeight(int height) {
+  state_.height = height;
+  if (height < 5300) {
+    state_.pill_row_visible = false;
+    state_.sub_clip_controls_visible = false;
+    state_.line_split_visible = false;
+    state_.size_pictures = {0, 68, 68};
+  } else if (height <= 5700) {
+    state_.pill_row_visible = true;
+    state_.sub_clip_controls_visible = false;
+    state_.line_split_visible = true;
+    state_.size_pictures = {0, 68, 69};
+    state_.bottom_back_height = 1095;
+  } else {
+    state_.pill_row_visible = false;
+    state_.sub_clip_controls_visible = true;
+    state_.line_split_visible = true;
+    state_.size_pictures = {0, 69, 68};
+    state_.bottom_back_height = 1365;
+  }
+}
+
+void ServerWindow::Resized(int height) {
+  if (height == state_.height) return;
+  ApplyHeight(height);
+  Paint(ServerWindowView::kLayout);
+}
+
+void ServerWindow::ClickSize(int button) {
+  if (button == 1) {
+    ApplyHeight(state_.height > 6000 ? kCompactHeight : kSubClipHeight);
+  } else if (button == 2) {
+    ApplyHeight(state_.height == kPillHeight ? kCompactHeight : kPillHeight);
+  } else {
+    return;
+  }
+  Paint(ServerWindowView::kLayout);
+}
+
+void ServerWindow::Exit() {
+  if (number_ >= 1 && number_ <= 8) s_.tables.ServerWindowOpen[static_cast<size_t>(number_)] = 0;
+  if (s_.shared.knob.show_knob_idle_banner) s_.shared.knob.show_knob_idle_banner();
+  view_.CloseWindow();
+}
+
+void ServerWindow::Unload() {
+  if (number_ < 1 || number_ > 8) return;
+  // From now on no reply reaches the number: no channel equals 0.
+  s_.bindings.ServerWindowChannel[static_cast<size_t>(number_)] = 0;
+  s_.soft_keys.AttachWindow(number_, nullptr);
+  for (foundation::ClockTimer& t : timers_) t.Stop();
+}
+
+// --- Drop -------------------------------------------------------------------------------------
+
+void ServerWindow::Drop(bool on_play) {
+  if (!s_.shared.dragged_clip) return;
+  const auto [server_id, media_id] = s_.shared.dragged_clip();
+  const int ch = Channel();
+  view_.FocusWindow();
+  if (!CommandGuard::ValidChannel(ch)) return;
+  const int p = s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].ProtectChannel;
+  bool swapped = false;
+  const QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
+  if (p >= 1 && s_.settings.ClipSyncEnabled && !suffix.isEmpty() &&
+      media_id.trimmed().endsWith(suffix)) {
+    swapped = true;
+  }
+  const QString id = serverlink::PadClipId(server_id);
+  if (guard_.KeyLocked(ch) || !guard_.Online(ch) || !guard_.PrivilegeGranted()) return;
+
+  const int first = swapped ? p : ch;
+  const int other = swapped ? ch : p;
+  if (CommandGuard::ValidChannel(first)) {
+    s_.id_flows.SetPendingLoadId(first, id);
+    Send(first, Bytes({0xC8, 0x4A}) + platform::ToAnsi(id), 5);
+  }
+  if (CommandGuard::ValidChannel(p) && !guard_.KeyLocked(p)) {
+    s_.id_flows.SetPendingLoadId(other, id);
+    Send(other, Bytes({0xC9, 0xC3}) + platform::ToAnsi(id) + Bytes({0x0B}), 5);
+  }
+  // The dropped ID plays as a plain left press on Play.
+  if (on_play) PressPlay(1, 0);
+}
+
+// --- Cue entry --------------------------------------------------------------------------------
+
+void ServerWindow::SetCueText(const QString& text) {
+  state_.cue_text = text;
+  s_.shared.TimecodeEntryText = text;
+}
+
+void ServerWindow::StepCue(int field, bool up) {
+  static const char* const kSteps[] = {"01:00:00;00", "00:01:00;00", "00:00:01;00", "00:00:00;01"};
+  if (field < 0 || field > 3) return;
+  const QString result =
+      foundation::AddSubtractTimecode(IsPal(), state_.cue_text, QString::fromLatin1(kSteps[field]),
+                                      up ? QStringLiteral("+") : QStringLiteral("-"));
+  SetCueText(result);
+  Paint(ServerWindowView::kStatus);
+  CueToEntry();
+}
+
+void ServerWindow::CueToEntry() {
+  const int ch = Channel();
+  if (!guard_.PrivilegeGranted()) return;
+  if (!CommandGuard::ValidChannel(ch) || s_.link.Status()[ch].Recording == -1) return;
+  SendCue(ch, state_.cue_text);
+}
+
+// --- Timers of the frame ----------------------------------------------------------------------
+
+void ServerWindow::ProgressTick() {
+  const int ch = Channel();
+  if (CommandGuard::ValidChannel(ch)) {
+    const bool pal = IsPal();
+    const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(ch);
+    const QString& current = s_.link.Link(ch).CurrentTimecode;
+    int percent = 0;
+    if (s_.link.Status()[ch].Recording == -1) {
+      percent = 100;
+      const QString planned = s_.link.RecordDuration(ch).trimmed();
+      if (!planned.isEmpty() && planned != Zero()) {
+        const QString end = foundation::AddSubtractTimecodeWrap(pal, clip.StartTc, planned,
+                                                                QStringLiteral("+"), true);
+        percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, end, pal);
+      }
+    } else {
+      percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
+    }
+    state_.progress_lit = RoundHalfEven(percent * 0.9);
+    Paint(ServerWindowView::kProgress);
+  }
+  if (number_ >= 1 && number_ <= 8 &&
+      s_.shared.ChannelLabelsChanged[static_cast<size_t>(number_)]) {
+    s_.shared.ChannelLabelsChanged[static_cast<size_t>(number_)] = false;
+    state_.title = Label(ch);
+    SetPillCaptions();
+    FillChannelList(ch - 1);
+    ShowKeyLamp();
+    Paint(ServerWindowView::kFrame);
+  }
+}
+
+void ServerWindow::WarningTick() {
+  const int ch = Channel();
+  const bool online = guard_.Online(ch) || !CommandGuard::ValidChannel(ch);
+  const bool warning = online ? false : !state_.warning_visible;
+  const serverlink::Rgb colour = ColourOf(s_.settings.OtherColors[1]);
+  if (warning == state_.warning_visible && colour == state_.id_colour) return;
+  state_.warning_visible = warning;
+  state_.id_colour = colour;
+  Paint(ServerWindowView::kStatus);
+}
+
+void ServerWindow::ChaseTick() {
+  timers_[kChaseTimer].Stop();
+  const int ch = Channel();
+  Send(ch, Bytes({0x20, 0x60}));
+  Send(ch, Bytes({0x20, 0x01}));
+}
+
+void ServerWindow::ClearSubClipPanel(bool reset_marks) {
+  state_.sub_description.clear();
+  state_.sub_agency.clear();
+  state_.sub_type.clear();
+  if (reset_marks) {
+    state_.mark_in = Zero();
+    state_.mark_out = Zero();
+    SetSubSom(state_.mark_in);
+    SetSubEom(state_.mark_out);
+    state_.sub_duration = Zero();
+  }
+  for (QString& field : state_.sub_fields) field.clear();
+  const QString remembered = s_.id_flows.SubClipKillDate().trimmed();
+  state_.kill_date = !remembered.isEmpty()
+                         ? remembered
+                         : mediadb::DialogDateText(mediadb::DefaultKillDate(s_.clock));
+}
+
+// --- What the link writes ---------------------------------------------------------------------
+
+void ServerWindow::SetLinkLabel(serverlink::ViewLabel label, const QString& text) {
+  using L = serverlink::ViewLabel;
+  switch (label) {
+    case L::kId:
+      state_.id = text;
+      break;
+    case L::kDescription:
+      state_.description = text;
+      break;
+    case L::kSom:
+      state_.som = text;
+      break;
+    case L::kEom:
+      state_.eom = text;
+      break;
+    case L::kDuration:
+      state_.duration = text;
+      break;
+    case L::kDurRem:
+      state_.dur_rem = text;
+      break;
+    case L::kFrameMode:
+      state_.frame_mode = text;
+      break;
+    case L::kMarkIn:
+      SetMarkIn(text);
+      return;
+    case L::kMarkOut:
+      SetMarkOut(text);
+      return;
+    default:
+      return;
+  }
+  Paint(ServerWindowView::kStatus);
+}
+
+void ServerWindow::SetTimecodeDisplay(const QString& timecode) {
+  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
+  if (pieces == state_.timecode) return;
+  state_.timecode = pieces;
+  Paint(ServerWindowView::kStatus);
+}
+
+void ServerWindow::SetProtectLamp(serverlink::Rgb fill) {
+  state_.protect = fill;
+  Paint(ServerWindowView::kStatus);
+}
+
+void ServerWindow::PaintButtons(const serverlink::ServerWindowButtons& b) {
+  auto& p = state_.buttons;
+  auto set = [&p](SrvButton button, int picture) { p[static_cast<size_t>(button)] = picture; };
+  set(SrvButton::kStop, b.stop);
+  set(SrvButton::kRew, b.rewind);
+  set(SrvButton::kFF, b.fast_forward);
+  set(SrvButton::kRec, b.record);
+  set(SrvButton::kPlay, b.play);
+  set(SrvButton::kSH, b.shuttle);
+  set(SrvButton::kJog, b.jog);
+  set(SrvButton::kVar, b.var);
+  set(SrvButton::kPause, b.pause);
+  set(SrvButton::kLoop, b.loop);
+  state_.servo = b.servo;
+  state_.ee = b.ee;
+  state_.direction = {b.lamp_left, b.lamp_middle, b.lamp_right};
+  Paint(ServerWindowView::kButtons | ServerWindowView::kStatus);
+}
+
+void ServerWindow::PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) {
+  view_.PaintMeters(ops);
+}
+
+void ServerWindow::HideCrashNotice() {
+  state_.crash_visible = false;
+  Paint(ServerWindowView::kStatus);
+}
+
+void ServerWindow::ShowKnobPicture(int picture) {
+  if (picture == state_.knob_picture) return;
+  state_.knob_picture = picture;
+  Paint(ServerWindowView::kButtons);
+}
+
+void ServerWindow::SetMenuCaption(int item, const QString& text) {
+  if (item < 0 || item > 6) return;
+  state_.menu_captions[static_cast<size_t>(item)] = text;
+  Paint(ServerWindowView::kMenu);
+}
+
+void ServerWindow::SetMarkIn(const QString& timecode) {
+  state_.mark_in = timecode;
+  SetSubSom(state_.mark_in);
+  Paint(ServerWindowView::kStatus | ServerWindowView::kSubClip);
+}
+
+void ServerWindow::SetMarkOut(const QString& timecode) {
+  state_.mark_out = timecode;
+  SetSubEom(state_.mark_out);
+  Paint(ServerWindowView::kStatus | ServerWindowView::kSubClip);
+}
+
+// --- Timers -----------------------------------------------------------------------------------
+
+std::int64_t ServerWindow::NextDueMs() const {
+  std::int64_t due = -1;
+  for (const foundation::ClockTimer& t : timers_) due = foundation::EarlierDue(due, t.DueMs());
+  return due;
+}
+
+void ServerWindow::Tick() {
+  const std::int64_t now = s_.clock.MonotonicMs();
+  // Every timer due now ticks once, earliest first; a tick may start or stop others.
+  std::array<bool, kTimerCount> ticked{};
+  for (;;) {
+    int next = -1;
+    for (int t = 0; t < kTimerCount; ++t) {
+      const foundation::ClockTimer& timer = timers_[static_cast<size_t>(t)];
+      if (ticked[static_cast<size_t>(t)] || !timer.Due(now)) continue;
+      if (next < 0 || timer.DueMs() < timers_[static_cast<size_t>(next)].DueMs()) next = t;
+    }
+    if (next < 0) return;
+    ticked[static_cast<size_t>(next)] = true;
+    foundation::ClockTimer& timer = timers_[static_cast<size_t>(next)];
+    // A timer runs again one interval after its tick unless the tick stops it.
+    timer.Start(now);
+    switch (next) {
+      case kStartTimer:
+        Start();
+        break;
+      case kChaseTimer:
+        ChaseTick();
+        break;
+      case kProgTimer:
+        ProgressTick();
+        break;
+      case kWarningTimer:
+        WarningTick();
+        break;
+      case kContButTimer:
+        RestoreTick();
+        break;
+      case kJogTimer:
+        JogTick();
+        break;
+      case kSearchTimer:
+        SearchTick();
+        break;
+      case kPlRevTimer:
+        PlayReverseTick();
+        break;
+      case kMenuButTimer:
+        MenuTick();
+        break;
+      case kFadersTimer:
+        FadersTick();
+        break;
+      case kSubDurationTimer:
+        SubDurationTick();
+        break;
+      case kInToOutTimer:
+        InToOutTick();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// --- SubClipExchangeWatch ---------------------------------------------------------------------
+
+bool SubClipExchangeWatch::Running(std::int64_t now_ms, bool ended, bool online) const {
+  if (begun_ms_ < 0 || ended || !online) return false;
+  const std::int64_t limit = limit_ms ? limit_ms() : 300000;
+  return now_ms - begun_ms_ < limit;
+}
+
+}  // namespace windows

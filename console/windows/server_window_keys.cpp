@@ -1,0 +1,272 @@
+// The keyboard map of the server channel window: the key-down table on virtual-key codes with
+// the modifier mask, the key-press table on typed characters, the crash record and the ID
+// dialogs; and the window's side of the soft menu.
+
+#include "console/foundation/settings_store.h"
+#include "console/foundation/timecode.h"
+#include "console/mainwindow/operator_dialogs.h"
+#include "console/serverlink/area/channel_dialogs.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_link.h"
+#include "console/windows/server_window.h"
+#include "platform/text.h"
+
+namespace windows {
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+constexpr int kShift = serverlink::kShiftKey;
+constexpr int kCtrl = serverlink::kCtrlKey;
+constexpr int kAlt = serverlink::kAltKey;
+
+}  // namespace
+
+void ServerWindow::KeyDown(int key, int shift) {
+  // Plain and shifted keys belong to the metadata field being typed in.
+  if (metadata_focused_ && (shift == 0 || shift == kShift)) return;
+  const bool taken = s_.shortcut_keys.HandleChannelShortcutKey(key, shift, false);
+  const int ch = Channel();
+  if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
+  if (!guard_.PrivilegeGranted() || taken) return;
+
+  switch (key) {
+    case 37:
+      ClickButton(SrvButton::kFrRev);
+      return;
+    case 39:
+      ClickButton(SrvButton::kFrFw);
+      return;
+    case 40:
+      if (s_.link.Status()[ch].Playing == -1) {
+        ClickButton(SrvButton::kPause);
+      } else {
+        PressPlay(1, 0);
+      }
+      return;
+    case 69:  // E
+      if (shift == kShift) ClickButton(SrvButton::kEject);
+      return;
+    case 73:  // I
+      ReleaseMark(false, 0);
+      return;
+    case 74:  // J
+      ClickButton(shift == kShift  ? SrvButton::kStart
+                  : shift == kCtrl ? SrvButton::kRew
+                                   : SrvButton::kPlRev);
+      return;
+    case 75:  // K
+      ClickButton(SrvButton::kPause);
+      return;
+    case 76:  // L
+      if (shift == kShift) {
+        ClickButton(SrvButton::kEnd);
+      } else if (shift == kCtrl) {
+        ClickButton(SrvButton::kFF);
+      } else if (shift == kAlt) {
+        DoubleClickEnd();
+      } else {
+        PressPlay(1, 0);
+      }
+      return;
+    case 77:  // M
+      if (shift == kCtrl) {
+        ClearMetadata();
+      } else {
+        ReleaseMark(false, 0);
+      }
+      return;
+    case 79:  // O
+      ReleaseMark(true, 0);
+      return;
+    case 80:  // P
+      ClickSubPlay();
+      return;
+    case 81:  // Q
+      if (shift == kCtrl + kAlt) CrashRecord();
+      return;
+    case 83:  // S
+      RequestSubClip();
+      return;
+    case 85:  // U
+      if (shift == kCtrl) ClickSubClear();
+      return;
+    case 112:  // F1
+      if (s_.openers.add_id) s_.openers.add_id(ch);
+      return;
+    case 113:  // F2
+      if (s_.openers.load_id) s_.openers.load_id(ch);
+      return;
+    case 115:  // F4
+      SubClipDialog();
+      return;
+    case 219:  // [
+      ReleaseSubGoto(false, 0);
+      return;
+    case 221:  // ]
+      ReleaseSubGoto(true, 0);
+      return;
+    default:
+      break;
+  }
+  const bool digit = key >= 49 && key <= 56;
+  const bool keypad = key >= 97 && key <= 104;
+  if ((digit || keypad) && shift == kCtrl) ReleasePreset(digit ? key - 48 : key - 96, 0);
+}
+
+void ServerWindow::KeyPress(int character, int shift) {
+  // Ctrl and Alt combinations are key-down's alone.
+  if ((shift & (kCtrl | kAlt)) != 0) return;
+  const int ch = Channel();
+  if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
+  if (!guard_.PrivilegeGranted() || metadata_focused_) return;
+  switch (character) {
+    case 32:
+      ClickButton(SrvButton::kPause);
+      break;
+    case ',':
+    case '<':
+      SetMarkFromTimecode(true);
+      SetButton(SrvButton::kEnOut, 4);
+      StartRestore();
+      break;
+    case 'B':
+    case 'b':
+      ClickButton(SrvButton::kPlRev);
+      break;
+    case 'C':
+    case 'c':
+      PressPlay(1, 0);
+      break;
+    case 'M':
+    case 'm':
+      SetMarkFromTimecode(false);
+      SetButton(SrvButton::kEnIn, 4);
+      StartRestore();
+      break;
+    case 'N':
+      SendCue(ch, state_.mark_out);
+      break;
+    case 'n':
+      SendCue(ch, state_.mark_in);
+      break;
+    case 'Q':
+    case 'q':
+      RecordByKey();
+      break;
+    case 'V':
+    case 'v':
+      ClickButton(SrvButton::kStop);
+      break;
+    case 'X':
+    case 'x':
+      ClickButton(SrvButton::kFF);
+      break;
+    case 'Z':
+    case 'z':
+      ClickButton(SrvButton::kRew);
+      break;
+    default:
+      break;
+  }
+}
+
+void ServerWindow::RecordByKey() {
+  if (state_.crash_visible) return;
+  if (!s_.settings.ExtendRecord && ClipLengthOver(1)) {
+    s_.dialogs.ShowMessage(
+        {srv_text::kWarning, srv_text::kExistingId, mainwindow::BoxIcon::kWarning});
+    return;
+  }
+  Send(Channel(), Bytes({0x20, 0x02}));
+  SetButton(SrvButton::kRec, 41);
+}
+
+void ServerWindow::CrashRecord() {
+  if (state_.crash_visible) return;
+  const int ch = Channel();
+  if (s_.replies.LongIdMode()) {
+    const QString id =
+        s_.settings.CrashRecordPrefix ? Label(ch) + QStringLiteral("_1") : QStringLiteral("1");
+    if (s_.settings.UnicodeMode) {
+      Send(ch, Bytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
+    }
+    s_.id_flows.SetCrashRecordId(id);
+    QByteArray head = Bytes({0xCF, 0xC4});
+    head.append(static_cast<char>(id.size()));
+    s_.link.SendChannelTextCommand(ch, head, id, 9);
+  } else {
+    const QString id = serverlink::PadClipId(QStringLiteral("1"));
+    s_.id_flows.SetCrashRecordId(id);
+    Send(ch, Bytes({0xC8, 0x4A}) + platform::ToAnsi(id), 9);
+  }
+  state_.crash_visible = true;
+  Paint(ServerWindowView::kStatus);
+}
+
+void ServerWindow::SubClipDialog() {
+  const int ch = Channel();
+  if (s_.link.LoadedId(ch).trimmed().isEmpty()) {
+    s_.dialogs.ShowMessage(
+        {srv_text::kIdError, srv_text::kLoadAnId, mainwindow::BoxIcon::kCritical});
+    return;
+  }
+  if (s_.openers.sub_clip) {
+    s_.openers.sub_clip(state_.mark_in, state_.mark_out, ch,
+                        platform::FromAnsi(s_.link.LoadedClipInfo(ch).ReplyId));
+  }
+}
+
+// --- Soft menu --------------------------------------------------------------------------------
+
+namespace {
+
+// The released and pressed key pictures of menu levels 1..6.
+constexpr int kMenuReleased[] = {0, 85, 97, 101, 89, 81, 93};
+constexpr int kMenuPressed[] = {0, 84, 96, 100, 88, 80, 92};
+
+}  // namespace
+
+void ServerWindow::PressMenuKey(int key) {
+  if (key < 1 || key > 6) return;
+  const int ch = Channel();
+  if (guard_.KeyLocked(ch) || !guard_.Online(ch)) return;
+  if (!guard_.PrivilegeGranted()) return;
+  const int level = s_.soft_keys.ServerMenuLevel(number_);
+  if (level >= 1 && level <= 6)
+    state_.menu_pictures[static_cast<size_t>(key)] = kMenuPressed[level];
+  // The key waits in this window; a press elsewhere never replaces it.
+  pressed_menu_key_ = key;
+  if (!timers_[kMenuButTimer].Enabled()) timers_[kMenuButTimer].Start(s_.clock.MonotonicMs());
+  Paint(ServerWindowView::kMenu);
+}
+
+void ServerWindow::PressMenuCaption(int item) {
+  if (item < 1 || item > 6) return;
+  // A caption passes the same guard as the key under it.
+  const int ch = Channel();
+  if (guard_.KeyLocked(ch) || !guard_.Online(ch)) return;
+  if (!guard_.PrivilegeGranted()) return;
+  state_.menu_pictures[static_cast<size_t>(item)] = 57;
+  pressed_menu_key_ = item;
+  if (!timers_[kMenuButTimer].Enabled()) timers_[kMenuButTimer].Start(s_.clock.MonotonicMs());
+  Paint(ServerWindowView::kMenu);
+}
+
+void ServerWindow::MenuTick() {
+  timers_[kMenuButTimer].Stop();
+  s_.soft_keys.HandleServerMenuButton(pressed_menu_key_, number_);
+  const int level = s_.soft_keys.ServerMenuLevel(number_);
+  if (level >= 1 && level <= 6) {
+    for (size_t k = 1; k <= 6; ++k) state_.menu_pictures[k] = kMenuReleased[level];
+  }
+  Paint(ServerWindowView::kMenu);
+}
+
+}  // namespace windows

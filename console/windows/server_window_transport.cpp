@@ -1,0 +1,349 @@
+// The transport controls of the server channel window: the command table of the buttons, Play,
+// Record, Loop, the End double click, the IN and OUT marks, the on-screen knob and the timers
+// that finish their work.
+
+#include "console/foundation/bcd_time.h"
+#include "console/foundation/settings_store.h"
+#include "console/foundation/timecode.h"
+#include "console/mainwindow/operator_dialogs.h"
+#include "console/mainwindow/program_tables.h"
+#include "console/serverlink/server_link.h"
+#include "console/serverlink/speed_bytes.h"
+#include "console/windows/knob_angle.h"
+#include "console/windows/server_window.h"
+#include "console/windows/shift_play_speed_menu.h"
+
+namespace windows {
+namespace {
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+QString CueBackTime(const foundation::SettingsStore& settings) {
+  return settings.CueBackTime.isEmpty() ? QStringLiteral("00:00:10;00") : settings.CueBackTime;
+}
+
+}  // namespace
+
+void ServerWindow::SetButton(SrvButton button, int picture) {
+  state_.buttons[static_cast<size_t>(button)] = picture;
+  Paint(ServerWindowView::kButtons);
+}
+
+void ServerWindow::StartRestore() {
+  // A running restore timer keeps its due time.
+  if (!timers_[kContButTimer].Enabled()) timers_[kContButTimer].Start(s_.clock.MonotonicMs());
+}
+
+void ServerWindow::RestoreTick() {
+  timers_[kContButTimer].Stop();
+  auto& p = state_.buttons;
+  p[static_cast<size_t>(SrvButton::kStart)] = 51;
+  p[static_cast<size_t>(SrvButton::kEnIn)] = 3;
+  p[static_cast<size_t>(SrvButton::kEnOut)] = 3;
+  p[static_cast<size_t>(SrvButton::kEject)] = 7;
+  p[static_cast<size_t>(SrvButton::kEnd)] = 11;
+  p[static_cast<size_t>(SrvButton::kFrRev)] = 19;
+  p[static_cast<size_t>(SrvButton::kFrFw)] = 15;
+  auto& sub = state_.sub_buttons;
+  for (int i = 0; i < 8; ++i) sub[static_cast<size_t>(i)] = 2 * i + 1;
+  sub[static_cast<size_t>(SubButton::kIn)] = 21;
+  sub[static_cast<size_t>(SubButton::kOut)] = 23;
+  sub[static_cast<size_t>(SubButton::kGotoIn)] = 25;
+  sub[static_cast<size_t>(SubButton::kGotoOut)] = 27;
+  sub[static_cast<size_t>(SubButton::kClear)] = 17;
+  sub[static_cast<size_t>(SubButton::kPlay)] = 19;
+  Paint(ServerWindowView::kButtons | ServerWindowView::kSubClip);
+}
+
+bool ServerWindow::ClipLengthOver(int frames) const {
+  const int ch = Channel();
+  if (!CommandGuard::ValidChannel(ch)) return false;
+  return foundation::TimecodeToFrameCount(IsPal(), s_.link.LoadedClipInfo(ch).Duration) > frames;
+}
+
+void ServerWindow::ClickButton(SrvButton button) {
+  const int ch = Channel();
+  if (!guard_.Pass(ch)) return;
+  const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
+  switch (button) {
+    case SrvButton::kStart:
+      Send(ch, Bytes({0x20, 0x31}));
+      SetButton(button, 52);
+      StartRestore();
+      break;
+    case SrvButton::kEnd:
+      SendCue(ch, state_.eom);
+      SetButton(button, 12);
+      StartRestore();
+      break;
+    case SrvButton::kFrRev:
+      Send(ch, Bytes({0xC1, 0x02, 0x01}));
+      Send(ch, Bytes({0xC1, 0x02, 0x01}));
+      SetButton(button, 20);
+      StartRestore();
+      break;
+    case SrvButton::kFrFw:
+      Send(ch, Bytes({0xC1, 0x01, 0x01}));
+      Send(ch, Bytes({0xC1, 0x01, 0x01}));
+      SetButton(button, 16);
+      StartRestore();
+      break;
+    case SrvButton::kEject: {
+      const QByteArray sequence[] = {Bytes({0x40, 0x20}), Bytes({0x40, 0x40}), Bytes({0x40, 0x20}),
+                                     Bytes({0x40, 0x40}), Bytes({0xA4, 0x02, 0, 0, 0, 0})};
+      for (const QByteArray& command : sequence) Send(ch, command);
+      s_.link.Link(ch).EjectPending = -1;
+      s_.link.IdlePoll(ch).ElapsedIdCheck = 0;
+      SetButton(button, 8);
+      StartRestore();
+      break;
+    }
+    case SrvButton::kRew:
+      Send(ch, Bytes({0x20, 0x20}));
+      SetButton(button, 25);
+      break;
+    case SrvButton::kFF:
+      Send(ch, Bytes({0x20, 0x10}));
+      SetButton(button, 21);
+      break;
+    case SrvButton::kStop:
+      Send(ch, status.Recording == -1 || status.Stopped == -1 ? Bytes({0x20, 0x0F})
+                                                              : Bytes({0x20, 0x00}));
+      SetButton(button, 45);
+      break;
+    case SrvButton::kPause:
+      switch (s_.tables.KnobMode[static_cast<size_t>(ch)]) {
+        case mainwindow::kKnobJog:
+          Send(ch, Bytes({0x21, 0x11, 0x00}));
+          break;
+        case mainwindow::kKnobShuttle:
+          Send(ch, Bytes({0x21, 0x13, 0x00}));
+          break;
+        case mainwindow::kKnobVar:
+          Send(ch, Bytes({0x21, 0x12, 0x00}));
+          break;
+        default:
+          break;
+      }
+      SetButton(button, 29);
+      break;
+    case SrvButton::kPlRev:
+      Send(ch, Bytes({0x21, 0x22, 0x40}));
+      // One poll however often the button is clicked.
+      if (!plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
+      SetButton(button, 40);
+      break;
+    case SrvButton::kJog:
+    case SrvButton::kSH:
+    case SrvButton::kVar: {
+      const bool jog = button == SrvButton::kJog;
+      const bool var = button == SrvButton::kVar;
+      Send(ch, jog   ? Bytes({0x21, 0x11, 0x00})
+               : var ? Bytes({0x21, 0x12, 0x00})
+                     : Bytes({0x21, 0x13, 0x00}));
+      s_.tables.KnobMode[static_cast<size_t>(ch)] = jog   ? mainwindow::kKnobJog
+                                                    : var ? mainwindow::kKnobVar
+                                                          : mainwindow::kKnobShuttle;
+      SendPanelFrame(jog);
+      SetButton(button, 1);
+      break;
+    }
+    case SrvButton::kLoop: {
+      std::int16_t& loop = s_.bindings.ChannelLoop[static_cast<size_t>(ch)];
+      if (loop == -1) {
+        loop = 0;
+        Send(ch, Bytes({0xA0, 0x06}));
+        return;
+      }
+      if (status.Recording == -1) {
+        s_.dialogs.ShowMessage({srv_text::kServerRecording, srv_text::kNotAvailable,
+                                mainwindow::BoxIcon::kInformation});
+        return;
+      }
+      if (ClipLengthOver(90)) {
+        const QByteArray& loaded = s_.link.LoadedId(ch);
+        if (!loaded.trimmed().isEmpty()) {
+          loop = -1;
+          s_.bindings.LoopId[static_cast<size_t>(ch)] = loaded;
+        }
+        return;
+      }
+      s_.dialogs.ShowMessage(
+          {srv_text::kDurationProblem, srv_text::kTooShort, mainwindow::BoxIcon::kInformation});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void ServerWindow::DoubleClickEnd() {
+  const int ch = Channel();
+  if (!guard_.Pass(ch)) return;
+  const bool pal = IsPal();
+  const QString cue_back = CueBackTime(s_.settings);
+  const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(ch);
+  if (foundation::TimecodeToFrameCount(pal, cue_back) <
+      foundation::TimecodeToFrameCount(pal, clip.Duration)) {
+    if (s_.settings.CueBackTod) {
+      Send(ch, Bytes({0xC0, 0xA4}), 1);
+    } else {
+      SendCue(ch, foundation::AddSubtractTimecode(pal, clip.EndTc, cue_back, QStringLiteral("-")));
+      timers_[kChaseTimer].Start(s_.clock.MonotonicMs());
+    }
+  }
+  SetButton(SrvButton::kEnd, 12);
+  StartRestore();
+}
+
+void ServerWindow::PressPlay(int button, int shift) {
+  const int ch = Channel();
+  if (!guard_.Pass(ch)) return;
+  if (shift == 0) {
+    Send(ch, Bytes({0x20, 0x01}), 0, true);
+    Send(ch, Bytes({0x20, 0x60}));
+    Send(ch, Bytes({0x20, 0x01}));
+    SetButton(SrvButton::kPlay, 33);
+    return;
+  }
+  if (shift != 1) return;
+  const int speed = s_.tables.ShiftPlaySpeed[static_cast<size_t>(ch)];
+  if (button == 1) {
+    const QByteArray var_play =
+        Bytes({0x22, 0x12}) + serverlink::SpeedPercentToSpeedBytes(speed, ch, s_.link.Status());
+    Send(ch, var_play, 0, true);
+    Send(ch, Bytes({0x20, 0x60}));
+    Send(ch, var_play);
+    if (s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].ProtectChannel > 0) {
+      s_.link.SendListChannelCommand(ch, Bytes({0x20, 0x60}), 0, true);
+      s_.link.SendListChannelCommand(ch, var_play, 0, true);
+    }
+    SetButton(SrvButton::kPlay, 33);
+  } else if (button == 2) {
+    s_.shared.SpeedMenuChannel = static_cast<std::int16_t>(ch);
+    view_.ShowSpeedMenu(SpeedMenuCheckedItem(speed));
+  }
+}
+
+void ServerWindow::PressRecord(int button, int /*shift*/) {
+  const int ch = Channel();
+  if (!guard_.Pass(ch)) return;
+  if (button == 1) s_.shared.RecordLeftButtonHeld = true;
+  if (!s_.shared.RecordLeftButtonHeld || button != 2) return;
+  if (s_.link.Status()[ch].Recording == -1) return;
+  if (!s_.settings.ExtendRecord && ClipLengthOver(1)) {
+    s_.dialogs.ShowMessage(
+        {srv_text::kWarning, srv_text::kExistingId, mainwindow::BoxIcon::kWarning});
+    return;
+  }
+  Send(ch, Bytes({0x20, 0x02}));
+  SetButton(SrvButton::kRec, 41);
+}
+
+void ServerWindow::ReleaseRecord(int button) {
+  if (button == 1) s_.shared.RecordLeftButtonHeld = false;
+}
+
+void ServerWindow::SetMarkFromTimecode(bool out) {
+  const int ch = Channel();
+  const QString now = CommandGuard::ValidChannel(ch) ? s_.link.Link(ch).CurrentTimecode : QString();
+  if (out) {
+    SetMarkOut(now);
+  } else {
+    SetMarkIn(now);
+  }
+}
+
+void ServerWindow::ReleaseMark(bool out, int shift) {
+  // The marks and their cues go without any check.
+  if (shift == 0) {
+    SetMarkFromTimecode(out);
+  } else if (shift == 1) {
+    SendCue(Channel(), out ? state_.mark_out : state_.mark_in);
+  }
+  SetButton(out ? SrvButton::kEnOut : SrvButton::kEnIn, 4);
+  StartRestore();
+}
+
+// --- On-screen knob ---------------------------------------------------------------------------
+
+void ServerWindow::MoveKnob(int buttons, double x, double y, double width, double height) {
+  if (buttons != 1) return;
+  const int ch = Channel();
+  if (!guard_.Pass(ch)) return;
+  const int angle = KnobPointerAngle(width, height, x, y);
+  const bool jog = s_.tables.KnobMode[static_cast<size_t>(ch)] == mainwindow::kKnobJog;
+  ServerWindowShared& shared = s_.shared;
+  if (!jog && KnobMovePassesBottom(shared.KnobLastAngle, angle)) return;
+  const int sector = KnobSector(angle);
+  shared.KnobLastAngle = static_cast<std::int16_t>(angle);
+  const KnobSeams& knob = shared.knob;
+  if (jog) {
+    const int step = KnobJogStep(shared.KnobLastSector, sector);
+    if (step == 0) return;
+    std::int16_t& steps = shared.KnobJogSteps();
+    steps = static_cast<std::int16_t>(steps + step);
+    shared.KnobLastSector = static_cast<std::int16_t>(sector);
+    if (knob.knob_move_server_channel) knob.knob_move_server_channel(ch, sector, steps);
+    // A running jog timer keeps its 100 ms cadence.
+    if (!timers_[kJogTimer].Enabled()) timers_[kJogTimer].Start(s_.clock.MonotonicMs());
+    return;
+  }
+  if (knob.knob_move_server_channel) knob.knob_move_server_channel(ch, sector, 0);
+  timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
+}
+
+void ServerWindow::ReleaseKnob() {
+  s_.shared.KnobLastAngle = 180;
+  const int ch = Channel();
+  if (!CommandGuard::ValidChannel(ch) || guard_.KeyLocked(ch)) return;
+  if (s_.shared.knob.knob_move_server_channel) s_.shared.knob.knob_move_server_channel(ch, 0, 0);
+  timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
+}
+
+void ServerWindow::JogTick() {
+  const int ch = Channel();
+  std::int16_t& steps = s_.shared.KnobJogSteps();
+  if (steps == 0) {
+    if (s_.shared.knob.knob_move_server_channel) s_.shared.knob.knob_move_server_channel(ch, 0, 0);
+    timers_[kJogTimer].Stop();
+  }
+  steps = 0;
+  if (s_.shared.knob.knob_command) {
+    const QByteArray command = s_.shared.knob.knob_command();
+    if (!command.isEmpty()) Send(ch, command);
+  }
+}
+
+void ServerWindow::SearchTick() {
+  timers_[kSearchTimer].Stop();
+  if (!s_.shared.knob.knob_command) return;
+  const QByteArray command = s_.shared.knob.knob_command();
+  if (!command.isEmpty()) Send(Channel(), command);
+}
+
+// --- Play reverse poll ------------------------------------------------------------------------
+
+void ServerWindow::PlayReverseTick() { Send(Channel(), Bytes({0x60, 0x2E})); }
+
+void ServerWindow::LightButton(SrvButton button) {
+  if (button == SrvButton::kStart) {
+    SetButton(button, 52);
+    StartRestore();
+  } else if (button == SrvButton::kPlRev) {
+    SetButton(button, 40);
+    // The speed reply puts it out, as after a click.
+    if (!plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
+  }
+}
+
+void ServerWindow::SetPlayReverse(bool lit) {
+  SetButton(SrvButton::kPlRev, lit ? 40 : 39);
+  if (!lit) plrev_.Stop();
+}
+
+}  // namespace windows
