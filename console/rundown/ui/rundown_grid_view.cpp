@@ -1,7 +1,9 @@
 #include "console/rundown/ui/rundown_grid_view.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 #include <utility>
 
@@ -102,11 +104,23 @@ void RundownGridModel::LinesChanged(int first, int last) {
   emit dataChanged(index(first - 1, 0), index(last - 1, columns_ - 1));
 }
 
-void RundownGridDelegate::initStyleOption(QStyleOptionViewItem* option,
-                                          const QModelIndex& index) const {
-  QStyledItemDelegate::initStyleOption(option, index);
-  // The drawing has given the selected lines their colours already.
-  option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+void RundownGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+  painter->fillRect(option.rect, index.data(Qt::BackgroundRole).value<QColor>());
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (text.isEmpty()) return;
+  const int margin = option.widget != nullptr
+                         ? option.widget->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                               nullptr, option.widget) +
+                               1
+                         : 3;
+  painter->save();
+  painter->setFont(option.font);
+  painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+  const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+  painter->drawText(option.rect.adjusted(margin, 0, -margin, 0),
+                    static_cast<int>(alignment | Qt::TextSingleLine), text);
+  painter->restore();
 }
 
 RundownGridView::RundownGridView(QWidget* parent) : QTableView(parent), delegate_(this) {

@@ -65,14 +65,16 @@ class RundownGridModel : public QAbstractTableModel {
   std::int32_t default_background_ = 0xFFFFFF;
 };
 
-// Paints every cell in the model's colours, selected or not.
+// Paints every cell in the model's colours, selected or not: its background and its text on one
+// line, cut at the cell's edges. The style's own item painting lays every cell's text out
+// afresh, which costs more than the whole redraw of the visible lines.
 class RundownGridDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
 
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override;
 };
 
 class RundownGridView : public QTableView, public RundownGridSurface {

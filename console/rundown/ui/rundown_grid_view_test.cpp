@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
 
 #include "console/foundation/settings_store.h"
 #include "console/rundown/grid_test_support.h"
@@ -123,6 +125,13 @@ TEST_F(GridViewTest, RedrawColoursSelectionAndRowData) {
   EXPECT_EQ(Background(3, 7), QColor(0xEE, 0xEE, 0xEE));  // empty: "Blank"
   EXPECT_EQ(view_.SelectionTotal(), "00:00:30;00");
   EXPECT_EQ(totals.count(), 1);
+  // What is painted is the model's colours, not the style's highlight of the selected line.
+  const QImage painted = view_.viewport()->grab().toImage();
+  for (const auto& [line, column] : {std::pair{1, 7}, {1, 3}, {2, 7}, {3, 7}}) {
+    const QRect rect = view_.visualRect(view_.grid_model().index(line - 1, column));
+    EXPECT_EQ(painted.pixelColor(rect.left() + 1, rect.bottom() - 1), Background(line, column))
+        << line << "," << column;
+  }
 
   // The operator extends the selection: the view asks for a redraw, which totals both rows.
   QSignalSpy redraws(&view_, &RundownGridView::RedrawNeeded);
