@@ -1,0 +1,311 @@
+#pragma once
+
+// The rundown window of one playlist without its widgets: what the window shows (RundownWindowLook,
+// which the widget paints), its timers on the clock, and its handlers: load, resize, activation,
+// the close question and unload; the on-line and off-line switch with its conflict check; the
+// deferred start; the progress bars and running-time total; the tally outline, on-line indicator
+// and reverse-play poll; the remaining time and its end warning; the channel choice of the
+// panels; the warning and newsroom tick; "cue all"; and the automation tick, which runs through
+// RundownAutomation.
+//
+// Colours are colour numbers as the settings file holds them (red in the low byte).
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "console/foundation/clock_timer.h"
+#include "console/rundown/automation_channels.h"
+#include "console/rundown/rundown_automation.h"
+#include "console/rundown/rundown_window_tables.h"
+
+namespace foundation {
+struct SettingsStore;
+}
+namespace platform {
+class Clock;
+}
+namespace devices {
+struct GpiTables;
+}
+namespace mainwindow {
+class OperatorDialogs;
+}
+
+namespace rundown {
+
+class RundownStore;
+
+namespace colour {
+inline constexpr std::int32_t kBlack = 0x000000;
+inline constexpr std::int32_t kRed = 0x0000FF;
+inline constexpr std::int32_t kGreen = 0x00FF00;
+inline constexpr std::int32_t kCyan = 0xFFFF00;
+inline constexpr std::int32_t kTeal = 0x808000;
+inline constexpr std::int32_t kDarkCyan = 0x404000;
+inline constexpr std::int32_t kDarkGrey = 0x404040;
+inline constexpr std::int32_t kLightGrey = 0xC0C0C0;
+}  // namespace colour
+
+// Pictures of the main window's imglstBut that the on-line switch shows.
+inline constexpr int kPictureOnLineLit = 5;
+inline constexpr int kPictureOnLineDark = 6;
+inline constexpr int kPictureOffLineLit = 9;
+inline constexpr int kPictureOffLineDark = 10;
+
+inline constexpr int kProgressSegments = 90;
+
+// One channel panel as the window shows it.
+struct PanelLook {
+  // The totals strip.
+  QString top_label;
+  QString top_dur_rem = QStringLiteral("00:00:00;00");
+  std::int32_t top_colour = colour::kDarkGrey;
+  std::int32_t top_dur_rem_colour = colour::kDarkGrey;
+  // The panel's channel list: position 0 "Disabled", position k channel k.
+  int channel_index = 0;
+  bool channel_list_enabled = true;
+  std::int32_t key_lamp = colour::kDarkGrey;
+  std::int32_t inner_frame = colour::kBlack;
+  std::int32_t outer_frame = colour::kBlack;
+  int progress_lit = 0;
+  QString gang_label;
+  bool gang_checked = false;
+  int bank = 0;
+  QString mark = QStringLiteral("00:00:00;00");
+  // The labels the channel's replies fill.
+  QString id, description;
+  QString som = QStringLiteral("00:00:00;00"), eom = QStringLiteral("00:00:00;00");
+  QString duration = QStringLiteral("00:00:00;00"), dur_rem = QStringLiteral("00:00:00;00");
+  // Dimmed or normal: lblGenID's colour is the record of which (the warning tick compares it).
+  std::int32_t id_colour = colour::kDarkGrey;
+  std::int32_t caption_colour = colour::kDarkGrey;
+  std::int32_t scale_colour = colour::kDarkGrey;
+  bool fast_cue_visible = false;
+  bool meter_visible = false;
+  // The big time code ("hh:mm:ss;ff") and the colours of its hours, minutes, seconds, frames.
+  QString timecode;
+  std::array<std::int32_t, 4> timecode_colours{colour::kDarkGrey, colour::kDarkGrey,
+                                               colour::kDarkGrey, colour::kDarkGrey};
+  bool warning_visible = false;
+};
+
+struct RundownWindowLook {
+  QString caption;
+  int online_picture = kPictureOnLineDark;
+  int offline_picture = kPictureOffLineLit;
+  bool offline_flash_visible = false;
+  // Entries of the four channel lists.
+  QStringList channel_entries;
+  std::array<PanelLook, 5> panels;  // 1..4
+  QString trt = QStringLiteral("00:00:00;00");
+  bool news_linked = false;
+  bool gpi_boxes_visible = false;
+  // The time-code banks are hidden and the top of the window uses the narrow layout.
+  bool narrow = false;
+  // Font 1 of the general settings, which the panels' ID and title labels take.
+  QString id_font_name;
+  int id_font_size = 0;
+  bool id_font_bold = false;
+  bool id_font_italic = false;
+};
+
+// The grid's size after a resize of the window (twips); never negative.
+struct ResizeGeometry {
+  int grid_width = 0;
+  int grid_height = 0;
+  int title_width = 0;
+};
+ResizeGeometry ComputeResize(int window_width, int window_height, int grid_left, int grid_top,
+                             int title_left);
+
+// Lit segments of a 90-segment bar for a percent, half to even.
+int ProgressLitCount(int percent);
+// Whether a remaining time ("hh:mm:ss;ff") is within the end warning of `warning_seconds`.
+bool EndWarningDue(const QString& remaining, int warning_seconds);
+
+// The newsroom poll of one tick (the warning tick's first step): what it asks of the newsroom
+// links and the file importers. The socket side is the newsroom area's; the file importers
+// belong to the importers and are reached through this interface.
+class NewsLinkPoll {
+ public:
+  virtual ~NewsLinkPoll() = default;
+  virtual int Connection(int playlist) const = 0;
+  virtual bool TakeKtrxLoadEnded(int playlist) = 0;
+  virtual bool KtrxChanged(int playlist) const = 0;
+  virtual bool INewsChanged(int playlist) const = 0;
+  virtual bool MosChanged(int playlist) const = 0;
+  virtual void BuildStoriesFromKtrx(int playlist) = 0;
+  virtual void BuildStoriesFromINews(int playlist) = 0;
+  virtual void BuildStoriesFromMos(int playlist) = 0;
+  virtual void MergeStoriesIntoPlaylist(int playlist) = 0;
+  virtual QString NewsLinkFile(int playlist) const = 0;
+  virtual bool NewsFileChanged(int playlist) = 0;
+  // The file importers by newsroom system (0 text, 1..3 NewsStar, 4 EZ News, 5 iNews print,
+  // 6 ENPS, 7 Brask, 8 Easy News, 10 CSV). The answer is ENPS's "something to merge"; the
+  // others' answers are not used.
+  virtual bool ImportNewsFile(int system, int playlist, const QString& file) = 0;
+};
+
+// Runs the poll for the playlist; true when the caller must merge (the merge itself is the
+// caller's). `linked` is chkNews.
+bool PollNewsLink(NewsLinkPoll& poll, int playlist, int news_system, bool linked);
+
+// What the window asks of the rest of the console.
+class RundownWindowHost {
+ public:
+  virtual ~RundownWindowHost() = default;
+  // RefreshPlaylistGrid into this window's grid.
+  virtual void RefreshGrid(bool take_focus, bool go_to_top) = 0;
+  // The event rows of gridPL's Row and RowSel, and of Row alone (0 when Row is not above 0).
+  virtual std::pair<int, int> SelectionRows() const = 0;
+  virtual int CurrentEventRow() const = 0;
+  virtual void ApplyGridLayout() = 0;
+  virtual void SetGridTopAndCurrentRow(int line) = 0;
+  virtual void GiveGridFocus() = 0;
+  virtual void Beep() = 0;
+  // The jog knob.
+  virtual bool CueFocusEnabled() const = 0;
+  virtual void ClearKnobWindow() = 0;
+  virtual void SelectKnobDevice(int channel) = 0;
+  virtual void ShowKnobIdleBanner() = 0;
+  // The main window.
+  virtual void UpdateFileMenu(int kind) = 0;
+  virtual void SetFocusControlMenuVisible(bool visible) = 0;
+  // The File menu's Save for the playlist: true when a file was written.
+  virtual void SavePlaylist(int playlist, std::function<void(bool written)> done) = 0;
+  // The operator's privilege (CheckPrivilege at operator level, which shows its own message).
+  virtual bool OperatorPrivilege() = 0;
+  virtual void ResetNewsLinkStatuses(int playlist) = 0;
+  virtual void HandleGpiInputs() = 0;
+  virtual void WriteActivityLog(const QString& line) = 0;
+  virtual void WriteRundownLog(int playlist, int channel, const QString& message) = 0;
+};
+
+struct RundownWindowParts {
+  int playlist = 1;
+  RundownStore& rows;
+  const foundation::SettingsStore& settings;
+  RundownWindowTables tables;
+  AutomationChannels& channels;
+  ChannelCommandSender& sender;
+  RundownAutomation& automation;
+  devices::GpiTables& gpi;
+  // Playlists 1..4: the grid settings changed (-1); each window clears its own.
+  std::array<std::int16_t, 5>& grid_settings_changed;
+  // Slots 1..4: rebuild the caption, channel lists and key-lock lamps once.
+  std::array<std::int16_t, 5>& panel_lists_stale;
+  mainwindow::OperatorDialogs& dialogs;
+  const platform::Clock& clock;
+  RundownWindowHost& host;
+  NewsLinkPoll* news = nullptr;
+};
+
+class RundownWindowLogic final : private AutomationWindow {
+ public:
+  explicit RundownWindowLogic(RundownWindowParts parts);
+
+  int playlist() const { return parts_.playlist; }
+  const RundownWindowLook& look() const { return look_; }
+  RundownWindowLook& look() { return look_; }
+
+  // --- Frame ---
+  void Load();
+  // Resize: the new sizes of the grid and the title strip; the grid redraws 100 ms after the
+  // last of a run of resizes.
+  ResizeGeometry Resize(int window_width, int window_height, int grid_left, int grid_top,
+                        int title_left);
+  void Activate();
+  void Deactivate();
+  // The close question; `close` runs with true when the window may close (Unload has run).
+  void QueryClose(std::function<void(bool close)> close);
+  void Unload();
+  // A mouse press on the grid's header row: back to row 1 a moment later.
+  void StartHome();
+
+  // --- On line ---
+  void SwitchOnline();
+  void SwitchOffline();
+  void ApplyOnlineState(bool cue);
+  bool Online() const { return parts_.tables.Online(parts_.playlist); }
+
+  // --- Panels ---
+  // The channel list of panel 1..4 chose position 0..32.
+  void ChooseChannel(int panel, int index);
+  void DurRemUpdate(int panel, const QString& text);
+  // Mark on lblMark/lblGenMark; knob focus from the totals strip.
+  void MarkPressed(int panel, bool left_button);
+  void TopLabelClicked(int panel);
+  void NewsClicked(bool checked);
+  void TestButton(int k);
+  void GpiBoxClicked(int input, bool checked);
+  // The reverse-play button of a panel starts its speed poll; the end button's double click
+  // its delayed play.
+  void StartReversePoll(int panel);
+  void StartChase(int panel);
+  // The gang cue controls restart the focus return.
+  void RestartCueFocusTimer();
+  // The File menu's cue offer.
+  void StartCueAll();
+  // The reply handlers' label writes for a panel.
+  void SetPanelLabel(int panel, int which, const QString& text);
+
+  int KnobChannel() const { return knob_channel_; }
+  // The background of status colour 2 ("Pri. On-Air"), which the tally outline flashes.
+  void SetTallyFlashColour(std::int32_t colour) { tally_flash_colour_ = colour; }
+
+  // --- Timers ---
+  void Service();
+  std::int64_t NextDueMs() const;
+  // Each tick, also callable on its own.
+  void StartTick();
+  void MainTick();
+  void ProgTick();
+  void OnOffLineTick();
+  void TallyTick(int panel);
+  void PlRevTick(int panel);
+  void WarningTick();
+  void CueAllTick();
+  void ChaseTick(int panel);
+  bool TimerRunning(const char* name, int panel = 0) const;
+
+ private:
+  // AutomationWindow.
+  void StartTallyTimer(int panel) override;
+  std::pair<int, int> SelectionRows() const override { return parts_.host.SelectionRows(); }
+  void RefreshGrid(bool take_focus) override { parts_.host.RefreshGrid(take_focus, false); }
+
+  // The per-panel timers (timeTally, timePLREV, timeChase): 250 ms each.
+  static std::array<foundation::ClockTimer, 5> PanelTimers() {
+    const foundation::ClockTimer t(250);
+    return {t, t, t, t, t};
+  }
+  struct Timers {
+    foundation::ClockTimer start{1}, main{100}, on_off_line{250}, prog{400}, warning{500},
+        cue{3000}, beep{500}, resize{100}, home{1}, cue_all{3000};
+    std::array<foundation::ClockTimer, 5> tally = PanelTimers(), pl_rev = PanelTimers(),
+                                          chase = PanelTimers();
+  };
+
+  std::int64_t Now() const;
+  int Channel(int panel) const { return parts_.tables.Channel(parts_.playlist, panel); }
+  const QString& Label() const;
+  QString Caption() const;
+  void FillChannelLists();
+  void ApplyChannel(int panel, int index, bool knob);
+  void DimPanel(int panel);
+  void BringBackPanel(int panel, std::int32_t other_colour);
+  void ChaseStep(int panel);
+  void SetTimerRunning(foundation::ClockTimer& timer, bool running);
+
+  RundownWindowParts parts_;
+  RundownWindowLook look_;
+  Timers timers_;
+  int knob_channel_ = 0;
+  std::int32_t tally_flash_colour_ = colour::kRed;
+};
+
+}  // namespace rundown
