@@ -1,0 +1,171 @@
+#include "console/windows/ui/restripe_window.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "console/mainwindow/ui/picture_lists.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/windows/window_keys.h"
+
+namespace windows {
+
+ReStripeWindow::ReStripeWindow(ServerWindowServices& services,
+                               const mainwindow::PictureLists& pictures, QWidget* parent)
+    : QWidget(parent), pictures_(pictures), logic_(services) {
+  setObjectName(QStringLiteral("frmReStripe"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(restripe_text::kTitle);
+  auto* root = new QVBoxLayout(this);
+  auto* strip = new QHBoxLayout;
+  img_form_ = new QLabel(this);
+  title_ = new QLabel(restripe_text::kTitle, this);
+  title_->setObjectName(QStringLiteral("lblFORM"));
+  title_->installEventFilter(this);
+  auto* exit = new QToolButton(this);
+  exit->setObjectName(QStringLiteral("imgEXIT"));
+  exit->setText(QStringLiteral("X"));
+  strip->addWidget(img_form_);
+  strip->addWidget(title_, 1);
+  strip->addWidget(exit);
+  root->addLayout(strip);
+
+  auto* grid = new QGridLayout;
+  id_ = new QLabel(this);
+  id_->setObjectName(QStringLiteral("lblID"));
+  som_ = new QLineEdit(QStringLiteral("00:00:00;00"), this);
+  som_->setObjectName(QStringLiteral("txtSOM"));
+  som_->installEventFilter(this);
+  chk_som_ = new QCheckBox(QStringLiteral("SOM"), this);
+  chk_cur_ = new QCheckBox(QStringLiteral("Current Frame"), this);
+  chk_df_ = new QCheckBox(QStringLiteral("Drop Frame"), this);
+  chk_ndf_ = new QCheckBox(QStringLiteral("Non-Drop Frame"), this);
+  restripe_ = new QPushButton(QStringLiteral("Re-Stripe"), this);
+  goto_ = new QPushButton(QStringLiteral("Goto"), this);
+  auto* done = new QPushButton(QStringLiteral("Done"), this);
+  grid->addWidget(new QLabel(QStringLiteral("ID:"), this), 0, 0);
+  grid->addWidget(id_, 0, 1, 1, 2);
+  grid->addWidget(som_, 1, 0, 1, 3);
+  grid->addWidget(chk_som_, 2, 0);
+  grid->addWidget(chk_cur_, 2, 1);
+  grid->addWidget(chk_df_, 3, 0);
+  grid->addWidget(chk_ndf_, 3, 1);
+  grid->addWidget(restripe_, 4, 0);
+  grid->addWidget(goto_, 4, 1);
+  grid->addWidget(done, 4, 2);
+  root->addLayout(grid);
+
+  connect(exit, &QToolButton::clicked, this, [this] { CloseDialog(); });
+  connect(done, &QPushButton::clicked, this, [this] { CloseDialog(); });
+  connect(chk_som_, &QCheckBox::clicked, this, [this](bool on) {
+    logic_.SetSom(on);
+    ShowState();
+  });
+  connect(chk_cur_, &QCheckBox::clicked, this, [this](bool on) {
+    logic_.SetCurrentFrame(on);
+    ShowState();
+  });
+  connect(chk_df_, &QCheckBox::clicked, this, [this](bool on) {
+    logic_.SetDropFrame(on);
+    ShowState();
+  });
+  connect(chk_ndf_, &QCheckBox::clicked, this, [this](bool on) {
+    logic_.SetNonDropFrame(on);
+    ShowState();
+  });
+  connect(restripe_, &QPushButton::clicked, this, [this] { logic_.ClickReStripe(); });
+  connect(goto_, &QPushButton::clicked, this, [this] { logic_.ClickGoto(); });
+  ShowState();
+}
+
+void ReStripeWindow::Fill() {
+  logic_.Activated();
+  ShowState();
+}
+
+void ReStripeWindow::ShowState() {
+  const ReStripeState& s = logic_.state();
+  filling_ = true;
+  img_form_->setPixmap(pictures_.Picture(picture_list::kForm, s.title_picture));
+  id_->setText(s.id);
+  if (som_->text() != s.som_text) som_->setText(s.som_text);
+  chk_som_->setChecked(s.som);
+  chk_cur_->setChecked(!s.som);
+  chk_df_->setChecked(s.drop_frame);
+  chk_ndf_->setChecked(s.non_drop_frame);
+  chk_df_->setEnabled(s.counting_enabled);
+  chk_ndf_->setEnabled(s.counting_enabled);
+  filling_ = false;
+}
+
+void ReStripeWindow::CloseDialog() {
+  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
+    frame->close();
+  } else {
+    close();
+  }
+}
+
+bool ReStripeWindow::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) {
+    Fill();
+  } else if (e->type() == QEvent::WindowDeactivate && !logic_.asking()) {
+    // Another window took over: the dialog goes, sending nothing.
+    CloseDialog();
+  }
+  return QWidget::event(e);
+}
+
+bool ReStripeWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    // Function keys act as the console's channel shortcuts.
+    logic_.KeyDown(WindowVirtualKey(key->key(), key->modifiers()),
+                   serverlink::ShiftStateOf(key->modifiers()));
+    if (watched == som_) {
+      if (ReStripeDialog::SomKeyDownDropped(WindowVirtualKey(key->key(), key->modifiers()))) {
+        return true;
+      }
+      const QString text = key->text();
+      const int code = key->key() == Qt::Key_Backspace ? 8
+                       : text.isEmpty()                ? 0
+                                                       : text.at(0).unicode();
+      if (code != 0) {
+        logic_.SomKeyPress(code, som_->cursorPosition(), som_->selectedText().size());
+        som_->setText(logic_.state().som_text);
+        som_->setCursorPosition(logic_.state().caret);
+        return true;
+      }
+    }
+    return false;
+  }
+  if (watched == som_ && e->type() == QEvent::FocusIn) {
+    logic_.SomFocused();
+  } else if (watched == som_ && e->type() == QEvent::MouseButtonDblClick) {
+    logic_.SomDoubleClick();
+    ShowState();
+    som_->setCursorPosition(0);
+    return true;
+  } else if (watched == title_) {
+    auto* mouse = static_cast<QMouseEvent*>(e);
+    QWidget* frame = parentWidget() != nullptr ? parentWidget() : this;
+    if (e->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+      dragging_ = true;
+      drag_origin_ = mouse->globalPosition().toPoint() - frame->pos();
+    } else if (e->type() == QEvent::MouseMove && dragging_) {
+      frame->move(mouse->globalPosition().toPoint() - drag_origin_);
+    } else if (e->type() == QEvent::MouseButtonRelease) {
+      dragging_ = false;
+    }
+  }
+  return false;
+}
+
+}  // namespace windows

@@ -1,0 +1,870 @@
+#include "console/windows/ui/server_window_widget.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "console/foundation/clock_timer.h"
+#include "console/mainwindow/ui/picture_lists.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/windows/fader_scale.h"
+#include "console/windows/server_windows_area.h"
+#include "console/windows/shift_play_speed_menu.h"
+#include "console/windows/window_keys.h"
+#include "platform/clock.h"
+
+namespace windows {
+
+namespace {
+
+// Twips as the logic counts them, pixels as the screen does.
+constexpr int kTwipsPerPixel = 15;
+
+QString Css(const serverlink::Rgb& c) {
+  return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
+}
+
+int ButtonMask(Qt::MouseButtons buttons) {
+  int mask = 0;
+  if (buttons & Qt::LeftButton) mask |= 1;
+  if (buttons & Qt::RightButton) mask |= 2;
+  if (buttons & Qt::MiddleButton) mask |= 4;
+  return mask;
+}
+
+}  // namespace
+
+// The 90 segments of the progress bar.
+class ProgressStrip : public QWidget {
+ public:
+  explicit ProgressStrip(QWidget* parent) : QWidget(parent) { setFixedHeight(8); }
+  void SetLit(int lit) {
+    if (lit == lit_) return;
+    lit_ = lit;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const double w = width() / static_cast<double>(kProgressSegments);
+    for (int s = 0; s < lit_ && s < kProgressSegments; ++s) {
+      p.fillRect(QRectF(s * w, 1, w - 1, height() - 2), QColor(0, 200, 0));
+    }
+  }
+
+ private:
+  int lit_ = 0;
+};
+
+// The on-screen knob: the pointer's drags turn it, a release lets it go.
+class KnobPad : public QLabel {
+ public:
+  explicit KnobPad(QWidget* parent) : QLabel(parent) {
+    setFixedSize(64, 64);
+    setMouseTracking(false);
+  }
+  std::function<void(int buttons, double x, double y, double w, double h)> moved;
+  std::function<void()> released;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (moved)
+      moved(ButtonMask(e->buttons()), e->position().x(), e->position().y(), width(), height());
+  }
+  void mousePressEvent(QMouseEvent* e) override { mouseMoveEvent(e); }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    if (released) released();
+  }
+};
+
+// One fader: a track with a knob at the logic's top (twips).
+class FaderTrack : public QWidget {
+ public:
+  explicit FaderTrack(QWidget* parent) : QWidget(parent) {
+    setFixedSize(24, (kFaderTopSilent + 255) / kTwipsPerPixel);
+  }
+  std::function<void(double y)> pressed;
+  std::function<void(int buttons, double y)> dragged;
+  void SetTop(int top) {
+    if (top == top_) return;
+    top_ = top;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(QRect(width() / 2 - 2, kFaderTopFull / kTwipsPerPixel, 4,
+                     (kFaderTopSilent - kFaderTopFull) / kTwipsPerPixel + 8),
+               QColor(40, 40, 40));
+    p.fillRect(QRect(2, top_ / kTwipsPerPixel, width() - 4, 8), QColor(200, 200, 210));
+  }
+  // Positions relative to the knob, in twips.
+  double KnobY(QMouseEvent* e) const { return e->position().y() * kTwipsPerPixel - top_; }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (pressed) pressed(KnobY(e));
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (dragged) dragged(ButtonMask(e->buttons()), KnobY(e));
+  }
+
+ private:
+  int top_ = kFaderTopSilent;
+};
+
+// The audio meters as MeterPeakHold paints them (twips, y downwards).
+class MeterStrip : public QWidget {
+ public:
+  explicit MeterStrip(QWidget* parent) : QWidget(parent) { setFixedSize(90, 128); }
+  void SetOps(const std::vector<serverlink::MeterDrawOp>& ops) {
+    ops_ = ops;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    for (const serverlink::MeterDrawOp& op : ops_) {
+      p.fillRect(QRect(op.x / kTwipsPerPixel, op.y / kTwipsPerPixel,
+                       std::max(1, op.width / kTwipsPerPixel), 1),
+                 QColor(op.colour.red, op.colour.green, op.colour.blue));
+    }
+  }
+
+ private:
+  std::vector<serverlink::MeterDrawOp> ops_;
+};
+
+ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
+                                       const mainwindow::PictureLists& pictures, int number,
+                                       QWidget* parent)
+    : QWidget(parent), area_(area), pictures_(pictures) {
+  setObjectName(QStringLiteral("frmSRV"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+  Build();
+  logic_ = std::make_unique<ServerWindow>(area.services(), number, *this);
+  area_.AttachWindow(number, logic_.get());
+  const platform::Clock& clock = area.services().clock;
+  driver_ = new foundation::ClockTimerDriver(
+      clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); }, this);
+  ShowState(kAll);
+  Rearm();
+}
+
+ServerWindowWidget::~ServerWindowWidget() {
+  if (logic_) area_.AttachWindow(logic_->number(), nullptr);
+}
+
+void ServerWindowWidget::Rearm() {
+  if (driver_ != nullptr) driver_->Rearm();
+}
+
+QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setAutoRaise(false);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setMinimumSize(34, 22);
+  return b;
+}
+
+void ServerWindowWidget::SetFace(QToolButton* button, const QString& list, int number) {
+  const QPixmap face = pictures_.Picture(list, number);
+  QPalette palette = button->palette();
+  if (!face.isNull()) {
+    palette.setColor(QPalette::Button,
+                     face.toImage().pixelColor(face.width() / 2, face.height() / 2));
+  }
+  button->setPalette(palette);
+  button->setAutoFillBackground(true);
+  button->setProperty("picture", number);
+}
+
+void ServerWindowWidget::Build() {
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(2, 2, 2, 2);
+  root->setSpacing(2);
+
+  // Title strip.
+  auto* strip = new QHBoxLayout;
+  img_form_ = new QLabel(this);
+  title_ = new QLabel(this);
+  title_->setObjectName(QStringLiteral("lblFORM"));
+  title_->setMinimumWidth(120);
+  title_->installEventFilter(this);
+  channels_ = new QComboBox(this);
+  channels_->setObjectName(QStringLiteral("cmbZyrk"));
+  channels_->setFocusPolicy(Qt::NoFocus);
+  key_lamp_ = new QLabel(this);
+  key_lamp_->setFixedSize(12, 12);
+  exit_ = MakeButton(QStringLiteral("X"), this);
+  exit_->setObjectName(QStringLiteral("imgEXIT"));
+  strip->addWidget(img_form_);
+  strip->addWidget(title_, 1);
+  strip->addWidget(key_lamp_);
+  strip->addWidget(channels_);
+  strip->addWidget(exit_);
+  root->addLayout(strip);
+  connect(channels_, &QComboBox::activated, this, [this](int entry) {
+    if (filling_) return;
+    logic_->OperatorSelectsChannel(entry);
+    Rearm();
+  });
+  connect(exit_, &QToolButton::clicked, this, [this] { logic_->Exit(); });
+
+  // Status display.
+  auto* status = new QGridLayout;
+  auto label = [this](const QString& name) {
+    auto* l = new QLabel(this);
+    l->setObjectName(name);
+    return l;
+  };
+  id_ = label(QStringLiteral("lblID"));
+  description_ = label(QStringLiteral("lblDESC"));
+  timecode_ = label(QStringLiteral("lblTC"));
+  QFont big = timecode_->font();
+  big.setPointSize(big.pointSize() + 6);
+  big.setBold(true);
+  timecode_->setFont(big);
+  som_ = label(QStringLiteral("lblSOM"));
+  eom_ = label(QStringLiteral("lblEOM"));
+  duration_ = label(QStringLiteral("lblDUR"));
+  dur_rem_ = label(QStringLiteral("lblREM"));
+  frame_mode_ = label(QStringLiteral("lblFM"));
+  mark_in_ = label(QStringLiteral("lblMarkIn"));
+  mark_out_ = label(QStringLiteral("lblMarkOut"));
+  ee_ = label(QStringLiteral("lblEE"));
+  servo_ = label(QStringLiteral("lblSERVO"));
+  servo_->setFixedSize(12, 12);
+  protect_ = label(QStringLiteral("lblPROTECT"));
+  protect_->setFixedSize(12, 12);
+  warning_ = label(QStringLiteral("lblWARNING"));
+  warning_->setText(srv_text::kNoCommunication);
+  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  crash_ = label(QStringLiteral("lblCRASH"));
+  crash_->setText(srv_text::kCrashNotice);
+  cue_ = new QLineEdit(this);
+  cue_->setObjectName(QStringLiteral("txtCUE"));
+  cue_->setMaximumWidth(100);
+  status->addWidget(id_, 0, 0);
+  status->addWidget(description_, 0, 1, 1, 3);
+  status->addWidget(timecode_, 1, 0, 1, 2);
+  status->addWidget(warning_, 1, 2);
+  status->addWidget(crash_, 1, 3);
+  status->addWidget(new QLabel(QStringLiteral("SOM"), this), 2, 0);
+  status->addWidget(som_, 2, 1);
+  status->addWidget(new QLabel(QStringLiteral("EOM"), this), 2, 2);
+  status->addWidget(eom_, 2, 3);
+  status->addWidget(new QLabel(QStringLiteral("DUR"), this), 3, 0);
+  status->addWidget(duration_, 3, 1);
+  status->addWidget(new QLabel(QStringLiteral("REM"), this), 3, 2);
+  status->addWidget(dur_rem_, 3, 3);
+  status->addWidget(new QLabel(QStringLiteral("IN"), this), 4, 0);
+  status->addWidget(mark_in_, 4, 1);
+  status->addWidget(new QLabel(QStringLiteral("OUT"), this), 4, 2);
+  status->addWidget(mark_out_, 4, 3);
+  auto* lamps = new QHBoxLayout;
+  lamps->addWidget(frame_mode_);
+  lamps->addWidget(ee_);
+  lamps->addWidget(servo_);
+  lamps->addWidget(protect_);
+  lamps->addWidget(cue_);
+  status->addLayout(lamps, 5, 0, 1, 4);
+  root->addLayout(status);
+  connect(cue_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { logic_->SetCueText(text); });
+  connect(cue_, &QLineEdit::returnPressed, this, [this] {
+    logic_->CueToEntry();
+    Rearm();
+  });
+  progress_ = new ProgressStrip(this);
+  root->addWidget(progress_);
+
+  // Transport, marks, knob modes and the knob.
+  static const char* const kCaptions[kSrvButtonCount] = {
+      "|<",   ">|",  ">",   "<",    "EJ",  ">>", "<<",  "STOP", "||",
+      "PLAY", "<PL", "REC", "LOOP", "JOG", "SH", "VAR", "IN",   "OUT"};
+  auto* transport = new QGridLayout;
+  for (int b = 0; b < kSrvButtonCount; ++b) {
+    QToolButton* button = MakeButton(QString::fromLatin1(kCaptions[b]), this);
+    buttons_[static_cast<size_t>(b)] = button;
+    transport->addWidget(button, b / 9, b % 9);
+    const auto which = static_cast<SrvButton>(b);
+    if (which == SrvButton::kPlay || which == SrvButton::kRec || which == SrvButton::kEnIn ||
+        which == SrvButton::kEnOut || which == SrvButton::kEnd) {
+      button->installEventFilter(this);
+      continue;
+    }
+    connect(button, &QToolButton::clicked, this, [this, which] {
+      logic_->ClickButton(which);
+      Rearm();
+    });
+  }
+  knob_ = new KnobPad(this);
+  knob_->setObjectName(QStringLiteral("imgSearch"));
+  knob_->moved = [this](int buttons, double x, double y, double w, double h) {
+    logic_->MoveKnob(buttons, x, y, w, h);
+    Rearm();
+  };
+  knob_->released = [this] {
+    logic_->ReleaseKnob();
+    Rearm();
+  };
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(transport, 1);
+  middle->addWidget(knob_);
+  root->addLayout(middle);
+
+  // Soft menu.
+  auto* menu = new QGridLayout;
+  menu_title_ = new QLabel(this);
+  menu_title_->setObjectName(QStringLiteral("lblMenuTitle"));
+  menu->addWidget(menu_title_, 0, 0, 1, 6);
+  for (int k = 1; k <= 6; ++k) {
+    auto* caption = new QLabel(this);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->installEventFilter(this);
+    menu_captions_[static_cast<size_t>(k)] = caption;
+    QToolButton* key = MakeButton(QString(), this);
+    menu_keys_[static_cast<size_t>(k)] = key;
+    menu->addWidget(caption, 1, k - 1);
+    menu->addWidget(key, 2, k - 1);
+    connect(key, &QToolButton::clicked, this, [this, k] {
+      logic_->PressMenuKey(k);
+      Rearm();
+    });
+  }
+  root->addLayout(menu);
+
+  // Size buttons, fader button and the pill row.
+  auto* sizes = new QHBoxLayout;
+  for (int s = 1; s <= 2; ++s) {
+    QToolButton* b = MakeButton(s == 1 ? QStringLiteral("Sub") : QStringLiteral("Zyrk"), this);
+    size_buttons_[static_cast<size_t>(s)] = b;
+    sizes->addWidget(b);
+    connect(b, &QToolButton::clicked, this, [this, s] {
+      logic_->ClickSize(s);
+      Rearm();
+    });
+  }
+  fader_button_ = MakeButton(QStringLiteral("Audio"), this);
+  fader_button_->installEventFilter(this);
+  sizes->addWidget(fader_button_);
+  sizes->addStretch(1);
+  root->addLayout(sizes);
+  connect(fader_button_, &QToolButton::clicked, this, [this] {
+    logic_->ClickFaderPanel();
+    Rearm();
+  });
+
+  pill_row_ = new QWidget(this);
+  auto* pills = new QHBoxLayout(pill_row_);
+  pills->setContentsMargins(0, 0, 0, 0);
+  for (int p = 1; p <= 8; ++p) {
+    QToolButton* pill = MakeButton(QString(), pill_row_);
+    pills_[static_cast<size_t>(p)] = pill;
+    pill->installEventFilter(this);
+    pills->addWidget(pill);
+  }
+  page_ = new QSpinBox(pill_row_);
+  page_->setRange(1, 7);
+  page_->setFocusPolicy(Qt::NoFocus);
+  pills->addWidget(page_);
+  connect(page_, &QSpinBox::valueChanged, this, [this](int page) {
+    if (filling_) return;
+    logic_->ChangePage(page);
+  });
+  root->addWidget(pill_row_);
+
+  // Fader panel.
+  fader_panel_ = new QWidget(this);
+  auto* fp = new QGridLayout(fader_panel_);
+  fp->setContentsMargins(0, 0, 0, 0);
+  for (int f = 1; f <= 4; ++f) {
+    const auto i = static_cast<size_t>(f);
+    fader_labels_[i] = new QLabel(fader_panel_);
+    faders_[i] = new FaderTrack(fader_panel_);
+    faders_[i]->pressed = [this, f](double y) { logic_->PressFader(f, y); };
+    faders_[i]->dragged = [this, f](int buttons, double y) {
+      logic_->DragFader(f, buttons, y);
+      Rearm();
+    };
+    unity_[i] = MakeButton(QStringLiteral("U"), fader_panel_);
+    gang_[i] = MakeButton(QStringLiteral("G"), fader_panel_);
+    fp->addWidget(fader_labels_[i], 0, f - 1, Qt::AlignCenter);
+    fp->addWidget(faders_[i], 1, f - 1, Qt::AlignCenter);
+    fp->addWidget(unity_[i], 2, f - 1);
+    fp->addWidget(gang_[i], 3, f - 1);
+    connect(unity_[i], &QToolButton::clicked, this, [this, f] {
+      logic_->ClickUnity(f);
+      Rearm();
+    });
+    connect(gang_[i], &QToolButton::clicked, this, [this, f] { logic_->ClickGang(f); });
+  }
+  meters_ = new MeterStrip(fader_panel_);
+  fp->addWidget(meters_, 0, 4, 4, 1);
+  root->addWidget(fader_panel_);
+
+  // Sub-clip panel.
+  sub_panel_ = new QWidget(this);
+  auto* sp = new QGridLayout(sub_panel_);
+  sp->setContentsMargins(0, 0, 0, 0);
+  sub_id_ = new QLineEdit(sub_panel_);
+  sub_id_->setObjectName(QStringLiteral("txtSubID"));
+  sub_description_ = new QLineEdit(sub_panel_);
+  sub_description_->setObjectName(QStringLiteral("txtSubDesc"));
+  sub_agency_ = new QComboBox(sub_panel_);
+  sub_agency_->setEditable(true);
+  sub_type_ = new QComboBox(sub_panel_);
+  sub_type_->setEditable(true);
+  sp->addWidget(new QLabel(QStringLiteral("ID"), sub_panel_), 0, 0);
+  sp->addWidget(sub_id_, 0, 1);
+  sp->addWidget(new QLabel(QStringLiteral("Description"), sub_panel_), 0, 2);
+  sp->addWidget(sub_description_, 0, 3, 1, 3);
+  sp->addWidget(new QLabel(QStringLiteral("Agency"), sub_panel_), 1, 0);
+  sp->addWidget(sub_agency_, 1, 1);
+  sp->addWidget(new QLabel(QStringLiteral("Type"), sub_panel_), 1, 2);
+  sp->addWidget(sub_type_, 1, 3);
+  for (int k = 1; k <= 4; ++k) {
+    const auto i = static_cast<size_t>(k);
+    sub_field_titles_[i] = new QLabel(sub_panel_);
+    sub_fields_[i] = new QComboBox(sub_panel_);
+    sub_fields_[i]->setEditable(true);
+    sp->addWidget(sub_field_titles_[i], 2 + (k - 1) / 2, ((k - 1) % 2) * 2);
+    sp->addWidget(sub_fields_[i], 2 + (k - 1) / 2, ((k - 1) % 2) * 2 + 1);
+    connect(sub_fields_[i], &QComboBox::editTextChanged, this, [this, k](const QString& text) {
+      if (!filling_) logic_->SetSubField(k, text);
+    });
+  }
+  sub_som_ = new QLabel(sub_panel_);
+  sub_eom_ = new QLabel(sub_panel_);
+  sub_duration_ = new QLabel(sub_panel_);
+  kill_date_ = new QLabel(sub_panel_);
+  kill_date_->setObjectName(QStringLiteral("lblKillDate"));
+  kill_date_->installEventFilter(this);
+  restripe_ = new QCheckBox(QStringLiteral("Re-Stripe"), sub_panel_);
+  auto_next_ = new QCheckBox(QStringLiteral("Auto"), sub_panel_);
+  auto_next_->setToolTip(srv_text::kAutoTip);
+  sub_clip_ = new QPushButton(QStringLiteral("Subclip"), sub_panel_);
+  sub_clip_->setObjectName(QStringLiteral("cmdSubClip"));
+  auto* clear = new QPushButton(QStringLiteral("Clear Metadata"), sub_panel_);
+  sp->addWidget(sub_som_, 4, 0);
+  sp->addWidget(sub_eom_, 4, 1);
+  sp->addWidget(sub_duration_, 4, 2);
+  sp->addWidget(kill_date_, 4, 3);
+  sp->addWidget(restripe_, 5, 0);
+  sp->addWidget(auto_next_, 5, 1);
+  sp->addWidget(clear, 5, 2);
+  sp->addWidget(sub_clip_, 5, 3);
+  auto* presets = new QHBoxLayout;
+  static const char* const kSubCaptions[kSubButtonCount] = {
+      "1", "2", "3", "4", "5", "6", "7", "8", "CLR", "PLAY", "IN", "OUT", "<IN", "OUT>"};
+  for (int b = 0; b < kSubButtonCount; ++b) {
+    QToolButton* button = MakeButton(QString::fromLatin1(kSubCaptions[b]), sub_panel_);
+    sub_buttons_[static_cast<size_t>(b)] = button;
+    button->installEventFilter(this);
+    presets->addWidget(button);
+  }
+  sp->addLayout(presets, 6, 0, 1, 6);
+  date_picker_ = new QCalendarWidget(sub_panel_);
+  date_picker_->setWindowFlags(Qt::Popup);
+  root->addWidget(sub_panel_);
+  root->addStretch(1);
+
+  connect(sub_id_, &QLineEdit::textEdited, this, [this](const QString& t) { logic_->SetSubId(t); });
+  connect(sub_description_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { logic_->SetSubDescription(t); });
+  connect(sub_agency_, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    if (!filling_) logic_->SetSubAgency(t);
+  });
+  connect(sub_type_, &QComboBox::editTextChanged, this, [this](const QString& t) {
+    if (!filling_) logic_->SetSubType(t);
+  });
+  connect(restripe_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!filling_) logic_->SetRestripe(on);
+  });
+  connect(auto_next_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!filling_) logic_->SetAutoNext(on);
+  });
+  connect(sub_clip_, &QPushButton::clicked, this, [this] {
+    logic_->RequestSubClip();
+    Rearm();
+  });
+  connect(clear, &QPushButton::clicked, this, [this] { logic_->ClearMetadata(); });
+  connect(date_picker_, &QCalendarWidget::clicked, this,
+          [this](QDate date) { logic_->PickKillDate(date); });
+
+  // The hidden focus box: takes the keyboard when the background is clicked.
+  focus_box_ = new QLineEdit(this);
+  focus_box_->setObjectName(QStringLiteral("txtFocus"));
+  focus_box_->setFixedSize(0, 1);
+  connect(focus_box_, &QLineEdit::textChanged, focus_box_, [this] {
+    if (!focus_box_->text().isEmpty()) focus_box_->clear();
+  });
+
+  // The window previews every key, whichever control has the focus.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+  }
+  for (QWidget* field : std::initializer_list<QWidget*>{sub_id_, sub_description_, sub_agency_,
+                                                        sub_type_, sub_fields_[1], sub_fields_[2],
+                                                        sub_fields_[3], sub_fields_[4]}) {
+    field->setProperty("metadata", true);
+  }
+}
+
+bool ServerWindowWidget::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) {
+    logic_->Activated();
+    Rearm();
+  } else if (e->type() == QEvent::WindowDeactivate) {
+    logic_->Deactivated();
+  }
+  return QWidget::event(e);
+}
+
+void ServerWindowWidget::keyPressEvent(QKeyEvent* e) {
+  // Keys that reach the window itself have been through the preview already.
+  e->accept();
+}
+
+bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  const QEvent::Type type = e->type();
+
+  if (type == QEvent::KeyPress && widget != nullptr) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    const int shift = serverlink::ShiftStateOf(key->modifiers());
+    // The sub-clip boxes' own keys: Enter makes the sub-clip, Escape leaves the box.
+    if (watched == sub_id_ || watched == sub_description_) {
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        logic_->RequestSubClip();
+        Rearm();
+        return true;
+      }
+      if (key->key() == Qt::Key_Escape) {
+        FocusKeyBox();
+        return true;
+      }
+      const QString text = key->text();
+      if (!text.isEmpty() && (shift & (serverlink::kCtrlKey | serverlink::kAltKey)) == 0) {
+        const int code = text.at(0).unicode();
+        const int kept =
+            watched == sub_id_ ? logic_->FilterSubIdKey(code) : logic_->FilterNameFieldKey(code);
+        if (kept == 0) return true;
+      }
+    }
+    const int vk = WindowVirtualKey(key->key(), key->modifiers());
+    if (vk != 0) logic_->KeyDown(vk, shift);
+    const QString text = key->text();
+    if (!text.isEmpty() && text.at(0).unicode() < 128 && text.at(0).unicode() >= 32) {
+      logic_->KeyPress(text.at(0).unicode(), shift);
+    }
+    Rearm();
+    // Typing boxes still take their key; buttons never act on one.
+    return qobject_cast<QLineEdit*>(watched) == nullptr &&
+           qobject_cast<QComboBox*>(watched) == nullptr;
+  }
+  if ((type == QEvent::FocusIn || type == QEvent::FocusOut) && widget != nullptr &&
+      widget->property("metadata").toBool()) {
+    logic_->SetMetadataFieldFocused(type == QEvent::FocusIn);
+    return false;
+  }
+  auto* mouse = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                 type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove)
+                    ? static_cast<QMouseEvent*>(e)
+                    : nullptr;
+  if (mouse == nullptr) return false;
+  const int shift = serverlink::ShiftStateOf(mouse->modifiers());
+  const int pressed = ButtonMask(mouse->button());
+
+  // The title label drags the window (its MDI frame when it has one).
+  if (watched == title_) {
+    QWidget* frame = parentWidget() != nullptr ? parentWidget() : this;
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+      dragging_title_ = true;
+      drag_origin_ = mouse->globalPosition().toPoint() - frame->pos();
+    } else if (type == QEvent::MouseMove && dragging_title_) {
+      frame->move(mouse->globalPosition().toPoint() - drag_origin_);
+    } else if (type == QEvent::MouseButtonRelease) {
+      dragging_title_ = false;
+    }
+    return false;
+  }
+  if (watched == button(SrvButton::kPlay) && type == QEvent::MouseButtonPress) {
+    logic_->PressPlay(pressed, shift);
+    Rearm();
+    return true;
+  }
+  if (watched == button(SrvButton::kRec)) {
+    if (type == QEvent::MouseButtonPress) logic_->PressRecord(pressed, shift);
+    if (type == QEvent::MouseButtonRelease) logic_->ReleaseRecord(pressed);
+    Rearm();
+    return type != QEvent::MouseMove;
+  }
+  if ((watched == button(SrvButton::kEnIn) || watched == button(SrvButton::kEnOut)) &&
+      type == QEvent::MouseButtonRelease) {
+    logic_->ReleaseMark(watched == button(SrvButton::kEnOut), shift);
+    Rearm();
+    return true;
+  }
+  if (watched == button(SrvButton::kEnd)) {
+    if (type == QEvent::MouseButtonRelease) logic_->ClickButton(SrvButton::kEnd);
+    if (type == QEvent::MouseButtonDblClick) logic_->DoubleClickEnd();
+    Rearm();
+    return type != QEvent::MouseMove;
+  }
+  if (watched == fader_button_ && type == QEvent::MouseButtonDblClick) {
+    // A double click counts as one more click.
+    logic_->ClickFaderPanel();
+    return true;
+  }
+  for (int k = 1; k <= 6; ++k) {
+    if (watched == menu_captions_[static_cast<size_t>(k)] && type == QEvent::MouseButtonPress) {
+      logic_->PressMenuCaption(k);
+      Rearm();
+      return true;
+    }
+  }
+  for (int p = 1; p <= 8; ++p) {
+    if (watched != pills_[static_cast<size_t>(p)]) continue;
+    if (type == QEvent::MouseButtonRelease) logic_->ClickPill(p);
+    if (type == QEvent::MouseButtonDblClick) logic_->DoubleClickPill(p);
+    Rearm();
+    return type != QEvent::MouseMove;
+  }
+  if (watched == kill_date_ && type == QEvent::MouseButtonDblClick) {
+    logic_->OpenKillDatePicker();
+    return true;
+  }
+  for (int b = 0; b < kSubButtonCount; ++b) {
+    if (watched != sub_buttons_[static_cast<size_t>(b)] || type != QEvent::MouseButtonRelease) {
+      continue;
+    }
+    const auto which = static_cast<SubButton>(b);
+    if (b <= static_cast<int>(SubButton::kSub8)) {
+      logic_->ReleasePreset(b + 1, shift);
+    } else if (which == SubButton::kClear) {
+      logic_->ClickSubClear();
+    } else if (which == SubButton::kPlay) {
+      logic_->ClickSubPlay();
+    } else if (which == SubButton::kIn || which == SubButton::kOut) {
+      logic_->ReleaseSubMark(which == SubButton::kOut, shift);
+    } else {
+      logic_->ReleaseSubGoto(which == SubButton::kGotoOut, shift);
+    }
+    Rearm();
+    return true;
+  }
+  // A click on the window's background gives the keyboard to the focus box.
+  if (watched == this && type == QEvent::MouseButtonPress) FocusKeyBox();
+  return false;
+}
+
+void ServerWindowWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  logic_->Shown();
+  Rearm();
+}
+
+void ServerWindowWidget::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
+
+void ServerWindowWidget::dragEnterEvent(QDragEnterEvent* e) {
+  // Clips are dragged from the console's own lists.
+  if (e->source() != nullptr) e->acceptProposedAction();
+}
+
+void ServerWindowWidget::dropEvent(QDropEvent* e) {
+  QWidget* target = childAt(e->position().toPoint());
+  logic_->Drop(target == button(SrvButton::kPlay));
+  e->acceptProposedAction();
+  Rearm();
+}
+
+void ServerWindowWidget::ApplyLayout() {
+  const ServerWindowState& s = logic_->state();
+  pill_row_->setVisible(s.pill_row_visible);
+  sub_panel_->setVisible(s.sub_clip_controls_visible);
+  const int height = s.height / kTwipsPerPixel;
+  setMinimumHeight(std::min(height, 200));
+  if (QWidget* frame = parentWidget()) {
+    frame->resize(frame->width(), height + (frame->height() - this->height()));
+  } else {
+    resize(width(), height);
+  }
+}
+
+void ServerWindowWidget::ShowState(unsigned parts) {
+  if (!logic_) return;
+  const ServerWindowState& s = logic_->state();
+  filling_ = true;
+  if (parts & kFrame) {
+    img_form_->setPixmap(pictures_.Picture(picture_list::kForm, s.title_picture));
+    title_->setText(s.title);
+    setWindowTitle(s.title);
+    if (channels_->count() != s.channel_entries.size()) {
+      channels_->clear();
+      channels_->addItems(s.channel_entries);
+    } else {
+      for (int i = 0; i < s.channel_entries.size(); ++i) {
+        channels_->setItemText(i, s.channel_entries.at(i));
+      }
+    }
+    channels_->setCurrentIndex(s.channel_entry);
+    for (int p = 1; p <= 8; ++p) {
+      const auto i = static_cast<size_t>(p);
+      pills_[i]->setText(s.pill_captions[i]);
+      SetFace(pills_[i], picture_list::kButtons, s.pill_pictures[i]);
+    }
+    page_->setValue(s.page);
+    key_lamp_->setStyleSheet(Css(s.key_lamp));
+  }
+  if (parts & kLayout) ApplyLayout();
+  if (parts & kStatus) {
+    warning_->setVisible(s.warning_visible);
+    crash_->setVisible(s.crash_visible);
+    id_->setText(s.id);
+    id_->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);")
+                           .arg(s.id_colour.red)
+                           .arg(s.id_colour.green)
+                           .arg(s.id_colour.blue));
+    description_->setText(s.description);
+    timecode_->setText(s.timecode[0] + s.timecode[1] + s.timecode[2] + s.timecode[3]);
+    som_->setText(s.som);
+    eom_->setText(s.eom);
+    duration_->setText(s.duration);
+    dur_rem_->setText(s.dur_rem);
+    frame_mode_->setText(s.frame_mode);
+    mark_in_->setText(s.mark_in);
+    mark_out_->setText(s.mark_out);
+    ee_->setText(s.ee);
+    servo_->setStyleSheet(Css(s.servo));
+    protect_->setStyleSheet(Css(s.protect));
+    if (!cue_->hasFocus()) cue_->setText(s.cue_text);
+  }
+  if (parts & kButtons) {
+    for (int b = 0; b < kSrvButtonCount; ++b) {
+      SetFace(buttons_[static_cast<size_t>(b)], picture_list::kButtons,
+              s.buttons[static_cast<size_t>(b)]);
+    }
+    knob_->setPixmap(pictures_.Picture(picture_list::kSearch, s.knob_picture));
+  }
+  if (parts & kProgress) progress_->SetLit(s.progress_lit);
+  if (parts & kMenu) {
+    menu_title_->setText(s.menu_captions[0]);
+    for (int k = 1; k <= 6; ++k) {
+      const auto i = static_cast<size_t>(k);
+      menu_captions_[i]->setText(s.menu_captions[i]);
+      SetFace(menu_keys_[i], picture_list::kButtons, s.menu_pictures[i]);
+    }
+  }
+  if (parts & kFaders) {
+    fader_panel_->setVisible(s.faders_visible);
+    for (int f = 1; f <= 4; ++f) {
+      const auto i = static_cast<size_t>(f);
+      fader_labels_[i]->setText(s.fader_labels[i]);
+      faders_[i]->SetTop(s.fader_tops[i]);
+      SetFace(gang_[i], picture_list::kButtons, s.gang_pictures[i]);
+      const bool shown = !(s.two_channel_cover && f >= 3);
+      faders_[i]->setVisible(shown);
+      unity_[i]->setVisible(shown && (f <= 2 || s.unity_3_4_visible));
+    }
+  }
+  if (parts & kSubClip) {
+    if (sub_id_->text() != s.sub_id) sub_id_->setText(s.sub_id);
+    if (sub_description_->text() != s.sub_description) sub_description_->setText(s.sub_description);
+    sub_agency_->setEditText(s.sub_agency);
+    sub_type_->setEditText(s.sub_type);
+    for (int k = 1; k <= 4; ++k) {
+      const auto i = static_cast<size_t>(k);
+      sub_field_titles_[i]->setText(s.sub_field_titles[i]);
+      if (sub_fields_[i]->count() != s.sub_field_lists[i].size()) {
+        sub_fields_[i]->clear();
+        sub_fields_[i]->addItems(s.sub_field_lists[i]);
+      }
+      sub_fields_[i]->setEditText(s.sub_fields[i]);
+    }
+    sub_som_->setText(s.sub_som);
+    sub_eom_->setText(s.sub_eom);
+    sub_duration_->setText(s.sub_duration);
+    kill_date_->setText(s.kill_date);
+    restripe_->setChecked(s.restripe);
+    auto_next_->setChecked(s.auto_next);
+    sub_clip_->setEnabled(s.sub_clip_enabled);
+    for (int b = 0; b < kSubButtonCount; ++b) {
+      const auto i = static_cast<size_t>(b);
+      SetFace(sub_buttons_[i], picture_list::kFastSubClip, s.sub_buttons[i]);
+      if (b <= static_cast<int>(SubButton::kSub8))
+        sub_buttons_[i]->setToolTip(s.preset_tips[i + 1]);
+    }
+    if (s.date_picker_visible && !date_picker_->isVisible()) {
+      date_picker_->setSelectedDate(logic_->KillDatePickerDate());
+      date_picker_->move(kill_date_->mapToGlobal(QPoint(0, kill_date_->height())));
+      date_picker_->show();
+    } else if (!s.date_picker_visible && date_picker_->isVisible()) {
+      date_picker_->hide();
+    }
+  }
+  filling_ = false;
+}
+
+void ServerWindowWidget::PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) {
+  meters_->SetOps(ops);
+}
+
+void ServerWindowWidget::FocusWindow() {
+  if (QWidget* frame = parentWidget()) frame->setFocus();
+  setFocus();
+}
+
+void ServerWindowWidget::FocusKeyBox() { focus_box_->setFocus(); }
+
+void ServerWindowWidget::ShowSpeedMenu(int checked_item) {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menuPopSpeed"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (int item = 1; item <= kSpeedMenuItems; ++item) {
+    QAction* action = menu->addAction(SpeedMenuCaption(item));
+    action->setObjectName(QStringLiteral("menuPopSpeedItem%1").arg(item));
+    action->setCheckable(true);
+    action->setChecked(item == checked_item);
+    action->setData(item);
+  }
+  ServerWindowServices& s = area_.services();
+  connect(menu, &QMenu::triggered, this, [&s](QAction* action) {
+    ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, action->data().toInt());
+  });
+  menu->popup(QCursor::pos());
+}
+
+void ServerWindowWidget::CloseWindow() {
+  // The MDI frame goes with the window.
+  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
+    frame->close();
+  } else {
+    close();
+  }
+}
+
+}  // namespace windows

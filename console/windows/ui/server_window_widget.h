@@ -1,0 +1,138 @@
+#pragma once
+
+// frmSRV on screen: shows the state of its ServerWindow and hands every press, drag, key and
+// drop to it. It owns the logic object and the timer driver that runs the logic's timers.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "console/windows/server_window.h"
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace foundation {
+class ClockTimerDriver;
+}
+namespace mainwindow {
+class PictureLists;
+}
+
+namespace windows {
+
+class ServerWindowsArea;
+class KnobPad;
+class FaderTrack;
+class MeterStrip;
+class ProgressStrip;
+
+class ServerWindowWidget : public QWidget, public ServerWindowView {
+  Q_OBJECT
+ public:
+  ServerWindowWidget(ServerWindowsArea& area, const mainwindow::PictureLists& pictures, int number,
+                     QWidget* parent = nullptr);
+  ~ServerWindowWidget() override;
+
+  ServerWindow& logic() { return *logic_; }
+
+  // ServerWindowView.
+  void ShowState(unsigned parts) override;
+  void PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) override;
+  void FocusWindow() override;
+  void FocusKeyBox() override;
+  void ShowSpeedMenu(int checked_item) override;
+  void CloseWindow() override;
+
+  QToolButton* button(SrvButton b) const { return buttons_[static_cast<size_t>(b)]; }
+  QComboBox* channel_box() const { return channels_; }
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void Build();
+  QToolButton* MakeButton(const QString& caption, QWidget* parent);
+  void SetFace(QToolButton* button, const QString& list, int number);
+  // Runs after every handler: the logic may have brought a timer forward.
+  void Rearm();
+  void ApplyLayout();
+
+  ServerWindowsArea& area_;
+  const mainwindow::PictureLists& pictures_;
+  std::unique_ptr<ServerWindow> logic_;
+  foundation::ClockTimerDriver* driver_ = nullptr;
+  bool filling_ = false;
+  QPoint drag_origin_;
+  bool dragging_title_ = false;
+
+  QLabel* img_form_ = nullptr;
+  QLabel* title_ = nullptr;
+  QComboBox* channels_ = nullptr;
+  QLabel* key_lamp_ = nullptr;
+  QToolButton* exit_ = nullptr;
+  QLabel* id_ = nullptr;
+  QLabel* description_ = nullptr;
+  QLabel* timecode_ = nullptr;
+  QLabel* som_ = nullptr;
+  QLabel* eom_ = nullptr;
+  QLabel* duration_ = nullptr;
+  QLabel* dur_rem_ = nullptr;
+  QLabel* frame_mode_ = nullptr;
+  QLabel* mark_in_ = nullptr;
+  QLabel* mark_out_ = nullptr;
+  QLabel* ee_ = nullptr;
+  QLabel* servo_ = nullptr;
+  QLabel* protect_ = nullptr;
+  QLabel* warning_ = nullptr;
+  QLabel* crash_ = nullptr;
+  QLineEdit* cue_ = nullptr;
+  QLineEdit* focus_box_ = nullptr;
+  ProgressStrip* progress_ = nullptr;
+  std::array<QToolButton*, kSrvButtonCount> buttons_{};
+  KnobPad* knob_ = nullptr;
+  QLabel* menu_title_ = nullptr;
+  std::array<QLabel*, 7> menu_captions_{};
+  std::array<QToolButton*, 7> menu_keys_{};
+  QWidget* pill_row_ = nullptr;
+  std::array<QToolButton*, 9> pills_{};
+  QSpinBox* page_ = nullptr;
+  std::array<QToolButton*, 3> size_buttons_{};
+  QToolButton* fader_button_ = nullptr;
+  QWidget* fader_panel_ = nullptr;
+  std::array<FaderTrack*, 5> faders_{};
+  std::array<QLabel*, 5> fader_labels_{};
+  std::array<QToolButton*, 5> unity_{};
+  std::array<QToolButton*, 5> gang_{};
+  MeterStrip* meters_ = nullptr;
+  QWidget* sub_panel_ = nullptr;
+  QLineEdit* sub_id_ = nullptr;
+  QLineEdit* sub_description_ = nullptr;
+  QComboBox* sub_agency_ = nullptr;
+  QComboBox* sub_type_ = nullptr;
+  std::array<QComboBox*, 5> sub_fields_{};
+  std::array<QLabel*, 5> sub_field_titles_{};
+  QLabel* sub_som_ = nullptr;
+  QLabel* sub_eom_ = nullptr;
+  QLabel* sub_duration_ = nullptr;
+  QLabel* kill_date_ = nullptr;
+  QCalendarWidget* date_picker_ = nullptr;
+  QCheckBox* restripe_ = nullptr;
+  QCheckBox* auto_next_ = nullptr;
+  QPushButton* sub_clip_ = nullptr;
+  std::array<QToolButton*, kSubButtonCount> sub_buttons_{};
+};
+
+}  // namespace windows

@@ -1,0 +1,155 @@
+// The server channel window, the overview and the re-stripe dialog on screen (offscreen), driven
+// by mouse and keys against the simulator.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include "console/mainwindow/ui/picture_lists.h"
+#include "console/windows/server_window_test_support.h"
+#include "console/windows/ui/on_air_overview_window.h"
+#include "console/windows/ui/restripe_window.h"
+#include "console/windows/ui/server_window_pictures.h"
+#include "console/windows/ui/server_window_widget.h"
+
+namespace windows {
+namespace {
+
+class ServerWindowsUiTest : public ServerWindowRig {
+ protected:
+  void SetUp() override {
+    ServerWindowRig::SetUp();
+    RegisterServerWindowPictures(pictures_);
+  }
+  // A window shown and started on channel 1, with nothing received yet.
+  std::unique_ptr<ServerWindowWidget> OpenWidget(int number = 1) {
+    tables_.ServerWindowOpen[static_cast<size_t>(number)] = -1;
+    auto widget = std::make_unique<ServerWindowWidget>(area_, pictures_, number);
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    widget->resize(520, 300);
+    widget->show();
+    clock_.AdvanceMs(1);
+    widget->logic().Tick();
+    Flush();
+    sim_.ClearReceived();
+    return widget;
+  }
+
+  mainwindow::PictureLists pictures_;
+};
+
+TEST_F(ServerWindowsUiTest, PicturesAreThereForEveryNumberTheWindowsShow) {
+  for (int n : {3, 4, 33, 35, 41, 43, 51, 52, 53, 54, 57, 68, 69, 84, 85, 105, 106}) {
+    EXPECT_TRUE(pictures_.Has(picture_list::kButtons, n)) << n;
+  }
+  for (int n = 1; n <= 28; ++n) EXPECT_TRUE(pictures_.Has(picture_list::kFastSubClip, n)) << n;
+  for (int n = 1; n <= 20; ++n) EXPECT_TRUE(pictures_.Has(picture_list::kSearch, n)) << n;
+  EXPECT_TRUE(pictures_.Has(picture_list::kForm, kFormActive));
+  EXPECT_TRUE(pictures_.Has(picture_list::kForm, kFormInactive));
+}
+
+TEST_F(ServerWindowsUiTest, PlayPressAndKeysReachTheChannelOnce) {
+  auto w = OpenWidget();
+  EXPECT_EQ(w->channel_box()->currentIndex(), 0);
+  EXPECT_EQ(w->channel_box()->count(), 32);
+  QTest::mousePress(w->button(SrvButton::kPlay), Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(Got(1), (QStringList{"20 01", "20 60", "20 01"}));
+  EXPECT_EQ(w->button(SrvButton::kPlay)->property("picture").toInt(), 33);
+
+  // A key typed while the focus box has the keyboard acts once.
+  auto* focus_box = w->findChild<QLineEdit*>(QStringLiteral("txtFocus"));
+  ASSERT_NE(focus_box, nullptr);
+  focus_box->setFocus();
+  sim_.ClearReceived();
+  QTest::keyClick(focus_box, Qt::Key_Z);
+  Flush();
+  EXPECT_EQ(Got(1), QStringList{"20 20"});
+  EXPECT_TRUE(focus_box->text().isEmpty());
+  // Ctrl+Z: no key-down entry, and the character is not the key-press table's.
+  sim_.ClearReceived();
+  QTest::keyClick(focus_box, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(focus_box, Qt::Key_Left);
+  Flush();
+  EXPECT_EQ(Got(1), (QStringList{"C1 02 01", "C1 02 01"}));
+}
+
+TEST_F(ServerWindowsUiTest, MetadataBoxesKeepTheirLettersAndEnterMakesTheSubClip) {
+  auto w = OpenWidget();
+  w->logic().ClickSize(1);
+  auto* sub_id = w->findChild<QLineEdit*>(QStringLiteral("txtSubID"));
+  ASSERT_NE(sub_id, nullptr);
+  sub_id->setFocus();
+  ASSERT_TRUE(w->logic().metadata_field_focused());
+  QTest::keyClicks(sub_id, QStringLiteral("kz"));
+  Flush();
+  EXPECT_TRUE(Got(1).isEmpty());
+  EXPECT_EQ(sub_id->text(), "kz");
+  EXPECT_EQ(w->logic().state().sub_id, "kz");
+  // Enter asks for the sub-clip: no ID is loaded, so the operator is told.
+  QTest::keyClick(sub_id, Qt::Key_Return);
+  EXPECT_EQ(dialogs_.Last(), srv_text::kIdError + u'|' + srv_text::kLoadAnId);
+}
+
+TEST_F(ServerWindowsUiTest, FullHeightWindowScreenshot) {
+  auto w = OpenWidget();
+  link_.Link(1).CurrentTimecode = QStringLiteral("00:01:02;03");
+  w->logic().SetTimecodeDisplay(QStringLiteral("00:01:02;03"));
+  w->logic().SetLinkLabel(serverlink::ViewLabel::kId, QStringLiteral("NEWS1"));
+  w->logic().SetLinkLabel(serverlink::ViewLabel::kDescription, QStringLiteral("Evening news"));
+  tables_.AudioChannelCount[1] = 4;
+  w->logic().ClickFaderPanel();
+  w->logic().ClickSize(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->logic().state().height, kSubClipHeight);
+  auto* sub_id = w->findChild<QLineEdit*>(QStringLiteral("txtSubID"));
+  ASSERT_NE(sub_id, nullptr);
+  EXPECT_TRUE(sub_id->isVisibleTo(w.get()));
+  const QPixmap shot = w->grab();
+  EXPECT_GE(shot.height(), kSubClipHeight / 15);
+  EXPECT_TRUE(shot.save(QStringLiteral("server_window_full_height.png")));
+}
+
+TEST_F(ServerWindowsUiTest, OverviewGridShowsRowsAndColours) {
+  Status(2).Recording = -1;
+  Status(3).Playing = -1;
+  OnAirOverviewWindow overview(area_.services(), pictures_);
+  clock_.AdvanceMs(1);
+  ASSERT_TRUE(overview.logic().Tick());
+  overview.ShowRows();
+  QTableWidget* grid = overview.grid();
+  EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Zyrk");
+  EXPECT_EQ(grid->item(0, 0)->text(), "SRV1");
+  EXPECT_EQ(grid->item(1, 2)->background().color(), QColor(255, 0, 0));
+  EXPECT_EQ(grid->item(2, 0)->background().color(), QColor(0, 255, 0));
+  EXPECT_EQ(grid->item(31, 1)->background().color(), QColor(128, 128, 128));
+}
+
+TEST_F(ServerWindowsUiTest, ReStripeDialogFillsAndSends) {
+  link_.LoadedId(1) = QByteArray("ABCDEFGH");
+  link_.LoadedClipInfo(1).StartTc = QStringLiteral("01:00:00;00");
+  link_.LoadedClipInfo(1).RateCode = 3;
+  Status(1).Recording = -1;
+  area_.shared().ReStripeChannel = 1;
+  ReStripeWindow dialog(area_.services(), pictures_);
+  dialog.Fill();
+  EXPECT_EQ(dialog.id_label()->text(), "ABCDEFGH");
+  EXPECT_EQ(dialog.som_box()->text(), "01:00:00;00");
+  EXPECT_FALSE(dialog.drop_frame_check()->isEnabled());
+  EXPECT_TRUE(dialog.non_drop_frame_check()->isChecked());
+  QTest::mouseClick(dialog.current_check(), Qt::LeftButton);
+  EXPECT_FALSE(dialog.som_check()->isChecked());
+  QTest::mouseClick(dialog.som_check(), Qt::LeftButton);
+  EXPECT_FALSE(dialog.current_check()->isChecked());
+  QTest::mouseClick(dialog.restripe_button(), Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(Got(1), QStringList{"CC B6 00 00 00 01 41 42 43 44 45 46 47 48"});
+}
+
+}  // namespace
+}  // namespace windows
