@@ -2,13 +2,40 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace rundown::ui {
+
+QPushButton* DialogButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+void FrameSettingsDialog(QDialog* dialog, QWidget* body,
+                         const std::function<void()>& apply_and_save) {
+  auto* ok = DialogButton(QStringLiteral("cmdOK"), QStringLiteral("Apply And Save"), dialog);
+  auto* cancel = DialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), dialog);
+  QObject::connect(ok, &QPushButton::clicked, dialog, apply_and_save);
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::close);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(body);
+  layout->addLayout(buttons);
+  new CloseOnDeactivate(dialog);
+}
 
 CloseOnDeactivate::CloseOnDeactivate(QWidget* dialog, std::function<void()> close)
     : QObject(dialog), dialog_(dialog), close_(std::move(close)) {

@@ -9,7 +9,18 @@
 #include <QWidget>
 #include <functional>
 
+class QDialog;
+class QPushButton;
+
 namespace rundown::ui {
+
+// A push button named `name` that Return does not press.
+QPushButton* DialogButton(const QString& name, const QString& caption, QWidget* parent);
+
+// The settings dialogs' frame: `body` above "Apply And Save" (cmdOK, runs `apply_and_save`) and
+// "Cancel" (cmdCancel, closes storing nothing); the dialog closes when it loses the activation.
+void FrameSettingsDialog(QDialog* dialog, QWidget* body,
+                         const std::function<void()>& apply_and_save);
 
 class CloseOnDeactivate : public QObject {
   Q_OBJECT

@@ -23,13 +23,6 @@ namespace rundown::ui {
 
 namespace {
 
-QPushButton* Button(const QString& name, const QString& caption, QWidget* parent) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
-
 void FillList(QListWidget* list, const std::vector<FormListItem>& items, int selection) {
   const QSignalBlocker block(list);
   list->clear();
@@ -68,21 +61,9 @@ GridSettingsDialog::GridSettingsDialog(GridSettingsDialogDeps deps, QWidget* par
   tabs_->addTab(BuildColoursPage(), QStringLiteral("Colors"));
   tabs_->setCurrentIndex(0);
 
-  auto* ok = Button(QStringLiteral("cmdOK"), QStringLiteral("Apply And Save"), this);
-  auto* cancel = Button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-  connect(ok, &QPushButton::clicked, this, &GridSettingsDialog::ApplyAndSave);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs_);
-  layout->addLayout(buttons);
-
+  FrameSettingsDialog(this, tabs_, [this] { ApplyAndSave(); });
   ShowLists();
   ShowFonts();
-  new CloseOnDeactivate(this);
 }
 
 QWidget* GridSettingsDialog::BuildColumnsPage() {
@@ -91,8 +72,8 @@ QWidget* GridSettingsDialog::BuildColumnsPage() {
   show_frame->setObjectName(QStringLiteral("Frame4"));
   shown_ = new QListWidget(show_frame);
   shown_->setObjectName(QStringLiteral("lstColShow"));
-  auto* up = Button(QStringLiteral("cmdColUp"), QStringLiteral("Move Up"), show_frame);
-  auto* down = Button(QStringLiteral("cmdColDown"), QStringLiteral("Move Down"), show_frame);
+  auto* up = DialogButton(QStringLiteral("cmdColUp"), QStringLiteral("Move Up"), show_frame);
+  auto* down = DialogButton(QStringLiteral("cmdColDown"), QStringLiteral("Move Down"), show_frame);
   tool_tip_ = new QLineEdit(show_frame);
   tool_tip_->setObjectName(QStringLiteral("txtToolTip"));
   align_ = new QComboBox(show_frame);
@@ -117,8 +98,8 @@ QWidget* GridSettingsDialog::BuildColumnsPage() {
   show_layout->addLayout(moves);
   show_layout->addLayout(details);
 
-  auto* left = Button(QStringLiteral("cmdColLeft"), QStringLiteral("<"), page);
-  auto* right = Button(QStringLiteral("cmdColRight"), QStringLiteral(">"), page);
+  auto* left = DialogButton(QStringLiteral("cmdColLeft"), QStringLiteral("<"), page);
+  auto* right = DialogButton(QStringLiteral("cmdColRight"), QStringLiteral(">"), page);
   auto* arrows = new QVBoxLayout;
   arrows->addStretch();
   arrows->addWidget(left);
@@ -183,7 +164,7 @@ QWidget* GridSettingsDialog::BuildFontsPage() {
     auto* frame = new QGroupBox(captions[i], page);
     frame->setObjectName(frames[i]);
     auto* change =
-        Button(QStringLiteral("cmdFONT_%1").arg(i + 1), QStringLiteral("Change Font"), frame);
+        DialogButton(QStringLiteral("cmdFONT_%1").arg(i + 1), QStringLiteral("Change Font"), frame);
     font_labels_[i] = new QLabel(frame);
     font_labels_[i]->setObjectName(QStringLiteral("lblFONT_%1").arg(i + 1));
     auto* row = new QHBoxLayout(frame);
@@ -224,12 +205,12 @@ QWidget* GridSettingsDialog::BuildColoursPage() {
     (new QVBoxLayout(list_frame))->addWidget(list);
     auto* colour_frame = new QGroupBox(QString::fromLatin1(s.colour_caption), page);
     colour_frame->setObjectName(QString::fromLatin1(s.colour_frame));
-    auto* background = Button(QString::fromLatin1(s.button) + "_0",
-                              QStringLiteral("Set Background"), colour_frame);
-    auto* foreground = Button(QString::fromLatin1(s.button) + "_1",
-                              QStringLiteral("Set Foreground"), colour_frame);
-    auto* to_default = Button(QString::fromLatin1(s.default_button),
-                              QStringLiteral("Retun To Default"), colour_frame);
+    auto* background = DialogButton(QString::fromLatin1(s.button) + "_0",
+                                    QStringLiteral("Set Background"), colour_frame);
+    auto* foreground = DialogButton(QString::fromLatin1(s.button) + "_1",
+                                    QStringLiteral("Set Foreground"), colour_frame);
+    auto* to_default = DialogButton(QString::fromLatin1(s.default_button),
+                                    QStringLiteral("Retun To Default"), colour_frame);
     auto* example = new QLabel(colour_frame);
     example->setObjectName(QString::fromLatin1(s.example));
     example->setAutoFillBackground(true);

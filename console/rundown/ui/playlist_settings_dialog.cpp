@@ -74,24 +74,8 @@ PlaylistSettingsDialog::PlaylistSettingsDialog(PlaylistSettingsDialogDeps deps, 
   for (int n = 1; n <= foundation::kPlaylistCount; ++n) {
     tabs_->addTab(BuildTab(n), QStringLiteral("Run Down List %1").arg(n));
   }
-  auto* ok = new QPushButton(QStringLiteral("Apply And Save"), this);
-  ok->setObjectName(QStringLiteral("cmdOK"));
-  ok->setAutoDefault(false);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel->setObjectName(QStringLiteral("cmdCancel"));
-  cancel->setAutoDefault(false);
-  connect(ok, &QPushButton::clicked, this, &PlaylistSettingsDialog::ApplyAndSave);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs_);
-  layout->addLayout(buttons);
-
+  FrameSettingsDialog(this, tabs_, [this] { ApplyAndSave(); });
   ShowTabs(LoadPlaylistTabs(deps_.settings));
-  new CloseOnDeactivate(this);
 }
 
 QWidget* PlaylistSettingsDialog::BuildTab(int n) {
