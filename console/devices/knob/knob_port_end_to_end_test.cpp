@@ -74,7 +74,7 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
     knob_port_.dnf_poll_timer().stop();
   }
 
-  // Runs the reader, the channels and the sockets until `done` holds.
+  // Runs the reader, the channels, the device-server rows and the sockets until `done` holds.
   bool Run(const std::function<void()>& tick, const std::function<bool()>& done) {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -82,6 +82,8 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
       QCoreApplication::processEvents();
       tick();
       link_.Pump();
+      // The device server's rows are served by their 1 ms pump, as the station runs it.
+      device_link_.Pump();
       if (done()) return true;
       QThread::usleep(200);
     }
