@@ -140,14 +140,21 @@ void FileCommands::OpenPlaylist() {
 }
 
 void FileCommands::SavePlaylist(std::function<void()> finished) {
+  SavePlaylistReporting([finished = std::move(finished)](bool) {
+    if (finished) finished();
+  });
+}
+
+void FileCommands::SavePlaylistReporting(std::function<void(bool written)> finished) {
   const int playlist = Playlist();
   if (playlist == 0) {
-    if (finished) finished();
+    if (finished) finished(false);
     return;
   }
   file_dialogs_.Choose(
       PlaylistDialog(true, QStringLiteral("Save Playlist File"), true),
       [this, playlist, finished = std::move(finished)](std::optional<QString> chosen) {
+        bool written = false;
         if (chosen) {
           const QString path = *chosen;
           parts_.tables.LastFileName = path;
@@ -158,12 +165,14 @@ void FileCommands::SavePlaylist(std::function<void()> finished) {
             // Nothing was written: the caption and the source name stay as they were.
             Failure(result.error, FileFailureNumber(path, true));
           } else {
+            // Rows that could not be written keep the window open on a close.
+            written = result.ok();
             if (!result.ok()) Failure(result.error, 75);
             SetSourceName(playlist, path);
             RefreshGrid(playlist, false);
           }
         }
-        if (finished) finished();
+        if (finished) finished(written);
       });
 }
 

@@ -47,6 +47,8 @@ class FileCommands {
   // Also run by the rundown window's close question; `finished` runs when the command has ended
   // (saved, cancelled or failed).
   void SavePlaylist(std::function<void()> finished = {});
+  // The same, telling `finished` whether a file was written (false: cancelled or failed).
+  void SavePlaylistReporting(std::function<void(bool written)> finished);
   void AppendPlaylist();
   void ClearPlaylist();
   // File > News Link entry `entry`: after the operator's gate the newsroom area binds the

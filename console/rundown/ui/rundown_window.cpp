@@ -1,0 +1,584 @@
+#include "console/rundown/ui/rundown_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "console/rundown/ui/grid_ui_units.h"
+#include "console/rundown/ui/panel_meter_view.h"
+#include "console/rundown/ui/rundown_grid_view.h"
+#include "platform/clock.h"
+
+namespace rundown::ui {
+
+// picPROG: 90 segments, each the vertical line at x = 30 j - 15 twips, lit cyan or dark cyan.
+class ProgressStrip : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void SetLit(int lit) {
+    if (lit == lit_) return;
+    lit_ = lit;
+    update();
+  }
+  int lit() const { return lit_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const double scale = width() / 2745.0;
+    for (int j = 1; j <= kProgressSegments; ++j) {
+      painter.setPen(j <= lit_ ? QColor(0, 255, 255) : QColor(0, 64, 64));
+      const int x = static_cast<int>((30 * j - 15) * scale);
+      painter.drawLine(x, static_cast<int>(15 * height() / 225.0), x,
+                       static_cast<int>(205 * height() / 225.0));
+    }
+  }
+
+ private:
+  int lit_ = 0;
+};
+
+namespace {
+
+constexpr int kPanelStep = 2340;
+const QString kZero = QStringLiteral("00:00:00;00");
+
+// Fore colour of a label, written only when it changes.
+void SetFore(QWidget* widget, std::int32_t colour) {
+  if (widget == nullptr) return;
+  const QVariant old = widget->property("fore");
+  if (old.isValid() && old.toInt() == colour) return;
+  widget->setProperty("fore", colour);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, ColourOf(colour));
+  palette.setColor(QPalette::Text, ColourOf(colour));
+  widget->setPalette(palette);
+}
+
+void SetBack(QWidget* widget, std::int32_t colour) {
+  if (widget == nullptr) return;
+  const QVariant old = widget->property("back");
+  if (old.isValid() && old.toInt() == colour) return;
+  widget->setProperty("back", colour);
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, ColourOf(colour));
+  widget->setPalette(palette);
+}
+
+void SetText(QLabel* label, const QString& text) {
+  if (label != nullptr && label->text() != text) label->setText(text);
+}
+
+void SetShown(QWidget* widget, bool shown) {
+  if (widget != nullptr && widget->isVisibleTo(widget->parentWidget()) != shown) {
+    widget->setVisible(shown);
+  }
+}
+
+// The four big time-code labels show the pieces of a time code.
+std::array<QString, 4> Pieces(const QString& timecode) {
+  if (timecode.size() != 11) return {"00:", "00:", "00;", "00"};
+  return {timecode.mid(0, 3), timecode.mid(3, 3), timecode.mid(6, 3), timecode.mid(9, 2)};
+}
+
+}  // namespace
+
+RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget* parent)
+    : QWidget(parent), playlist_(playlist), clock_(clock) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setProperty("Tag", QString::number(playlist));
+  setObjectName(QStringLiteral("frmCadmere"));
+  Build();
+}
+
+RundownWindow::~RundownWindow() = default;
+
+void RundownWindow::Place(QWidget* widget, int left, int top, int width, int height) {
+  const QWidget* ref = this;
+  widget->setGeometry(TwipsToPixels(left, ref), TwipsToPixels(top, ref), TwipsToPixels(width, ref),
+                      TwipsToPixels(height, ref));
+}
+
+QLabel* RundownWindow::MakeLabel(QWidget* parent, const QString& text, int left, int top, int width,
+                                 int height) {
+  auto* label = new QLabel(text, parent);
+  Place(label, left, top, width, height);
+  return label;
+}
+
+void RundownWindow::Build() {
+  SetBack(this, colour::kBlack);
+  for (int panel = 1; panel <= 4; ++panel) BuildPanel(panel);
+
+  img_title_ = MakeLabel(this, QString(), 6360, 60, 10485, 555);
+  sh_link_ = new QFrame(this);
+  Place(sh_link_, 6390, 90, 1215, 495);
+  chk_news_ = new QCheckBox(QStringLiteral("Not Linked"), this);
+  Place(chk_news_, 6450, 210, 1095, 225);
+  lbl_on_line_ = MakeLabel(this, QStringLiteral("On-Line"), 7590, 90, 735, 255);
+  lbl_off_line_ = MakeLabel(this, QStringLiteral("Off-Line"), 7590, 330, 735, 255);
+  for (QLabel* label : {lbl_on_line_, lbl_off_line_}) {
+    label->setAlignment(Qt::AlignCenter);
+    label->installEventFilter(this);
+  }
+  lbl_off_line_flash_ = MakeLabel(this, QStringLiteral("OFF-LINE"), 9720, 120, 2475, 375);
+  SetFore(lbl_off_line_flash_, colour::kRed);
+  for (int n = 1; n <= 4; ++n) {
+    Panel& p = panels_[static_cast<std::size_t>(n)];
+    p.top_label = MakeLabel(this, QString(), 8340 + 1320 * (n - 1), 90, 1275, 315);
+    p.top_dur_rem = MakeLabel(this, kZero, 8340 + 1320 * (n - 1), 300, 1275, 315);
+    p.top_label->installEventFilter(this);
+    p.top_dur_rem->installEventFilter(this);
+  }
+  lbl_sel_label_ = MakeLabel(this, QStringLiteral("Selected"), 13740, 90, 1215, 315);
+  lbl_sel_total_ = MakeLabel(this, kZero, 13740, 300, 1215, 315);
+  lbl_trt_label_ = MakeLabel(this, QStringLiteral("TRT"), 15060, 90, 1215, 315);
+  lbl_trt_total_ = MakeLabel(this, kZero, 15060, 300, 1215, 315);
+  for (QLabel* label : {lbl_sel_label_, lbl_sel_total_, lbl_trt_label_, lbl_trt_total_}) {
+    SetFore(label, colour::kLightGrey);
+  }
+
+  grid_ = new RundownGridView(this);
+  grid_->setObjectName(QStringLiteral("gridPL"));
+  Place(grid_, 6360, 660, 10485, 8685);
+  connect(grid_, &RundownGridView::SelectionTotalChanged, this,
+          [this](const QString& text) { lbl_sel_total_->setText(text); });
+
+  gang_area_ = MakeLabel(this, QString(), 60, 9420, 6225, 945);
+  MakeLabel(this, QStringLiteral("Gang Control"), 270, 9480, 1125, 285);
+  txt_gang_cue_ = new QLineEdit(kZero, this);
+  Place(txt_gang_cue_, 1620, 9570, 1125, 285);
+  cmd_gang_cue_ = new QPushButton(QStringLiteral("Cue / Go To"), this);
+  Place(cmd_gang_cue_, 1620, 9900, 1125, 315);
+  for (QWidget* gang_control :
+       {static_cast<QWidget*>(txt_gang_cue_), static_cast<QWidget*>(cmd_gang_cue_)}) {
+    gang_control->installEventFilter(this);
+  }
+  for (int n = 1; n <= 4; ++n) {
+    Panel& p = panels_[static_cast<std::size_t>(n)];
+    const int top = 9480 + 210 * (n - 1);
+    p.gang = new QCheckBox(this);
+    Place(p.gang, 2940, top, 195, 195);
+    p.gang_label = MakeLabel(this, QString(), 3180, top, 1545, 285);
+  }
+  static const char* const kTestCaptions[] = {"Missing", "Valid", "Cued", "Pre-Roll",
+                                              "On-Air",  "Post",  "Done"};
+  static constexpr std::array<std::pair<int, int>, 7> kTestPlaces = {{{4200, 9450},
+                                                                      {4890, 9450},
+                                                                      {4200, 9750},
+                                                                      {4890, 9750},
+                                                                      {4200, 10050},
+                                                                      {4890, 10050},
+                                                                      {5580, 10050}}};
+  for (int k = 0; k < 7; ++k) {
+    auto* button = new QPushButton(QString::fromLatin1(kTestCaptions[k]), this);
+    Place(button, kTestPlaces[static_cast<std::size_t>(k)].first,
+          kTestPlaces[static_cast<std::size_t>(k)].second, 675, 285);
+    connect(button, &QPushButton::clicked, this, [this, k] {
+      logic_->TestButton(k);
+      Render();
+    });
+    test_buttons_[static_cast<std::size_t>(k)] = button;
+  }
+  static constexpr std::array<int, 8> kGpiLeft1 = {690, 1050, 1440, 1830, 2220, 2610, 3000, 3390};
+  static constexpr std::array<int, 8> kGpiLeft2 = {660, 1050, 1440, 1830, 2220, 2610, 3000, 3390};
+  for (int k = 1; k <= 16; ++k) {
+    auto* box = new QCheckBox(QString::number(k), this);
+    const int left = k <= 8 ? kGpiLeft1[static_cast<std::size_t>(k - 1)]
+                            : kGpiLeft2[static_cast<std::size_t>(k - 9)];
+    Place(box, left, k <= 8 ? 10500 : 10830, 345, 255);
+    connect(box, &QCheckBox::clicked, this, [this, k](bool checked) {
+      logic_->GpiBoxClicked(k, checked);
+      Render();
+    });
+    gpi_boxes_[static_cast<std::size_t>(k)] = box;
+  }
+  connect(chk_news_, &QCheckBox::clicked, this, [this](bool checked) {
+    logic_->NewsClicked(checked);
+    Render();
+  });
+}
+
+void RundownWindow::BuildPanel(int n) {
+  Panel& p = panels_[static_cast<std::size_t>(n)];
+  const int dy = kPanelStep * (n - 1);
+  p.outer = new QFrame(this);
+  Place(p.outer, 120, 120 + dy, 6105, 2145);
+  p.inner = new QFrame(this);
+  Place(p.inner, 150, 150 + dy, 6045, 2085);
+  for (QFrame* frame : {p.outer, p.inner}) frame->setFrameShape(QFrame::Box);
+  p.view = MakeLabel(this, QString(), 180, 180 + dy, 4755, 2025);
+  p.warning = MakeLabel(this, QStringLiteral("NO COMMUNICATION"), 240, 240 + dy, 1875, 375);
+  SetFore(p.warning, colour::kCyan);
+  p.warning->hide();
+  static constexpr std::array<int, 4> kTcLeft = {240, 720, 1230, 1710};
+  const std::array<QString, 4> pieces = Pieces(QString());
+  for (std::size_t i = 0; i < 4; ++i) {
+    p.tc[i] = MakeLabel(this, pieces[i], kTcLeft[i], 180 + dy, 495, 435);
+    QFont font = p.tc[i]->font();
+    font.setPointSize(18);
+    font.setBold(true);
+    p.tc[i]->setFont(font);
+  }
+  p.channel = new QComboBox(this);
+  Place(p.channel, 2250, 270 + dy, 1695, 315);
+  connect(p.channel, &QComboBox::activated, this, [this, n](int index) {
+    logic_->ChooseChannel(n, index);
+    Render();
+  });
+  p.gen_id = MakeLabel(this, QStringLiteral("ID #:"), 270, 600 + dy, 375, 225);
+  p.id = MakeLabel(this, QString(), 660, 600 + dy, 3405, 255);
+  p.gen_des = MakeLabel(this, QStringLiteral("Description:"), 270, 810 + dy, 885, 225);
+  p.des = MakeLabel(this, QString(), 1110, 810 + dy, 2925, 255);
+  p.gen_som = MakeLabel(this, QStringLiteral("S.O.M."), 270, 1020 + dy, 555, 255);
+  p.som = MakeLabel(this, kZero, 810, 1020 + dy, 885, 255);
+  p.gen_eom = MakeLabel(this, QStringLiteral("E.O.M."), 1920, 1020 + dy, 495, 255);
+  p.eom = MakeLabel(this, kZero, 2460, 1020 + dy, 975, 255);
+  p.stack = MakeLabel(this, QStringLiteral("Auto"), 3480, 1020 + dy, 315, 255);
+  SetFore(p.stack, colour::kCyan);
+  p.stack->hide();
+  p.gen_dur = MakeLabel(this, QStringLiteral("Dur:"), 270, 1230 + dy, 345, 255);
+  p.dur = MakeLabel(this, kZero, 630, 1230 + dy, 915, 255);
+  p.dur_rem = MakeLabel(this, kZero, 1680, 1230 + dy, 1005, 255);
+  p.gen_mark = MakeLabel(this, QStringLiteral("Mark:"), 2790, 1230 + dy, 405, 255);
+  p.mark = MakeLabel(this, kZero, 3240, 1230 + dy, 855, 255);
+  p.gen_mark->installEventFilter(this);
+  p.mark->installEventFilter(this);
+  p.gen_kl = MakeLabel(this, QStringLiteral("Key Lock"), 3090, 1440 + dy, 675, 255);
+  p.key = new QFrame(this);
+  Place(p.key, 3780, 1530 + dy, 135, 135);
+  p.progress = new ProgressStrip(this);
+  Place(p.progress, 270, 1470 + dy, 2745, 225);
+  static constexpr std::array<int, 4> kButtonLeft = {3360, 2460, 1560,
+                                                     3810};  // stop play pause loop
+  for (std::size_t b = 0; b < 4; ++b) {
+    p.buttons[b] = MakeLabel(this, QString(), kButtonLeft[b], 1740 + dy, 435, 435);
+  }
+  p.meter = new PanelMeterView(this);
+  Place(p.meter, 4500, 330 + dy, 345, 1815);
+  static const char* const kScale[] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
+  static constexpr std::array<int, 7> kScaleTop = {210, 420, 990, 1290, 1500, 1740, 1920};
+  for (std::size_t i = 0; i < 7; ++i) {
+    p.scale[i] = MakeLabel(this, QString::fromLatin1(kScale[i]), i < 2 ? 4260 : 4290,
+                           kScaleTop[i] + dy, 195, 225);
+  }
+  p.fast_cue = new QWidget(this);
+  Place(p.fast_cue, 4920, 180 + dy, 1245, 2025);
+  MakeLabel(p.fast_cue, QStringLiteral("Bank 0"), 360, 120, 800, 255);
+  auto* cue_text = new QLineEdit(kZero, p.fast_cue);
+  Place(cue_text, 30, 480, 1185, 285);
+  auto* store = new QPushButton(QStringLiteral("Mark"), p.fast_cue);
+  Place(store, 30, 1260, 1185, 315);
+  auto* cue = new QPushButton(QStringLiteral("Cue / Go To"), p.fast_cue);
+  Place(cue, 30, 1620, 1185, 315);
+  p.fast_cue->hide();
+}
+
+void RundownWindow::AttachLogic(std::unique_ptr<RundownWindowLogic> logic) {
+  logic_ = std::move(logic);
+  driver_ = std::make_unique<foundation::ClockTimerDriver>(
+      clock_, [this] { return logic_ ? logic_->NextDueMs() : -1; }, [this] { Service(); }, this);
+  // Load: the window's place and size, then the logic's own steps.
+  Place(this, 100, 100, 17100, 10960);
+  grid_->setCurrentIndex(grid_->model()->index(0, 0));
+  logic_->Load();
+  const RundownWindowLook& look = logic_->look();
+  if (!look.id_font_name.isEmpty()) {
+    QFont font(look.id_font_name);
+    if (look.id_font_size > 0) font.setPointSize(look.id_font_size);
+    font.setBold(look.id_font_bold);
+    font.setItalic(look.id_font_italic);
+    for (int n = 1; n <= 4; ++n) {
+      panels_[static_cast<std::size_t>(n)].id->setFont(font);
+      panels_[static_cast<std::size_t>(n)].des->setFont(font);
+    }
+  }
+  Render();
+  Rearm();
+}
+
+void RundownWindow::Rearm() {
+  if (driver_) driver_->Rearm();
+}
+
+void RundownWindow::Service() {
+  if (!logic_) return;
+  logic_->Service();
+  Render();
+  Rearm();
+}
+
+QLabel* RundownWindow::TopDurRem(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].top_dur_rem : nullptr;
+}
+
+QComboBox* RundownWindow::ChannelList(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].channel : nullptr;
+}
+
+QCheckBox* RundownWindow::GpiBox(int input) const {
+  return input >= 1 && input <= 16 ? gpi_boxes_[static_cast<std::size_t>(input)] : nullptr;
+}
+
+QPushButton* RundownWindow::TestButton(int k) const {
+  return k >= 0 && k < 7 ? test_buttons_[static_cast<std::size_t>(k)] : nullptr;
+}
+
+void RundownWindow::Render() {
+  if (!logic_ || rendering_) return;
+  rendering_ = true;
+  const RundownWindowLook& look = logic_->look();
+  if (windowTitle() != look.caption) setWindowTitle(look.caption);
+  // The on-line switch: the lit pictures (5, 9) bright, the others dark.
+  SetBack(lbl_on_line_,
+          look.online_picture == kPictureOnLineLit ? colour::kGreen : colour::kDarkGrey);
+  SetBack(lbl_off_line_,
+          look.offline_picture == kPictureOffLineLit ? colour::kRed : colour::kDarkGrey);
+  SetShown(lbl_off_line_flash_, look.offline_flash_visible);
+  SetText(lbl_trt_total_, look.trt);
+  if (chk_news_->isChecked() != look.news_linked) chk_news_->setChecked(look.news_linked);
+  const std::int32_t link_colour = look.news_linked ? colour::kGreen : colour::kRed;
+  SetBack(sh_link_, link_colour);
+  SetBack(chk_news_, link_colour);
+  const QString news_caption =
+      look.news_linked ? QStringLiteral("Linked") : QStringLiteral("Not Linked");
+  if (chk_news_->text() != news_caption) chk_news_->setText(news_caption);
+  for (int k = 1; k <= 16; ++k)
+    SetShown(gpi_boxes_[static_cast<std::size_t>(k)], look.gpi_boxes_visible);
+  if (shown_channel_entries_ != look.channel_entries) {
+    shown_channel_entries_ = look.channel_entries;
+    for (int n = 1; n <= 4; ++n) {
+      QComboBox* list = panels_[static_cast<std::size_t>(n)].channel;
+      const QSignalBlocker block(list);
+      list->clear();
+      list->addItems(look.channel_entries);
+    }
+  }
+  for (int n = 1; n <= 4; ++n) RenderPanel(n);
+  RenderNarrowLayout();
+  rendering_ = false;
+}
+
+void RundownWindow::RenderPanel(int n) {
+  Panel& p = panels_[static_cast<std::size_t>(n)];
+  const PanelLook& look = logic_->look().panels[static_cast<std::size_t>(n)];
+  SetText(p.top_label, look.top_label);
+  SetText(p.top_dur_rem, look.top_dur_rem);
+  SetFore(p.top_label, look.top_colour);
+  SetFore(p.top_dur_rem, look.top_dur_rem_colour);
+  if (p.channel->currentIndex() != look.channel_index && look.channel_index < p.channel->count()) {
+    const QSignalBlocker block(p.channel);
+    p.channel->setCurrentIndex(look.channel_index);
+  }
+  if (p.channel->isEnabled() != look.channel_list_enabled) {
+    p.channel->setEnabled(look.channel_list_enabled);
+  }
+  SetBack(p.key, look.key_lamp);
+  SetFore(p.inner, look.inner_frame);
+  SetFore(p.outer, look.outer_frame);
+  p.progress->SetLit(look.progress_lit);
+  SetText(p.gang_label, look.gang_label);
+  if (p.gang->isChecked() != look.gang_checked) p.gang->setChecked(look.gang_checked);
+  SetText(p.mark, look.mark);
+  SetText(p.id, look.id);
+  SetText(p.des, look.description);
+  SetText(p.som, look.som);
+  SetText(p.eom, look.eom);
+  SetText(p.dur, look.duration);
+  SetText(p.dur_rem, look.dur_rem);
+  SetFore(p.gen_id, look.id_colour);
+  SetFore(p.id, look.id_colour);
+  for (QLabel* label : {p.gen_des, p.des, p.gen_som, p.som, p.gen_eom, p.eom, p.gen_dur, p.gen_mark,
+                        p.dur, p.dur_rem, p.mark, p.gen_kl}) {
+    SetFore(label, look.caption_colour);
+  }
+  for (QLabel* label : p.scale) SetFore(label, look.scale_colour);
+  const std::array<QString, 4> pieces = Pieces(look.timecode);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SetText(p.tc[i], pieces[i]);
+    SetFore(p.tc[i], look.timecode_colours[i]);
+  }
+  SetShown(p.fast_cue, look.fast_cue_visible && !logic_->look().narrow);
+  SetShown(p.meter, look.meter_visible);
+  SetShown(p.progress, look.meter_visible);
+  SetShown(p.warning, look.warning_visible);
+}
+
+void RundownWindow::RenderNarrowLayout() {
+  if (!logic_->look().narrow || narrow_applied_) return;
+  narrow_applied_ = true;
+  // The time-code banks are hidden: the top of the window moves left.
+  for (int n = 1; n <= 4; ++n) {
+    Panel& p = panels_[static_cast<std::size_t>(n)];
+    const int dy = kPanelStep * (n - 1);
+    Place(p.outer, 120, 120 + dy, 5040 - 120, 2145);
+    Place(p.inner, 150, 150 + dy, 4980 - 150, 2085);
+    const int left = 7110 + 1320 * (n - 1);
+    Place(p.top_label, left, 90, 1275, 315);
+    Place(p.top_dur_rem, left, 300, 1275, 315);
+  }
+  Place(img_title_, 5130, 60, 10485, 555);
+  Place(chk_news_, 5250, 210, 1095, 225);
+  Place(sh_link_, 5160, 90, 1215, 495);
+  Place(lbl_on_line_, 6360, 90, 735, 255);
+  Place(lbl_off_line_, 6360, 330, 735, 255);
+  Place(lbl_off_line_flash_, 8490, 120, 2475, 375);
+  Place(lbl_sel_label_, 12510, 90, 1215, 315);
+  Place(lbl_sel_total_, 12510, 300, 1215, 315);
+  Place(lbl_trt_label_, 13830, 90, 1215, 315);
+  Place(lbl_trt_total_, 13830, 300, 1215, 315);
+  Place(gang_area_, 60, 9420, 4995, 945);
+  const QRect g = grid_->geometry();
+  grid_->setGeometry(TwipsToPixels(5130, this), g.top(), g.width(), g.height());
+  QResizeEvent event(size(), size());
+  resizeEvent(&event);
+}
+
+void RundownWindow::SetButtonPicture(int panel, PanelButton button, int picture) {
+  if (panel < 1 || panel > 4) return;
+  Panel& p = panels_[static_cast<std::size_t>(panel)];
+  const auto b = static_cast<std::size_t>(button);
+  p.button_pictures[b] = picture;
+  p.buttons[b]->setToolTip(QString::number(picture));
+  // The lit pictures are the even ones of each pair.
+  SetBack(p.buttons[b], picture % 2 == 0 ? colour::kGreen : colour::kDarkGrey);
+}
+
+int RundownWindow::ButtonPicture(int panel, PanelButton button) const {
+  if (panel < 1 || panel > 4) return 0;
+  return panels_[static_cast<std::size_t>(panel)].button_pictures[static_cast<std::size_t>(button)];
+}
+
+void RundownWindow::SetStackLampVisible(int panel, bool visible) {
+  if (panel >= 1 && panel <= 4) SetShown(panels_[static_cast<std::size_t>(panel)].stack, visible);
+}
+
+void RundownWindow::PaintMeter(int panel, const std::vector<MeterStroke>& strokes) {
+  if (panel >= 1 && panel <= 4) panels_[static_cast<std::size_t>(panel)].meter->Paint(strokes);
+}
+
+void RundownWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!logic_) return;
+  const int dpi = logicalDpiX();
+  const auto twips = [dpi](int pixels) { return static_cast<int>(pixels * 1440.0 / dpi); };
+  const QRect g = grid_->geometry();
+  const ResizeGeometry r = logic_->Resize(twips(width()), twips(height()), twips(g.left()),
+                                          twips(g.top()), twips(img_title_->x()));
+  grid_->resize(TwipsToPixels(r.grid_width, this), TwipsToPixels(r.grid_height, this));
+  img_title_->resize(TwipsToPixels(r.title_width, this), img_title_->height());
+  Rearm();
+}
+
+void RundownWindow::closeEvent(QCloseEvent* event) {
+  if (close_accepted_ || !logic_) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  if (close_asked_) return;
+  close_asked_ = true;
+  in_close_event_ = true;
+  QPointer<RundownWindow> self(this);
+  logic_->QueryClose([self](bool close) {
+    if (!self) return;
+    self->close_asked_ = false;
+    if (!close) {
+      self->Render();
+      return;
+    }
+    self->close_accepted_ = true;
+    self->driver_.reset();
+    // Answered later (the box was modeless): close again, through the MDI frame when there is
+    // one. Answered at once: the event in hand is accepted below.
+    if (!self->in_close_event_) {
+      QWidget* frame = qobject_cast<QMdiSubWindow*>(self->parentWidget());
+      QMetaObject::invokeMethod(frame != nullptr ? frame : static_cast<QWidget*>(self.data()),
+                                &QWidget::close, Qt::QueuedConnection);
+    }
+  });
+  if (!self) return;
+  in_close_event_ = false;
+  if (close_accepted_) event->accept();
+}
+
+void RundownWindow::SetActive(bool active) {
+  if (!logic_ || active == active_) return;
+  active_ = active;
+  if (active) {
+    logic_->Activate();
+  } else {
+    logic_->Deactivate();
+  }
+  Render();
+}
+
+void RundownWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window of its own follows its activation; an MDI child follows its area's active
+  // sub-window (showEvent connects it).
+  if (event->type() == QEvent::ActivationChange && mdi_area_ == nullptr)
+    SetActive(isActiveWindow());
+}
+
+void RundownWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (frame == nullptr || frame->mdiArea() == nullptr || mdi_area_ != nullptr) return;
+  mdi_area_ = frame->mdiArea();
+  // The window that loses the focus deactivates before the one that gains it activates, as
+  // every window hears the same signal: activation waits for the event loop.
+  connect(mdi_area_, &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* window) {
+    if (window != frame) {
+      SetActive(false);
+      return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, frame] {
+          if (mdi_area_ != nullptr && mdi_area_->activeSubWindow() == frame) SetActive(true);
+        },
+        Qt::QueuedConnection);
+  });
+  SetActive(mdi_area_->activeSubWindow() == frame);
+}
+
+bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (!logic_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (watched == lbl_on_line_) {
+      logic_->SwitchOnline();
+    } else if (watched == lbl_off_line_) {
+      logic_->SwitchOffline();
+    } else {
+      for (int n = 1; n <= 4; ++n) {
+        Panel& p = panels_[static_cast<std::size_t>(n)];
+        if (watched == p.mark || watched == p.gen_mark) {
+          logic_->MarkPressed(n, mouse->button() == Qt::LeftButton);
+        } else if (watched == p.top_label || watched == p.top_dur_rem) {
+          logic_->TopLabelClicked(n);
+        }
+      }
+    }
+    Render();
+  } else if ((event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress) &&
+             (watched == txt_gang_cue_ || watched == cmd_gang_cue_)) {
+    logic_->RestartCueFocusTimer();
+    Rearm();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace rundown::ui

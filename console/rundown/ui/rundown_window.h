@@ -1,0 +1,164 @@
+#pragma once
+
+// frmCadmere, the rundown window of one playlist: the grid beside four channel panels, the
+// on-line switch, the totals strip, the gang controls, the status test buttons and the GPI boxes.
+// Its controls are laid out in twips through one routine (Place); what it shows comes from
+// RundownWindowLogic's look, painted after every handler and timer tick; its timers run on the
+// clock through one driver.
+
+#include <QMdiArea>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "console/foundation/clock_timer.h"
+#include "console/rundown/panel_tally.h"
+#include "console/rundown/rundown_window_logic.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace rundown::ui {
+
+class RundownGridView;
+class PanelMeterView;
+class ProgressStrip;
+
+// What the window asks of the composition besides the logic's host calls.
+class RundownWindowOwner : public RundownWindowHost {
+ public:
+  // The window of the playlist is going (its close was accepted).
+  virtual void WindowClosing(int playlist) = 0;
+};
+
+class RundownWindow : public QWidget, public RundownPanelSurface {
+  Q_OBJECT
+ public:
+  // `make_logic` builds the window's logic with the window as the grid's holder.
+  RundownWindow(int playlist, const platform::Clock& clock, QWidget* parent = nullptr);
+  ~RundownWindow() override;
+
+  // Attaches the logic (made by the composition) and runs Load.
+  void AttachLogic(std::unique_ptr<RundownWindowLogic> logic);
+  RundownWindowLogic& logic() { return *logic_; }
+  int playlist() const { return playlist_; }
+  RundownGridView& grid() { return *grid_; }
+
+  // Paints the look of the logic into the controls (only what changed).
+  void Render();
+  // Runs the due timers and paints.
+  void Service();
+
+  // The close question's answer has come: the window goes, or stays.
+  bool closing_accepted() const { return close_accepted_; }
+  // Activate and Deactivate, once per change.
+  void SetActive(bool active);
+  bool active() const { return active_; }
+
+  // RundownPanelSurface.
+  void SetButtonPicture(int panel, PanelButton button, int picture) override;
+  int ButtonPicture(int panel, PanelButton button) const override;
+  void SetStackLampVisible(int panel, bool visible) override;
+  void PaintMeter(int panel, const std::vector<MeterStroke>& strokes) override;
+
+  // The controls, for the composition and the tests.
+  QLabel* OnLineLabel() const { return lbl_on_line_; }
+  QLabel* OffLineLabel() const { return lbl_off_line_; }
+  QLabel* OffLineFlash() const { return lbl_off_line_flash_; }
+  QLabel* TopDurRem(int panel) const;
+  QLabel* TrtTotal() const { return lbl_trt_total_; }
+  QComboBox* ChannelList(int panel) const;
+  QCheckBox* GpiBox(int input) const;
+  QCheckBox* NewsBox() const { return chk_news_; }
+  QPushButton* TestButton(int k) const;
+  QLabel* SelectionTotal() const { return lbl_sel_total_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Panel {
+    QFrame* outer = nullptr;
+    QFrame* inner = nullptr;
+    QLabel* view = nullptr;
+    QLabel* warning = nullptr;
+    std::array<QLabel*, 4> tc{};
+    QComboBox* channel = nullptr;
+    QLabel* gen_id = nullptr;
+    QLabel* id = nullptr;
+    QLabel* gen_des = nullptr;
+    QLabel* des = nullptr;
+    QLabel* gen_som = nullptr;
+    QLabel* som = nullptr;
+    QLabel* gen_eom = nullptr;
+    QLabel* eom = nullptr;
+    QLabel* stack = nullptr;
+    QLabel* gen_dur = nullptr;
+    QLabel* dur = nullptr;
+    QLabel* dur_rem = nullptr;
+    QLabel* gen_mark = nullptr;
+    QLabel* mark = nullptr;
+    QLabel* gen_kl = nullptr;
+    QFrame* key = nullptr;
+    ProgressStrip* progress = nullptr;
+    std::array<QLabel*, 4> buttons{};  // stop, play, pause, loop (PanelButton order)
+    std::array<int, 4> button_pictures{};
+    PanelMeterView* meter = nullptr;
+    std::array<QLabel*, 7> scale{};
+    QWidget* fast_cue = nullptr;
+    QLabel* top_label = nullptr;
+    QLabel* top_dur_rem = nullptr;
+    QCheckBox* gang = nullptr;
+    QLabel* gang_label = nullptr;
+  };
+
+  void Build();
+  void BuildPanel(int panel);
+  // Places a control at twips within the window (or its parent).
+  void Place(QWidget* widget, int left, int top, int width, int height);
+  QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width, int height);
+  void RenderPanel(int index);
+  void RenderNarrowLayout();
+  void Rearm();
+
+  int playlist_;
+  const platform::Clock& clock_;
+  std::unique_ptr<RundownWindowLogic> logic_;
+  std::unique_ptr<foundation::ClockTimerDriver> driver_;
+  RundownGridView* grid_ = nullptr;
+  std::array<Panel, 5> panels_{};
+  QLabel* img_title_ = nullptr;
+  QFrame* sh_link_ = nullptr;
+  QCheckBox* chk_news_ = nullptr;
+  QLabel* lbl_on_line_ = nullptr;
+  QLabel* lbl_off_line_ = nullptr;
+  QLabel* lbl_off_line_flash_ = nullptr;
+  QLabel* lbl_sel_label_ = nullptr;
+  QLabel* lbl_sel_total_ = nullptr;
+  QLabel* lbl_trt_label_ = nullptr;
+  QLabel* lbl_trt_total_ = nullptr;
+  QLabel* gang_area_ = nullptr;
+  QLineEdit* txt_gang_cue_ = nullptr;
+  QPushButton* cmd_gang_cue_ = nullptr;
+  std::array<QPushButton*, 7> test_buttons_{};
+  std::array<QCheckBox*, 17> gpi_boxes_{};
+  QStringList shown_channel_entries_;
+  bool narrow_applied_ = false;
+  bool close_accepted_ = false;
+  bool close_asked_ = false;
+  bool in_close_event_ = false;
+  bool rendering_ = false;
+  bool active_ = false;
+  QPointer<QMdiArea> mdi_area_;
+};
+
+}  // namespace rundown::ui
