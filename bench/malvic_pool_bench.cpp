@@ -82,11 +82,26 @@ void ScaleJobs() {
     int sws_flags;
   };
   const Job jobs[] = {
-      {{malvic::kKindGeneralFos, 4, 1920, 1080, 1280, 720, 0}, "UYVY 1080->720", AV_PIX_FMT_UYVY422, SWS_BILINEAR},
-      {{malvic::kKindGeneralFos, 0, 1920, 1080, 1280, 720, 0}, "BGRA 1080->720", AV_PIX_FMT_BGRA, SWS_BILINEAR},
-      {{malvic::kKindGeneralFosFir, 4, 1920, 1080, 720, 486, 11}, "UYVY 1080->486 taps", AV_PIX_FMT_UYVY422, SWS_BICUBIC},
-      {{malvic::kKindGeneralFosFir, 0, 1920, 1080, 720, 486, 11}, "BGRA 1080->486 taps", AV_PIX_FMT_BGRA, SWS_BICUBIC},
-      {{malvic::kKindAnamorphic, 4, 1440, 1080, 1920, 1080, 0}, "UYVY 1440->1920 HD", AV_PIX_FMT_UYVY422, SWS_BILINEAR},
+      {{malvic::kKindGeneralFos, 4, 1920, 1080, 1280, 720, 0},
+       "UYVY 1080->720",
+       AV_PIX_FMT_UYVY422,
+       SWS_BILINEAR},
+      {{malvic::kKindGeneralFos, 0, 1920, 1080, 1280, 720, 0},
+       "BGRA 1080->720",
+       AV_PIX_FMT_BGRA,
+       SWS_BILINEAR},
+      {{malvic::kKindGeneralFosFir, 4, 1920, 1080, 720, 486, 11},
+       "UYVY 1080->486 taps",
+       AV_PIX_FMT_UYVY422,
+       SWS_BICUBIC},
+      {{malvic::kKindGeneralFosFir, 0, 1920, 1080, 720, 486, 11},
+       "BGRA 1080->486 taps",
+       AV_PIX_FMT_BGRA,
+       SWS_BICUBIC},
+      {{malvic::kKindAnamorphic, 4, 1440, 1080, 1920, 1080, 0},
+       "UYVY 1440->1920 HD",
+       AV_PIX_FMT_UYVY422,
+       SWS_BILINEAR},
       {{malvic::kKindDissolve, 4, 1920, 1080, 1920, 1080, 0}, "UYVY dissolve 1080", -1, 0},
   };
   static std::map<std::uint64_t, std::vector<std::uint8_t>> pictures;
@@ -169,9 +184,8 @@ void HandOff() {
   for (std::uint32_t n : kWorkers) {
     const WorkerPoolConfig config{n, 1};
     CAnyObject* pool = Api().CreateDissolveWorkers(&config);
-    Register(Group("hand-off 16x16", n), "malvic", 512 * 3, [job, pool] {
-      Api().DissolveOnWorkers(pool, job);
-    });
+    Register(Group("hand-off 16x16", n), "malvic", 512 * 3,
+             [job, pool] { Api().DissolveOnWorkers(pool, job); });
   }
 }
 
@@ -192,7 +206,8 @@ void ResizerAndConverter() {
   for (std::uint32_t n : kWorkers) {
     const MalvicDefinitions::MalvicResizerConfig config{n, 0};
     CAnyObject* resizer = Api().CreateResizer(&config);
-    Register(Group("resizer mode 11 UYVY 1080->720", n), "malvic", 1920.0 * 1080 * 2 + 1280 * 720 * 2,
+    Register(Group("resizer mode 11 UYVY 1080->720", n), "malvic",
+             1920.0 * 1080 * 2 + 1280 * 720 * 2,
              [resizer, request] { Api().Resize(resizer, request); });
   }
 
@@ -240,8 +255,8 @@ void CalibratedChoice() {
            s.dst_width == 1280;
   };
   const platform::IniDocument results = malvic::RunCalibration(Api(), options, "BENCH");
-  malvic::WriteCalibrationResults(Folder().path() / "CalibrateMalvic" / "CalibrateMalvicResults.ini",
-                                  results, nullptr);
+  malvic::WriteCalibrationResults(
+      Folder().path() / "CalibrateMalvic" / "CalibrateMalvicResults.ini", results, nullptr);
   malvic::Library reader(ApiSharedGetInterface());
   reader.calibration().SetHostFolder(Folder().path());
   reader.calibration().SetComputerName("BENCH");
@@ -266,8 +281,8 @@ void PrintEfficiency() {
     if (r.seconds <= 0 || at == std::string::npos) continue;
     by_job[r.group.substr(0, at)][std::stoul(r.group.substr(at + 3))][r.impl] = r.seconds;
   }
-  std::printf("\n%-26s %-20s %3s %10s %10s %12s\n", "job", "implementation", "n", "ms",
-              "speed-up", "T1/(n*Tn)");
+  std::printf("\n%-26s %-20s %3s %10s %10s %12s\n", "job", "implementation", "n", "ms", "speed-up",
+              "T1/(n*Tn)");
   for (auto& [job, by_n] : by_job) {
     for (auto& [n, impls] : by_n) {
       for (auto& [impl, seconds] : impls) {

@@ -150,8 +150,8 @@ TEST_F(ConvertFixture, TheDescriptorFieldByField) {
   p.FieldsAsFrame = 1;
   p.FlipVertical = 0;
   ASSERT_EQ(ConvertPixelFormat(services, p), kSOk);
-  EXPECT_EQ(g.descriptor.ulSrcLines, 572u);
-  EXPECT_EQ(g.descriptor.lSrcLineSkip, 1440 - 704 * 2);
+  EXPECT_EQ(+g.descriptor.ulSrcLines, 572u);
+  EXPECT_EQ(+g.descriptor.lSrcLineSkip, 1440 - 704 * 2);
 }
 
 TEST_F(ConvertFixture, AlphaPlanesBehindTheirColourPlanes) {
@@ -178,7 +178,7 @@ TEST_F(ConvertFixture, AlphaPlanesBehindTheirColourPlanes) {
   p.Out.Stride = 2880;
   p.In.AlphaStride = 720;
   ASSERT_EQ(ConvertPixelFormat(services, p), kSOk);
-  EXPECT_EQ(g.descriptor.pSrcAlpha, p.In.Buffer + 576 * 2160);
+  EXPECT_EQ(+g.descriptor.pSrcAlpha, p.In.Buffer + 576 * 2160);
 }
 
 TEST_F(ConvertFixture, ScaleRatiosAndTheConvertersThatHonourThem) {
@@ -210,8 +210,8 @@ TEST_F(ConvertFixture, ScaleRatiosAndTheConvertersThatHonourThem) {
     EXPECT_EQ(ConvertPixelFormat(services, q), c.result);
     EXPECT_EQ(g.calls, c.result == kSOk ? 1 : 0);
     if (c.result == kSOk) {
-      EXPECT_EQ(g.descriptor.ulScaleDirection, c.direction);
-      EXPECT_EQ(g.descriptor.ulScaleMode, c.mode);
+      EXPECT_EQ(+g.descriptor.ulScaleDirection, c.direction);
+      EXPECT_EQ(+g.descriptor.ulScaleMode, c.mode);
     }
   }
 }
@@ -287,7 +287,7 @@ TEST_F(ConvertFixture, PlanarSidesAreWholeImagesOrWholeFieldImages) {
   p.In.Stride = 720;
   // The whole image: the chroma plane is the image's own.
   ASSERT_EQ(ConvertPixelFormat(services, p), kSOk);
-  EXPECT_EQ(g.descriptor.lSrcStride, 720);
+  EXPECT_EQ(+g.descriptor.lSrcStride, 720);
   // Only some lines: the converter would look for chroma inside the luma plane.
   MalvicConvertParams q = p;
   q.InRegion = {0, 0, 2, 720, 574};
@@ -297,11 +297,11 @@ TEST_F(ConvertFixture, PlanarSidesAreWholeImagesOrWholeFieldImages) {
   q.InRegion = {1, 0, 1, 720, 576};
   q.OutRegion = {1, 0, 0, 720, 576};
   ASSERT_EQ(ConvertPixelFormat(services, q), kSOk);
-  EXPECT_EQ(g.descriptor.pSrc, p.In.Buffer + 720);
-  EXPECT_EQ(g.descriptor.lSrcStride, 1440);
-  EXPECT_EQ(g.descriptor.bSrcField, 0);
-  EXPECT_EQ(g.descriptor.ulSrcLines, 288u);
-  EXPECT_EQ(g.descriptor.bDstField, 1);
+  EXPECT_EQ(+g.descriptor.pSrc, p.In.Buffer + 720);
+  EXPECT_EQ(+g.descriptor.lSrcStride, 1440);
+  EXPECT_EQ(+g.descriptor.bSrcField, 0);
+  EXPECT_EQ(+g.descriptor.ulSrcLines, 288u);
+  EXPECT_EQ(+g.descriptor.bDstField, 1);
   // A planar destination is never written bottom-up.
   q = p;
   q.In.Format = 4;

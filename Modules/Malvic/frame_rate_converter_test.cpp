@@ -243,8 +243,8 @@ TEST_F(ConverterFixture, ThePairSlidesAndEachInputFrameIsFetchedOnce) {
   // Motion vectors once per new pair, the engine once per output frame at the right phase.
   EXPECT_EQ(g.motion, 10);
   EXPECT_EQ(g.converts, 12);
-  EXPECT_EQ(g.call.lPhase, static_cast<std::int32_t>(FrameRateConverter::PhaseOf(11, 25.0 / 30)));
-  EXPECT_EQ(g.call.pField, &Of(frc)->frame_b()->LumaForward[0]);
+  EXPECT_EQ(+g.call.lPhase, static_cast<std::int32_t>(FrameRateConverter::PhaseOf(11, 25.0 / 30)));
+  EXPECT_EQ(+g.call.pField, &Of(frc)->frame_b()->LumaForward[0]);
   EXPECT_EQ(g.mip_maps, 11);
   t.api().DestroyObject(frc);
 }

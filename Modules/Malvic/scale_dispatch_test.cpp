@@ -143,11 +143,11 @@ TEST_F(ScaleFixture, TheScalerBlockFieldByField) {
   EXPECT_EQ(s.ulFilterKind, 1u);
   EXPECT_EQ(s.ulReserved, 0u);
   EXPECT_EQ(s.ulMode, 2u);  // taps given and used: the field path
-  EXPECT_EQ(g.taps.ulHorizontalTaps, 7u);
-  EXPECT_EQ(g.taps.ulHorizontalStrength, 40u);
-  EXPECT_EQ(g.taps.ulReserved1, 9u);
-  EXPECT_EQ(g.taps.ulVerticalTaps, 5u);
-  EXPECT_EQ(g.taps.ulVerticalStrength, 60u);
+  EXPECT_EQ(+g.taps.ulHorizontalTaps, 7u);
+  EXPECT_EQ(+g.taps.ulHorizontalStrength, 40u);
+  EXPECT_EQ(+g.taps.ulReserved1, 9u);
+  EXPECT_EQ(+g.taps.ulVerticalTaps, 5u);
+  EXPECT_EQ(+g.taps.ulVerticalStrength, 60u);
   const imaging::DspImage& i = s.Buffer.In;
   EXPECT_EQ(i.Buffer.pBuffer, p.In.Buffer);
   EXPECT_EQ(i.Buffer.ulBytes, 1440u * 486);
@@ -212,8 +212,8 @@ TEST_F(ScaleFixture, FieldPathsAndFieldBits) {
   p.Taps = &taps;
   p.UseTaps = 0;
   ASSERT_EQ(Scale(services, p), kSOk);
-  EXPECT_EQ(g.scaler.ulMode, 0u);
-  EXPECT_EQ(g.scaler.ulFilterKind, 0u);
+  EXPECT_EQ(+g.scaler.ulMode, 0u);
+  EXPECT_EQ(+g.scaler.ulFilterKind, 0u);
   float widths[700], heights[480];
   std::fill(std::begin(widths), std::end(widths), 1.0f);
   std::fill(std::begin(heights), std::end(heights), 1.0f);
@@ -221,7 +221,7 @@ TEST_F(ScaleFixture, FieldPathsAndFieldBits) {
   MalvicScaleParams q = p;
   q.FilterSettings = &nu;
   ASSERT_EQ(NonUniformScale(services, q), kSOk);
-  EXPECT_EQ(g.non_uniform.ulMode, 2u);
+  EXPECT_EQ(+g.non_uniform.ulMode, 2u);
   // Both sides interlaced: the two process bits by the flags.
   struct Case {
     std::uint8_t a, b;
@@ -232,8 +232,8 @@ TEST_F(ScaleFixture, FieldPathsAndFieldBits) {
     p.ProcessFieldA = c.a;
     p.ProcessFieldB = c.b;
     ASSERT_EQ(Scale(services, p), kSOk);
-    EXPECT_EQ(g.scaler.Buffer.ulFlags, c.bits);
-    EXPECT_EQ(g.scaler.Buffer.In.eInterlace, imaging::kInterlacedNeedsFieldSelection);
+    EXPECT_EQ(+g.scaler.Buffer.ulFlags, c.bits);
+    EXPECT_EQ(+g.scaler.Buffer.In.eInterlace, imaging::kInterlacedNeedsFieldSelection);
   }
 }
 
@@ -286,8 +286,8 @@ TEST_F(ScaleFixture, NonUniformTablesAndTheirRefusals) {
   p.OutRegion = {0, 0, 0, 8, 16};
   ASSERT_EQ(NonUniformScale(services, p), kSOk);
   EXPECT_EQ(g.width_steps, std::vector<float>(8, 0.5f));
-  EXPECT_EQ(g.non_uniform.pVerticalSteps, per_output);  // passed as it stands
-  EXPECT_EQ(g.non_uniform.ulKind, 2u);
+  EXPECT_EQ(+g.non_uniform.pVerticalSteps, per_output);  // passed as it stands
+  EXPECT_EQ(+g.non_uniform.ulKind, 2u);
   widths[2] = 0;
   EXPECT_EQ(NonUniformScale(services, p), kEInvalidArg);
   widths[2] = 2;
@@ -318,8 +318,8 @@ TEST_F(ScaleFixture, FiltersAndTheSubPixelBlocks) {
   ASSERT_EQ(Filter(services, f), kSOk);
   const std::uint32_t box[7] = {11, 12, 13, 14, 16, 0, 0};
   EXPECT_TRUE(std::equal(std::begin(box), std::end(box), g.kernel));
-  EXPECT_EQ(g.filter.Buffer.ulBandCount, 4u);
-  EXPECT_EQ(g.filter.ulMode, 0u);
+  EXPECT_EQ(+g.filter.Buffer.ulBandCount, 4u);
+  EXPECT_EQ(+g.filter.ulMode, 0u);
   g.answer = kEInvalidArg;
   EXPECT_EQ(Filter(services, f), kEFail);
   f.FilterKind = 3;
@@ -338,15 +338,15 @@ TEST_F(ScaleFixture, FiltersAndTheSubPixelBlocks) {
   s.Phase1 = 0.125;
   s.Phase2 = 0.75;
   ASSERT_EQ(SubPixelScale(services, s), kSOk);
-  EXPECT_EQ(g.sub_pixel.ulFilterKind, 2u);
-  EXPECT_EQ(g.sub_pixel.ulMode, 2u);
-  EXPECT_EQ(g.sub_pixel.Buffer.In.Buffer.Region.ptOffset.x, 0.5);
-  EXPECT_EQ(g.sub_pixel.Buffer.In.Buffer.Region.ulWidth, 700.5);
-  EXPECT_EQ(g.sub_pixel.EdgeFractions.dEdgeA[0], 0.125);
-  EXPECT_EQ(g.sub_pixel.EdgeFractions.dEdgeA[1], 0.125);
-  EXPECT_EQ(g.sub_pixel.EdgeFractions.dEdgeA[2], 0.75);
-  EXPECT_EQ(g.sub_pixel.EdgeFractions.dEdgeA[3], 0.75);
-  EXPECT_EQ(g.sub_pixel.Buffer.ulFlags, 24u);
+  EXPECT_EQ(+g.sub_pixel.ulFilterKind, 2u);
+  EXPECT_EQ(+g.sub_pixel.ulMode, 2u);
+  EXPECT_EQ(+g.sub_pixel.Buffer.In.Buffer.Region.ptOffset.x, 0.5);
+  EXPECT_EQ(+g.sub_pixel.Buffer.In.Buffer.Region.ulWidth, 700.5);
+  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[0], 0.125);
+  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[1], 0.125);
+  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[2], 0.75);
+  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[3], 0.75);
+  EXPECT_EQ(+g.sub_pixel.Buffer.ulFlags, 24u);
   zero.ScalerMode = 1;
   EXPECT_EQ(SubPixelScale(services, s), kEInvalidArg);
 }
@@ -355,11 +355,11 @@ TEST_F(ScaleFixture, CoefficientQueriesPassTheWordsAndTheAnswer) {
   MalvicScalerQuery q{4, 3, 720, 480, 720, 480, 99, 16, 9, 1920, 1080, 1920, 1080, 99, 1, 1};
   MalvicScalerAnswer a{};
   ASSERT_EQ(ScalerCoefficients(services, q, &a), kSOk);
-  EXPECT_EQ(g.helper.ulInAspectX, 4u);
-  EXPECT_EQ(g.helper.ulReserved1, 0u);
-  EXPECT_EQ(g.helper.ulReserved2, 0u);
-  EXPECT_EQ(g.helper.ulOutRegionHeight, 1080u);
-  EXPECT_EQ(g.helper.ulFlags, 3u);
+  EXPECT_EQ(+g.helper.ulInAspectX, 4u);
+  EXPECT_EQ(+g.helper.ulReserved1, 0u);
+  EXPECT_EQ(+g.helper.ulReserved2, 0u);
+  EXPECT_EQ(+g.helper.ulOutRegionHeight, 1080u);
+  EXPECT_EQ(+g.helper.ulFlags, 3u);
   EXPECT_EQ(a.Width, 640u);
   EXPECT_EQ(a.ScaleY, 0.25f);
   g.answer = kEInvalidArg;
@@ -375,10 +375,10 @@ TEST_F(ScaleFixture, CoefficientQueriesPassTheWordsAndTheAnswer) {
   sq.Crop = 1;
   MalvicSubPixelScalerAnswer sa{};
   ASSERT_EQ(SubPixelScalerCoefficients(services, sq, &sa), kSOk);
-  EXPECT_EQ(g.sub_pixel_helper.dInRegionWidth, 700.5);
-  EXPECT_EQ(g.sub_pixel_helper.ulReserved1, 0u);
-  EXPECT_EQ(g.sub_pixel_helper.dOutRegionHeight, 540.25);
-  EXPECT_EQ(g.sub_pixel_helper.ulFlags, 2u);
+  EXPECT_EQ(+g.sub_pixel_helper.dInRegionWidth, 700.5);
+  EXPECT_EQ(+g.sub_pixel_helper.ulReserved1, 0u);
+  EXPECT_EQ(+g.sub_pixel_helper.dOutRegionHeight, 540.25);
+  EXPECT_EQ(+g.sub_pixel_helper.ulFlags, 2u);
   EXPECT_EQ(sa.Width, 640.5);
 }
 
