@@ -134,6 +134,16 @@ bool FillFits(const std::uint8_t* d, std::size_t n, unsigned element_bytes, std:
 
 void FillRun(std::uint8_t* d, std::size_t n, std::uint32_t element, unsigned element_bytes,
              bool non_temporal, std::size_t block, std::size_t small_run) {
+  // An element of one repeated byte is a plain byte fill, head, bulk and tail alike: the C
+  // library's fill is the fastest way to write it through the cache.
+  const std::uint32_t low = element & 0xFF;
+  const bool one_byte = element_bytes == 1 ||
+                        (element_bytes == 2 && (element & 0xFFFF) == low * 0x0101u) ||
+                        (element_bytes == 4 && element == low * 0x01010101u);
+  if (one_byte && !non_temporal) {
+    std::memset(d, static_cast<int>(low), n);
+    return;
+  }
   const FillSplit split = SplitFill(d, n, block, small_run);
   std::size_t i = 0;
   for (; i < split.head; i += element_bytes) WriteElement(d + i, element, element_bytes);
