@@ -1,5 +1,7 @@
 #include "Modules/Malvic/old_resizer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -89,6 +91,64 @@ bool ContributionList::Build(const Services& services, std::uint32_t n, std::uin
   items_ = n;
   return true;
 }
+
+namespace {
+
+template <int kChannels>
+void ApplyItem(const std::uint8_t* source, const ContributionList::Entry* e, std::uint32_t count,
+               std::uint8_t* out) {
+  std::int32_t sums[kChannels] = {};
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const std::uint8_t* px = source + e[k].offset;
+    const std::int32_t w = e[k].weight;
+    for (int c = 0; c < kChannels; ++c) sums[c] += px[c] * w;
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    out[c] = static_cast<std::uint8_t>(std::clamp(sums[c] >> 14, 0, 255));
+  }
+}
+
+// Four channels of four-byte items, two taps at a time as 16-bit products (the weights fit 16
+// bits); the sums are the integer sums of ApplyItem, and the pack saturates as its clamp does.
+void ApplyItem4(const std::uint8_t* source, const ContributionList::Entry* e, std::uint32_t count,
+                int channels, std::uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sums = zero;
+  const auto pixel = [&](std::uint32_t k) {
+    std::int32_t v;
+    std::memcpy(&v, source + e[k].offset, 4);
+    return _mm_cvtsi32_si128(v);
+  };
+  const auto pair = [](std::int32_t w0, std::int32_t w1) {
+    return _mm_set1_epi32(static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
+  };
+  std::uint32_t k = 0;
+  for (; k + 2 <= count; k += 2) {
+    const __m128i both = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), pixel(k + 1)), zero);
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(both, pair(e[k].weight, e[k + 1].weight)));
+  }
+  if (k < count) {
+    const __m128i one = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), zero), zero);
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(one, pair(e[k].weight, 0)));
+  }
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(sums, 14), zero), zero);
+  const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+  std::memcpy(out, &packed, static_cast<std::size_t>(channels));
+}
+
+bool WeightsFit16Bits(const ContributionList& list) {
+  for (std::uint32_t i = 0; i < list.items(); ++i) {
+    for (std::uint32_t k = 0; k < list.count(i); ++k) {
+      const std::int32_t w = list.entries(i)[k].weight;
+      if (w < -32768 || w > 32767) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::vector<std::uint64_t> NearestTable(std::uint32_t destination, std::uint32_t source,
                                         std::uint32_t first, std::uint64_t unit) {
@@ -400,14 +460,16 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
   }
   if (!filter_key_.valid) return;
 
-  const auto apply = [](const std::uint8_t* source, const ContributionList& list,
-                        std::uint32_t item, int channels, std::uint8_t* out) {
-    const ContributionList::Entry* e = list.entries(item);
-    const std::uint32_t count = list.count(item);
-    for (int c = 0; c < channels; ++c) {
-      std::int32_t acc = 0;
-      for (std::uint32_t k = 0; k < count; ++k) acc += source[e[k].offset + c] * e[k].weight;
-      out[c] = static_cast<std::uint8_t>(std::clamp(acc >> 14, 0, 255));
+  // One intermediate item: every tap read once for all its channels.
+  const bool four_byte_items = (pairs || p == 4) && WeightsFit16Bits(horizontal_);
+  const auto apply = [four_byte_items](const std::uint8_t* source, const ContributionList& list,
+                                       std::uint32_t item, int channels, std::uint8_t* out) {
+    if (four_byte_items) {
+      ApplyItem4(source, list.entries(item), list.count(item), channels, out);
+    } else if (channels == 4) {
+      ApplyItem<4>(source, list.entries(item), list.count(item), out);
+    } else {
+      ApplyItem<3>(source, list.entries(item), list.count(item), out);
     }
   };
   const int item_bytes = pairs ? 4 : static_cast<int>(p);

@@ -373,7 +373,7 @@ TEST(OldResizerTest, FilteredFormatsAndTheirMargins) {
 // intermediate item a Q14 sum of source items, each destination byte a Q14 sum down its column.
 TEST(OldResizerTest, FilteredPicturesMatchTheTwoPassModel) {
   TestLibrary t;
-  for (const std::uint32_t format : {0u, 4u}) {
+  for (const std::uint32_t format : {0u, 2u, 4u}) {
     SCOPED_TRACE(format);
     const std::uint32_t sw = 40, sh = 24, dw = 26, dh = 17;
     const std::uint32_t p = PixelSize(format);
