@@ -8,20 +8,11 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "platform/text.h"
 
 namespace windows {
-namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
-
-}  // namespace
-
 ReStripeDialog::ReStripeDialog(ServerWindowServices& services) : s_(services), guard_(services) {}
 
 int ReStripeDialog::Channel() const { return s_.shared.ReStripeChannel; }
@@ -85,7 +76,9 @@ void SendReStripe(ServerWindowServices& s, int channel, const QString& timecode,
   if (timecode.size() != foundation::kTimecodeLength) return;
   const QByteArray id = serverlink::PadClipIdBytes(s.link.LoadedId(channel));
   s.link.SendChannelCommand(
-      channel, Bytes({0xCC, 0xB6}) + foundation::TimecodeToBcd(timecode, drop_frame) + id, 0);
+      channel,
+      serverlink::CommandBytes({0xCC, 0xB6}) + foundation::TimecodeToBcd(timecode, drop_frame) + id,
+      0);
   // The clip's information is asked again, so the windows show the new time codes.
   s.link.Link(channel).LastInfoRequestId.clear();
 }
@@ -119,13 +112,13 @@ void ReStripeDialog::ClickReStripe() {
   ServerWindowServices* services = &s_;
   std::shared_ptr<bool> asking = asking_;
   *asking = true;
-  s_.dialogs.ShowMessage(question,
-                         [services, asking, ch, t, drop_frame](mainwindow::BoxAnswer answer) {
-                           *asking = false;
-                           if (answer != mainwindow::BoxAnswer::kYes) return;
-                           SendReStripe(*services, ch, t, drop_frame);
-                           services->link.SendChannelCommand(ch, Bytes({0x20, 0x31}), 0);
-                         });
+  s_.dialogs.ShowMessage(
+      question, [services, asking, ch, t, drop_frame](mainwindow::BoxAnswer answer) {
+        *asking = false;
+        if (answer != mainwindow::BoxAnswer::kYes) return;
+        SendReStripe(*services, ch, t, drop_frame);
+        services->link.SendChannelCommand(ch, serverlink::CommandBytes({0x20, 0x31}), 0);
+      });
 }
 
 void ReStripeDialog::ClickGoto() {
@@ -137,7 +130,8 @@ void ReStripeDialog::ClickGoto() {
                             mainwindow::BoxIcon::kWarning});
     return;
   }
-  s_.link.SendChannelCommand(ch, Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(t, false), 0);
+  s_.link.SendChannelCommand(
+      ch, serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(t, false), 0);
 }
 
 void ReStripeDialog::KeyDown(int virtual_key, int shift) {

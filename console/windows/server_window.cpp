@@ -9,6 +9,7 @@
 #include "console/mediadb/id_dialog_context.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
 #include "console/serverlink/window_refresh.h"
@@ -21,12 +22,6 @@ namespace {
 constexpr std::int64_t kIntervals[] = {1, 250, 400, 500, 250, 100, 50, 250, 250, 100, 500, 250};
 
 QString Zero() { return foundation::ZeroTimecode(); }
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 // A settings colour (0x00BBGGRR) as red, green and blue.
 serverlink::Rgb ColourOf(double value) {
@@ -71,7 +66,8 @@ void ServerWindow::Send(int channel, const QByteArray& command, int tag, bool ur
 }
 
 void ServerWindow::SendCue(int channel, const QString& timecode) {
-  Send(channel, Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false));
+  Send(channel,
+       serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false));
 }
 
 void ServerWindow::Paint(unsigned parts) { view_.ShowState(parts); }
@@ -133,7 +129,7 @@ void ServerWindow::Start() {
   if (status.JogMode == -1) mode = mainwindow::kKnobJog;
   if (status.VarMode == -1) mode = mainwindow::kKnobVar;
   SendPanelFrame(mode == mainwindow::kKnobJog);
-  Send(ch, Bytes({0xC0, 0x50}));
+  Send(ch, serverlink::CommandBytes({0xC0, 0x50}));
   Paint(ServerWindowView::kAll);
 }
 
@@ -164,7 +160,7 @@ void ServerWindow::OperatorSelectsChannel(int entry) {
   if (s_.shared.knob.set_knob_window) s_.shared.knob.set_knob_window(number_);
   if (s_.shared.knob.select_knob_device) s_.shared.knob.select_knob_device(1, ch);
   UpPill();
-  Send(ch, Bytes({0xC0, 0x50}));
+  Send(ch, serverlink::CommandBytes({0xC0, 0x50}));
   Paint(ServerWindowView::kFrame);
 }
 
@@ -212,7 +208,7 @@ void ServerWindow::ZyrkChange() {
   ShowKeyLamp();
   // Selected from code: the knob stays where it is.
   state_.channel_entry = ch - 1;
-  Send(ch, Bytes({0xC0, 0x50}));
+  Send(ch, serverlink::CommandBytes({0xC0, 0x50}));
   Paint(ServerWindowView::kFrame);
 }
 
@@ -311,11 +307,14 @@ void ServerWindow::Drop(bool on_play) {
   const int other = swapped ? ch : p;
   if (CommandGuard::ValidChannel(first)) {
     s_.id_flows.SetPendingLoadId(first, id);
-    Send(first, Bytes({0xC8, 0x4A}) + platform::ToAnsi(id), 5);
+    Send(first, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id), 5);
   }
   if (CommandGuard::ValidChannel(p) && !guard_.KeyLocked(p)) {
     s_.id_flows.SetPendingLoadId(other, id);
-    Send(other, Bytes({0xC9, 0xC3}) + platform::ToAnsi(id) + Bytes({0x0B}), 5);
+    Send(other,
+         serverlink::CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(id) +
+             serverlink::CommandBytes({0x0B}),
+         5);
   }
   // The dropped ID plays as a plain left press on Play.
   if (on_play) PressPlay(1, 0);
@@ -394,8 +393,8 @@ void ServerWindow::WarningTick() {
 void ServerWindow::ChaseTick() {
   timers_[kChaseTimer].Stop();
   const int ch = Channel();
-  Send(ch, Bytes({0x20, 0x60}));
-  Send(ch, Bytes({0x20, 0x01}));
+  Send(ch, serverlink::CommandBytes({0x20, 0x60}));
+  Send(ch, serverlink::CommandBytes({0x20, 0x01}));
 }
 
 void ServerWindow::ClearSubClipPanel(bool reset_marks) {

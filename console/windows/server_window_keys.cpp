@@ -9,18 +9,13 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/server_window.h"
 #include "platform/text.h"
 
 namespace windows {
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 constexpr int kShift = serverlink::kShiftKey;
 constexpr int kCtrl = serverlink::kCtrlKey;
@@ -184,7 +179,7 @@ void ServerWindow::RecordByKey() {
         {srv_text::kWarning, srv_text::kExistingId, mainwindow::BoxIcon::kWarning});
     return;
   }
-  Send(Channel(), Bytes({0x20, 0x02}));
+  Send(Channel(), serverlink::CommandBytes({0x20, 0x02}));
   SetButton(SrvButton::kRec, 41);
 }
 
@@ -195,16 +190,17 @@ void ServerWindow::CrashRecord() {
     const QString id =
         s_.settings.CrashRecordPrefix ? Label(ch) + QStringLiteral("_1") : QStringLiteral("1");
     if (s_.settings.UnicodeMode) {
-      Send(ch, Bytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
+      Send(ch,
+           serverlink::CommandBytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
     }
     s_.id_flows.SetCrashRecordId(id);
-    QByteArray head = Bytes({0xCF, 0xC4});
+    QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
     head.append(static_cast<char>(id.size()));
     s_.link.SendChannelTextCommand(ch, head, id, 9);
   } else {
     const QString id = serverlink::PadClipId(QStringLiteral("1"));
     s_.id_flows.SetCrashRecordId(id);
-    Send(ch, Bytes({0xC8, 0x4A}) + platform::ToAnsi(id), 9);
+    Send(ch, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id), 9);
   }
   state_.crash_visible = true;
   Paint(ServerWindowView::kStatus);

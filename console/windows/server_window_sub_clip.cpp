@@ -13,18 +13,13 @@
 #include "console/serverlink/frame_count_timecode.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/server_window.h"
 #include "platform/text.h"
 
 namespace windows {
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 QString TrimmedRight(const QString& text) {
   qsizetype end = text.size();
@@ -120,15 +115,16 @@ void ServerWindow::RequestSubClip() {
   s_.shared.sub_clip_exchange.Begin(now);
   if (long_ids) {
     if (s_.settings.UnicodeMode) {
-      Send(ch, Bytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
+      Send(ch,
+           serverlink::CommandBytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
     }
-    QByteArray head = Bytes({0xCF, 0xC4});
+    QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
     head.append(static_cast<char>(sub.long_id.size()));
     s_.link.SendChannelTextCommand(ch, head, sub.long_id, 6);
   } else {
     const QByteArray id = platform::ToAnsi(sub.short_id);
     s_.link.LoadedClipInfo(serverlink::kSubClipSlot).RequestedId = id;
-    Send(ch, Bytes({0xC8, 0x4A}) + id, 6);
+    Send(ch, serverlink::CommandBytes({0xC8, 0x4A}) + id, 6);
   }
   if (state_.auto_next) {
     SetSubId(serverlink::NextClipId(state_.sub_id, s_.replies.ServerIdLength()));
@@ -211,7 +207,8 @@ void ServerWindow::ClickSubPlay() {
         {srv_text::kWarning, srv_text::kBadTimecode, mainwindow::BoxIcon::kWarning});
     return;
   }
-  Send(ch, Bytes({0x44, 0x15}) + foundation::TimecodeToBcd(state_.sub_eom, false));
+  Send(ch,
+       serverlink::CommandBytes({0x44, 0x15}) + foundation::TimecodeToBcd(state_.sub_eom, false));
   SendCue(ch, state_.sub_som);
   in_to_out_step_ = 0;
   // The timer keeps the interval it has: 1000 ms while it still waits for the end.
@@ -225,14 +222,14 @@ void ServerWindow::InToOutTick() {
   const int ch = Channel();
   foundation::ClockTimer& timer = timers_[kInToOutTimer];
   if (in_to_out_step_ == 0) {
-    Send(ch, Bytes({0x20, 0x01}));
+    Send(ch, serverlink::CommandBytes({0x20, 0x01}));
     in_to_out_step_ = 1;
     timer.SetInterval(1000);
     timer.Start(s_.clock.MonotonicMs());
     return;
   }
   if (CommandGuard::ValidChannel(ch) && s_.link.Status()[ch].Playing == -1) return;
-  Send(ch, Bytes({0x40, 0x21}));
+  Send(ch, serverlink::CommandBytes({0x40, 0x21}));
   timer.SetInterval(250);
   timer.Stop();
 }

@@ -7,6 +7,7 @@
 #include "console/foundation/timecode.h"
 #include "console/mainwindow/operator_dialogs.h"
 #include "console/mainwindow/program_tables.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "console/windows/knob_angle.h"
@@ -15,12 +16,6 @@
 
 namespace windows {
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 QString CueBackTime(const foundation::SettingsStore& settings) {
   return settings.CueBackTime.isEmpty() ? QStringLiteral("00:00:10;00") : settings.CueBackTime;
@@ -71,7 +66,7 @@ void ServerWindow::ClickButton(SrvButton button) {
   const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
   switch (button) {
     case SrvButton::kStart:
-      Send(ch, Bytes({0x20, 0x31}));
+      Send(ch, serverlink::CommandBytes({0x20, 0x31}));
       SetButton(button, 52);
       StartRestore();
       break;
@@ -81,20 +76,22 @@ void ServerWindow::ClickButton(SrvButton button) {
       StartRestore();
       break;
     case SrvButton::kFrRev:
-      Send(ch, Bytes({0xC1, 0x02, 0x01}));
-      Send(ch, Bytes({0xC1, 0x02, 0x01}));
+      Send(ch, serverlink::CommandBytes({0xC1, 0x02, 0x01}));
+      Send(ch, serverlink::CommandBytes({0xC1, 0x02, 0x01}));
       SetButton(button, 20);
       StartRestore();
       break;
     case SrvButton::kFrFw:
-      Send(ch, Bytes({0xC1, 0x01, 0x01}));
-      Send(ch, Bytes({0xC1, 0x01, 0x01}));
+      Send(ch, serverlink::CommandBytes({0xC1, 0x01, 0x01}));
+      Send(ch, serverlink::CommandBytes({0xC1, 0x01, 0x01}));
       SetButton(button, 16);
       StartRestore();
       break;
     case SrvButton::kEject: {
-      const QByteArray sequence[] = {Bytes({0x40, 0x20}), Bytes({0x40, 0x40}), Bytes({0x40, 0x20}),
-                                     Bytes({0x40, 0x40}), Bytes({0xA4, 0x02, 0, 0, 0, 0})};
+      const QByteArray sequence[] = {
+          serverlink::CommandBytes({0x40, 0x20}), serverlink::CommandBytes({0x40, 0x40}),
+          serverlink::CommandBytes({0x40, 0x20}), serverlink::CommandBytes({0x40, 0x40}),
+          serverlink::CommandBytes({0xA4, 0x02, 0, 0, 0, 0})};
       for (const QByteArray& command : sequence) Send(ch, command);
       s_.link.Link(ch).EjectPending = -1;
       s_.link.IdlePoll(ch).ElapsedIdCheck = 0;
@@ -103,28 +100,29 @@ void ServerWindow::ClickButton(SrvButton button) {
       break;
     }
     case SrvButton::kRew:
-      Send(ch, Bytes({0x20, 0x20}));
+      Send(ch, serverlink::CommandBytes({0x20, 0x20}));
       SetButton(button, 25);
       break;
     case SrvButton::kFF:
-      Send(ch, Bytes({0x20, 0x10}));
+      Send(ch, serverlink::CommandBytes({0x20, 0x10}));
       SetButton(button, 21);
       break;
     case SrvButton::kStop:
-      Send(ch, status.Recording == -1 || status.Stopped == -1 ? Bytes({0x20, 0x0F})
-                                                              : Bytes({0x20, 0x00}));
+      Send(ch, status.Recording == -1 || status.Stopped == -1
+                   ? serverlink::CommandBytes({0x20, 0x0F})
+                   : serverlink::CommandBytes({0x20, 0x00}));
       SetButton(button, 45);
       break;
     case SrvButton::kPause:
       switch (s_.tables.KnobMode[static_cast<size_t>(ch)]) {
         case mainwindow::kKnobJog:
-          Send(ch, Bytes({0x21, 0x11, 0x00}));
+          Send(ch, serverlink::CommandBytes({0x21, 0x11, 0x00}));
           break;
         case mainwindow::kKnobShuttle:
-          Send(ch, Bytes({0x21, 0x13, 0x00}));
+          Send(ch, serverlink::CommandBytes({0x21, 0x13, 0x00}));
           break;
         case mainwindow::kKnobVar:
-          Send(ch, Bytes({0x21, 0x12, 0x00}));
+          Send(ch, serverlink::CommandBytes({0x21, 0x12, 0x00}));
           break;
         default:
           break;
@@ -132,7 +130,7 @@ void ServerWindow::ClickButton(SrvButton button) {
       SetButton(button, 29);
       break;
     case SrvButton::kPlRev:
-      Send(ch, Bytes({0x21, 0x22, 0x40}));
+      Send(ch, serverlink::CommandBytes({0x21, 0x22, 0x40}));
       // One poll however often the button is clicked.
       if (!plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
       SetButton(button, 40);
@@ -142,9 +140,9 @@ void ServerWindow::ClickButton(SrvButton button) {
     case SrvButton::kVar: {
       const bool jog = button == SrvButton::kJog;
       const bool var = button == SrvButton::kVar;
-      Send(ch, jog   ? Bytes({0x21, 0x11, 0x00})
-               : var ? Bytes({0x21, 0x12, 0x00})
-                     : Bytes({0x21, 0x13, 0x00}));
+      Send(ch, jog   ? serverlink::CommandBytes({0x21, 0x11, 0x00})
+               : var ? serverlink::CommandBytes({0x21, 0x12, 0x00})
+                     : serverlink::CommandBytes({0x21, 0x13, 0x00}));
       s_.tables.KnobMode[static_cast<size_t>(ch)] = jog   ? mainwindow::kKnobJog
                                                     : var ? mainwindow::kKnobVar
                                                           : mainwindow::kKnobShuttle;
@@ -156,7 +154,7 @@ void ServerWindow::ClickButton(SrvButton button) {
       std::int16_t& loop = s_.bindings.ChannelLoop[static_cast<size_t>(ch)];
       if (loop == -1) {
         loop = 0;
-        Send(ch, Bytes({0xA0, 0x06}));
+        Send(ch, serverlink::CommandBytes({0xA0, 0x06}));
         return;
       }
       if (status.Recording == -1) {
@@ -190,7 +188,7 @@ void ServerWindow::DoubleClickEnd() {
   if (foundation::TimecodeToFrameCount(pal, cue_back) <
       foundation::TimecodeToFrameCount(pal, clip.Duration)) {
     if (s_.settings.CueBackTod) {
-      Send(ch, Bytes({0xC0, 0xA4}), 1);
+      Send(ch, serverlink::CommandBytes({0xC0, 0xA4}), 1);
     } else {
       SendCue(ch, foundation::AddSubtractTimecode(pal, clip.EndTc, cue_back, QStringLiteral("-")));
       timers_[kChaseTimer].Start(s_.clock.MonotonicMs());
@@ -204,22 +202,22 @@ void ServerWindow::PressPlay(int button, int shift) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
   if (shift == 0) {
-    Send(ch, Bytes({0x20, 0x01}), 0, true);
-    Send(ch, Bytes({0x20, 0x60}));
-    Send(ch, Bytes({0x20, 0x01}));
+    Send(ch, serverlink::CommandBytes({0x20, 0x01}), 0, true);
+    Send(ch, serverlink::CommandBytes({0x20, 0x60}));
+    Send(ch, serverlink::CommandBytes({0x20, 0x01}));
     SetButton(SrvButton::kPlay, 33);
     return;
   }
   if (shift != 1) return;
   const int speed = s_.tables.ShiftPlaySpeed[static_cast<size_t>(ch)];
   if (button == 1) {
-    const QByteArray var_play =
-        Bytes({0x22, 0x12}) + serverlink::SpeedPercentToSpeedBytes(speed, ch, s_.link.Status());
+    const QByteArray var_play = serverlink::CommandBytes({0x22, 0x12}) +
+                                serverlink::SpeedPercentToSpeedBytes(speed, ch, s_.link.Status());
     Send(ch, var_play, 0, true);
-    Send(ch, Bytes({0x20, 0x60}));
+    Send(ch, serverlink::CommandBytes({0x20, 0x60}));
     Send(ch, var_play);
     if (s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].ProtectChannel > 0) {
-      s_.link.SendListChannelCommand(ch, Bytes({0x20, 0x60}), 0, true);
+      s_.link.SendListChannelCommand(ch, serverlink::CommandBytes({0x20, 0x60}), 0, true);
       s_.link.SendListChannelCommand(ch, var_play, 0, true);
     }
     SetButton(SrvButton::kPlay, 33);
@@ -240,7 +238,7 @@ void ServerWindow::PressRecord(int button, int /*shift*/) {
         {srv_text::kWarning, srv_text::kExistingId, mainwindow::BoxIcon::kWarning});
     return;
   }
-  Send(ch, Bytes({0x20, 0x02}));
+  Send(ch, serverlink::CommandBytes({0x20, 0x02}));
   SetButton(SrvButton::kRec, 41);
 }
 
@@ -328,7 +326,7 @@ void ServerWindow::SearchTick() {
 
 // --- Play reverse poll ------------------------------------------------------------------------
 
-void ServerWindow::PlayReverseTick() { Send(Channel(), Bytes({0x60, 0x2E})); }
+void ServerWindow::PlayReverseTick() { Send(Channel(), serverlink::CommandBytes({0x60, 0x2E})); }
 
 void ServerWindow::LightButton(SrvButton button) {
   if (button == SrvButton::kStart) {

@@ -12,6 +12,7 @@
 #include "console/foundation/clock_timer.h"
 #include "console/mainwindow/ui/picture_lists.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/windows/ui/title_drag.h"
 #include "console/windows/window_keys.h"
 
 namespace windows {
@@ -28,7 +29,7 @@ OnAirOverviewWindow::OnAirOverviewWindow(ServerWindowServices& services,
   img_form_ = new QLabel(this);
   title_ = new QLabel(overview_text::kTitle, this);
   title_->setObjectName(QStringLiteral("lblFORM"));
-  title_->installEventFilter(this);
+  new TitleDrag(title_, this);
   auto* exit = new QToolButton(this);
   exit->setObjectName(QStringLiteral("imgEXIT"));
   exit->setText(QStringLiteral("X"));
@@ -116,18 +117,6 @@ bool OnAirOverviewWindow::eventFilter(QObject* watched, QEvent* e) {
     logic_.KeyDown(WindowVirtualKey(key->key(), key->modifiers()),
                    serverlink::ShiftStateOf(key->modifiers()));
     return true;
-  }
-  if (watched == title_) {
-    auto* mouse = static_cast<QMouseEvent*>(e);
-    QWidget* frame = parentWidget() != nullptr ? parentWidget() : this;
-    if (e->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-      dragging_ = true;
-      drag_origin_ = mouse->globalPosition().toPoint() - frame->pos();
-    } else if (e->type() == QEvent::MouseMove && dragging_) {
-      frame->move(mouse->globalPosition().toPoint() - drag_origin_);
-    } else if (e->type() == QEvent::MouseButtonRelease) {
-      dragging_ = false;
-    }
   }
   return false;
 }

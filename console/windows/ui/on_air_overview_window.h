@@ -43,8 +43,6 @@ class OnAirOverviewWindow : public QWidget {
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;
   QTableWidget* grid_ = nullptr;
-  QPoint drag_origin_;
-  bool dragging_ = false;
 };
 
 }  // namespace windows

@@ -58,8 +58,6 @@ class ReStripeWindow : public QWidget {
   QCheckBox* chk_ndf_ = nullptr;
   QPushButton* restripe_ = nullptr;
   QPushButton* goto_ = nullptr;
-  QPoint drag_origin_;
-  bool dragging_ = false;
 };
 
 }  // namespace windows

@@ -25,6 +25,7 @@
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/shift_play_speed_menu.h"
+#include "console/windows/ui/title_drag.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
 
@@ -212,7 +213,7 @@ void ServerWindowWidget::Build() {
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("lblFORM"));
   title_->setMinimumWidth(120);
-  title_->installEventFilter(this);
+  new TitleDrag(title_, this);
   channels_ = new QComboBox(this);
   channels_->setObjectName(QStringLiteral("cmbZyrk"));
   channels_->setFocusPolicy(Qt::NoFocus);
@@ -599,19 +600,6 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
   const int shift = serverlink::ShiftStateOf(mouse->modifiers());
   const int pressed = ButtonMask(mouse->button());
 
-  // The title label drags the window (its MDI frame when it has one).
-  if (watched == title_) {
-    QWidget* frame = parentWidget() != nullptr ? parentWidget() : this;
-    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
-      dragging_title_ = true;
-      drag_origin_ = mouse->globalPosition().toPoint() - frame->pos();
-    } else if (type == QEvent::MouseMove && dragging_title_) {
-      frame->move(mouse->globalPosition().toPoint() - drag_origin_);
-    } else if (type == QEvent::MouseButtonRelease) {
-      dragging_title_ = false;
-    }
-    return false;
-  }
   if (watched == button(SrvButton::kPlay) && type == QEvent::MouseButtonPress) {
     logic_->PressPlay(pressed, shift);
     Rearm();
@@ -687,8 +675,6 @@ void ServerWindowWidget::showEvent(QShowEvent* e) {
   logic_->Shown();
   Rearm();
 }
-
-void ServerWindowWidget::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
 
 void ServerWindowWidget::dragEnterEvent(QDragEnterEvent* e) {
   // Clips are dragged from the console's own lists.

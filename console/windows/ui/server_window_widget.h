@@ -58,7 +58,6 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -75,8 +74,6 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   std::unique_ptr<ServerWindow> logic_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
-  QPoint drag_origin_;
-  bool dragging_title_ = false;
 
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;
