@@ -556,8 +556,11 @@ void ReplyHandlers::OnTimeOfDay(int channel, const ServerReply& reply, int tag) 
   const QString t = foundation::AddSubtractTimecode(pal, foundation::BcdToTimecode(data), cue_back,
                                                     QStringLiteral("-"));
   const QByteArray cue = Cmd({0x24, 0x31}) + foundation::TimecodeToBcd(t, false);
-  const QByteArray out_point =
-      Cmd({0x44, 0x15}) + foundation::TimecodeToBcd(QStringLiteral("23:59:59:29"), false);
+  // The out point is the day's last frame at the station's rate: frame 29 does not exist at 25.
+  const QString last_frame =
+      QStringLiteral("23:59:59:%1")
+          .arg(foundation::FramesPerSecond(pal) - 1, 2, 10, QLatin1Char('0'));
+  const QByteArray out_point = Cmd({0x44, 0x15}) + foundation::TimecodeToBcd(last_frame, false);
   const QByteArray play = Cmd({0x20, 0x01});
   link_.SendChannelCommand(channel, cue, 0);
   link_.SendListChannelCommand(channel, cue, 0, true);
