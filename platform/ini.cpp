@@ -115,7 +115,12 @@ void IniDocument::InsertLine(std::size_t at, std::string text) {
 }
 
 void IniDocument::AppendLine(std::string text) {
-  if (!line_endings_.empty() && line_endings_.back().empty()) line_endings_.back() = newline_;
+  if (!line_endings_.empty() && line_endings_.back().empty()) {
+    // An unended last line whose text ends in a CR keeps that CR only behind a CR LF: a bare LF
+    // would make the two a line ending when the file is read again.
+    const std::string& last = lines_.back().text;
+    line_endings_.back() = !last.empty() && last.back() == '\r' ? "\r\n" : newline_;
+  }
   lines_.push_back({std::move(text)});
   line_endings_.push_back(newline_);
 }

@@ -114,6 +114,17 @@ TEST(IniDocumentTest, FileWithUnixLineEndsGetsUnixLineEndsAdded) {
   EXPECT_EQ(doc.Serialize(), "[A]\nX=1\nY=2\n\n[B]\nZ=3\n");
 }
 
+TEST(IniDocumentTest, UnendedLastLineEndingInACarriageReturnKeepsItsValueAfterAnAppend) {
+  // A bare LF behind the last line's CR would turn the pair into a line ending on the next read.
+  IniDocument doc("[A]\nX=1\n[B]\nY=2\r");
+  const std::optional<std::string> before = doc.Find("B", "Y");
+  doc.Write("C", "Z", "3");
+  const IniDocument again(doc.Serialize());
+  EXPECT_EQ(again.Find("B", "Y"), before);
+  EXPECT_EQ(again.Find("C", "Z"), "3");
+  EXPECT_EQ(again.Serialize(), doc.Serialize());
+}
+
 TEST(IniFileTest, MissingFileGivesDefaultsAndAWriteCreatesIt) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Cadmere.INI");

@@ -1,6 +1,7 @@
 #include "console/foundation/users.h"
 
 #include <QStringList>
+#include <limits>
 
 #include "console/foundation/settings_rules.h"
 #include "platform/ini_qt.h"
@@ -88,7 +89,11 @@ std::optional<DecodedUserRecord> DecodeUserRecord(const QString& record, bool un
     name_codes << *v - kNameOffset;
   }
   const std::optional<int> privilege = PlainInteger(fields[length + 1]);
-  if (!privilege) return std::nullopt;
+  // A level the field cannot hold would be saved as a negative number, whose "-" no reader can
+  // tell from a separator: the user would be lost at the next save.
+  if (!privilege || *privilege - kPrivilegeOffset > std::numeric_limits<qint16>::max()) {
+    return std::nullopt;
+  }
   const std::optional<QString> name = CodesToText(name_codes, unicode_form);
   if (!name) return std::nullopt;
 

@@ -64,9 +64,14 @@ TEST(UserRecordTest, ReadsTheOldPerCharacterPasswordForm) {
 
 TEST(UserRecordTest, RejectsRecordsThatCannotBeDecoded) {
   for (const char* bad : {"", "x", "9-76", "9-76-77", "9-76-x-6-$h", "9-76-2000-6-$h",
-                          "-5-1-2", "9-76-77-6-125-abc-132"}) {
+                          "-5-1-2", "9-76-77-6-125-abc-132",
+                          // a level beyond 16 bits would be saved as a negative number
+                          "9-76-77-32771-$h", "9-76-77-62125-132"}) {
     EXPECT_FALSE(DecodeUserRecord(bad, false).has_value()) << bad;
   }
+  const auto highest = DecodeUserRecord("9-76-77-32770-$h", false);
+  ASSERT_TRUE(highest.has_value());
+  EXPECT_EQ(highest->privilege, 32767);
 }
 
 TEST_F(UsersFileTest, NoFileMeansNoUsersAndAFirstStart) {

@@ -1,0 +1,59 @@
+// The MOS link: the gateway's bytes on both connections (UCS-2 big-endian), cut into reads at
+// fuzzed points and into whole messages by the link's receive buffer, each handled as the link
+// handles it (running orders, stories, element actions, acknowledgements, heartbeats), with the
+// MOS playlist bound to running orders, rows merged and the supervision ticking in between.
+
+#include <QByteArray>
+#include <QStringList>
+#include <cstdint>
+
+#include "console/newsroom/mos_message.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/newsroom_rig.h"
+#include "fuzz/qt_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::EnsureQtApplication();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput input(data, size);
+  fuzz::NewsroomRig rig(input.Byte());
+  rig.settings.MosSettings.MosId = QStringLiteral("VORTAN");
+  rig.settings.MosSettings.NcsId = QStringLiteral("NEWSROOM");
+  rig.settings.MosSettings.LogEnable = true;
+  newsroom::MosLink& link = rig.links->MosSide();
+  // The link's own buffers, one per connection, with a small cap so that overflow is reached.
+  newsroom::MosReceiveBuffer in_buffer(1 << 14);
+  newsroom::MosReceiveBuffer out_buffer(1 << 14);
+
+  while (!input.empty()) {
+    const std::uint8_t op = input.Byte();
+    switch (op >> 6) {
+      case 0:
+      case 1: {  // a read on the incoming (bit 6 clear) or the outgoing connection
+        const bool out = (op & 0x40) != 0;
+        const QStringList messages =
+            (out ? out_buffer : in_buffer).Append(fuzz::ToByteArray(input.Chunk16()));
+        for (const QString& message : messages) {
+          if (out) {
+            link.HandleOutMessage(message);
+          } else {
+            link.HandleInMessage(message);
+          }
+        }
+        break;
+      }
+      case 2:
+        rig.Bind(3, input.Byte() % 128);
+        break;
+      default:
+        rig.links->ReturnEventStatus(3, input.Byte() % 8);
+        rig.Advance(1000);
+        break;
+    }
+  }
+  rig.links->NewsLinkRundownNames(3);
+  return 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The newsroom links as the console composes them, for the newsroom targets: a playlist per
+// newsroom system (1 iNews, 2 KTRX, 3 MOS, 4 none), a logged-in operator, a manual clock and
+// the MOS logs in the scratch folder. A new rig per input, so that no rundown outlives it.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "console/foundation/privilege.h"
+#include "console/newsroom/newsroom_links.h"
+#include "console/newsroom/newsroom_test_support.h"
+#include "fuzz/fuzz_input.h"
+#include "fuzz/scratch_files.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+
+namespace fuzz {
+
+inline const platform::DataRoot& NewsroomDataRoot() {
+  static const platform::DataRoot root = [] {
+    const std::filesystem::path path = ScratchFolder() / "newsroom";
+    std::filesystem::create_directories(path);
+    return platform::DataRoot(QString::fromStdString(path.string()));
+  }();
+  return root;
+}
+
+struct NewsroomRig {
+  // `modes`: bit 0 iNews in Unicode, bits 1..3 status return of playlists 1..3.
+  explicit NewsroomRig(std::uint8_t modes) {
+    users.slot[1].name = QStringLiteral("op");
+    users.slot[1].privilege = foundation::kPrivilegeOperator;
+    users.logged_in_user = 1;
+    settings.INewsSettings.Unicode = (modes & 1) != 0;
+    const std::int16_t systems[] = {0, newsroom::INews, newsroom::BraskOlympics, newsroom::Mos, 0};
+    for (int p = 1; p <= 4; ++p) {
+      settings.PlaylistSettings[static_cast<std::size_t>(p)].NewsSystem = systems[p];
+      settings.PlaylistSettings[static_cast<std::size_t>(p)].StatusReturn = (modes >> p) & 1;
+    }
+    settings.MosSettings.NmgIp = QStringLiteral("127.0.0.1");
+    newsroom::NewsroomOptions options;
+    options.inews.port = 0;
+    options.ktrx.port = 0;
+    links = std::make_unique<newsroom::NewsroomLinks>(
+        newsroom::NewsroomServices{
+            store, settings, users, messages, panels, clock, NewsroomDataRoot(), {}},
+        options);
+  }
+
+  // The operator picks File > News Link entry `entry` for the playlist; then the rows follow.
+  void Bind(int playlist, int entry) {
+    links->BindNewsLinkRundown(playlist, entry);
+    links->BuildStoriesIfLinkChanged(playlist);
+    links->MergeStoriesIntoPlaylist(playlist);
+  }
+  void Advance(std::int64_t ms) {
+    clock.AdvanceMs(ms);
+    links->Service();
+  }
+
+  platform::ManualClock clock{std::chrono::system_clock::from_time_t(1718000000)};
+  rundown::RundownStore store;
+  foundation::SettingsStore settings;
+  foundation::UserTable users;
+  newsroom::test::RecordedMessages messages;
+  newsroom::test::SetPanels panels;
+  std::unique_ptr<newsroom::NewsroomLinks> links;
+};
+
+// One read on a framed connection (iNews, KTRX): the bytes join what the connection holds, and
+// every whole frame, cut by the link's own length rule, goes to the link in turn.
+template <class FrameLength, class Handle>
+void ReadFrames(QByteArray& buffer, const QByteArray& bytes, FrameLength frame_length,
+                Handle handle) {
+  buffer.append(bytes);
+  for (qsizetype length; (length = frame_length(QByteArrayView(buffer))) > 0;) {
+    const QByteArray frame = buffer.left(length);
+    buffer.remove(0, length);
+    handle(frame);
+  }
+}
+
+}  // namespace fuzz
