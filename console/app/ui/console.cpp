@@ -3,14 +3,21 @@
 #include <QApplication>
 
 #include "console/devices/area/station_wiring.h"
+#include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
 #include "console/foundation/ui/startup_splash_window.h"
 #include "console/mainwindow/startup_steps.h"
+#include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
+#include "console/rundown/ui/grid_station_wiring.h"
+#include "console/rundown/ui/rundown_windows_area.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
+#include "console/serverlink/id_flows.h"
+#include "console/serverlink/idflows/station_wiring.h"
+#include "console/windows/ui/server_windows_station.h"
 
 namespace station {
 
@@ -55,12 +62,13 @@ Console::~Console() {
 
 void Console::InstallAreas() {
   mainwindow::StationParts& parts = station_->parts();
+  mainwindow::MainWindow& w = *main_window_;
   foundation_ = foundation::RegisterWithStation(parts);
-  main_window_->AddViewSink(foundation_.view_sink);
-  main_window_->SetLoginThrottle(foundation_.login_throttle);
+  w.AddViewSink(foundation_.view_sink);
+  w.SetLoginThrottle(foundation_.login_throttle);
+  serverlink::ServerLinkAreaWiring link_area;
   if (foundation_.list_redraw_flags != nullptr) {
-    const serverlink::ServerLinkAreaWiring link_area =
-        serverlink::RegisterWithStation(parts, *main_window_, *foundation_.list_redraw_flags);
+    link_area = serverlink::RegisterWithStation(parts, w, *foundation_.list_redraw_flags);
     if (link_area.shortcut_keys != nullptr && foundation_.channel_shortcut_keys != nullptr) {
       *foundation_.channel_shortcut_keys = link_area.shortcut_keys->Handler();
     }
@@ -71,6 +79,32 @@ void Console::InstallAreas() {
     }
   }
   devices::RegisterWithStation(parts);
+  // The knob reaches the device area and the server channels' bank marks.
+  if (link_area.bank_marks != nullptr) {
+    devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
+  }
+  // The ID flows before the catalogue's dialogs, which continue them.
+  serverlink::IdFlows* id_flows = nullptr;
+  if (foundation_.id_validation != nullptr) {
+    id_flows = serverlink::RegisterWithStation(parts, w, *foundation_.id_validation).flows;
+  }
+  std::function<void(serverlink::IdFlowEffects*)> set_id_flow_effects;
+  if (link_area.openers != nullptr) {
+    const mediadb::MediadbWiring catalogue =
+        mediadb::RegisterWithStation(parts, link_area, id_flows);
+    w.AddViewSink(catalogue.view_sink);
+    set_id_flow_effects = catalogue.set_next_id_flow_effects;
+  }
+  if (!set_id_flow_effects && id_flows != nullptr) {
+    set_id_flow_effects = [id_flows](serverlink::IdFlowEffects* effects) {
+      id_flows->SetEffects(effects);
+    };
+  }
+  rundown::grid::RegisterGridWithStation(
+      parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
+              std::move(set_id_flow_effects), foundation_.id_validation,
+              foundation_.channel_shortcut_keys});
+  windows::RegisterServerWindows(parts, w, link_area, id_flows);
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::RegisterNewsroomWindows(parts);
     newsroom::NewsroomLinks& links = news->links();
@@ -86,9 +120,20 @@ void Console::InstallAreas() {
       return result.rundown_name;
     };
   }
-  // Registration functions of the areas, called with the station's parts, e.g.
-  //   devices::RegisterWithStation(station_->parts());
-  // Each area's operations then run at their start-up steps (see startup_steps.h).
+  // The rundown windows come after the grid, device, knob and newsroom areas they reach.
+  if (rundown::ui::RundownWindowsArea* rundowns = rundown::ui::RegisterRundownWindows(parts)) {
+    w.AddViewSink(rundowns);
+    rundowns->save_playlist = [this](int playlist, std::function<void(bool)> done) {
+      // The File menu's Save works on the focused playlist; the close question may come from
+      // another window, so that window's playlist is the one saved. The command takes the
+      // playlist before it returns (the file dialog answers later).
+      std::int16_t& focused = station_->tables().FocusedPlaylist;
+      const std::int16_t was_focused = focused;
+      focused = static_cast<std::int16_t>(playlist);
+      file_commands_->SavePlaylistReporting(std::move(done));
+      focused = was_focused;
+    };
+  }
 }
 
 bool Console::Start() {

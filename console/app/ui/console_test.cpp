@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
@@ -25,6 +26,9 @@
 #include "console/foundation/ui/set_nic_window.h"
 #include "console/mainwindow/main_texts.h"
 #include "console/mainwindow/single_instance.h"
+#include "console/mainwindow/startup_steps.h"
+#include "console/rundown/ui/rundown_windows_area.h"
+#include "console/windows/ui/server_window_widget.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -153,8 +157,11 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
   // Windows without an opener: disabled, never a placeholder. The login and network cards
   // windows are there.
-  EXPECT_FALSE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
-  EXPECT_FALSE(w.ToolbarButton(1)->isEnabled());
+  EXPECT_FALSE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
+  EXPECT_FALSE(w.ToolbarButton(2)->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
+  EXPECT_TRUE(w.ToolbarButton(1)->isEnabled());
+  EXPECT_TRUE(w.ToolbarButton(7)->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(9)->isEnabled());
   EXPECT_TRUE(w.Action(QStringLiteral("menuSetNic"))->isEnabled());
   EXPECT_TRUE(w.Action(QStringLiteral("menuSetUsers"))->isEnabled());
@@ -178,6 +185,61 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_FALSE(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 4)->isVisible());
   w.UpdateFileMenu(2);
   EXPECT_FALSE(w.Action(QStringLiteral("menuFileNewsLinkRundown"), 1)->isVisible());
+}
+
+// Every landed area joins the composed console: its openers, start-up operations, timers and
+// knob port ticks are there once the console is made.
+TEST_F(ConsoleTest, LandedAreasAreRegistered) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  const mainwindow::AreaRegistry& registry = console->station().registry();
+  for (const QString& form :
+       {mainwindow::form::kServer, mainwindow::form::kOverallServer, mainwindow::form::kCatalogue,
+        mainwindow::form::kSetFilter, mainwindow::form::kSetGrids, mainwindow::form::kSetPlaylist,
+        mainwindow::form::kRundown, mainwindow::form::kLogin, mainwindow::form::kSetNic}) {
+    EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
+  }
+  namespace op = mainwindow::op;
+  for (const QString& name :
+       {op::kInitStatusColourTypes, op::kInitSelectColourTypes, op::kLoadGridSettings,
+        op::kLoadCatalogueBrowser, op::kCreateIdDialogLists, op::kLoadUserFieldLists,
+        op::kBuildModbusCrcTable, op::kOpenGpiBoard, op::kShowSplash, op::kListenINews}) {
+    EXPECT_TRUE(registry.HasStartupOperation(name)) << name.toStdString();
+  }
+  for (const char* timer : {"timeSB", "timeArkUpdate", "timeIdJobs", "timeDevicePump"}) {
+    EXPECT_NE(registry.Timer(QLatin1String(timer)), nullptr) << timer;
+  }
+  const mainwindow::KnobPort& knob = console->station().parts().knob_port;
+  EXPECT_TRUE(knob.jlc_tick && knob.dnf_tick && knob.queue_output && knob.show_idle_banner);
+  ASSERT_TRUE(console->Start());
+}
+
+// A rundown window's close question saves that window's playlist, whichever one has the focus.
+TEST_F(ConsoleTest, RundownWindowSaveTakesItsOwnPlaylist) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  rundown::ui::RundownWindowsArea* rundowns =
+      rundown::ui::FindRundownWindowsArea(console->station().parts());
+  ASSERT_NE(rundowns, nullptr);
+  ASSERT_TRUE(rundowns->save_playlist);
+  mainwindow::ProgramTables& tables = console->station().tables();
+  tables.FocusedPlaylist = 2;
+  std::optional<bool> written;
+  rundowns->save_playlist(1, [&](bool ok) { written = ok; });
+  EXPECT_EQ(tables.FocusedPlaylist, 2);
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (dialog = FindVisible<QFileDialog>(&console->main_window())) != nullptr; },
+      2000));
+  const QString path = dir_.filePath(QStringLiteral("ONE.PLF"));
+  dialog->selectFile(path);
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return written.has_value(); }, 2000));
+  EXPECT_TRUE(*written);
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_EQ(tables.PlaylistSourceName[1], path);
+  EXPECT_TRUE(tables.PlaylistSourceName[2].isEmpty());
 }
 
 TEST_F(ConsoleTest, BackupModeCaptionAndColour) {
@@ -408,6 +470,16 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   EXPECT_TRUE(reply.startsWith(QByteArray("V001\xFF\xA1", 6)));
   const QByteArray state = reply.right(65);
   EXPECT_EQ(state.mid(1, 4), QByteArray("\x01\x02\x03\x04", 4));
+
+  // A server channel window opens from the toolbar inside the main window, in slot 1.
+  w.ClickToolbar(1);
+  auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
+      console->station().registry().Instance(mainwindow::form::kServer, 1));
+  ASSERT_NE(server_window, nullptr);
+  EXPECT_EQ(server_window->property("Tag").toString(), QStringLiteral("1"));
+  EXPECT_TRUE(w.mdi_area()->subWindowList().contains(
+      qobject_cast<QMdiSubWindow*>(server_window->parentWidget())));
+  EXPECT_TRUE(server_window->isVisible());
 
   // The main window as the operator sees it.
   const QImage shot = w.grab().toImage();

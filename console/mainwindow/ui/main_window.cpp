@@ -990,6 +990,23 @@ void MainWindow::SetPlayReverse(const serverlink::ViewRef& v, bool lit) {
 void MainWindow::HideCrashNotice(const serverlink::ViewRef& v) {
   ForEachSink([&](serverlink::ChannelViewSink& s) { s.HideCrashNotice(v); });
 }
+void MainWindow::SetMeterValues(const serverlink::ViewRef& v, int audio_channel_count,
+                                const std::array<std::int16_t, 9>& values) {
+  ForEachSink(
+      [&](serverlink::ChannelViewSink& s) { s.SetMeterValues(v, audio_channel_count, values); });
+}
+void MainWindow::SetFaderKnob(int w, int knob, int top) {
+  ForEachSink([&](serverlink::ChannelViewSink& s) { s.SetFaderKnob(w, knob, top); });
+}
+void MainWindow::SetKnobPicture(const serverlink::ViewRef& v, int picture) {
+  ForEachSink([&](serverlink::ChannelViewSink& s) { s.SetKnobPicture(v, picture); });
+}
+void MainWindow::LightStartButton(const serverlink::ViewRef& v) {
+  ForEachSink([&](serverlink::ChannelViewSink& s) { s.LightStartButton(v); });
+}
+void MainWindow::LightPlayReverseButton(const serverlink::ViewRef& v) {
+  ForEachSink([&](serverlink::ChannelViewSink& s) { s.LightPlayReverseButton(v); });
+}
 void MainWindow::SetRemainingSpace(const QString& text) {
   ForEachSink([&](serverlink::ChannelViewSink& s) { s.SetRemainingSpace(text); });
 }

@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -132,8 +134,14 @@ class MainWindow : public QMainWindow,
   void ShowServerWindowMode(int window, int mode) override;
   void PaintMeters(const serverlink::ViewRef& view,
                    const std::vector<serverlink::MeterDrawOp>& ops) override;
+  void SetMeterValues(const serverlink::ViewRef& view, int audio_channel_count,
+                      const std::array<std::int16_t, 9>& values) override;
+  void SetFaderKnob(int window, int knob, int top) override;
   void SetPlayReverse(const serverlink::ViewRef& view, bool lit) override;
   void HideCrashNotice(const serverlink::ViewRef& view) override;
+  void SetKnobPicture(const serverlink::ViewRef& view, int picture) override;
+  void LightStartButton(const serverlink::ViewRef& view) override;
+  void LightPlayReverseButton(const serverlink::ViewRef& view) override;
   void SetRemainingSpace(const QString& text) override;
   void RedrawChannelLabels() override;
   void SetStartupProgress(int maximum, int value) override;
