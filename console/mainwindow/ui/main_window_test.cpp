@@ -72,5 +72,42 @@ TEST(MainWindowTest, ViewWritesGoToRegisteredSinks) {
   EXPECT_EQ(b.got, QStringList{"12:00"});
 }
 
+// The writes only some windows paint (meters of the rundown panels, server windows' fader
+// knobs, the on-screen knob, transport buttons lit from the panel) reach the sinks too.
+TEST(MainWindowTest, WindowSpecificViewWritesAreForwarded) {
+  struct Sink : serverlink::ChannelViewSink {
+    void SetMeterValues(const serverlink::ViewRef& v, int count,
+                        const std::array<std::int16_t, 9>& values) override {
+      got << QStringLiteral("meters %1 %2 %3").arg(v.index).arg(count).arg(values[8]);
+    }
+    void SetFaderKnob(int window, int knob, int top) override {
+      got << QStringLiteral("fader %1 %2 %3").arg(window).arg(knob).arg(top);
+    }
+    void SetKnobPicture(const serverlink::ViewRef& v, int picture) override {
+      got << QStringLiteral("knob %1 %2").arg(v.index).arg(picture);
+    }
+    void LightStartButton(const serverlink::ViewRef& v) override {
+      got << QStringLiteral("start %1").arg(v.index);
+    }
+    void LightPlayReverseButton(const serverlink::ViewRef& v) override {
+      got << QStringLiteral("reverse %1").arg(v.index);
+    }
+    QStringList got;
+  } sink;
+  MainWindow window;
+  window.AddViewSink(&sink);
+  serverlink::ViewRef view;
+  view.index = 3;
+  std::array<std::int16_t, 9> values{};
+  values[8] = 60;
+  window.SetMeterValues(view, 8, values);
+  window.SetFaderKnob(2, 4, 315);
+  window.SetKnobPicture(view, 17);
+  window.LightStartButton(view);
+  window.LightPlayReverseButton(view);
+  EXPECT_EQ(sink.got,
+            (QStringList{"meters 3 8 60", "fader 2 4 315", "knob 3 17", "start 3", "reverse 3"}));
+}
+
 }  // namespace
 }  // namespace mainwindow
