@@ -342,6 +342,13 @@ void Station::LoggedOut() { users_.logged_in_user = 0; }
 
 int Station::PanelChannel(int playlist, int panel) const {
   if (playlist < 1 || playlist > foundation::kPlaylistCount) return 0;
+  // The channel the operator chose on the playlist's window, once there is one; until then the
+  // panel's configured channel.
+  if (panel >= 1 && panel <= 4) {
+    const int chosen =
+        bindings_.RundownPanelChannel[static_cast<size_t>(playlist)][static_cast<size_t>(panel)];
+    if (chosen >= 1 && chosen <= foundation::kServerChannelCount) return chosen;
+  }
   const foundation::PlaylistSettings& p = settings_.PlaylistSettings[static_cast<size_t>(playlist)];
   switch (panel) {
     case 1:

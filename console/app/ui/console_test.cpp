@@ -470,6 +470,11 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   EXPECT_TRUE(reply.startsWith(QByteArray("V001\xFF\xA1", 6)));
   const QByteArray state = reply.right(65);
   EXPECT_EQ(state.mid(1, 4), QByteArray("\x01\x02\x03\x04", 4));
+  // The viewer follows a channel chosen on the rundown window's panel B.
+  console->station().bindings().RundownPanelChannel[1][2] = 9;
+  viewer.write(QByteArray("V002\xE1\xA1\x01\x00\x00", 9));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.bytesAvailable() >= 6 + 65; }, 2000));
+  EXPECT_EQ(viewer.readAll().right(65).mid(1, 4), QByteArray("\x01\x09\x03\x04", 4));
 
   // A server channel window opens from the toolbar inside the main window, in slot 1.
   w.ClickToolbar(1);
