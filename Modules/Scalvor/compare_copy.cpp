@@ -151,15 +151,17 @@ HResult SmartCopy(const DSP_BUFFER& caller_pair) {
   NormalizeBottomUpRegions(pair);
   const ePixelFormat format = pair.In.ePixelFormat;
   if (!IsTwoPlaneFormat(format)) {
-    return CopyOrConvertLines(pair) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
+    return LineCopyResult(CopyOrConvertLines(pair));
   }
   const PlaneFormats planes = SplitTwoPlaneFormat(format);
   DSP_BUFFER plane = pair;
   MoveToPrimaryPlane(plane, planes.colour);
-  if (CopyOrConvertLines(plane) != imaging::kSOk) return imaging::kEFail;
+  if (const HResult hr = CopyOrConvertLines(plane); hr != imaging::kSOk) {
+    return LineCopyResult(hr);
+  }
   plane = pair;
   MoveToSecondaryPlane(plane, planes.alpha);  // the alpha plane is copied, never converted
-  return CopyOrConvertLines(plane) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
+  return LineCopyResult(CopyOrConvertLines(plane));
 }
 
 }  // namespace scalvor

@@ -82,7 +82,7 @@ HResult DispatchFilteredScale(const DspScalerParams& params, const DspFirFilterS
   if (const HResult hr = ChooseFir(s, choice); hr != imaging::kSOk) return hr;
   if (resize_class == kResizeNone) {
     if (!choice.horizontal && !choice.vertical) {
-      return CopyOrConvertLines(pair) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
+      return LineCopyResult(CopyOrConvertLines(pair));
     }
     if (!FilterRegionsMatch(pair)) return imaging::kEInvalidArg;
     const int direction =

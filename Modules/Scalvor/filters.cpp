@@ -423,7 +423,7 @@ HResult CopyUnfiltered(Pair& pair) {
   } else {
     hr = CopyOrConvertSubPixelLines(pair);
   }
-  return hr == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
+  return LineCopyResult(hr);
 }
 
 template <class Pair, class Engines>

@@ -31,23 +31,50 @@ template bool ConvertsColour(const DSP_SUBPIXEL_BUFFER&);
 
 namespace {
 
+// True when `bytes` from `p` lie inside the record's declared buffer.
+template <class Image>
+bool RunInsideBuffer(const std::uint8_t* p, std::size_t bytes, const Image& image) {
+  const std::uint8_t* begin = image.Buffer.pBuffer;
+  if (begin == nullptr) return false;
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t size = image.Buffer.ulBytes;
+  return p >= begin && offset <= size && bytes <= size - offset;
+}
+
 // Copies or converts the lines of every run; `first` and `count` give the run lines of the
-// call's band, `dst_height` the lines of the region in frame lines.
-template <class Line>
-void WalkRuns(LCtrl& l, int orientation_in, int orientation_out, std::int32_t first,
-              std::int32_t count, const Line& line, const std::function<void(int)>& setup) {
+// call's band, `dst_height` the lines of the region in frame lines. Every line reads and writes
+// `bytes`. The line clamps keep line starts inside the buffers but not whole runs, so a first
+// pass over the same lines refuses a pair whose records disagree before anything is written.
+template <class Pair, class Line>
+HResult WalkRuns(LCtrl& l, const Pair& pair, std::size_t bytes, std::int32_t first,
+                 std::int32_t count, const Line& line, const std::function<void(int)>& setup) {
+  const int orientation_in = pair.In.eImageOrientation;
+  const int orientation_out = pair.Out.eImageOrientation;
   const std::int32_t run_lines = (l.dst_height + l.line_step - 1) / std::max(l.line_step, 1);
   const std::int32_t end = std::min(run_lines, first + count);
-  for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
-    setup(r);
-    for (std::int32_t k = first; k < end; ++k) {
-      std::uint8_t* s = ClampLine(l.src_line_ptr + static_cast<std::int64_t>(k) * l.src_increment,
-                                  l.src_clamp, orientation_in);
-      std::uint8_t* d = ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(k) * l.dst_increment,
-                                  l.dst_clamp, orientation_out);
-      line(s, d);
+  const auto walk = [&](const auto& each) {
+    for (int r = l.field; r < l.field + l.number_of_runs; ++r) {
+      setup(r);
+      for (std::int32_t k = first; k < end; ++k) {
+        std::uint8_t* s = ClampLine(l.src_line_ptr + static_cast<std::int64_t>(k) * l.src_increment,
+                                    l.src_clamp, orientation_in);
+        std::uint8_t* d = ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(k) * l.dst_increment,
+                                    l.dst_clamp, orientation_out);
+        if (!each(s, d)) return false;
+      }
     }
-  }
+    return true;
+  };
+  const bool inside = walk([&](const std::uint8_t* s, const std::uint8_t* d) {
+    return RunInsideBuffer(s, bytes, pair.In) && RunInsideBuffer(d, bytes, pair.Out);
+  });
+  if (!inside) return imaging::kEInvalidArg;
+  walk([&](const std::uint8_t* s, std::uint8_t* d) {
+    line(s, d);
+    return true;
+  });
+  return imaging::kSOk;
 }
 
 }  // namespace
@@ -56,12 +83,13 @@ HResult CopyImageLines(DSP_BUFFER& pair) {
   LCtrl l;
   InitLineControl(pair, l);
   if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
+  // A same-size copy never reads past the source region's line.
+  if (l.dst_width > l.src_width) return imaging::kEInvalidArg;
   const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
-  WalkRuns(
-      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, l.band_first_line, l.band_lines,
+  return WalkRuns(
+      l, pair, bytes, l.band_first_line, l.band_lines,
       [&](const std::uint8_t* s, std::uint8_t* d) { std::memmove(d, s, bytes); },
       [&](int r) { SetupLineControlRun(pair, l, r); });
-  return imaging::kSOk;
 }
 
 HResult ConvertColorSpaceLines(DSP_BUFFER& pair) {
@@ -69,20 +97,20 @@ HResult ConvertColorSpaceLines(DSP_BUFFER& pair) {
   if (matrix == nullptr) return CopyImageLines(pair);
   LCtrl l;
   InitLineControl(pair, l);
-  WorkBuffer work(static_cast<std::size_t>(std::max(l.src_width, 0)));
+  WorkBuffer work(static_cast<std::size_t>(std::max({l.src_width, l.dst_width, 0})));
   if (!work) return imaging::kEOutOfMemory;
   if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
+  if (l.dst_width > l.src_width) return imaging::kEInvalidArg;
   const ColorMatrixLineKernel convert =
       ColorMatrixLineTable[KernelTableIndex(pair.In.ePixelFormat)];
   const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
-  WalkRuns(
-      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, l.band_first_line, l.band_lines,
+  return WalkRuns(
+      l, pair, bytes, l.band_first_line, l.band_lines,
       [&](const std::uint8_t* s, std::uint8_t* d) {
         convert(s, work.data(), l.dst_columns, matrix);
         std::memcpy(d, work.data(), bytes);
       },
       [&](int r) { SetupLineControlRun(pair, l, r); });
-  return imaging::kSOk;
 }
 
 namespace {
@@ -103,11 +131,10 @@ HResult CopySubPixelImageLines(DSP_SUBPIXEL_BUFFER& pair) {
   InitSubPixelLineControl(pair, l);
   if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
   const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
-  WalkRuns(
-      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, 0, l.dst_height,
+  return WalkRuns(
+      l, pair, bytes, 0, l.dst_height,
       [&](const std::uint8_t* s, std::uint8_t* d) { std::memmove(d, s, bytes); },
       [&](int r) { SetupSubPixelRun(pair, l, r); });
-  return imaging::kSOk;
 }
 
 HResult ConvertColorSpaceSubPixelLines(DSP_SUBPIXEL_BUFFER& pair) {
@@ -115,7 +142,7 @@ HResult ConvertColorSpaceSubPixelLines(DSP_SUBPIXEL_BUFFER& pair) {
   if (matrix == nullptr) return CopySubPixelImageLines(pair);
   LCtrl l;
   InitSubPixelLineControl(pair, l);
-  WorkBuffer work(static_cast<std::size_t>(std::max(l.src_width, 0)));
+  WorkBuffer work(static_cast<std::size_t>(std::max({l.src_width, l.dst_width, 0})));
   if (!work) return imaging::kEOutOfMemory;
   if (l.number_of_runs == 0 || l.dst_width <= 0) return imaging::kSOk;
   const std::uint32_t bpp = BytesPerPixel(pair.In.ePixelFormat);
@@ -123,14 +150,13 @@ HResult ConvertColorSpaceSubPixelLines(DSP_SUBPIXEL_BUFFER& pair) {
   const ColorMatrixLineKernel convert =
       ColorMatrixLineTable[KernelTableIndex(pair.In.ePixelFormat)];
   const std::size_t bytes = static_cast<std::size_t>(l.dst_width);
-  WalkRuns(
-      l, pair.In.eImageOrientation, pair.Out.eImageOrientation, 0, l.dst_height,
+  return WalkRuns(
+      l, pair, bytes, 0, l.dst_height,
       [&](const std::uint8_t* s, std::uint8_t* d) {
         convert(s, work.data(), pixels, matrix);
         std::memcpy(d, work.data(), bytes);
       },
       [&](int r) { SetupSubPixelRun(pair, l, r); });
-  return imaging::kSOk;
 }
 
 HResult CopyOrConvertLines(DSP_BUFFER& pair) {

@@ -28,8 +28,16 @@ HResult CopySubPixelImageLines(DSP_SUBPIXEL_BUFFER& pair);
 HResult ConvertColorSpaceSubPixelLines(DSP_SUBPIXEL_BUFFER& pair);
 
 // The driver's choice between the two: converting when ConvertsColour, else a plain copy.
+// Each refuses with E_INVALIDARG, before writing anything, a pair whose runs would leave the
+// source region's line or either record's declared buffer.
 HResult CopyOrConvertLines(DSP_BUFFER& pair);
 HResult CopyOrConvertSubPixelLines(DSP_SUBPIXEL_BUFFER& pair);
+
+// What an operation returns for a copy's result: success and a refused pair as they are, any
+// other failure as E_FAIL.
+inline HResult LineCopyResult(HResult hr) {
+  return hr == imaging::kSOk || hr == imaging::kEInvalidArg ? hr : imaging::kEFail;
+}
 
 // After a sub-pixel engine wrote a run: the run's last (bottom counts) and first (top counts)
 // lines blend towards the format's edge line, the outermost line becoming the edge line itself.

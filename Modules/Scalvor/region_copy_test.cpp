@@ -146,5 +146,72 @@ TEST(RegionCopy, VerticalEdgeFadesRampTowardsTheEdgeLine) {
             std::vector<int>({2, 1, 2, 2, 9}));
 }
 
+// Records that disagree with each other or with their buffers are refused before a byte is
+// written, by every path that copies lines; the first row shows the shape is otherwise served.
+TEST(RegionCopy, RefusesRunsOutsideTheRecordsBeforeWriting) {
+  struct Case {
+    const char* name;
+    bool smart_copy;  // else the scaler's same-size path
+    void (*change)(DSP_BUFFER&);
+    HResult expected;
+  };
+  const Case cases[] = {
+      {"valid copy", true, [](DSP_BUFFER&) {}, imaging::kSOk},
+      {"valid same-size scale", false, [](DSP_BUFFER&) {}, imaging::kSOk},
+      {"output region wider than the source's", true,
+       [](DSP_BUFFER& p) {
+         p.Out.Buffer.Region = {{0, 0}, 24, 4};
+       },
+       imaging::kEInvalidArg},
+      {"wider, converting colour", true,
+       [](DSP_BUFFER& p) {
+         p.Out.Buffer.Region = {{0, 0}, 24, 4};
+         p.Out.eColorSpace = imaging::kColorSpaceBt709;
+       },
+       imaging::kEInvalidArg},
+      {"source stride shorter than its region", true,
+       [](DSP_BUFFER& p) { p.In.ulPrimaryStrideBytes = 16; }, imaging::kEInvalidArg},
+      {"source buffer shorter than a line", true, [](DSP_BUFFER& p) { p.In.Buffer.ulBytes = 20; },
+       imaging::kEInvalidArg},
+      {"destination buffer shorter than a line", true,
+       [](DSP_BUFFER& p) { p.Out.Buffer.ulBytes = 20; }, imaging::kEInvalidArg},
+      {"converting into a short destination", true,
+       [](DSP_BUFFER& p) {
+         p.Out.Buffer.ulBytes = 20;
+         p.Out.eColorSpace = imaging::kColorSpaceBt709;
+       },
+       imaging::kEInvalidArg},
+      {"null source buffer", true, [](DSP_BUFFER& p) { p.In.Buffer.pBuffer = nullptr; },
+       imaging::kEInvalidArg},
+      {"same-size scale from a short source", false,
+       [](DSP_BUFFER& p) { p.In.Buffer.ulBytes = 20; }, imaging::kEInvalidArg},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestImage in(20, 6, imaging::kUYVY16I);
+    TestImage out(24, 6, imaging::kUYVY16I);
+    in.Fill(3);
+    out.FillWith(7);
+    DSP_BUFFER pair = PairOf(in, out);
+    pair.Out.Buffer.Region = {{0, 0}, 20, 6};
+    c.change(pair);
+    const std::vector<std::uint8_t> before = out.Bytes();
+    HResult hr;
+    if (c.smart_copy) {
+      hr = DspBufferSmartCopy(&pair);
+    } else {
+      DspScalerParams params{};
+      params.Buffer = pair;
+      hr = DspScaler(&params);
+    }
+    EXPECT_EQ(hr, c.expected);
+    if (c.expected != imaging::kSOk) {
+      EXPECT_EQ(out.Bytes(), before);
+    }
+    EXPECT_TRUE(out.GuardsIntact());
+    EXPECT_TRUE(in.GuardsIntact());
+  }
+}
+
 }  // namespace
 }  // namespace scalvor

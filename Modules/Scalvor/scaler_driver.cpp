@@ -110,7 +110,7 @@ namespace {
 // One plane: the same-size copy, or the engine of the kind and class.
 HResult ScalePlane(DSP_BUFFER& pair, int kind, int resize_class, std::uint32_t options) {
   if (resize_class == kResizeNone) {
-    return CopyOrConvertLines(pair) == imaging::kSOk ? imaging::kSOk : imaging::kEFail;
+    return LineCopyResult(CopyOrConvertLines(pair));
   }
   return DispatchScaleEngine(pair, kind, resize_class, options);
 }
