@@ -74,6 +74,9 @@ constexpr bool IsBottomUpCode(std::uint32_t format) { return ClassOf(format) == 
 // The alpha plane lies right behind the colour plane; for the planar code 11 it lies behind
 // the chroma plane, which has as many lines as the luma plane.
 inline std::uint8_t* AlphaPlane(const MalvicImage& image) {
+  // An image without a buffer has no alpha plane either: an address computed from null would
+  // pass the walks' null check.
+  if (image.Buffer == nullptr) return nullptr;
   const std::uint64_t planes = image.Format == 11 ? 2 : 1;
   return image.Buffer + planes * image.Height * static_cast<std::uint64_t>(image.Stride);
 }
@@ -123,6 +126,7 @@ constexpr bool WalkFits(const Plane& plane, std::uint64_t first, std::uint64_t c
 
 // Address of byte `offset` of stored line `line`.
 inline std::uint8_t* LineAt(const Plane& plane, std::uint64_t line, std::uint64_t offset = 0) {
+  if (plane.base == nullptr) return nullptr;
   return plane.base + line * plane.stride + offset;
 }
 

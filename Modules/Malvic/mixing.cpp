@@ -519,7 +519,7 @@ HResult FindOpaqueBounds(const MalvicBoundsParams& p, MalvicRegion* result) {
   }
 
   std::int64_t min_x = width + 1, max_x = -1, min_y = height + 1, max_y = -1;
-  for (std::int64_t y = 0; y < height; ++y) {
+  for (std::int64_t y = 0; width > 0 && y < height; ++y) {
     const std::uint8_t* line = plane.base + first + y * step;
     for (std::int64_t x = 0; x < width; ++x) {
       const std::uint8_t alpha = rgba ? line[x * 4 + 3] : line[x];

@@ -400,6 +400,13 @@ TEST(OpaqueBoundsTest, ExtentsOfTheVisiblePixels) {
   p.Image.Format = 0;
   p.Region.Y = 10;
   EXPECT_EQ(FindOpaqueBounds(p, &r), kEInvalidArg);
+  // An image without a buffer is refused, also where its alpha plane would lie behind it.
+  p.Region.Y = 2;
+  p.Image.Buffer = nullptr;
+  for (const std::uint32_t format : {0u, 3u}) {
+    p.Image.Format = format;
+    EXPECT_EQ(FindOpaqueBounds(p, &r), kEInvalidArg) << format;
+  }
   EXPECT_TRUE(buffer.GuardsIntact());
 }
 
