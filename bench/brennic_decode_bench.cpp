@@ -120,13 +120,13 @@ BENCHMARK(BM_ConvertToUyvy)->Unit(benchmark::kMillisecond);
 // ReadBuffer over loopback: frames a second as a multiple of 29.97.
 void BM_ReadBuffer1080iMpeg2(benchmark::State& state) {
   bt::ConnectedLibrary lib;
-  bt::ClipSpec spec;
-  spec.key = "BENCH422";
-  spec.duration = 30;
-  spec.gop_n = 15;
-  spec.gop_m = 1;
-  bt::SetFormatBit(spec, 80 + 3);
-  bt::FakeClip clip = bt::MakeClip(spec);
+  bt::ClipSpec desc;
+  desc.key = "BENCH422";
+  desc.duration = 30;
+  desc.gop_n = 15;
+  desc.gop_m = 1;
+  bt::SetFormatBit(desc, 80 + 3);
+  bt::FakeClip clip = bt::MakeClip(desc);
   clip.transfer = bt::VideoScript(Mpeg2(), 1, false, false);
   lib.server.AddClip(clip);
   auto* reader = lib.brennic()->CreateVideoReader(ClipId::FromText("BENCH422").low(),

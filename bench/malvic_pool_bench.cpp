@@ -76,7 +76,7 @@ std::string Group(const std::string& job, std::uint32_t n) {
 
 void ScaleJobs() {
   struct Job {
-    malvic::CalibrationJobSpec spec;
+    malvic::CalibrationJobSpec desc;
     const char* name;
     int av;  // swscale format
     int sws_flags;
@@ -106,10 +106,10 @@ void ScaleJobs() {
   };
   static std::map<std::uint64_t, std::vector<std::uint8_t>> pictures;
   for (const Job& j : jobs) {
-    auto* job = new malvic::CalibrationJob(j.spec, pictures);
-    const std::uint32_t bpp = j.spec.format == 0 ? 4 : 2;
-    const double bytes = double(j.spec.src_width) * j.spec.src_height * bpp +
-                         double(j.spec.dst_width) * j.spec.dst_height * bpp;
+    auto* job = new malvic::CalibrationJob(j.desc, pictures);
+    const std::uint32_t bpp = j.desc.format == 0 ? 4 : 2;
+    const double bytes = double(j.desc.src_width) * j.desc.src_height * bpp +
+                         double(j.desc.dst_width) * j.desc.dst_height * bpp;
     for (std::uint32_t n : kWorkers) {
       const WorkerPoolConfig config{n, 1};
       CAnyObject* pool = job->is_dissolve() ? Api().CreateDissolveWorkers(&config)
@@ -152,7 +152,7 @@ void ScaleJobs() {
       out->linesize[0] = static_cast<int>(p.Out.Stride);
       Register(Group(j.name, n), threaded ? "swscale" : "swscale (1 thread)", bytes,
                [sws, in, out] { sws_scale_frame(sws, out, in); });
-      if (j.spec.format == 0) {
+      if (j.desc.format == 0) {
         // libyuv's ARGB scaler, each thread clipping its band of the destination.
         Register(Group(j.name, n), "libyuv bands", bytes, [n, p] {
           BandThreads(n).Run([&](std::uint32_t k, std::uint32_t count) {

@@ -51,13 +51,13 @@ testing::TransferScript PcmScript(int bits, int channels) {
 
 CAudioBufferReaderObj* OpenAudio(ConnectedLibrary& lib, const char* key, int bits, int channels,
                                  std::uint32_t frames = 300) {
-  ClipSpec spec;
-  spec.key = key;
-  spec.audio_channels = static_cast<std::uint8_t>(channels);
-  spec.audio_bits = static_cast<std::uint8_t>(bits);
-  spec.duration = frames;
-  testing::SetFormatBit(spec, 3);
-  testing::FakeClip clip = testing::MakeClip(spec);
+  ClipSpec desc;
+  desc.key = key;
+  desc.audio_channels = static_cast<std::uint8_t>(channels);
+  desc.audio_bits = static_cast<std::uint8_t>(bits);
+  desc.duration = frames;
+  testing::SetFormatBit(desc, 3);
+  testing::FakeClip clip = testing::MakeClip(desc);
   clip.transfer = PcmScript(bits, channels);
   lib.server.AddClip(clip);
   return lib.brennic()->CreateAudioReader(ClipKey(key).low(), ClipKey(key).high());
@@ -140,10 +140,10 @@ TEST(AudioReaderTest, BadRequestsAndTheEndOfTheClip) {
 
 TEST(AudioReaderTest, SharingOnlyWithAnOpenVideoReader) {
   ConnectedLibrary lib;
-  ClipSpec spec;
-  spec.key = "SHARE001";
-  testing::SetFormatBit(spec, 3);
-  lib.server.AddClip(testing::MakeClip(spec));
+  ClipSpec desc;
+  desc.key = "SHARE001";
+  testing::SetFormatBit(desc, 3);
+  lib.server.AddClip(testing::MakeClip(desc));
   auto* video =
       lib.brennic()->CreateVideoReader(ClipKey("SHARE001").low(), ClipKey("SHARE001").high(), 0);
   ASSERT_NE(video, nullptr);
@@ -185,13 +185,13 @@ TEST(AudioReaderTest, MpegTracksDecodeThroughTheCompressedPath) {
   lib.rirade.SetSetting(setting::kMediaConverterHandleUnsupportedAudio, 2);
   const testing::EncodedAudio mp2 = testing::EncodeMp2(2, 1152 * 60);
   ASSERT_FALSE(mp2.frames.empty());
-  ClipSpec spec;
-  spec.key = "MPEGAUD1";
-  spec.audio_channels = 2;
-  spec.duration = 25;
-  spec.audio_mask = 1;
-  testing::SetFormatBit(spec, 32 + 2);
-  testing::FakeClip clip = testing::MakeClip(spec);
+  ClipSpec desc;
+  desc.key = "MPEGAUD1";
+  desc.audio_channels = 2;
+  desc.duration = 25;
+  desc.audio_mask = 1;
+  testing::SetFormatBit(desc, 32 + 2);
+  testing::FakeClip clip = testing::MakeClip(desc);
   clip.fields[23] = std::string("\x01", 1) + std::string(31, '\0');  // track 0 is compressed
   // Unit k (2 fields, 1920 samples) carries the frames that start in it.
   clip.transfer = [mp2](const TransferRequest& r, DataLink& link) {

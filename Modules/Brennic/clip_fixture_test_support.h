@@ -31,8 +31,8 @@ struct ClipSpec {
   std::uint16_t adjust_word = 0;
 };
 
-inline void SetFormatBit(ClipSpec& spec, std::uint32_t bit) {
-  spec.format_bits[bit / 32] |= 1u << (bit % 32);
+inline void SetFormatBit(ClipSpec& desc, std::uint32_t bit) {
+  desc.format_bits[bit / 32] |= 1u << (bit % 32);
 }
 
 inline FakeClip MakeClip(const ClipSpec& s) {

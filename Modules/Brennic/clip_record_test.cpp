@@ -327,8 +327,8 @@ TEST_F(ClipInfoServerTest, ProxySettingIsReadOnceAndWrittenBack) {
 }
 
 TEST_F(ClipInfoServerTest, UserDataTravelsBothWays) {
-  testing::ClipSpec spec;
-  server_.AddClip(testing::MakeClip(spec));
+  testing::ClipSpec desc;
+  server_.AddClip(testing::MakeClip(desc));
   BrennicDefinitions::CClipInfoObj* info = brennic_.OpenClipInfo(
       ClipId::FromText("CLIP0001").low(), ClipId::FromText("CLIP0001").high());
   ASSERT_NE(info, nullptr);

@@ -37,26 +37,26 @@ void FillPicture(AVFrame* f, int index) {
 
 }  // namespace
 
-EncodedVideo EncodeVideo(const VideoSpec& spec) {
+EncodedVideo EncodeVideo(const VideoSpec& desc) {
   EncodedVideo out;
-  const AVCodec* codec = avcodec_find_encoder_by_name(spec.encoder.c_str());
+  const AVCodec* codec = avcodec_find_encoder_by_name(desc.encoder.c_str());
   if (codec == nullptr) return out;
   AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->width = spec.width;
-  c->height = spec.height;
-  c->pix_fmt = static_cast<AVPixelFormat>(spec.pixel_format);
-  c->time_base = AVRational{spec.rate_den, spec.rate_num};
-  c->framerate = AVRational{spec.rate_num, spec.rate_den};
-  c->gop_size = spec.gop;
+  c->width = desc.width;
+  c->height = desc.height;
+  c->pix_fmt = static_cast<AVPixelFormat>(desc.pixel_format);
+  c->time_base = AVRational{desc.rate_den, desc.rate_num};
+  c->framerate = AVRational{desc.rate_num, desc.rate_den};
+  c->gop_size = desc.gop;
   c->max_b_frames = 0;
-  c->bit_rate = spec.bitrate;
+  c->bit_rate = desc.bitrate;
   c->thread_count = 1;
-  if (spec.interlaced) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
-  if (spec.encoder == "libx264") {
+  if (desc.interlaced) c->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+  if (desc.encoder == "libx264") {
     av_opt_set(c->priv_data, "preset", "ultrafast", 0);
     av_opt_set(c->priv_data, "tune", "zerolatency", 0);
-    const std::string params = "keyint=" + std::to_string(spec.gop) +
-                               ":min-keyint=" + std::to_string(spec.gop) + ":scenecut=0:bframes=0";
+    const std::string params = "keyint=" + std::to_string(desc.gop) +
+                               ":min-keyint=" + std::to_string(desc.gop) + ":scenecut=0:bframes=0";
     av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
   }
   if (avcodec_open2(c, codec, nullptr) < 0) {
@@ -77,11 +77,11 @@ EncodedVideo EncodeVideo(const VideoSpec& spec) {
       av_packet_unref(packet);
     }
   };
-  for (int i = 0; i < spec.frames; ++i) {
+  for (int i = 0; i < desc.frames; ++i) {
     av_frame_make_writable(frame);
     FillPicture(frame, i);
     frame->pts = i;
-    frame->interlaced_frame = spec.interlaced ? 1 : 0;
+    frame->interlaced_frame = desc.interlaced ? 1 : 0;
     frame->top_field_first = 1;
     avcodec_send_frame(c, frame);
     drain();

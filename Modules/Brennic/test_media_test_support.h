@@ -33,7 +33,7 @@ struct EncodedVideo {
 };
 
 // Empty when the encoder is missing or refuses the set-up.
-EncodedVideo EncodeVideo(const VideoSpec& spec);
+EncodedVideo EncodeVideo(const VideoSpec& desc);
 
 // libavcodec's own decode of the stream, each picture converted into a packed 4:2:2 picture of
 // `width` x `height` (UYVY or YUYV) by the library's conversion.

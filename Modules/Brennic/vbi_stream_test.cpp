@@ -30,11 +30,11 @@ std::string CaptionBlock(CaptionState& state, std::uint32_t field) {
 
 TEST(VbiStreamTest, AnswersFromTheRecordsOfTheTimelinesClip) {
   ConnectedLibrary lib;
-  testing::ClipSpec spec;
-  spec.key = "CAPTION1";
-  spec.duration = 600;
-  testing::SetFormatBit(spec, 80 + 3);  // 1080 lines: ancillary captions 1920 wide
-  testing::FakeClip clip = testing::MakeClip(spec);
+  testing::ClipSpec desc;
+  desc.key = "CAPTION1";
+  desc.duration = 600;
+  testing::SetFormatBit(desc, 80 + 3);  // 1080 lines: ancillary captions 1920 wide
+  testing::FakeClip clip = testing::MakeClip(desc);
   clip.transfer = [](const testing::TransferRequest& r, testing::DataLink& link) {
     CaptionState state;
     std::string out;

@@ -37,7 +37,7 @@ struct CodecCase {
   int vbi_rows;  // rows above the picture in the coded raster
 };
 
-VideoSpec Spec(const char* encoder, int w, int h, AVPixelFormat f, int num, int den, int gop,
+VideoSpec Desc(const char* encoder, int w, int h, AVPixelFormat f, int num, int den, int gop,
                bool interlaced = false) {
   VideoSpec s;
   s.encoder = encoder;
@@ -78,15 +78,15 @@ void CheckCodecs(std::initializer_list<CodecCase> cases) {
     testing::LibraryCounts counts;
     counts.pal = c.pal;
     ConnectedLibrary lib(counts);
-    ClipSpec spec;
-    spec.key = "CODEC001";
-    spec.kind = c.kind;
-    spec.gop_n = static_cast<std::uint8_t>(c.video.gop);
-    spec.gop_m = 1;
-    spec.duration = c.field_records ? 5 : 10;
-    testing::SetFormatBit(spec, c.format_bit);
-    if (c.reduced) spec.format_bits[3] |= 0x100;
-    testing::FakeClip clip = testing::MakeClip(spec);
+    ClipSpec desc;
+    desc.key = "CODEC001";
+    desc.kind = c.kind;
+    desc.gop_n = static_cast<std::uint8_t>(c.video.gop);
+    desc.gop_m = 1;
+    desc.duration = c.field_records ? 5 : 10;
+    testing::SetFormatBit(desc, c.format_bit);
+    if (c.reduced) desc.format_bits[3] |= 0x100;
+    testing::FakeClip clip = testing::MakeClip(desc);
     clip.transfer = testing::VideoScript(video, c.record_codec, c.field_records, c.pal);
     lib.server.AddClip(clip);
 
@@ -123,41 +123,41 @@ void CheckCodecs(std::initializer_list<CodecCase> cases) {
 
 TEST(VideoReaderTest, TallMpeg2PicturesMatchLibavcodec) {
   CheckCodecs({{"MPEG-2 4:2:2, 512 lines", false,
-                Spec("mpeg2video", 720, 512, AV_PIX_FMT_YUV422P, 30000, 1001, 5, true),
+                Desc("mpeg2video", 720, 512, AV_PIX_FMT_YUV422P, 30000, 1001, 5, true),
                 VideoCodec::kMpeg2, 1, 1, 16 + 3, false, false, 1, 32},
                {"MPEG-2 4:2:2, 608 lines", true,
-                Spec("mpeg2video", 720, 608, AV_PIX_FMT_YUV422P, 25, 1, 5, true),
+                Desc("mpeg2video", 720, 608, AV_PIX_FMT_YUV422P, 25, 1, 5, true),
                 VideoCodec::kMpeg2, 1, 1, 48 + 2, false, false, 1, 32}});
 }
 
 TEST(VideoReaderTest, Hd1080Mpeg2MatchesLibavcodec) {
   CheckCodecs(
-      {{"MPEG-2 1080", false, Spec("mpeg2video", 1920, 1080, AV_PIX_FMT_YUV420P, 30000, 1001, 5),
+      {{"MPEG-2 1080", false, Desc("mpeg2video", 1920, 1080, AV_PIX_FMT_YUV420P, 30000, 1001, 5),
         VideoCodec::kMpeg2, 1, 1, 80 + 3, false, false, 1, 0}});
 }
 
 TEST(VideoReaderTest, H264MatchesLibavcodec) {
   CheckCodecs(
-      {{"H.264 720p59.94", false, Spec("libx264", 1280, 720, AV_PIX_FMT_YUV420P, 60000, 1001, 5),
+      {{"H.264 720p59.94", false, Desc("libx264", 1280, 720, AV_PIX_FMT_YUV420P, 60000, 1001, 5),
         VideoCodec::kH264, 10, 10, 64 + 6, false, true, 0, 0}});
 }
 
 TEST(VideoReaderTest, DvFamilyMatchesLibavcodec) {
-  CheckCodecs({{"DV25", false, Spec("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true),
+  CheckCodecs({{"DV25", false, Desc("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true),
                 VideoCodec::kDv, 4, 4, 0 + 3, false, false, 0, 0},
-               {"DV50", true, Spec("dvvideo", 720, 576, AV_PIX_FMT_YUV422P, 25, 1, 1, true),
+               {"DV50", true, Desc("dvvideo", 720, 576, AV_PIX_FMT_YUV422P, 25, 1, 1, true),
                 VideoCodec::kDv, 5, 5, 32 + 2, false, false, 0, 0},
-               {"DVCPRO HD", true, Spec("dvvideo", 1440, 1080, AV_PIX_FMT_YUV422P, 25, 1, 1, true),
+               {"DVCPRO HD", true, Desc("dvvideo", 1440, 1080, AV_PIX_FMT_YUV422P, 25, 1, 1, true),
                 VideoCodec::kDv, 6, 0x16, 80 + 2, true, false, 0, 0}});
 }
 
 TEST(VideoReaderTest, RequestsRefusedBeforeAnyServerWork) {
   ConnectedLibrary lib;
-  ClipSpec spec;
-  spec.key = "SHORT001";
-  spec.duration = 10;
-  testing::SetFormatBit(spec, 3);
-  lib.server.AddClip(testing::MakeClip(spec));
+  ClipSpec desc;
+  desc.key = "SHORT001";
+  desc.duration = 10;
+  testing::SetFormatBit(desc, 3);
+  lib.server.AddClip(testing::MakeClip(desc));
   CVideoBufferReaderObj* reader = lib.brennic()->CreateVideoReader(
       testing::ClipKey("SHORT001").low(), testing::ClipKey("SHORT001").high(), 0);
   ASSERT_NE(reader, nullptr);
@@ -192,12 +192,12 @@ TEST(VideoReaderTest, RequestsRefusedBeforeAnyServerWork) {
 
 TEST(VideoReaderTest, GrowingClipsGiveBlackInTheGapsAndFollowTheDuration) {
   ConnectedLibrary lib;
-  ClipSpec spec;
-  spec.key = "GROW0001";
-  spec.flags = 0x44;
-  spec.duration = 300;
-  testing::SetFormatBit(spec, 3);
-  testing::FakeClip clip = testing::MakeClip(spec);
+  ClipSpec desc;
+  desc.key = "GROW0001";
+  desc.flags = 0x44;
+  desc.duration = 300;
+  testing::SetFormatBit(desc, 3);
+  testing::FakeClip clip = testing::MakeClip(desc);
   auto tc = [](std::int64_t f) { return FramesToTimecode(f, kStandard525, false); };
   clip.marks = {{tc(0), tc(100)}, {tc(200), tc(300)}};
   clip.transfer = [](const testing::TransferRequest&, testing::DataLink& link) {
@@ -238,14 +238,14 @@ TEST(VideoReaderTest, WithoutTheWorkerLibraryRgbComesFromTheOwnConverter) {
   counts.no_worker_scaling = true;
   ConnectedLibrary lib(counts);
   const EncodedVideo video =
-      testing::EncodeVideo(Spec("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true));
+      testing::EncodeVideo(Desc("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true));
   ASSERT_EQ(video.units.size(), 10u);
-  ClipSpec spec;
-  spec.key = "RGBCLIP1";
-  spec.kind = 4;
-  spec.duration = 10;
-  testing::SetFormatBit(spec, 3);
-  testing::FakeClip clip = testing::MakeClip(spec);
+  ClipSpec desc;
+  desc.key = "RGBCLIP1";
+  desc.kind = 4;
+  desc.duration = 10;
+  testing::SetFormatBit(desc, 3);
+  testing::FakeClip clip = testing::MakeClip(desc);
   clip.transfer = testing::VideoScript(video, 4, false, false);
   lib.server.AddClip(clip);
   CVideoBufferReaderObj* reader = lib.brennic()->CreateVideoReader(
@@ -299,14 +299,14 @@ TEST(VideoReaderTest, TheWorkerLibraryConvertsScalesAndAdjusts) {
   counts.malvic_binding = &binding;
   ConnectedLibrary lib(counts);
   const EncodedVideo video =
-      testing::EncodeVideo(Spec("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true));
+      testing::EncodeVideo(Desc("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true));
   ASSERT_EQ(video.units.size(), 10u);
-  ClipSpec spec;
-  spec.key = "MALVIC01";
-  spec.kind = 4;
-  spec.duration = 10;
-  testing::SetFormatBit(spec, 3);
-  testing::FakeClip clip = testing::MakeClip(spec);
+  ClipSpec desc;
+  desc.key = "MALVIC01";
+  desc.kind = 4;
+  desc.duration = 10;
+  testing::SetFormatBit(desc, 3);
+  testing::FakeClip clip = testing::MakeClip(desc);
   clip.id_data[24] = 30;   // brightness
   clip.id_data[27] = 180;  // hue, big-endian on the wire: no change
   clip.transfer = testing::VideoScript(video, 4, false, false);
@@ -359,17 +359,17 @@ TEST(VideoReaderTest, FixedHdSizesScaleOnTheWorkerPool) {
   counts.pal = true;
   counts.malvic_binding = &binding;
   ConnectedLibrary lib(counts);
-  VideoSpec hd = Spec("dvvideo", 1440, 1080, AV_PIX_FMT_YUV422P, 25, 1, 1, true);
+  VideoSpec hd = Desc("dvvideo", 1440, 1080, AV_PIX_FMT_YUV422P, 25, 1, 1, true);
   hd.frames = 2;
   const EncodedVideo video = testing::EncodeVideo(hd);
   ASSERT_EQ(video.units.size(), 2u);
-  ClipSpec spec;
-  spec.key = "FIXEDHD1";
-  spec.kind = 0x16;
-  spec.duration = 2;
-  testing::SetFormatBit(spec, 80 + 2);
-  spec.format_bits[3] |= 0x100;
-  testing::FakeClip clip = testing::MakeClip(spec);
+  ClipSpec desc;
+  desc.key = "FIXEDHD1";
+  desc.kind = 0x16;
+  desc.duration = 2;
+  testing::SetFormatBit(desc, 80 + 2);
+  desc.format_bits[3] |= 0x100;
+  testing::FakeClip clip = testing::MakeClip(desc);
   clip.transfer = testing::VideoScript(video, 6, false, true);
   lib.server.AddClip(clip);
   CVideoBufferReaderObj* reader = lib.brennic()->CreateVideoReader(
@@ -407,7 +407,7 @@ TEST(VideoReaderTest, TheCodecPlugInDecodesTheDvClipsThatNeedIt) {
   void* plug_in = binding.CallEntry();
   ASSERT_NE(plug_in, nullptr);
   const EncodedVideo video =
-      testing::EncodeVideo(Spec("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true));
+      testing::EncodeVideo(Desc("dvvideo", 720, 480, AV_PIX_FMT_YUV411P, 30000, 1001, 1, true));
   ASSERT_EQ(video.units.size(), 10u);
   for (bool with_plug_in : {true, false}) {
     SCOPED_TRACE(with_plug_in);
@@ -415,12 +415,12 @@ TEST(VideoReaderTest, TheCodecPlugInDecodesTheDvClipsThatNeedIt) {
     counts.codec_interface = with_plug_in ? plug_in : nullptr;
     ConnectedLibrary lib(counts);
     lib.rirade.SetBool(bool_option::kCodecPlugInDecoding, true);
-    ClipSpec spec;
-    spec.key = "PLUGIN01";
-    spec.kind = 6;
-    spec.duration = 10;
-    testing::SetFormatBit(spec, 3);
-    testing::FakeClip clip = testing::MakeClip(spec);
+    ClipSpec desc;
+    desc.key = "PLUGIN01";
+    desc.kind = 6;
+    desc.duration = 10;
+    testing::SetFormatBit(desc, 3);
+    testing::FakeClip clip = testing::MakeClip(desc);
     clip.id_data[11] = 100;  // a data rate above 60
     clip.transfer = testing::VideoScript(video, 6, false, false);
     lib.server.AddClip(clip);

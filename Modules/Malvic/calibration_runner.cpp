@@ -110,13 +110,13 @@ std::vector<CalibrationJobSpec> CalibrationJobSpecs() {
   return specs;
 }
 
-CalibrationJob::CalibrationJob(const CalibrationJobSpec& spec,
+CalibrationJob::CalibrationJob(const CalibrationJobSpec& desc,
                                std::map<std::uint64_t, std::vector<std::uint8_t>>& pictures)
-    : spec_(spec) {
-  const std::uint32_t f = spec.format;
-  if (spec.kind == kKindDissolve) {
+    : spec_(desc) {
+  const std::uint32_t f = desc.format;
+  if (desc.kind == kKindDissolve) {
     MalvicDefinitions::MalvicDissolveParams& p = dissolve_.Params;
-    const std::uint32_t w = spec.src_width, h = spec.src_height;
+    const std::uint32_t w = desc.src_width, h = desc.src_height;
     p.A = PictureImage(Picture(pictures, f, w, h, 0), f, w, h);
     p.B = PictureImage(Picture(pictures, f, w, h, 1), f, w, h);
     p.Out = PictureImage(Picture(pictures, f, w, h, 2), f, w, h);
@@ -126,24 +126,24 @@ CalibrationJob::CalibrationJob(const CalibrationJobSpec& spec,
     p.Level = 0.5;
     return;
   }
-  settings_.ScalerMode = spec.kind == kKindAnamorphic ? 2 : 0;
+  settings_.ScalerMode = desc.kind == kKindAnamorphic ? 2 : 0;
   settings_.FilterType =
-      (spec.kind == kKindGeneralFos || spec.kind == kKindGeneralFosFir || spec.kind == kKindAnamorphic)
+      (desc.kind == kKindGeneralFos || desc.kind == kKindGeneralFosFir || desc.kind == kKindAnamorphic)
           ? 1
           : 0;
   MalvicDefinitions::MalvicScaleParams& p = scale_.Params;
   p.FilterSettings = &settings_;
-  if (spec.kind == kKindGeneralZosFir || spec.kind == kKindGeneralFosFir) {
-    taps_ = {spec.taps, 50, 0, spec.taps, 50};
+  if (desc.kind == kKindGeneralZosFir || desc.kind == kKindGeneralFosFir) {
+    taps_ = {desc.taps, 50, 0, desc.taps, 50};
     p.UseTaps = 1;
     p.Taps = &taps_;
   }
-  p.In = PictureImage(Picture(pictures, f, spec.src_width, spec.src_height, 0), f, spec.src_width,
-                      spec.src_height);
-  p.Out = PictureImage(Picture(pictures, f, spec.dst_width, spec.dst_height, 3), f,
-                       spec.dst_width, spec.dst_height);
-  p.InRegion = {0, 0, 0, spec.src_width, spec.src_height};
-  p.OutRegion = {0, 0, 0, spec.dst_width, spec.dst_height};
+  p.In = PictureImage(Picture(pictures, f, desc.src_width, desc.src_height, 0), f, desc.src_width,
+                      desc.src_height);
+  p.Out = PictureImage(Picture(pictures, f, desc.dst_width, desc.dst_height, 3), f,
+                       desc.dst_width, desc.dst_height);
+  p.InRegion = {0, 0, 0, desc.src_width, desc.src_height};
+  p.OutRegion = {0, 0, 0, desc.dst_width, desc.dst_height};
 }
 
 void CalibrationJob::Run(CInterface& api, CAnyObject* pool) const {
@@ -163,9 +163,9 @@ platform::IniDocument RunCalibration(CInterface& api, const CalibrationRunOption
 
   std::map<std::uint64_t, std::vector<std::uint8_t>> pictures;
   std::vector<std::unique_ptr<CalibrationJob>> jobs;
-  for (const CalibrationJobSpec& spec : CalibrationJobSpecs()) {
-    if (!options.include || options.include(spec)) {
-      jobs.push_back(std::make_unique<CalibrationJob>(spec, pictures));
+  for (const CalibrationJobSpec& desc : CalibrationJobSpecs()) {
+    if (!options.include || options.include(desc)) {
+      jobs.push_back(std::make_unique<CalibrationJob>(desc, pictures));
     }
   }
   std::vector<std::vector<double>> times(jobs.size(), std::vector<double>(workers, 0.0));
@@ -199,10 +199,10 @@ platform::IniDocument RunCalibration(CInterface& api, const CalibrationRunOption
   results.Write("Calibration setup", "Total worker threads", std::to_string(workers));
   std::map<CalibrationKind, int> entries;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
-    const CalibrationJobSpec& spec = jobs[j]->spec();
-    const std::string entry = std::string(kEntryPrefixes[spec.kind]) +
-                              std::to_string(++entries[spec.kind]);
-    results.Write("Results", entry + "_Comment", spec.Comment());
+    const CalibrationJobSpec& desc = jobs[j]->desc();
+    const std::string entry = std::string(kEntryPrefixes[desc.kind]) +
+                              std::to_string(++entries[desc.kind]);
+    results.Write("Results", entry + "_Comment", desc.Comment());
     for (std::uint32_t w = 1; w <= workers; ++w) {
       char value[32];
       std::snprintf(value, sizeof value, "%.4f", times[j][w - 1]);

@@ -38,10 +38,10 @@ std::vector<CalibrationJobSpec> CalibrationJobSpecs();
 // and size are shared between jobs.
 class CalibrationJob {
  public:
-  CalibrationJob(const CalibrationJobSpec& spec,
+  CalibrationJob(const CalibrationJobSpec& desc,
                  std::map<std::uint64_t, std::vector<std::uint8_t>>& pictures);
 
-  const CalibrationJobSpec& spec() const { return spec_; }
+  const CalibrationJobSpec& desc() const { return spec_; }
   bool is_dissolve() const { return spec_.kind == kKindDissolve; }
   const MalvicDefinitions::DataScale& scale() const { return scale_; }
   const MalvicDefinitions::DataDissolve& dissolve() const { return dissolve_; }

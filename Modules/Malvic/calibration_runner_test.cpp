@@ -15,7 +15,7 @@ using testing::TestLibrary;
 TEST(CalibrationJobsTest, TheSixTablesAreCoveredAndEveryCommentParses) {
   const std::vector<CalibrationJobSpec> specs = CalibrationJobSpecs();
   std::map<CalibrationKind, int> count;
-  for (const CalibrationJobSpec& spec : specs) ++count[spec.kind];
+  for (const CalibrationJobSpec& desc : specs) ++count[desc.kind];
   EXPECT_EQ(count[kKindDissolve], 8);
   EXPECT_EQ(count[kKindGeneralZos], 32);
   EXPECT_EQ(count[kKindGeneralFos], 32);
@@ -24,11 +24,11 @@ TEST(CalibrationJobsTest, TheSixTablesAreCoveredAndEveryCommentParses) {
   EXPECT_EQ(count[kKindAnamorphic], 12);
   // Each comment names a measured row of its table, and no two jobs share one.
   std::set<std::pair<int, std::vector<int>>> rows;
-  for (const CalibrationJobSpec& spec : specs) {
-    const CalibrationTable table(spec.kind, {2, 6, 6, 3});
-    const auto indices = table.ParseComment(spec.Comment());
-    ASSERT_TRUE(indices.has_value()) << spec.Comment();
-    EXPECT_TRUE(rows.insert({spec.kind, *indices}).second) << spec.Comment();
+  for (const CalibrationJobSpec& desc : specs) {
+    const CalibrationTable table(desc.kind, {2, 6, 6, 3});
+    const auto indices = table.ParseComment(desc.Comment());
+    ASSERT_TRUE(indices.has_value()) << desc.Comment();
+    EXPECT_TRUE(rows.insert({desc.kind, *indices}).second) << desc.Comment();
   }
 }
 
@@ -37,10 +37,10 @@ TEST(CalibrationRunTest, AShortRunWritesAFileTheLibraryLoads) {
   CalibrationRunOptions options;
   options.max_workers = 2;
   options.repetitions = 1;
-  options.include = [](const CalibrationJobSpec& spec) {
-    return spec.src_width == 720 && spec.src_height == 480 && spec.dst_width == 720 &&
-           spec.dst_height == 480 && spec.taps != 15 &&
-           (spec.kind == kKindDissolve || spec.kind == kKindGeneralFosFir);
+  options.include = [](const CalibrationJobSpec& desc) {
+    return desc.src_width == 720 && desc.src_height == 480 && desc.dst_width == 720 &&
+           desc.dst_height == 480 && desc.taps != 15 &&
+           (desc.kind == kKindDissolve || desc.kind == kKindGeneralFosFir);
   };
   const platform::IniDocument results = RunCalibration(t.api(), options, "HOST");
   const std::vector<std::string> sections = results.SectionNames();

@@ -54,13 +54,13 @@ QString FileCommands::NativePath(const QString& path) const {
 
 FileDialogSpec FileCommands::PlaylistDialog(bool save, const QString& title,
                                             bool offer_last) const {
-  FileDialogSpec spec;
-  spec.save = save;
-  spec.title = title;
-  spec.description = QStringLiteral("Play List Files");
-  spec.pattern = QStringLiteral("*.PLF");
-  if (offer_last) spec.initial_path = NativePath(parts_.tables.LastFileName);
-  return spec;
+  FileDialogSpec desc;
+  desc.save = save;
+  desc.title = title;
+  desc.description = QStringLiteral("Play List Files");
+  desc.pattern = QStringLiteral("*.PLF");
+  if (offer_last) desc.initial_path = NativePath(parts_.tables.LastFileName);
+  return desc;
 }
 
 void FileCommands::SetSourceName(int playlist, const QString& name) {

@@ -28,7 +28,7 @@ struct FileDialogSpec {
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  virtual void Choose(const FileDialogSpec& spec,
+  virtual void Choose(const FileDialogSpec& desc,
                       std::function<void(std::optional<QString>)> done) = 0;
 };
 

@@ -22,9 +22,9 @@ using mainwindow::BoxAnswer;
 // The file dialog answers from a script: a path, or cancel (nullopt).
 class ScriptedFileDialogs : public FileDialogs {
  public:
-  void Choose(const FileDialogSpec& spec,
+  void Choose(const FileDialogSpec& desc,
               std::function<void(std::optional<QString>)> done) override {
-    asked.push_back(spec);
+    asked.push_back(desc);
     std::optional<QString> answer;
     if (!answers.empty()) {
       answer = answers.front();

@@ -23,15 +23,15 @@ class FakeStationUi : public serverlink::ChannelViewSink,
                       public mainwindow::MainWindowControl {
  public:
   struct Box {
-    mainwindow::MessageSpec spec;
+    mainwindow::MessageSpec desc;
     std::function<void(mainwindow::BoxAnswer)> continuation;
   };
 
   // OperatorDialogs: kept until Answer() (or answered at once from `scripted`).
-  void ShowMessage(const mainwindow::MessageSpec& spec,
+  void ShowMessage(const mainwindow::MessageSpec& desc,
                    std::function<void(mainwindow::BoxAnswer)> continuation) override {
-    boxes.push_back({spec, std::move(continuation)});
-    shown.push_back(spec);
+    boxes.push_back({desc, std::move(continuation)});
+    shown.push_back(desc);
     if (!scripted.empty()) {
       const mainwindow::BoxAnswer answer = scripted.front();
       scripted.pop_front();
@@ -48,11 +48,11 @@ class FakeStationUi : public serverlink::ChannelViewSink,
   void Ask(const QString& title, const QString& text, bool yes_no,
            std::function<void(serverlink::OperatorPrompt::Answer)> continuation) override {
     using PromptAnswer = serverlink::OperatorPrompt::Answer;
-    mainwindow::MessageSpec spec{
+    mainwindow::MessageSpec desc{
         title, text, mainwindow::BoxIcon::kQuestion,
         yes_no ? mainwindow::BoxButtons::kYesNo : mainwindow::BoxButtons::kOk,
         mainwindow::BoxAnswer::kNo};
-    ShowMessage(spec, [continuation](mainwindow::BoxAnswer a) {
+    ShowMessage(desc, [continuation](mainwindow::BoxAnswer a) {
       if (continuation) {
         continuation(a == mainwindow::BoxAnswer::kYes  ? PromptAnswer::kYes
                      : a == mainwindow::BoxAnswer::kNo ? PromptAnswer::kNo

@@ -34,42 +34,42 @@ std::int16_t* AreaRegistry::OpenFlags(const QString& form) {
   return nullptr;
 }
 
-void AreaRegistry::RegisterWindow(WindowSpec spec) {
-  if (spec.slot_count < 1) spec.slot_count = 1;
+void AreaRegistry::RegisterWindow(WindowSpec desc) {
+  if (desc.slot_count < 1) desc.slot_count = 1;
   Kind kind;
-  kind.instances.resize(static_cast<size_t>(spec.slot_count) + 1);
-  kind.flags = spec.slot_count > 1 ? OpenFlags(spec.form) : nullptr;
-  const QString name = spec.form;
-  kind.spec = std::move(spec);
+  kind.instances.resize(static_cast<size_t>(desc.slot_count) + 1);
+  kind.flags = desc.slot_count > 1 ? OpenFlags(desc.form) : nullptr;
+  const QString name = desc.form;
+  kind.desc = std::move(desc);
   kinds_[name] = std::move(kind);
   emit RegistryChanged();
 }
 
 bool AreaRegistry::HasOpener(const QString& form) const {
   const Kind* kind = Find(form);
-  return kind != nullptr && static_cast<bool>(kind->spec.create);
+  return kind != nullptr && static_cast<bool>(kind->desc.create);
 }
 
 int AreaRegistry::Slots(const QString& form) const {
   const Kind* kind = Find(form);
-  return kind == nullptr ? 0 : kind->spec.slot_count;
+  return kind == nullptr ? 0 : kind->desc.slot_count;
 }
 
 bool AreaRegistry::IsMdiChild(const QString& form) const {
   const Kind* kind = Find(form);
-  return kind != nullptr && kind->spec.mdi_child;
+  return kind != nullptr && kind->desc.mdi_child;
 }
 
 QObject* AreaRegistry::Instance(const QString& form, int slot) const {
   const Kind* kind = Find(form);
-  if (kind == nullptr || slot < 1 || slot > kind->spec.slot_count) return nullptr;
+  if (kind == nullptr || slot < 1 || slot > kind->desc.slot_count) return nullptr;
   return kind->instances[static_cast<size_t>(slot)].data();
 }
 
 OpenedWindow AreaRegistry::Open(const QString& form, int slot) {
   Kind* kind = Find(form);
-  if (kind == nullptr || !kind->spec.create) return {};
-  const int slot_count = kind->spec.slot_count;
+  if (kind == nullptr || !kind->desc.create) return {};
+  const int slot_count = kind->desc.slot_count;
   const bool by_number = form == form::kRundown;
   if (slot_count > 1 && !by_number) {
     // The lowest slot whose flag is clear; with every slot open nothing happens.
@@ -89,7 +89,7 @@ OpenedWindow AreaRegistry::Open(const QString& form, int slot) {
   opened.slot = slot;
   QPointer<QObject>& instance = kind->instances[static_cast<size_t>(slot)];
   if (instance.isNull()) {
-    QObject* window = kind->spec.create(slot);
+    QObject* window = kind->desc.create(slot);
     if (window == nullptr) return {};
     window->setProperty("Tag", QString::number(slot));
     instance = window;

@@ -170,7 +170,7 @@ class AreaRegistry : public QObject {
   ~AreaRegistry() override;
 
   // --- Windows ---
-  void RegisterWindow(WindowSpec spec);
+  void RegisterWindow(WindowSpec desc);
   bool HasOpener(const QString& form) const;
   int Slots(const QString& form) const;
   bool IsMdiChild(const QString& form) const;
@@ -222,7 +222,7 @@ class AreaRegistry : public QObject {
 
  private:
   struct Kind {
-    WindowSpec spec;
+    WindowSpec desc;
     std::vector<QPointer<QObject>> instances;  // 1..slots
     std::int16_t* flags = nullptr;             // 1..slots; multi-instance forms only
   };

@@ -25,7 +25,7 @@ struct MessageSpec {
 class OperatorDialogs {
  public:
   virtual ~OperatorDialogs() = default;
-  virtual void ShowMessage(const MessageSpec& spec,
+  virtual void ShowMessage(const MessageSpec& desc,
                            std::function<void(BoxAnswer)> continuation = {}) = 0;
 };
 

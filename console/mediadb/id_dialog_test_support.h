@@ -60,10 +60,10 @@ class RecordingCommands : public IdCommandPort {
 // Boxes are answered by the test, oldest first, as the operator would.
 class WaitingDialogs : public mainwindow::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& spec,
+  void ShowMessage(const mainwindow::MessageSpec& desc,
                    std::function<void(mainwindow::BoxAnswer)> continuation) override {
-    shown.push_back(spec.text.toStdString());
-    specs.push_back(spec);
+    shown.push_back(desc.text.toStdString());
+    specs.push_back(desc);
     waiting.push_back(std::move(continuation));
   }
   void Answer(mainwindow::BoxAnswer answer) {

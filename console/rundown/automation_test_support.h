@@ -136,9 +136,9 @@ class RecordingPopup final : public GridPopupCommands {
 // `fallback`.
 class ScriptedDialogs final : public mainwindow::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& spec,
+  void ShowMessage(const mainwindow::MessageSpec& desc,
                    std::function<void(mainwindow::BoxAnswer)> continuation) override {
-    shown << spec.title + u'|' + spec.text;
+    shown << desc.title + u'|' + desc.text;
     if (!continuation) return;
     const mainwindow::BoxAnswer answer = answers.empty() ? fallback : answers.front();
     if (!answers.empty()) answers.pop_front();

@@ -191,15 +191,15 @@ void RundownWindowLogic::Deactivate() {
 }
 
 void RundownWindowLogic::QueryClose(std::function<void(bool close)> close) {
-  mainwindow::MessageSpec spec;
-  spec.title = QStringLiteral("Save Playlist");
-  spec.text = QStringLiteral("Would you like to save this playlist (") + Label() +
+  mainwindow::MessageSpec desc;
+  desc.title = QStringLiteral("Save Playlist");
+  desc.text = QStringLiteral("Would you like to save this playlist (") + Label() +
               QStringLiteral(") before you close it?");
-  spec.icon = mainwindow::BoxIcon::kWarning;
-  spec.buttons = mainwindow::BoxButtons::kYesNo;
-  spec.default_answer = mainwindow::BoxAnswer::kNo;
+  desc.icon = mainwindow::BoxIcon::kWarning;
+  desc.buttons = mainwindow::BoxButtons::kYesNo;
+  desc.default_answer = mainwindow::BoxAnswer::kNo;
   // The box offers Cancel beside Yes and No: an answer other than Yes or No keeps the window.
-  parts_.dialogs.ShowMessage(spec, [this, close](mainwindow::BoxAnswer answer) {
+  parts_.dialogs.ShowMessage(desc, [this, close](mainwindow::BoxAnswer answer) {
     if (answer == mainwindow::BoxAnswer::kNo) {
       Unload();
       close(true);
@@ -272,12 +272,12 @@ void RundownWindowLogic::SwitchOnline() {
          mainwindow::BoxIcon::kWarning});
     return;
   }
-  mainwindow::MessageSpec spec{
+  mainwindow::MessageSpec desc{
       QStringLiteral("Warning to Cue Event(s)"),
       QStringLiteral("Warning!!!  You are about to turn this playlist On-Line.  Would you like the "
                      "system to cue the first available event(s) on the play list?"),
       mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kYesNo, mainwindow::BoxAnswer::kNo};
-  parts_.dialogs.ShowMessage(spec, [this](mainwindow::BoxAnswer answer) {
+  parts_.dialogs.ShowMessage(desc, [this](mainwindow::BoxAnswer answer) {
     parts_.tables.PlaylistOnline[static_cast<std::size_t>(parts_.playlist)] = -1;
     ApplyOnlineState(answer == mainwindow::BoxAnswer::kYes);
   });

@@ -4,18 +4,18 @@
 
 namespace station {
 
-void QtFileDialogs::Choose(const FileDialogSpec& spec,
+void QtFileDialogs::Choose(const FileDialogSpec& desc,
                            std::function<void(std::optional<QString>)> done) {
-  auto* dialog = new QFileDialog(parent_, spec.title);
+  auto* dialog = new QFileDialog(parent_, desc.title);
   dialog->setObjectName(QStringLiteral("CommonDialog1"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setAcceptMode(spec.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog->setFileMode(spec.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setAcceptMode(desc.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(desc.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // "*.PLF" in either letter case.
-  dialog->setNameFilter(spec.description + QStringLiteral(" (") + spec.pattern + QLatin1Char(' ') +
-                        spec.pattern.toLower() + QLatin1Char(')'));
-  if (spec.save) dialog->setDefaultSuffix(spec.pattern.mid(2));
-  const QString offered = spec.initial_path.isEmpty() ? last_path_ : spec.initial_path;
+  dialog->setNameFilter(desc.description + QStringLiteral(" (") + desc.pattern + QLatin1Char(' ') +
+                        desc.pattern.toLower() + QLatin1Char(')'));
+  if (desc.save) dialog->setDefaultSuffix(desc.pattern.mid(2));
+  const QString offered = desc.initial_path.isEmpty() ? last_path_ : desc.initial_path;
   if (!offered.isEmpty()) dialog->selectFile(offered);
   auto answered = std::make_shared<bool>(false);
   QObject::connect(dialog, &QFileDialog::fileSelected, dialog,

@@ -13,7 +13,7 @@ namespace station {
 class QtFileDialogs : public FileDialogs {
  public:
   explicit QtFileDialogs(QWidget* parent) : parent_(parent) {}
-  void Choose(const FileDialogSpec& spec,
+  void Choose(const FileDialogSpec& desc,
               std::function<void(std::optional<QString>)> done) override;
 
  private:

@@ -45,9 +45,9 @@ class NoLiveView : public rundown::RundownLiveView {
 
 class RecordingDialogs : public mainwindow::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& spec,
+  void ShowMessage(const mainwindow::MessageSpec& desc,
                    std::function<void(mainwindow::BoxAnswer)>) override {
-    shown.push_back(spec);
+    shown.push_back(desc);
   }
   std::vector<mainwindow::MessageSpec> shown;
 };

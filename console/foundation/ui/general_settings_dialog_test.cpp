@@ -26,9 +26,9 @@ using mainwindow::BoxAnswer;
 // Message boxes that wait for the test's answer.
 class FakeDialogs : public mainwindow::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& spec,
+  void ShowMessage(const mainwindow::MessageSpec& desc,
                    std::function<void(BoxAnswer)> continuation) override {
-    shown.push_back(spec);
+    shown.push_back(desc);
     pending = std::move(continuation);
   }
   // Answers the box on screen; false when none waits.
@@ -213,10 +213,10 @@ TEST_F(GeneralSettingsTest, UnicodeSwitchesAskAndRefuseAsTheServerAllows) {
     Click(dialog, "cmdOK");
     for (BoxAnswer answer : c.answers) EXPECT_TRUE(dialogs_.Answer(answer)) << c.what;
     QStringList shown;
-    for (const auto& spec : dialogs_.shown) {
-      shown << spec.text;
-      EXPECT_EQ(spec.title, QStringLiteral("Warning!"));
-      EXPECT_EQ(spec.icon, mainwindow::BoxIcon::kCritical);
+    for (const auto& desc : dialogs_.shown) {
+      shown << desc.text;
+      EXPECT_EQ(desc.title, QStringLiteral("Warning!"));
+      EXPECT_EQ(desc.icon, mainwindow::BoxIcon::kCritical);
     }
     EXPECT_EQ(shown, c.messages) << c.what;
     EXPECT_EQ(settings_.UnicodeMode, c.stored ? !c.unicode_before : c.unicode_before) << c.what;

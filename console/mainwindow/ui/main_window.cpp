@@ -908,15 +908,15 @@ void MainWindow::changeEvent(QEvent* event) {
   }
 }
 
-void MainWindow::ShowMessage(const MessageSpec& spec, std::function<void(BoxAnswer)> continuation) {
+void MainWindow::ShowMessage(const MessageSpec& desc, std::function<void(BoxAnswer)> continuation) {
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-  if (spec.buttons == BoxButtons::kYesNo) buttons = QMessageBox::Yes | QMessageBox::No;
-  if (spec.buttons == BoxButtons::kRetryCancel) buttons = QMessageBox::Retry | QMessageBox::Cancel;
-  auto* box = new QMessageBox(BoxIconOf(spec.icon), spec.title, spec.text, buttons, this);
+  if (desc.buttons == BoxButtons::kYesNo) buttons = QMessageBox::Yes | QMessageBox::No;
+  if (desc.buttons == BoxButtons::kRetryCancel) buttons = QMessageBox::Retry | QMessageBox::Cancel;
+  auto* box = new QMessageBox(BoxIconOf(desc.icon), desc.title, desc.text, buttons, this);
   box->setObjectName(QStringLiteral("OperatorMessage"));
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setDefaultButton(ButtonOf(spec.default_answer));
-  const BoxButtons kind = spec.buttons;
+  box->setDefaultButton(ButtonOf(desc.default_answer));
+  const BoxButtons kind = desc.buttons;
   connect(box, &QMessageBox::finished, this,
           [box, kind, continuation = std::move(continuation)](int) {
             const BoxAnswer answer = AnswerOf(box->standardButton(box->clickedButton()), kind);
@@ -928,10 +928,10 @@ void MainWindow::ShowMessage(const MessageSpec& spec, std::function<void(BoxAnsw
 void MainWindow::Ask(const QString& title, const QString& text, bool yes_no,
                      std::function<void(serverlink::OperatorPrompt::Answer)> continuation) {
   using PromptAnswer = serverlink::OperatorPrompt::Answer;
-  MessageSpec spec{title, text, yes_no ? BoxIcon::kQuestion : BoxIcon::kWarning,
+  MessageSpec desc{title, text, yes_no ? BoxIcon::kQuestion : BoxIcon::kWarning,
                    yes_no ? BoxButtons::kYesNo : BoxButtons::kOk,
                    yes_no ? BoxAnswer::kNo : BoxAnswer::kOk};
-  ShowMessage(spec, [continuation = std::move(continuation)](BoxAnswer a) {
+  ShowMessage(desc, [continuation = std::move(continuation)](BoxAnswer a) {
     if (!continuation) return;
     continuation(a == BoxAnswer::kYes  ? PromptAnswer::kYes
                  : a == BoxAnswer::kNo ? PromptAnswer::kNo

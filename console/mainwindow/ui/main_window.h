@@ -116,7 +116,7 @@ class MainWindow : public QMainWindow,
   void SetKnobSettingsMenuEnabled(bool enabled) override;
 
   // OperatorDialogs, OperatorPrompt, OperatorMessages: boxes that do not block.
-  void ShowMessage(const MessageSpec& spec, std::function<void(BoxAnswer)> continuation) override;
+  void ShowMessage(const MessageSpec& desc, std::function<void(BoxAnswer)> continuation) override;
   void Ask(const QString& title, const QString& text, bool yes_no,
            std::function<void(serverlink::OperatorPrompt::Answer)> continuation) override;
   void ShowWarning(const QString& text, const QString& title) override;

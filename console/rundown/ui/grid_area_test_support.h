@@ -38,9 +38,9 @@ class FakeMainWindow : public serverlink::ChannelViewSink,
                        public mainwindow::MainWindowControl {
  public:
   void Ask(const QString&, const QString&, bool, std::function<void(Answer)>) override {}
-  void ShowMessage(const mainwindow::MessageSpec& spec,
+  void ShowMessage(const mainwindow::MessageSpec& desc,
                    std::function<void(mainwindow::BoxAnswer)>) override {
-    messages << spec.title + " | " + spec.text;
+    messages << desc.title + " | " + desc.text;
   }
   void ShowWarning(const QString& text, const QString& title) override {
     messages << title + " | " + text;

@@ -280,9 +280,9 @@ void GridSettingsDialog::ShowColumnDetails() {
 
 void GridSettingsDialog::ShowFonts() {
   for (int i = 0; i < 2; ++i) {
-    const GridFontSpec& spec = form_.Font(i + 1);
-    font_labels_[i]->setText(spec.name);
-    font_labels_[i]->setFont(FontOf(spec));
+    const GridFontSpec& desc = form_.Font(i + 1);
+    font_labels_[i]->setText(desc.name);
+    font_labels_[i]->setFont(FontOf(desc));
   }
 }
 

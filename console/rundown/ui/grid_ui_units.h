@@ -25,11 +25,11 @@ inline std::int32_t BgrOf(const QColor& colour) {
   return static_cast<std::int32_t>((colour.blue() << 16) | (colour.green() << 8) | colour.red());
 }
 
-inline QFont FontOf(const GridFontSpec& spec) {
-  QFont font(spec.name);
-  if (spec.size > 0) font.setPointSizeF(spec.size);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
+inline QFont FontOf(const GridFontSpec& desc) {
+  QFont font(desc.name);
+  if (desc.size > 0) font.setPointSizeF(desc.size);
+  font.setBold(desc.bold);
+  font.setItalic(desc.italic);
   return font;
 }
 

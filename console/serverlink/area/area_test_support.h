@@ -17,9 +17,9 @@ namespace serverlink {
 // Keeps every box shown; the test answers the last one with Answer().
 class RecordingDialogs : public mainwindow::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& spec,
+  void ShowMessage(const mainwindow::MessageSpec& desc,
                    std::function<void(mainwindow::BoxAnswer)> continuation) override {
-    shown.push_back(spec);
+    shown.push_back(desc);
     continuations.push_back(std::move(continuation));
   }
   void Answer(mainwindow::BoxAnswer answer) {
