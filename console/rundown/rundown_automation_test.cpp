@@ -44,7 +44,7 @@ TEST_F(Automation, LoadedCurrentRowFollowsTheStateTable) {
   const QString stack =
       QStringLiteral("1 A8 04 ") + WireHex(QStringLiteral("NEXT")) + QStringLiteral(" t0");
   // Row 2 holds the next event but is Manual start, so only a cue-next touches it: the stacking
-  // of Part 7.106 stays out of these cases unless the row becomes Cueing.
+  // of the next clip stays out of these cases unless the row becomes Cueing.
   const std::vector<LoadedCase> cases = {
       // name, from, tally enable, tally, playing, recording, tally cue-next, done advance,
       // to, as-run lines, start time set, commands
