@@ -53,7 +53,12 @@ struct NewsroomRig {
   }
 
   // The operator picks File > News Link entry `entry` for the playlist; then the rows follow.
+  // A bind merges the running order into the whole 1000-row playlist, which the operator does
+  // now and then, not per message: a few per input reach every path, while a long run of them
+  // would only turn into a false time-out.
   void Bind(int playlist, int entry) {
+    if (binds_left_ == 0) return;
+    --binds_left_;
     links->BindNewsLinkRundown(playlist, entry);
     links->BuildStoriesIfLinkChanged(playlist);
     links->MergeStoriesIntoPlaylist(playlist);
@@ -70,6 +75,9 @@ struct NewsroomRig {
   newsroom::test::RecordedMessages messages;
   newsroom::test::SetPanels panels;
   std::unique_ptr<newsroom::NewsroomLinks> links;
+
+ private:
+  int binds_left_ = 4;
 };
 
 // One read on a framed connection (iNews, KTRX): the bytes join what the connection holds, and
