@@ -119,6 +119,19 @@ inline std::int64_t DstChromaOffset(const TranscodeDescriptor& d) {
   return static_cast<std::int64_t>(d.lDstStride) * d.ulDstLines * (d.bDstField != 0 ? 2 : 1);
 }
 
+// Whether the source a reduction's record declares holds every pixel and line the reduction by
+// `factor` reads: factor times the destination's width, and the source line of its last output
+// line (for a source of two fields, the odd output lines come from the line after each even
+// one's).
+inline bool SourceHoldsReduction(const TranscodeDescriptor& d, std::uint32_t factor) {
+  if (std::uint64_t{d.ulSrcWidth} < std::uint64_t{factor} * d.ulDstWidth) return false;
+  if (d.ulDstLines == 0) return true;
+  const std::uint64_t last = d.ulDstLines - 1;
+  const std::uint64_t line =
+      d.bSrcField != 0 && (last & 1) != 0 ? factor * (last - 1) + 1 : std::uint64_t{factor} * last;
+  return line < d.ulSrcLines;
+}
+
 // Walks the source lines of a 2:1 or 4:1 reduction: `line(start)` converts one output line from
 // the source line beginning at `start`. Even output lines come from the plan's first line
 // pointer and odd ones from its second, each moving on by whole strides after its line: the

@@ -94,5 +94,33 @@ TEST(PlanScaledLinesTest, SameSizeCopiesAndLeavesNoLines) {
   EXPECT_EQ(plan.line_count, 0u);
 }
 
+// A reduction reads factor x width source pixels and, for its last output line, source line
+// factor x (lines - 1), or the one after factor x (lines - 2) for an odd line of a field source.
+TEST(SourceHoldsReductionTest, WidthAndLastLine) {
+  struct Case {
+    std::uint32_t src_width, src_lines, dst_width, dst_lines, factor;
+    std::uint8_t field;
+    bool holds;
+  };
+  const Case cases[] = {
+      {40, 8, 20, 4, 2, 0, true},  {39, 8, 20, 4, 2, 0, false},
+      {40, 7, 20, 4, 2, 0, true},  {40, 6, 20, 4, 2, 0, false},
+      {80, 13, 20, 4, 4, 0, true}, {80, 12, 20, 4, 4, 0, false},
+      {80, 10, 20, 4, 4, 1, true}, {80, 9, 20, 4, 4, 1, false},
+      {40, 5, 20, 3, 2, 1, true},  {40, 4, 20, 3, 2, 1, false},
+      {0, 0, 0, 0, 2, 0, true},    {0xFFFFFFFF, 9, 0x80000000, 2, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    TranscodeDescriptor d{};
+    d.ulSrcWidth = c.src_width;
+    d.ulSrcLines = c.src_lines;
+    d.ulDstWidth = c.dst_width;
+    d.ulDstLines = c.dst_lines;
+    d.bSrcField = c.field;
+    EXPECT_EQ(SourceHoldsReduction(d, c.factor), c.holds)
+        << c.src_width << "x" << c.src_lines << " to " << c.dst_width << "x" << c.dst_lines;
+  }
+}
+
 }  // namespace
 }  // namespace chromant

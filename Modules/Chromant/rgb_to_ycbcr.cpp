@@ -333,6 +333,7 @@ HResult ConvertRgbToYcbcr(const YcbcrConversion& c, const TranscodeDescriptor& d
     if (d.ulScaleDirection != 1 && d.ulScaleDirection != 2) return imaging::kEInvalidArg;
     if (d.ulDstLines == 0 || d.ulDstWidth == 0) return imaging::kSOk;
     if (d.pSrc == nullptr || d.pDst == nullptr) return imaging::kEPointer;
+    if (!SourceHoldsReduction(d, mode == 1 ? 2 : 4)) return imaging::kEInvalidArg;
     switch (c.target) {
       case YcbcrTarget::kUyvy:
         RunReductionOf<YcbcrTarget::kUyvy>(mode, d, setting);

@@ -637,6 +637,24 @@ TEST(RgbToYcbcrTest, RequestsWithoutKernelsWriteNothing) {
     EXPECT_EQ(ConvertRgbToYcbcr(c.member, d, setting), c.result) << Name(c.member);
     EXPECT_TRUE(dst.OnlyLinesWritten(0) && alpha.OnlyLinesWritten(0)) << Name(c.member);
   }
+  // A reduction whose source record holds fewer pixels or lines than it reads is refused.
+  d.ulScaleDirection = 1;
+  d.ulScaleMode = 2;
+  d.ulDstWidth = 8;
+  d.ulDstLines = 2;
+  d.ulSrcWidth = 31;
+  d.ulSrcLines = 16;
+  EXPECT_EQ(ZEBK_SSE2_BGR32I_UYVY16I_EX(&d), imaging::kEInvalidArg);
+  d.ulSrcWidth = 32;
+  d.ulSrcLines = 4;
+  EXPECT_EQ(ZEBK_SSE2_BGR32I_Y8PUV8I_EX(&d), imaging::kEInvalidArg);
+  EXPECT_TRUE(dst.OnlyLinesWritten(0));
+  d.ulSrcLines = 5;
+  EXPECT_EQ(ZEBK_SSE2_BGR32I_UYVY16I_EX(&d), imaging::kSOk);
+  d.ulSrcWidth = 0;
+  d.ulSrcLines = 4;
+  d.ulDstWidth = 16;
+  d.ulDstLines = 4;
   // Unknown modes convert at equal size.
   d.ulScaleMode = 7;
   d.lSrcLineSkip = 256 - 64;

@@ -355,6 +355,7 @@ HResult ConvertYcbcrToRgb(const RgbConversion& c, const TranscodeDescriptor& d,
     if (d.ulScaleDirection != 1 && d.ulScaleDirection != 2) return imaging::kEInvalidArg;
     if (d.ulDstLines == 0 || d.ulDstWidth == 0) return imaging::kSOk;
     if (d.pSrc == nullptr || d.pDst == nullptr) return imaging::kEPointer;
+    if (!SourceHoldsReduction(d, mode == 1 ? 2 : 4)) return imaging::kEInvalidArg;
     if (c.source == YcbcrSource::kUyvy) {
       mode == 1 ? RunReduction<DecimatedUyvySource<2>>(d, setting)
                 : RunReduction<DecimatedUyvySource<4>>(d, setting);

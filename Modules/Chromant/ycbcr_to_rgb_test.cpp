@@ -402,6 +402,23 @@ TEST(YcbcrToRgbTest, RequestsWithoutKernelsWriteNothing) {
     EXPECT_EQ(c.run(&d), c.result);
     EXPECT_TRUE(dst.OnlyLinesWritten(0));
   }
+  // A reduction whose source record holds fewer pixels or lines than it reads is refused.
+  d.ulScaleDirection = 1;
+  d.ulScaleMode = 1;
+  d.ulDstWidth = 8;
+  d.ulDstLines = 2;
+  d.ulSrcWidth = 15;
+  EXPECT_EQ(ZEBK_SSE2_UYVY16I_BGR32I_EX(&d), imaging::kEInvalidArg);
+  d.ulSrcWidth = 16;
+  d.ulSrcLines = 2;
+  EXPECT_EQ(ZEBK_SSE2_UYVY16I_BGR32I_EX(&d), imaging::kEInvalidArg);
+  EXPECT_TRUE(dst.OnlyLinesWritten(0));
+  d.ulSrcLines = 3;
+  EXPECT_EQ(ZEBK_SSE2_UYVY16I_BGR32I_EX(&d), imaging::kSOk);
+  d.ulSrcLines = 4;
+  d.ulSrcWidth = 0;
+  d.ulDstWidth = 32;
+  d.ulDstLines = 8;
   d.ulScaleMode = 7;  // unknown modes convert at equal size
   d.ulDstWidth = 16;
   d.lDstLineSkip = 256 - 64;

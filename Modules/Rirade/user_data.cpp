@@ -138,6 +138,9 @@ struct Mp4Walk {
   bool found = false;
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
+  // Without a "skip" box: the boxes end exactly where the file ends, so a box added there is
+  // the next one a walk meets.
+  bool reaches_end = false;
 };
 
 // The top-level boxes from the start of the file, until a "skip" box. A box whose size cannot
@@ -145,12 +148,14 @@ struct Mp4Walk {
 Mp4Walk WalkTopLevelBoxes(int fd, std::uint64_t file_size) {
   Mp4Walk walk;
   std::uint64_t offset = 0;
+  walk.reaches_end = file_size == 0;
   while (offset + 8 <= file_size) {
     std::uint8_t header[16];
     walk.io = LockedRead(fd, offset, header, 8);
     if (walk.io == IoResult::kLocked || walk.io == IoResult::kFailed) return walk;
     if (walk.io == IoResult::kShort) break;
     std::uint64_t size = Big32(header);
+    const bool to_end = size == 0;
     if (size == 1) {
       walk.io = LockedRead(fd, offset + 8, header + 8, 8);
       if (walk.io == IoResult::kLocked || walk.io == IoResult::kFailed) return walk;
@@ -169,8 +174,13 @@ Mp4Walk WalkTopLevelBoxes(int fd, std::uint64_t file_size) {
       walk.size = size;
       return walk;
     }
-    if (size >= file_size - offset) break;
+    if (size >= file_size - offset) {
+      // A box that runs to the end by its size 0 would take in a box added after it.
+      walk.reaches_end = !to_end && size == file_size - offset;
+      break;
+    }
     offset += size;
+    walk.reaches_end = offset == file_size;
   }
   walk.io = IoResult::kDone;
   return walk;
@@ -303,6 +313,8 @@ bool WriteMp4UserChunk(const std::filesystem::path& file, const UserDataRecord* 
     }
   }
   if (walk.found ? !replace : !append) return false;
+  // A block added where no walk reaches it would be reported written and never found again.
+  if (!walk.found && !walk.reaches_end) return false;
   std::vector<std::uint8_t> block(kMp4BufferBytes, 0);
   std::uint32_t size = 0;
   if (!BuildUserDataBlock(block.data(), &size, record) || size == 0) return false;
@@ -384,6 +396,9 @@ WavPlace LocateWavUserDataChunk(int fd, std::uint64_t file_size) {
     if (position + 8 + size > file_size) return place;
     position = next;
   }
+  // Bytes too few for a chunk header after the last chunk: a chunk added behind them would be
+  // out of step with every walk, which reads them as the next header.
+  if (position < file_size) return place;
   place.ok = true;
   place.position = file_size;
   return place;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -211,6 +212,32 @@ TEST_F(Mp4Test, WritesAndReadsBack) {
   EXPECT_TRUE(f.lines.empty());
 }
 
+// A block appended where the box walk never arrives would be reported written and then not be
+// found: after a box that cannot move the walk on, a box that runs to the end by its size 0, a
+// box that claims more than the file holds, or bytes too few for a box header.
+TEST_F(Mp4Test, AppendsOnlyWhereTheWalkArrives) {
+  Files f;
+  const UserDataRecord record = ValidRecord();
+  Bytes to_end = Box("mdat", Bytes(301, 'm'));
+  std::fill(to_end.begin(), to_end.begin() + 4, 0);
+  const Bytes unreachable[] = {
+      Cat({Box("free", {}, true, 3), Head()}),
+      Cat({Box("ftyp", Bytes(12, 'f')), to_end}),
+      Cat({Box("ftyp", Bytes(12, 'f')), Box("mdat", Bytes(301, 'm'), true, 400)}),
+      Cat({Head(), Bytes(5, 'x')}),
+  };
+  for (const Bytes& bytes : unreachable) {
+    const fs::path file = Write(bytes);
+    EXPECT_FALSE(WriteMp4UserChunk(file, &record, true, true, false, f.files));
+    EXPECT_EQ(ReadFile(file), bytes);
+  }
+  UserDataRecord back;
+  const fs::path empty = Write({});
+  ASSERT_TRUE(WriteMp4UserChunk(empty, &record, false, true, false, f.files));
+  ASSERT_TRUE(ReadMp4UserChunk(&back, empty, false, f.files));
+  EXPECT_TRUE(Same(back, record));
+}
+
 // Another process holds a byte-range lock on the file for `hold`; the returned pipe end reads
 // once the lock is taken.
 pid_t HoldLock(const fs::path& file, short type, std::chrono::milliseconds hold) {
@@ -362,6 +389,11 @@ TEST_F(WavTest, ChunksThatAreNotTheSystemsAreLeftAlone) {
   EXPECT_EQ(f.lines.back(), u"Failed to WriteWavUserData. File none.wav is not exist.");
   EXPECT_FALSE(WriteWavUserData(fs::path(), u"", &record, f.files));
   EXPECT_EQ(f.lines.back(), u"Invalid file name in WriteWavUserData.");
+  // Bytes after the last chunk too few for a header: no chunk is added behind them.
+  const Bytes trailing = Cat({Riff(Box("data", Bytes(4, 2), false)), Bytes{'a', 'b', 'c'}});
+  Write(trailing);
+  EXPECT_FALSE(WriteWavUserData(file, u"sound.wav", &record, f.files));
+  EXPECT_EQ(ReadFile(file), trailing);
   Write(Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0});
   EXPECT_FALSE(WriteWavUserData(file, u"sound.wav", &record, f.files));
   EXPECT_FALSE(ReadWavUserData(file, &back));
