@@ -3,8 +3,7 @@
 // colour and alpha words, and null planes fuzzed. Each plane's memory ends exactly where the
 // descriptor's last line ends, on the heap, so a converter that reads or writes past the image
 // it was given is an AddressSanitizer report; a null plane a converter needs must be refused.
-// Only same-size conversions: the scaled paths walk the source in steps this harness leaves to
-// the converters' own tests.
+// Only same-size conversions: the scaled paths have a target of their own (chromant_scaled).
 
 #include <cstdint>
 #include <vector>
@@ -119,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t sizes = in.Byte();
   std::uint32_t width = in.Byte();
   if ((sizes & 0x80) != 0) width = width * 8 + (in.Byte() & 7);  // up to 2047
-  // A 4:2:2 line holds whole pixel pairs; the callers never describe half a pair.
-  if (c.from == k422 || c.to == k422) width &= ~1u;
+  // The worker library describes whole pixel pairs of 4:2:2 lines; now and then a width is odd,
+  // whose last pixel takes two bytes of a 4:2:2 line and is stepped over.
+  if ((c.from == k422 || c.to == k422) && (sizes & 0x40) == 0) width &= ~1u;
   const std::uint32_t lines = sizes & 0x0F;
   const std::uint8_t nulls = in.Byte();
   const bool sparse = (nulls & 0xF0) == 0xF0;  // now and then a plane is missing
