@@ -221,9 +221,17 @@ HResult BuildConvertDescriptor(const MalvicConvertParams& p,
     return kEInvalidArg;
   }
 
+  // The first stored line of each walk (a flipped destination starts at the region's mirror
+  // line). A walk of no lines reads or writes none and its region's lines went unchecked above,
+  // so it starts at line 0 rather than at an address formed outside the image.
+  const std::uint64_t src_first = src_lines == 0 ? 0 : p.InRegion.Y;
+  const std::uint64_t dst_first =
+      written == 0
+          ? 0
+          : (p.FlipVertical == 0 ? p.OutRegion.Y : std::uint64_t{p.Out.Height} - p.OutRegion.Y - 1);
+
   SideWalk src;
-  src.pointer = p.In.Buffer + std::uint64_t{p.InRegion.Y} * p.In.Stride +
-                std::uint64_t{p.InRegion.X} * in_bpp;
+  src.pointer = p.In.Buffer + src_first * p.In.Stride + std::uint64_t{p.InRegion.X} * in_bpp;
   src.stride = static_cast<std::int32_t>(p.In.Stride);
   src.skip = static_cast<std::int32_t>(std::int64_t{p.In.Stride} -
                                        std::int64_t{p.InRegion.Width} * in_bpp +
@@ -234,7 +242,7 @@ HResult BuildConvertDescriptor(const MalvicConvertParams& p,
     if (in_halved) src.stride = static_cast<std::int32_t>(2ll * p.In.Stride);
   }
   if (HasAlphaPlane(p.In.Format)) {
-    src.alpha = AlphaPlane(p.In) + std::uint64_t{p.InRegion.Y} * p.In.AlphaStride + p.InRegion.X;
+    src.alpha = AlphaPlane(p.In) + src_first * p.In.AlphaStride + p.InRegion.X;
     src.alpha_stride = static_cast<std::int32_t>(p.In.AlphaStride);
     src.alpha_skip = static_cast<std::int32_t>(std::int64_t{p.In.AlphaStride} - p.OpWidth +
                                                (in_halved ? p.In.AlphaStride : 0));
@@ -246,14 +254,11 @@ HResult BuildConvertDescriptor(const MalvicConvertParams& p,
   SideWalk dst;
   const std::int64_t out_stride = p.Out.Stride;
   const std::int64_t out_row_bytes = std::int64_t{p.OutRegion.Width} * out_bpp;
+  dst.pointer = p.Out.Buffer + dst_first * p.Out.Stride + std::uint64_t{p.OutRegion.X} * out_bpp;
   if (p.FlipVertical == 0) {
-    dst.pointer = p.Out.Buffer + std::uint64_t{p.OutRegion.Y} * p.Out.Stride +
-                  std::uint64_t{p.OutRegion.X} * out_bpp;
     dst.skip =
         static_cast<std::int32_t>(out_stride - out_row_bytes + (out_halved ? out_stride : 0));
   } else {
-    dst.pointer = p.Out.Buffer + (std::uint64_t{p.Out.Height} - p.OutRegion.Y - 1) * p.Out.Stride +
-                  std::uint64_t{p.OutRegion.X} * out_bpp;
     dst.skip = static_cast<std::int32_t>(out_stride - out_row_bytes - 2 * out_stride -
                                          (out_halved ? out_stride : 0));
   }
@@ -265,9 +270,7 @@ HResult BuildConvertDescriptor(const MalvicConvertParams& p,
   }
   if (HasAlphaPlane(p.Out.Format)) {
     const std::int64_t as = p.Out.AlphaStride;
-    const std::uint64_t line =
-        p.FlipVertical == 0 ? p.OutRegion.Y : std::uint64_t{p.Out.Height} - p.OutRegion.Y - 1;
-    dst.alpha = AlphaPlane(p.Out) + line * p.Out.AlphaStride + p.OutRegion.X;
+    dst.alpha = AlphaPlane(p.Out) + dst_first * p.Out.AlphaStride + p.OutRegion.X;
     dst.alpha_stride = static_cast<std::int32_t>(as);
     std::int64_t skip = as - p.OpWidth;
     if (p.FlipVertical == 0) {

@@ -282,6 +282,63 @@ TEST_F(ConvertFixture, RefusalsBeforeTheConverter) {
   EXPECT_EQ(ConvertPixelFormat(services, q), kSOk);
 }
 
+// A region that walks no lines may lie at or past its image's end (a flipped one has no mirror
+// line there): the walk then starts inside its image, so that no address is formed outside it.
+TEST_F(ConvertFixture, WalksOfNoLinesStartInsideTheirImages) {
+  struct Case {
+    const char* name;
+    void (*edit)(MalvicConvertParams&);
+  };
+  const Case cases[] = {
+      {"flipped, at the destination's end",
+       [](MalvicConvertParams& q) {
+         q.InRegion = {0, 6, 0, 4, 0};
+         q.OutRegion = {0, 6, 576, 4, 0};
+         q.FlipVertical = 1;
+       }},
+      {"flipped field of one line, at the end",
+       [](MalvicConvertParams& q) {
+         q.InRegion = {1, 6, 575, 4, 1};
+         q.OutRegion = {1, 6, 576, 4, 1};
+         q.FlipVertical = 1;
+       }},
+      {"flipped alpha destination, at the end",
+       [](MalvicConvertParams& q) {
+         q.Out.Format = 3;
+         q.Out.Stride = 2160;
+         q.Out.AlphaStride = 720;
+         q.InRegion = {0, 6, 0, 4, 0};
+         q.OutRegion = {0, 6, 576, 4, 0};
+         q.OpWidth = 4;
+         q.FlipVertical = 1;
+       }},
+      {"both regions far past their images",
+       [](MalvicConvertParams& q) {
+         q.InRegion = {0, 6, 60000, 4, 0};
+         q.OutRegion = {0, 6, 60000, 4, 0};
+       }},
+  };
+  const auto inside = [](const std::uint8_t* at, const std::uint8_t* base, std::uint64_t bytes) {
+    return at >= base && at <= base + bytes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g = Seen{};
+    MalvicConvertParams q = p;
+    c.edit(q);
+    ASSERT_EQ(ConvertPixelFormat(services, q), kSOk);
+    const chromant::TranscodeDescriptor& d = g.descriptor;
+    EXPECT_EQ(d.ulDstLines, 0u);
+    const std::uint64_t colour = std::uint64_t{q.Out.Height} * q.Out.Stride;
+    EXPECT_TRUE(inside(d.pSrc, q.In.Buffer, std::uint64_t{q.In.Height} * q.In.Stride));
+    EXPECT_TRUE(inside(d.pDst, q.Out.Buffer, colour));
+    if (q.Out.Format == 3) {
+      EXPECT_TRUE(inside(d.pDstAlpha, q.Out.Buffer + colour,
+                         std::uint64_t{q.Out.Height} * q.Out.AlphaStride));
+    }
+  }
+}
+
 TEST_F(ConvertFixture, PlanarSidesAreWholeImagesOrWholeFieldImages) {
   p.In.Format = 10;
   p.In.Stride = 720;

@@ -407,6 +407,13 @@ TEST(OpaqueBoundsTest, ExtentsOfTheVisiblePixels) {
     p.Image.Format = format;
     EXPECT_EQ(FindOpaqueBounds(p, &r), kEInvalidArg) << format;
   }
+  // An empty region of an image without a buffer has nothing to scan: no line address is formed,
+  // not even with a scan step that runs backwards.
+  p.Image = Image(nullptr, 3, 8, 19, 0);
+  p.Image.Orientation = 1;
+  p.Region = {0, 3, 0, 0, 8};
+  p.LineWidth = 255;
+  EXPECT_EQ(FindOpaqueBounds(p, &r), kSOk);
   EXPECT_TRUE(buffer.GuardsIntact());
 }
 

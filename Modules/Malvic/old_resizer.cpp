@@ -405,6 +405,8 @@ void COldResizer::Nearest(const MalvicResizeRequest& r) {
     columns_ = NearestTable(dw, sw, static_cast<std::uint32_t>(s.left), px);
     lines_ = NearestTable(dh, sh, static_cast<std::uint32_t>(s.top), src[k].stride);
     const bool pairs = r.Format == 4 && k == 0;
+    // A 4:2:2 line of one pixel holds half a pair: there is no whole pair to sample.
+    if (pairs && r.SrcWidth < 2) continue;
     for (std::uint32_t j = 0; j < dh; ++j) {
       const std::uint8_t* from = src[k].base + lines_[j];
       std::uint8_t* to =
@@ -418,7 +420,7 @@ void COldResizer::Nearest(const MalvicResizeRequest& r) {
       for (std::uint32_t i = 0; i < dw; i += 2) {
         std::uint64_t pixel = columns_[i] / px;
         pixel -= pixel & 1;
-        pixel = std::min(pixel, r.SrcWidth >= 2 ? last_pair : 0);
+        pixel = std::min(pixel, last_pair);
         const std::uint64_t bytes = std::min<std::uint64_t>(4, std::uint64_t{dw - i} * 2);
         std::memcpy(to + i * px, from + pixel * px, bytes);
       }

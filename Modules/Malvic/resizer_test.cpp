@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Modules/Malvic/malvic_test_support.h"
 #include "Modules/Malvic/old_resizer.h"
 
@@ -432,6 +434,40 @@ TEST(OldResizerTest, NearestSamplingAndUyvyPairs) {
     }
   }
   EXPECT_TRUE(q.dst.GuardsIntact());
+}
+
+// Nearest sampling reads UYVY16I in whole pairs inside the source line: an odd width's last pair
+// is its last whole one, and a line of one pixel (half a pair) gives nothing to sample.
+TEST(OldResizerTest, NearestUyvyPairsStayInsideTheSourceLine) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, stride;
+    bool samples;
+  };
+  const Case cases[] = {
+      {"three pixels", 3, 6, true},
+      {"one pixel", 1, 2, false},
+      {"one pixel in a padded line", 1, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestLibrary t;
+    Request q(4, c.width, 4, 8, 6, c.stride);
+    q.r.Mode = 15;
+    COldResizer(t.services()).Resize(q.r);
+    for (std::uint32_t y = 0; y < 6; ++y) {
+      for (std::uint32_t pair = 0; pair < 4; ++pair) {
+        const std::uint8_t* d = q.DstLine(y) + pair * 4;
+        const bool untouched = std::all_of(d, d + 4, [](std::uint8_t b) { return b == 0x77; });
+        bool from_source = false;
+        for (std::uint32_t line = 0; line < 4; ++line) {
+          from_source = from_source || std::memcmp(d, q.SrcLine(line), 4) == 0;
+        }
+        EXPECT_TRUE(c.samples ? from_source : untouched) << y << ":" << pair;
+      }
+    }
+    EXPECT_TRUE(q.dst.GuardsIntact());
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Modules/Malvic/scale_dispatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace malvic {
@@ -325,13 +326,22 @@ HResult NonUniformScale(const Services& services, const MalvicScaleParams& p) {
               p.OutRegion.Width);
     horizontal = reinterpret_cast<const float*>(width_steps.data());
   }
-  if (settings->HeightTablePerOutput == 0) {
-    height_steps = OwnedBlock(services, std::size_t{p.OutRegion.Height} * sizeof(float),
-                              MemoryKind::kBuffer, true);
+  // The scaler ends a frame region of an odd height on a whole field pair by adding a line, and
+  // reads a step for it; the tables hold one step a destination line, so such a table is laid out
+  // again with a last step of 0 (the added line samples where the one above it does).
+  const std::uint32_t lines = p.OutRegion.Height;
+  const std::uint64_t rows = std::uint64_t{lines} + (lines & 1);
+  if (settings->HeightTablePerOutput == 0 || rows != lines) {
+    height_steps = OwnedBlock(services, rows * sizeof(float), MemoryKind::kBuffer, true);
     if (!height_steps) return kEOutOfMemory;
-    StepTable(settings->HeightTable, p.InRegion.Height,
-              reinterpret_cast<float*>(height_steps.data()), p.OutRegion.Height);
-    vertical = reinterpret_cast<const float*>(height_steps.data());
+    auto* steps = reinterpret_cast<float*>(height_steps.data());
+    if (settings->HeightTablePerOutput == 0) {
+      StepTable(settings->HeightTable, p.InRegion.Height, steps, lines);
+    } else {
+      std::copy_n(settings->HeightTable, lines, steps);
+    }
+    if (rows != lines) steps[lines] = 0.0f;
+    vertical = steps;
   }
   const auto pair = BuildPair(p, p.BandCount, p.BandIndex);
   if (!pair) return kEInvalidArg;

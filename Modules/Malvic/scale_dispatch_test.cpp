@@ -69,8 +69,9 @@ Services Capturing() {
     g.non_uniform = *p;
     g.width_steps.assign(p->pHorizontalSteps,
                          p->pHorizontalSteps + p->Buffer.Out.Buffer.Region.ulWidth);
-    g.height_steps.assign(p->pVerticalSteps,
-                          p->pVerticalSteps + p->Buffer.Out.Buffer.Region.ulHeight);
+    // The scaler reads a step more for a frame region of an odd height (the line it adds).
+    const std::uint32_t lines = p->Buffer.Out.Buffer.Region.ulHeight;
+    g.height_steps.assign(p->pVerticalSteps, p->pVerticalSteps + lines + (lines & 1));
     CaptureTaps(p->pFilterSettings);
     return g.answer;
   };
@@ -302,6 +303,49 @@ TEST_F(ScaleFixture, NonUniformTablesAndTheirRefusals) {
                              std::int32_t) -> void* { return nullptr; };
   EXPECT_EQ(NonUniformScale(services, p), kEOutOfMemory);
   EXPECT_EQ(g.calls, 1);
+}
+
+// The scaler ends a frame region of an odd height on a whole field pair and reads a step for the
+// line it adds: the height table it gets holds that step (0) whether the caller's table was per
+// destination line or per source line; an even height passes a per-line table as it stands.
+TEST_F(ScaleFixture, HeightTablesHoldAStepForTheLineTheScalerAdds) {
+  struct Case {
+    const char* name;
+    std::uint8_t per_output;
+    std::uint32_t out_height;
+    std::vector<float> steps;  // what the scaler reads
+  };
+  const Case cases[] = {
+      {"per destination line, odd", 1, 5, {0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.0f}},
+      {"per source line, odd", 0, 5, {0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.0f}},
+      {"per source line, even", 0, 4, {1.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  float widths[4] = {1, 1, 1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The caller's table ends after its last line; a read past it sees the marker.
+    std::vector<float> heights(c.per_output ? c.out_height : 4, c.per_output ? 0.8f : 1.25f);
+    if (!c.per_output && c.out_height == 4) std::fill(heights.begin(), heights.end(), 1.0f);
+    heights.push_back(-7.0f);
+    MalvicNonUniformSettings nu{0, 1, widths, heights.data(), 1, c.per_output};
+    p.FilterSettings = &nu;
+    p.InRegion = {0, 0, 0, 4, 4};
+    p.OutRegion = {0, 0, 0, 4, c.out_height};
+    g.calls = 0;
+    ASSERT_EQ(NonUniformScale(services, p), kSOk);
+    ASSERT_EQ(g.calls, 1);
+    ASSERT_EQ(g.height_steps.size(), c.steps.size());
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      EXPECT_FLOAT_EQ(g.height_steps[i], c.steps[i]) << i;
+    }
+  }
+  // An even height passes a per-line table on as it stands.
+  std::vector<float> heights(4, 1.0f);
+  MalvicNonUniformSettings nu{0, 1, widths, heights.data(), 1, 1};
+  p.FilterSettings = &nu;
+  p.OutRegion = {0, 0, 0, 4, 4};
+  ASSERT_EQ(NonUniformScale(services, p), kSOk);
+  EXPECT_EQ(+g.non_uniform.pVerticalSteps, heights.data());
 }
 
 TEST_F(ScaleFixture, FiltersAndTheSubPixelBlocks) {

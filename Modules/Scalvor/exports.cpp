@@ -1,5 +1,6 @@
-// The thirteen exported operations: argument checks in the documented order, the engine, and a
-// guard that turns any exception into E_UNEXPECTED with the references the call took released.
+// The thirteen exported operations: argument checks in the documented order, the check of the
+// image records against their buffers (region_copy.h), the engine, and a guard that turns any
+// exception into E_UNEXPECTED with the references the call took released.
 
 #include <new>
 
@@ -9,6 +10,7 @@
 #include "Modules/Scalvor/frame_rate.h"
 #include "Modules/Scalvor/handles.h"
 #include "Modules/Scalvor/nonuniform_scaler.h"
+#include "Modules/Scalvor/region_copy.h"
 #include "Modules/Scalvor/scaler_driver.h"
 #include "Modules/Scalvor/scalvor_api.h"
 
@@ -46,6 +48,9 @@ HResult WithConverter(scalvor::DspHandle handle, Work&& work) noexcept {
 SCALVOR_EXPORT HResult DspScaler(const scalvor::DspScalerParams* params) {
   if (params == nullptr) return imaging::kEPointer;
   return Guarded([&] {
+    if (const HResult hr = scalvor::CheckPairRecords(params->Buffer); hr != imaging::kSOk) {
+      return hr;
+    }
     if ((params->ulMode & scalvor::kScalerModeFiltered) != 0) {
       return scalvor::ScaleFiltered(*params, params->Buffer, params->ulMode);
     }
@@ -56,6 +61,9 @@ SCALVOR_EXPORT HResult DspScaler(const scalvor::DspScalerParams* params) {
 SCALVOR_EXPORT HResult DspSubPixelScaler(const scalvor::DspSubPixelScalerParams* params) {
   if (params == nullptr) return imaging::kEPointer;
   return Guarded([&] {
+    if (const HResult hr = scalvor::CheckPairRecords(params->Buffer); hr != imaging::kSOk) {
+      return hr;
+    }
     if ((params->ulMode & scalvor::kScalerModeFiltered) != 0) {
       return scalvor::SubPixelScaleFiltered(*params, params->EdgeFractions, params->Buffer,
                                             params->ulMode);
@@ -68,6 +76,9 @@ SCALVOR_EXPORT HResult DspSubPixelScaler(const scalvor::DspSubPixelScalerParams*
 SCALVOR_EXPORT HResult DspNonUniformScaler(const scalvor::DspNonUniformScalerParams* params) {
   if (params == nullptr) return imaging::kEPointer;
   return Guarded([&] {
+    if (const HResult hr = scalvor::CheckPairRecords(params->Buffer); hr != imaging::kSOk) {
+      return hr;
+    }
     if ((params->ulMode & scalvor::kScalerModeFiltered) != 0) {
       return scalvor::NonUniformScaleFiltered(*params, params->Buffer, params->ulMode);
     }
@@ -106,6 +117,9 @@ SCALVOR_EXPORT HResult DspFilter(const scalvor::DspFilterParams* params) {
     if (const HResult hr = scalvor::ValidateFilterPair(params->Buffer); hr != imaging::kSOk) {
       return hr;
     }
+    if (const HResult hr = scalvor::CheckPairRecords(params->Buffer); hr != imaging::kSOk) {
+      return hr;
+    }
     return scalvor::RunFilter(*params, params->Buffer, params->ulMode);
   });
 }
@@ -115,6 +129,9 @@ SCALVOR_EXPORT HResult DspSubPixelFilter(const scalvor::DspSubPixelFilterParams*
   return Guarded([&] {
     if (const HResult hr = scalvor::ValidateSubPixelFilterPair(params->Buffer);
         hr != imaging::kSOk) {
+      return hr;
+    }
+    if (const HResult hr = scalvor::CheckPairRecords(params->Buffer); hr != imaging::kSOk) {
       return hr;
     }
     return scalvor::RunSubPixelFilter(*params, params->Buffer, params->ulMode);
@@ -135,6 +152,7 @@ SCALVOR_EXPORT HResult DspBufferSmartCopy(const imaging::DSP_BUFFER* pair) {
   if (pair == nullptr) return imaging::kEPointer;
   return Guarded([&] {
     if (const HResult hr = scalvor::ValidateSmartCopyPair(*pair); hr != imaging::kSOk) return hr;
+    if (const HResult hr = scalvor::CheckPairRecords(*pair); hr != imaging::kSOk) return hr;
     return scalvor::SmartCopy(*pair);
   });
 }

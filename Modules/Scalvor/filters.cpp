@@ -57,6 +57,11 @@ RunLineRoom RunRoom(const DSP_BUFFER& pair, const LCtrl& l, int run) {
     above = m0;
     below = lines - 1 - m0;
   }
+  if (above < 0 || below < 0) {
+    // The run starts outside the image (a dominance shift past a region's only line): its
+    // lines are read at the clamped last line, and the taps must not reach from there.
+    return {0, 0};
+  }
   if (IsFieldHalvesSource(pair, l)) {
     // A frame of field halves: each run keeps to its own half.
     const std::int64_t run_lines =
@@ -67,7 +72,47 @@ RunLineRoom RunRoom(const DSP_BUFFER& pair, const LCtrl& l, int run) {
   above = std::max<std::int64_t>(above, 0);
   below = std::max<std::int64_t>(below, 0);
   return {static_cast<std::int32_t>(-(above / inc) * inc),
-          static_cast<std::int32_t>((below / inc) * inc)};
+          static_cast<std::int32_t>((below / inc) * inc), pair.In.Buffer.pBuffer,
+          pair.In.Buffer.pBuffer + pair.In.Buffer.ulBytes};
+}
+
+void RunLineRoom::HoldTaps(const std::uint8_t* source, std::int64_t tap_bytes, std::int64_t width,
+                           std::int32_t& above, std::int32_t& below) const {
+  if (begin == nullptr || tap_bytes == 0) return;
+  const auto first = reinterpret_cast<std::uintptr_t>(begin);
+  const auto last = reinterpret_cast<std::uintptr_t>(end);
+  const auto at = reinterpret_cast<std::uintptr_t>(source);
+  const auto bytes = static_cast<std::uintptr_t>(std::max<std::int64_t>(width, 0));
+  if (at < first || at > last || last - at < bytes) {
+    above = below = 0;
+    return;
+  }
+  const auto step = static_cast<std::uintptr_t>(std::abs(tap_bytes));
+  // Taps after the source go towards higher addresses when the step is positive.
+  const auto higher = static_cast<std::int64_t>((last - at - bytes) / step);
+  const auto lower = static_cast<std::int64_t>((at - first) / step);
+  const std::int64_t after = tap_bytes > 0 ? higher : lower;
+  const std::int64_t before = tap_bytes > 0 ? lower : higher;
+  above = static_cast<std::int32_t>(std::min<std::int64_t>(above, before));
+  below = static_cast<std::int32_t>(std::min<std::int64_t>(below, after));
+}
+
+IndexedWalk HoldIndexedWalk(const std::uint8_t* buffer, std::uint32_t bytes,
+                            std::int32_t orientation, const LCtrl& l, const std::uint8_t* first,
+                            std::int32_t bound, std::int64_t distance) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
+  const std::uintptr_t end = begin + bytes;
+  const auto at = reinterpret_cast<std::uintptr_t>(first);
+  const auto width = static_cast<std::uintptr_t>(std::max(l.src_width, 0));
+  if (at < begin || at > end || end - at < width) {
+    return {ClampLine(const_cast<std::uint8_t*>(first), l.src_clamp, orientation),
+            std::min(bound, 1)};
+  }
+  if (distance == 0) return {first, bound};
+  const std::uintptr_t room = distance > 0 ? end - at - width : at - begin;
+  const std::uintptr_t lines = room / static_cast<std::uintptr_t>(std::abs(distance)) + 1;
+  return {first, static_cast<std::int32_t>(std::min<std::uintptr_t>(
+                     static_cast<std::uintptr_t>(std::max(bound, 0)), lines))};
 }
 
 SumBuilders BuildersFor(int kernel_index) {
@@ -234,12 +279,14 @@ HResult FirEngine(DSP_BUFFER& pair, int horizontal_taps, int vertical_taps,
       return a;
     } else {
       const std::int32_t unit = std::max(l.src_line_increment >> l.progressive_interlace, 1);
-      const std::int32_t above = (n - room.lowest) / unit;
-      const std::int32_t below = (room.highest - n) / unit;
+      std::int32_t above = (n - room.lowest) / unit;
+      std::int32_t below = (room.highest - n) / unit;
+      const std::int64_t tap_bytes = l.src_increment >> l.progressive_interlace;
+      room.HoldTaps(source, tap_bytes, l.src_width, above, below);
       const int head = std::min(HeadAlign(source), l.src_width);
       kernels.vertical(source, a, above + below + 1, above, l.src_width,
-                       static_cast<int>(l.src_increment >> l.progressive_interlace), head,
-                       (l.src_width - head) % 16, l.progressive_interlace, vertical_row);
+                       static_cast<int>(tap_bytes), head, (l.src_width - head) % 16,
+                       l.progressive_interlace, vertical_row);
       if constexpr (kDirection == kFilterBoth) {
         // The taps stay inside the work line.
         std::uint8_t* b = Placed(line_b, a);
@@ -337,11 +384,18 @@ HResult SubPixelFirEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_taps, int ve
     SetupSubPixelLineControlRun(pair, l, r);
     std::uint8_t* first_source =
         RunStart(l.src_line_ptr, l.src_field_offset, l.source_orientation_control_flag, r);
-    std::uint8_t* out =
-        RunStart(l.dst_line_ptr, l.dst_field_offset, l.destination_orientation_control_flag, r);
-    const std::int32_t bound = SubPixelRunBound(pair, l, r);
+    // A dominance shift may start the output a line past a one-line region: the line control's
+    // clamp holds it to the buffer, as it holds every later line.
+    std::uint8_t* out = ClampLine(
+        RunStart(l.dst_line_ptr, l.dst_field_offset, l.destination_orientation_control_flag, r),
+        l.dst_clamp, out_orientation);
+    const IndexedWalk walk =
+        HoldIndexedWalk(pair.In, l, first_source, SubPixelRunBound(pair, l, r),
+                        static_cast<std::int64_t>(l.src_increment) >> l.progressive_interlace);
+    const std::int32_t bound = walk.bound;
     const std::int32_t last = std::max(0, bound - (1 << l.progressive_interlace));
-    std::uint8_t* source = first_source;
+    std::uint8_t* source = ClampLine(first_source, l.src_clamp, in_orientation);
+    first_source = const_cast<std::uint8_t*>(walk.first);
     std::int32_t n = 0;
     for (std::int32_t t = 0; t < l.dst_height; t += step) {
       std::uint8_t* a = Placed(line_a, kDirection == kFilterHorizontal ? source : first_source);
@@ -391,8 +445,9 @@ HResult SubPixelBoxEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_size, int ve
     SetupSubPixelLineControlRun(pair, l, r);
     std::uint8_t* first_source =
         RunStart(l.src_line_ptr, l.src_field_offset, l.source_orientation_control_flag, r);
-    std::uint8_t* out =
-        RunStart(l.dst_line_ptr, l.dst_field_offset, l.destination_orientation_control_flag, r);
+    std::uint8_t* out = ClampLine(
+        RunStart(l.dst_line_ptr, l.dst_field_offset, l.destination_orientation_control_flag, r),
+        l.dst_clamp, out_orientation);
     // The region's own lines stand in beyond its first and last line.
     const std::int32_t bound = SubPixelRunBound(pair, l, r);
     const RunLineRoom room{0, std::max(0, (bound - (1 << l.progressive_interlace)) / inc * inc)};

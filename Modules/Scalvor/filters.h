@@ -56,11 +56,39 @@ extern const std::array<SubPixelBoxFilterEngine, 3> SubPixelBoxFilterEngines;
 struct RunLineRoom {
   std::int32_t lowest;   // relative line of the topmost usable line (0 or negative)
   std::int32_t highest;  // relative line of the bottommost usable line
+  // The source buffer's bytes, when the room comes from it (RunRoom).
+  const std::uint8_t* begin = nullptr;
+  const std::uint8_t* end = nullptr;
   std::int32_t Clamp(std::int32_t line) const {
     return line < lowest ? lowest : (line > highest ? highest : line);
   }
+  // Holds a vertical tap window around `source` (`above` taps on one side, `below` on the other,
+  // `tap_bytes` apart, `width` bytes each) to the buffer. The lines a run's relative line names
+  // and the lines its taps step over can differ (a frame read one field at a time steps two
+  // lines a run line), so the window is held by the bytes themselves.
+  void HoldTaps(const std::uint8_t* source, std::int64_t tap_bytes, std::int64_t width,
+                std::int32_t& above, std::int32_t& below) const;
 };
 RunLineRoom RunRoom(const DSP_BUFFER& pair, const LCtrl& lctrl, int run);
+
+// An indexed tap walk (the sub-pixel rule) reads lines 0 .. bound - 1 from its first line,
+// `distance` bytes apart, `width` bytes each. A dominance shift can start a run a line below the
+// region's first, so that its last lines lie past the source buffer: the walk is held to the lines
+// inside the buffer, and a run whose first line lies outside it walks the line control's clamped
+// line alone.
+struct IndexedWalk {
+  const std::uint8_t* first;
+  std::int32_t bound;
+};
+IndexedWalk HoldIndexedWalk(const std::uint8_t* buffer, std::uint32_t bytes,
+                            std::int32_t orientation, const LCtrl& lctrl, const std::uint8_t* first,
+                            std::int32_t bound, std::int64_t distance);
+template <class Image>
+IndexedWalk HoldIndexedWalk(const Image& source, const LCtrl& lctrl, const std::uint8_t* first,
+                            std::int32_t bound, std::int64_t distance) {
+  return HoldIndexedWalk(source.Buffer.pBuffer, source.Buffer.ulBytes, source.eImageOrientation,
+                         lctrl, first, bound, distance);
+}
 
 // The column-sum builders of a layout: the narrow ones for kernel indexes 0..6, else the wide.
 struct SumBuilders {

@@ -306,6 +306,94 @@ TEST(Filters, ValidationSettingsAndCopies) {
   }
 }
 
+// The vertical taps of every filter stay inside the source, however the run's lines lie: a
+// dominance shift that starts a run a line below the region's first (so that its last line lies
+// past the source), or a frame read one field at a time (two frame lines a run line). The walk
+// reads clamped lines there, and a constant picture must come out constant.
+TEST(Filters, VerticalTapsStayInsideTheSource) {
+  enum class Call { kFilteredScale, kSubPixelFilter };
+  struct Case {
+    const char* name;
+    Call call;
+    imaging::ePixelFormat format;
+    std::uint32_t in_width, in_height, out_width, out_height;
+    void (*change)(DSP_BUFFER&);
+    float factors = 0;  // a filtered scale's sizes from factors, when set
+  };
+  const auto shifted = [](DSP_BUFFER& p) {
+    p.ulFlags =
+        imaging::DSP_BUFFER_OUT_FIELD2_DOMINANCE | imaging::DSP_BUFFER_DOMINANCE_BY_SHIFTING_UP;
+  };
+  const auto shifted_bottom_up = [](DSP_BUFFER& p) {
+    p.In.eImageOrientation = p.Out.eImageOrientation = imaging::kBottomUp;
+    p.ulFlags =
+        imaging::DSP_BUFFER_OUT_FIELD2_DOMINANCE | imaging::DSP_BUFFER_DOMINANCE_BY_SHIFTING_UP;
+  };
+  const auto source_shifted = [](DSP_BUFFER& p) {
+    p.ulFlags =
+        imaging::DSP_BUFFER_IN_FIELD2_DOMINANCE | imaging::DSP_BUFFER_DOMINANCE_BY_SHIFTING_UP;
+  };
+  const auto source_shifted_bottom_up = [](DSP_BUFFER& p) {
+    p.In.eImageOrientation = p.Out.eImageOrientation = imaging::kBottomUp;
+    p.ulFlags =
+        imaging::DSP_BUFFER_IN_FIELD2_DOMINANCE | imaging::DSP_BUFFER_DOMINANCE_BY_SHIFTING_UP;
+  };
+  const Case cases[] = {
+      {"scale of a grey line, shifted", Call::kFilteredScale, imaging::kA8P, 16, 1, 32, 5, shifted},
+      {"scale of a grey line, shifted, bottom-up", Call::kFilteredScale, imaging::kA8P, 16, 1, 32,
+       5, shifted_bottom_up},
+      {"scale of a 4:2:2 line with alpha, shifted", Call::kFilteredScale, imaging::kUYVY16IA8P, 16,
+       1, 32, 5, shifted},
+      {"scale of a frame into one field", Call::kFilteredScale, imaging::kA8P, 40, 20, 60, 14,
+       [](DSP_BUFFER& p) {
+         p.Out.Buffer.eBufferType = imaging::kBufferFieldEven;
+         p.Out.eInterlace = imaging::kFieldsStacked;
+       },
+       1.5f},
+      {"sub-pixel filter of a 4:2:2 frame, shifted", Call::kSubPixelFilter, imaging::kUYVY16I, 16,
+       8, 16, 8, source_shifted},
+      {"sub-pixel filter of a 4:2:2 frame, shifted, bottom-up", Call::kSubPixelFilter,
+       imaging::kUYVY16I, 16, 8, 16, 8, source_shifted_bottom_up},
+  };
+  const DspFirFilterSettings fir{5, 50, 0, 5, 50, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestImage in(c.in_width, c.in_height, c.format);
+    TestImage out(c.out_width, c.out_height, c.format);
+    in.FillWith(0x40);
+    DSP_BUFFER pair = PairOf(in, out);
+    c.change(pair);
+    in.buffer->PoisonOutside(0, in.total);
+    HResult hr;
+    if (c.call == Call::kSubPixelFilter) {
+      DspSubPixelFilterParams p{};
+      p.ulKind = 1;
+      p.pSettings = &fir;
+      p.Buffer = testing::SubPixelPairOf(in, out);
+      p.Buffer.In.eImageOrientation = pair.In.eImageOrientation;
+      p.Buffer.Out.eImageOrientation = pair.Out.eImageOrientation;
+      p.Buffer.ulFlags = pair.ulFlags;
+      hr = DspSubPixelFilter(&p);
+    } else {
+      DspScalerParams p{};
+      p.ulKind = 1;
+      p.ulMode = kScalerModeFiltered;
+      p.ulFilterKind = 1;
+      p.pFilterSettings = &fir;
+      p.Buffer = pair;
+      if (c.factors != 0) {
+        p.ulOptions = 1;
+        p.fWidthFactor = p.fHeightFactor = c.factors;
+      }
+      hr = DspScaler(&p);
+    }
+    in.buffer->Unpoison();
+    EXPECT_EQ(hr, imaging::kSOk);
+    EXPECT_EQ(out.Bytes(), std::vector<std::uint8_t>(out.total, 0x40));
+    EXPECT_TRUE(out.GuardsIntact());
+  }
+}
+
 TEST(Filters, SubPixelFilterEqualsTheIntegerOneOnWholePixels) {
   for (int kind : {1, 2}) {
     TestImage in(20, 14, imaging::kBGR32I);

@@ -342,11 +342,14 @@ void SplitAtBoundary(LCtrl& l) {
 
 void SetupLineControlRun(const DSP_BUFFER& pair, LCtrl& l, int run) {
   const std::uint32_t flags = pair.ulFlags;
+  // A bottom-up region's first line counts from the picture's top over the lines InitLineControl
+  // kept inside the image: a frame region rounded up to whole field pairs may end a line below
+  // the image, and counting that line would start the walk past the buffer's last line.
   const std::int32_t src_bottom_up_start =
-      static_cast<std::int32_t>(pair.In.ulHeight - pair.In.Buffer.Region.ulHeight -
+      static_cast<std::int32_t>(pair.In.ulHeight - static_cast<std::uint32_t>(l.src_height) -
                                 static_cast<std::uint32_t>(pair.In.Buffer.Region.ptOffset.y));
   const std::int32_t dst_bottom_up_start =
-      static_cast<std::int32_t>(pair.Out.ulHeight - pair.Out.Buffer.Region.ulHeight -
+      static_cast<std::int32_t>(pair.Out.ulHeight - static_cast<std::uint32_t>(l.dst_height) -
                                 static_cast<std::uint32_t>(pair.Out.Buffer.Region.ptOffset.y));
   SetupSide({&pair.In, l.src_stride, l.src_column_start, &l.src_line_start,
              l.src_field_diminance_offset, &l.src_increment, &l.source_orientation_control_flag,

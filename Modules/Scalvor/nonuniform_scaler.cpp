@@ -181,9 +181,11 @@ HResult NonUniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pa
     const std::int64_t frame_line =
         static_cast<std::int64_t>(l.source_orientation_control_flag) * l.src_stride;
     if (filtered) {
+      const IndexedWalk taps =
+          HoldIndexedWalk(pair.In, l, l.src_line_ptr, l.src_height, frame_line);
       pre.StartRun(address, RunLineRoom{0, std::max(0, last_line)}, l.src_line_increment, pi,
-                   TapBounds::kIndexed, l.src_line_ptr, frame_line, l.src_height, r,
-                   l.src_column_start, l.src_stride);
+                   TapBounds::kIndexed, taps.first, frame_line, taps.bound, r, l.src_column_start,
+                   l.src_stride);
     }
     const int shift = l.src_preface != 0 ? 16 - l.src_preface : 0;
     VerticalStage vertical(
@@ -192,7 +194,9 @@ HResult NonUniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pa
         },
         address, stage.Identity() && !filtered, l.dst_width, upper.At(shift), lower.At(shift));
     vertical.StartRun();
-    std::uint8_t* out = l.dst_line_ptr;
+    // A dominance shift may start the output a line past a one-line region: the line control's
+    // clamp holds it to the buffer, as it holds every later line.
+    std::uint8_t* out = ClampLine(l.dst_line_ptr, l.dst_clamp, out_orientation);
     std::uint32_t accumulator = 0;
     std::int32_t line = 0;
     const int step = std::max(l.line_step, 1);

@@ -94,8 +94,9 @@ const std::uint8_t* SourcePrefilter::Line(int n) {
     } else {
       const std::int32_t centre = room_.Clamp(n);
       const std::int32_t unit = std::max(step_ >> pi_, 1);
-      const std::int32_t above = (centre - room_.lowest) / unit;
-      const std::int32_t below = (room_.highest - centre) / unit;
+      std::int32_t above = (centre - room_.lowest) / unit;
+      std::int32_t below = (room_.highest - centre) / unit;
+      room_.HoldTaps(source, line_bytes_ * unit, width_, above, below);
       vertical = vertical_line_.At(PhaseOf(source));
       const int head = HeadAlign(source, width_);
       VerticalFirKernelTable[variant](source, vertical, above + below + 1, above, width_,

@@ -1,6 +1,7 @@
 #include "Modules/Scalvor/region_copy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -21,9 +22,19 @@ const ColorMatrixQ14* ColourMatrixFor(std::int32_t in_space, std::int32_t out_sp
   return nullptr;
 }
 
+namespace {
+
+// The conversion kernels work on pixel pairs of four bytes (two lumas, one chroma pair); a plane
+// of fewer bytes a pixel (the one-byte grey or alpha plane) has no chroma to convert, and the
+// kernels would run twice its line.
+bool HoldsChromaPairs(imaging::ePixelFormat format) { return BytesPerPixel(format) >= 2; }
+
+}  // namespace
+
 template <class Pair>
 bool ConvertsColour(const Pair& pair) {
   return pair.In.eColorSpace != pair.Out.eColorSpace && !IsRgbFormat(pair.In.ePixelFormat) &&
+         HoldsChromaPairs(pair.In.ePixelFormat) &&
          ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace) != nullptr;
 }
 template bool ConvertsColour(const DSP_BUFFER&);
@@ -46,6 +57,36 @@ bool RunInsideBuffer(const std::uint8_t* p, std::size_t bytes, const Image& imag
 // call's band, `dst_height` the lines of the region in frame lines. Every line reads and writes
 // `bytes`. The line clamps keep line starts inside the buffers but not whole runs, so a first
 // pass over the same lines refuses a pair whose records disagree before anything is written.
+// Bytes a pixel of one plane as the engines step its lines; the frame-rate converter's mip-map
+// plane, which has no size of its own in the table, is read a byte a pixel by the exact-ratio path.
+std::uint64_t PlanePixelBytes(imaging::ePixelFormat format) {
+  if (format == imaging::kPixelFormat263) return 1;
+  return BytesPerPixel(format);
+}
+
+// The planes of one image as its record declares them: a buffer, strides that hold a line of the
+// image's width and fit the engines' signed 32-bit line arithmetic, and ulHeight lines of each
+// stride (the secondary plane right behind the primary one) inside the declared bytes.
+template <class Image>
+bool PlanesInsideBuffer(const Image& image) {
+  const imaging::ePixelFormat format = image.ePixelFormat;
+  const bool two_plane = IsTwoPlaneFormat(format);
+  const PlaneFormats planes = SplitTwoPlaneFormat(format);
+  const std::uint64_t width = image.ulWidth;
+  const std::uint64_t primary = image.ulPrimaryStrideBytes;
+  const std::uint64_t secondary = two_plane ? image.ulSecondaryStrideBytes : 0;
+  constexpr std::uint64_t kLineLimit = 0x7FFFFFFF;
+  if (primary > kLineLimit || secondary > kLineLimit) return false;
+  if (width * PlanePixelBytes(planes.colour) > primary) return false;
+  if (two_plane && width * PlanePixelBytes(planes.alpha) > secondary) return false;
+  const std::uint64_t bytes = image.ulHeight * (primary + secondary);
+  return RunInsideBuffer(image.Buffer.pBuffer, static_cast<std::size_t>(bytes), image);
+}
+
+// Sub-pixel coordinates beyond this many pixels would overflow the whole-pixel byte arithmetic of
+// the line control (coordinates times up to eight bytes a pixel, plus a width, in 32 bits).
+constexpr double kSubPixelReach = 1 << 27;
+
 template <class Pair, class Line>
 HResult WalkRuns(LCtrl& l, const Pair& pair, std::size_t bytes, std::int32_t first,
                  std::int32_t count, const Line& line, const std::function<void(int)>& setup) {
@@ -79,6 +120,42 @@ HResult WalkRuns(LCtrl& l, const Pair& pair, std::size_t bytes, std::int32_t fir
 
 }  // namespace
 
+HResult CheckPairRecords(const DSP_BUFFER& pair) {
+  for (const imaging::DspImage* image : {&pair.In, &pair.Out}) {
+    if (!PlanesInsideBuffer(*image)) return imaging::kEInvalidArg;
+    // A region never starts before the image or past its end; the drivers' own region tests
+    // subtract the offsets from the image's size.
+    const auto& offset = image->Buffer.Region.ptOffset;
+    if (offset.x < 0 || offset.y < 0 || static_cast<std::uint32_t>(offset.x) > image->ulWidth ||
+        static_cast<std::uint32_t>(offset.y) > image->ulHeight) {
+      return imaging::kEInvalidArg;
+    }
+    // A bottom-up region is turned into memory order against the image's height, which puts a
+    // region that reaches past the picture's bottom before the first line in memory.
+    if (image->eImageOrientation == imaging::kBottomUp &&
+        static_cast<std::uint64_t>(offset.y) + image->Buffer.Region.ulHeight > image->ulHeight) {
+      return imaging::kEInvalidArg;
+    }
+  }
+  return imaging::kSOk;
+}
+
+bool SubPixelRegionUsable(const imaging::DspSubPixelImage& image) {
+  const auto& region = image.Buffer.Region;
+  // Written so that NaN fails the test.
+  for (const double v : {region.ptOffset.x, region.ptOffset.y, region.ulWidth, region.ulHeight}) {
+    if (!(std::fabs(v) <= kSubPixelReach)) return false;
+  }
+  return true;
+}
+
+HResult CheckPairRecords(const DSP_SUBPIXEL_BUFFER& pair) {
+  for (const imaging::DspSubPixelImage* image : {&pair.In, &pair.Out}) {
+    if (!PlanesInsideBuffer(*image) || !SubPixelRegionUsable(*image)) return imaging::kEInvalidArg;
+  }
+  return imaging::kSOk;
+}
+
 HResult CopyImageLines(DSP_BUFFER& pair) {
   LCtrl l;
   InitLineControl(pair, l);
@@ -94,7 +171,7 @@ HResult CopyImageLines(DSP_BUFFER& pair) {
 
 HResult ConvertColorSpaceLines(DSP_BUFFER& pair) {
   const ColorMatrixQ14* matrix = ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace);
-  if (matrix == nullptr) return CopyImageLines(pair);
+  if (matrix == nullptr || !HoldsChromaPairs(pair.In.ePixelFormat)) return CopyImageLines(pair);
   LCtrl l;
   InitLineControl(pair, l);
   WorkBuffer work(static_cast<std::size_t>(std::max({l.src_width, l.dst_width, 0})));
@@ -139,7 +216,9 @@ HResult CopySubPixelImageLines(DSP_SUBPIXEL_BUFFER& pair) {
 
 HResult ConvertColorSpaceSubPixelLines(DSP_SUBPIXEL_BUFFER& pair) {
   const ColorMatrixQ14* matrix = ColourMatrixFor(pair.In.eColorSpace, pair.Out.eColorSpace);
-  if (matrix == nullptr) return CopySubPixelImageLines(pair);
+  if (matrix == nullptr || !HoldsChromaPairs(pair.In.ePixelFormat)) {
+    return CopySubPixelImageLines(pair);
+  }
   LCtrl l;
   InitSubPixelLineControl(pair, l);
   WorkBuffer work(static_cast<std::size_t>(std::max({l.src_width, l.dst_width, 0})));
@@ -191,10 +270,12 @@ void ApplyVerticalEdgeFades(const DSP_SUBPIXEL_BUFFER& pair, const SubPixelEdgeC
   };
   band(counts.bottom_b + counts.bottom_a,
        ClampLine(band_end - l.dst_increment, l.dst_clamp, orientation), -1);
-  band(counts.top_b + counts.top_a,
-       l.dst_line_ptr + static_cast<std::int64_t>(l.destination_orientation_control_flag) *
-                            l.dst_field_offset * run,
-       1);
+  band(
+      counts.top_b + counts.top_a,
+      ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.destination_orientation_control_flag) *
+                                     l.dst_field_offset * run,
+                l.dst_clamp, orientation),
+      1);
 }
 
 KernelHalves SplitKernelHalves(std::int32_t width, std::int32_t height, std::int32_t value) {

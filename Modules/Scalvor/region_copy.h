@@ -16,9 +16,20 @@ namespace scalvor {
 const ColorMatrixQ14* ColourMatrixFor(std::int32_t in_space, std::int32_t out_space);
 
 // True when the pair's lines are to be colour-converted: the spaces differ, the format is not
-// RGB and a matrix exists. Spaces that differ in another way are left unconverted.
+// RGB, its pixels hold chroma pairs (a one-byte grey or alpha plane does not) and a matrix
+// exists. Spaces that differ in another way are left unconverted.
 template <class Pair>
 bool ConvertsColour(const Pair& pair);
+
+// The records of a pair, checked once at the entry of every image operation before anything is
+// written: each image's planes lie inside its declared buffer (no null plane; strides that hold a
+// line of the image's width and fit the signed line arithmetic; ulHeight lines of each stride
+// within ulBytes, the secondary plane of a two-plane format behind the primary one), an integer
+// region starts inside its image, and every sub-pixel region value is finite and within the reach
+// of the whole-pixel arithmetic. E_INVALIDARG otherwise.
+HResult CheckPairRecords(const DSP_BUFFER& pair);
+HResult CheckPairRecords(const DSP_SUBPIXEL_BUFFER& pair);
+bool SubPixelRegionUsable(const imaging::DspSubPixelImage& image);
 
 // Both honour the pair's band: a band call copies only its band's lines.
 HResult CopyImageLines(DSP_BUFFER& pair);

@@ -83,7 +83,10 @@ HResult ComputeScalerOutputGeometry(const DspScalerParams& params, DSP_BUFFER& p
   const bool width_changes = out.ulWidth != in.ulWidth;
   const bool height_changes = static_cast<double>(in.ulHeight) * f != out.ulHeight;
   resize_class = width_changes ? (height_changes ? 2 : 0) : (height_changes ? 1 : -1);
-  if (from_factors && pair.Out.Buffer.eBufferType == 2 && out.ulHeight % 2 == 1) {
+  // A frame gets whole field pairs, as long as the extra line lies inside the image: the factors
+  // may already have filled the destination to its last line.
+  if (from_factors && pair.Out.Buffer.eBufferType == 2 && out.ulHeight % 2 == 1 &&
+      out.ulHeight < max_h) {
     out.ulHeight += 1;
   }
   return imaging::kSOk;
@@ -198,6 +201,10 @@ HResult ComputeSubPixelOutputGeometry(const DspSubPixelScalerParams& params,
         static_cast<double>(static_cast<float>(in.ulHeight) * f * params.fHeightFactor) + 0.5;
   }
   ClipSubPixelRegions(pair);
+  // Factors can make an output size that no line control can place (NaN, infinite, huge).
+  if (!SubPixelRegionUsable(pair.In) || !SubPixelRegionUsable(pair.Out)) {
+    return imaging::kEInvalidArg;
+  }
   const bool width_changes = in.ulWidth != out.ulWidth;
   const bool height_changes = static_cast<double>(f) * in.ulHeight != out.ulHeight;
   resize_class = height_changes ? (width_changes ? 2 : 1) : 0;

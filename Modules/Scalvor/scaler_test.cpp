@@ -549,6 +549,162 @@ TEST(UniformScaler, GeometryAndValidation) {
   EXPECT_EQ(ValidateScalerBuffers(ok, ok.Buffer), imaging::kSOk);
 }
 
+// Every path of DspScaler stays inside the caller's buffers: records whose planes do not fit
+// their buffers are refused before a byte is written, and a region grown to whole field pairs
+// never passes the image's last line. The valid rows show each shape is otherwise served.
+TEST(UniformScaler, CallsStayInsideTheCallersBuffers) {
+  struct Side {
+    std::uint32_t width, height;
+    std::uint32_t padding;
+  };
+  struct Case {
+    const char* name;
+    imaging::ePixelFormat format;
+    Side in, out;
+    std::function<void(DspScalerParams&)> change;
+    HResult expected;
+  };
+  const auto halving = [](DspScalerParams& p) {
+    p.ulFastPath = 1;  // the exact-ratio path, linear halving
+    p.ulKind = 1;
+  };
+  const Case cases[] = {
+      {"exact-ratio halving of both planes",
+       imaging::kUYVY16IA8P,
+       {48, 12, 0},
+       {24, 6, 0},
+       halving,
+       imaging::kSOk},
+      {"exact-ratio halving into a destination short of its alpha plane",
+       imaging::kUYVY16IA8P,
+       {48, 12, 0},
+       {24, 6, 0},
+       [&](DspScalerParams& p) {
+         halving(p);
+         p.Buffer.Out.Buffer.ulBytes -= 98;
+       },
+       imaging::kEInvalidArg},
+      {"nearest width scale",
+       imaging::kUYVY16I,
+       {64, 4, 4},
+       {32, 4, 0},
+       [](DspScalerParams&) {},
+       imaging::kSOk},
+      {"nearest width scale from a null source",
+       imaging::kUYVY16I,
+       {64, 4, 4},
+       {32, 4, 0},
+       [](DspScalerParams& p) { p.Buffer.In.Buffer.pBuffer = nullptr; },
+       imaging::kEInvalidArg},
+      {"nearest scale of a field into a null destination",
+       imaging::kBGR24I,
+       {24, 10, 0},
+       {24, 20, 0},
+       [](DspScalerParams& p) {
+         p.Buffer.In.Buffer.eBufferType = imaging::kBufferFieldOdd;
+         p.Buffer.Out.Buffer.pBuffer = nullptr;
+       },
+       imaging::kEInvalidArg},
+      {"source stride shorter than a line of its width",
+       imaging::kUYVY16I,
+       {64, 4, 4},
+       {32, 4, 0},
+       [](DspScalerParams& p) { p.Buffer.In.ulPrimaryStrideBytes = 120; },
+       imaging::kEInvalidArg},
+      {"source buffer a line short of its height",
+       imaging::kUYVY16I,
+       {64, 4, 4},
+       {32, 4, 0},
+       [](DspScalerParams& p) { p.Buffer.In.Buffer.ulBytes -= 132; },
+       imaging::kEInvalidArg},
+      {"source region starting before the image",
+       imaging::kUYVY16I,
+       {64, 4, 4},
+       {32, 4, 0},
+       [](DspScalerParams& p) {
+         p.Buffer.In.Buffer.Region = {{-2, 0}, 62, 4};
+       },
+       imaging::kEInvalidArg},
+      {"destination region starting past the image",
+       imaging::kUYVY16I,
+       {64, 4, 4},
+       {32, 4, 0},
+       [](DspScalerParams& p) {
+         p.Buffer.Out.Buffer.Region = {{0, 5}, 32, 0};
+       },
+       imaging::kEInvalidArg},
+      {"bottom-up destination region reaching past the picture's bottom",
+       imaging::kA8P,
+       {40, 20, 0},
+       {60, 30, 0},
+       [](DspScalerParams& p) {
+         p.Buffer.Out.eImageOrientation = imaging::kBottomUp;
+         p.Buffer.Out.Buffer.Region = {{0, 3}, 60, 30};
+       },
+       imaging::kEInvalidArg},
+      {"factors filling a bottom-up frame to its odd last line",
+       imaging::kBGR32I,
+       {4, 32, 16},
+       {75, 75, 11},
+       [](DspScalerParams& p) {
+         p.ulKind = 1;
+         p.ulOptions = 1;
+         p.fWidthFactor = 1.3125f;
+         p.fHeightFactor = 5.59375f;
+         p.Buffer.Out.eImageOrientation = imaging::kBottomUp;
+       },
+       imaging::kSOk},
+      {"exact-ratio doubling by factors to the frame's odd last line",
+       imaging::kA8P,
+       {4, 38, 0},
+       {8, 75, 0},
+       [](DspScalerParams& p) {
+         p.ulFastPath = 1;
+         p.ulOptions = 1;
+         p.fWidthFactor = p.fHeightFactor = 2.0f;
+       },
+       imaging::kSOk},
+      // A grey plane has no chroma: a colour-space change leaves it as it is.
+      {"grey plane between colour spaces, height only",
+       imaging::kA8P,
+       {16, 4, 0},
+       {16, 8, 0},
+       [](DspScalerParams& p) { p.Buffer.Out.eColorSpace = imaging::kColorSpaceBt709; },
+       imaging::kSOk},
+      {"grey plane between colour spaces, filtered in two passes",
+       imaging::kA8P,
+       {40, 20, 0},
+       {60, 30, 0},
+       [](DspScalerParams& p) {
+         static const DspFirFilterSettings fir{5, 50, 0, 5, 50, {0, 0}};
+         p.ulKind = 1;
+         p.ulOptions = 1;
+         p.fWidthFactor = p.fHeightFactor = 1.5f;
+         p.ulFilterKind = 1;
+         p.pFilterSettings = &fir;
+         p.ulMode = kScalerModeFiltered | kScalerModeTwoPass;
+         p.Buffer.Out.eColorSpace = imaging::kColorSpaceBt709;
+       },
+       imaging::kSOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestImage in(c.in.width, c.in.height, c.format, c.in.padding);
+    TestImage out(c.out.width, c.out.height, c.format, c.out.padding);
+    in.Fill(5);
+    out.FillWith(7);
+    DspScalerParams params = ScalerParams(PairOf(in, out), 0);
+    c.change(params);
+    const std::vector<std::uint8_t> before = out.Bytes();
+    EXPECT_EQ(DspScaler(&params), c.expected);
+    if (c.expected != imaging::kSOk) {
+      EXPECT_EQ(out.Bytes(), before);
+    }
+    EXPECT_TRUE(out.GuardsIntact());
+    EXPECT_TRUE(in.GuardsIntact());
+  }
+}
+
 TEST(ScalerHelpers, GeometryForACaller) {
   DspScalerHelperParams p{};
   p.ulInAspectX = 4, p.ulInAspectY = 3, p.ulInWidth = 1440, p.ulInHeight = 1080;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Modules/Scalvor/engine_lines.h"
+#include "Modules/Scalvor/filters.h"
 #include "Modules/Scalvor/kernel_selection.h"
 #include "Modules/Scalvor/kernels/resample_kernels.h"
 #include "Modules/Scalvor/pixel_formats.h"
@@ -125,13 +126,14 @@ HResult SubPixelScale(int kind, int resize_class, bool convert, DSP_SUBPIXEL_BUF
     // The frame line distance of this run's lines, for the prefilter's taps.
     const std::int64_t frame_line =
         static_cast<std::int64_t>(l.source_orientation_control_flag) * l.src_stride;
+    const IndexedWalk taps = HoldIndexedWalk(pair.In, l, first_source, l.src_height, frame_line);
     pre.StartRun(
         [&](int line) -> const std::uint8_t* {
           return ClampLine(first_source + static_cast<std::int64_t>(line) * frame_line, l.src_clamp,
                            in_orientation);
         },
         RunLineRoom{0, std::max(0, last_line)}, l.src_line_increment, pi, TapBounds::kIndexed,
-        first_source, frame_line, l.src_height, r, l.src_column_start, l.src_stride);
+        taps.first, frame_line, taps.bound, r, l.src_column_start, l.src_stride);
     // Line u of the run lies u source steps below its first line: in frame lines, u times the
     // step's frame lines.
     const int frame_lines_a_step =
@@ -144,8 +146,10 @@ HResult SubPixelScale(int kind, int resize_class, bool convert, DSP_SUBPIXEL_BUF
         [&](int line, std::uint8_t* target) { stage.Run(source_line(line), target); }, address,
         stage.Identity() && !filtered, l.dst_width, upper.At(shift), lower.At(shift));
     vertical.StartRun();
-    std::uint8_t* out = first_output;
-    std::uint8_t* last_out = first_output;
+    // A dominance shift may start the output a line past a one-line region: the line control's
+    // clamp holds it to the buffer, as it holds every later line.
+    std::uint8_t* out = ClampLine(first_output, l.dst_clamp, out_orientation);
+    std::uint8_t* last_out = out;
     std::uint32_t position = line_start;
     const int step = std::max(l.line_step, 1);
     for (std::int32_t t = 0, j = 0; t < l.dst_height; t += step, ++j) {

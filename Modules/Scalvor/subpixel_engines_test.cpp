@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Modules/Scalvor/engine_test_support.h"
@@ -170,6 +171,63 @@ TEST(SubPixelEngines, ConvertingEnginesMatchTheirTwinsOnNeutralChroma) {
   DspSubPixelScalerParams p = SubPixel(testing::SubPixelPairOf(in, in), 2);
   p.Buffer.Out.Buffer.Region.ulWidth = 8;
   EXPECT_EQ(DspSubPixelScaler(&p), imaging::kENotImpl);
+}
+
+// Region values that no line control can place (NaN, infinite, beyond any image), given or made
+// by the factors, are refused on the frame and the filtered path alike; the first row is served.
+TEST(SubPixelEngines, RegionsNoLineControlCanPlaceAreRefused) {
+  struct Case {
+    const char* name;
+    void (*change)(DspSubPixelScalerParams&);
+    HResult expected;
+  };
+  const Case cases[] = {
+      {"a quarter-pixel region", [](DspSubPixelScalerParams&) {}, imaging::kSOk},
+      {"destination x NaN",
+       [](DspSubPixelScalerParams& p) { p.Buffer.Out.Buffer.Region.ptOffset.x = std::nan(""); },
+       imaging::kEInvalidArg},
+      {"destination y far above the image",
+       [](DspSubPixelScalerParams& p) { p.Buffer.Out.Buffer.Region.ptOffset.y = -1e30; },
+       imaging::kEInvalidArg},
+      {"destination width huge",
+       [](DspSubPixelScalerParams& p) { p.Buffer.Out.Buffer.Region.ulWidth = 1e30; },
+       imaging::kEInvalidArg},
+      {"destination height infinite",
+       [](DspSubPixelScalerParams& p) { p.Buffer.Out.Buffer.Region.ulHeight = HUGE_VAL; },
+       imaging::kEInvalidArg},
+      {"a NaN factor",
+       [](DspSubPixelScalerParams& p) {
+         p.ulOptions = 1;
+         p.fWidthFactor = std::nanf("");
+         p.fHeightFactor = 0.5f;
+       },
+       imaging::kEInvalidArg},
+  };
+  const DspFirFilterSettings fir{5, 50, 0, 5, 50, {0, 0}};
+  for (const bool filtered : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (filtered ? ", filtered" : ""));
+      TestImage in(16, 8, imaging::kBGR32I);
+      TestImage out(12, 6, imaging::kBGR32I);
+      in.Fill(9);
+      out.FillWith(7);
+      DspSubPixelScalerParams p = SubPixel(testing::SubPixelPairOf(in, out), 1);
+      p.Buffer.In.Buffer.Region = {{0.25, 0.5}, 15.0, 7.0};
+      p.Buffer.Out.Buffer.Region = {{0.5, 0.25}, 11.0, 5.5};
+      if (filtered) {
+        p.ulMode = kScalerModeFiltered;
+        p.ulFilterKind = 1;
+        p.pFilterSettings = &fir;
+      }
+      c.change(p);
+      const std::vector<std::uint8_t> before = out.Bytes();
+      EXPECT_EQ(DspSubPixelScaler(&p), c.expected);
+      if (c.expected != imaging::kSOk) {
+        EXPECT_EQ(out.Bytes(), before);
+      }
+      EXPECT_TRUE(out.GuardsIntact());
+    }
+  }
 }
 
 }  // namespace
