@@ -59,7 +59,7 @@ RunLineRoom RunRoom(const DSP_BUFFER& pair, const LCtrl& l, int run) {
   }
   if (above < 0 || below < 0) {
     // The run starts outside the image (a dominance shift past a region's only line): its
-    // lines are read at the clamped last line, and the taps must not reach from there.
+    // lines are read at the line control's clamped line, and the taps must not reach from there.
     return {0, 0};
   }
   if (IsFieldHalvesSource(pair, l)) {
@@ -238,7 +238,7 @@ void WalkFilterBand(DSP_BUFFER& pair, LCtrl& l, const StartRun& start_run, const
     const RunLineRoom room = RunRoom(pair, l, r);
     const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
     const std::function<const std::uint8_t*(int)> address = [&](int n) -> const std::uint8_t* {
-      return ClampLine(l.src_line_ptr + n * line_distance, l.src_clamp, in_orientation);
+      return HoldSourceLine(l, l.src_line_ptr + n * line_distance, in_orientation);
     };
     start_run(room, address);
     std::uint8_t* out =
@@ -453,7 +453,7 @@ HResult SubPixelBoxEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_size, int ve
     const RunLineRoom room{0, std::max(0, (bound - (1 << l.progressive_interlace)) / inc * inc)};
     const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
     const auto address = [&](int n) -> const std::uint8_t* {
-      return ClampLine(first_source + n * line_distance, l.src_clamp, in_orientation);
+      return HoldSourceLine(l, first_source + n * line_distance, in_orientation);
     };
     BoxWindow window(BuildersFor(k), sums.As<std::uint32_t>(), samples, l.src_width, halves.up,
                      halves.down, inc, room, address);

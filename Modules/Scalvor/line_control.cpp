@@ -366,6 +366,8 @@ void SetupLineControlRun(const DSP_BUFFER& pair, LCtrl& l, int run) {
       static_cast<std::int64_t>(l.dst_field_offset) * l.destination_orientation_control_flag * run;
   l.dst_buffer_begin = pair.Out.Buffer.pBuffer;
   l.dst_buffer_end = pair.Out.Buffer.pBuffer + pair.Out.Buffer.ulBytes;
+  l.src_buffer_begin = pair.In.Buffer.pBuffer;
+  l.src_buffer_end = pair.In.Buffer.pBuffer + pair.In.Buffer.ulBytes;
   SplitAtBoundary(l);
 }
 
@@ -535,6 +537,8 @@ void SetupSubPixelLineControlRun(const DSP_SUBPIXEL_BUFFER& pair, LCtrl& l, int 
   l.dst_line_start = dst_start;
   l.dst_buffer_begin = pair.Out.Buffer.pBuffer;
   l.dst_buffer_end = pair.Out.Buffer.pBuffer + pair.Out.Buffer.ulBytes;
+  l.src_buffer_begin = pair.In.Buffer.pBuffer;
+  l.src_buffer_end = pair.In.Buffer.pBuffer + pair.In.Buffer.ulBytes;
   SplitAtBoundary(l);
 }
 

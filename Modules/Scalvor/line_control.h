@@ -77,6 +77,9 @@ struct LCtrl {
   // The destination buffer's bytes, so that the dominance repair never leaves them.
   std::uint8_t* dst_buffer_begin = nullptr;
   std::uint8_t* dst_buffer_end = nullptr;
+  // The source buffer's bytes, for HoldSourceLine.
+  const std::uint8_t* src_buffer_begin = nullptr;
+  const std::uint8_t* src_buffer_end = nullptr;
 
   bool FirstBand() const { return band_index == 0; }
   bool LastBand() const { return band_index + 1 >= band_count; }
@@ -93,6 +96,29 @@ inline std::uint8_t* StepLine(std::uint8_t* line, std::int64_t increment, std::u
 inline std::uint8_t* ClampLine(std::uint8_t* line, std::uint8_t* clamp, std::int32_t orientation) {
   if (orientation == 1) return line < clamp ? clamp : line;
   return line > clamp ? clamp : line;
+}
+
+// A source line held inside the source buffer's lines on both sides. The clamp holds it on the
+// side the run walks towards, as ClampLine does; a line can also lie the other way (a window or
+// taps above a run's first line counted in frame lines, while a run line of a frame read one
+// field at a time spans two), and is then held at the buffer's first line in memory.
+inline const std::uint8_t* HoldSourceLine(const LCtrl& l, const std::uint8_t* line,
+                                          std::int32_t orientation) {
+  const auto at = reinterpret_cast<std::uintptr_t>(line);
+  const auto clamp = reinterpret_cast<std::uintptr_t>(l.src_clamp);
+  const auto begin = reinterpret_cast<std::uintptr_t>(l.src_buffer_begin);
+  const auto end = reinterpret_cast<std::uintptr_t>(l.src_buffer_end);
+  const auto column = static_cast<std::uintptr_t>(l.src_column_start);
+  const auto stride = static_cast<std::uintptr_t>(l.src_stride);
+  std::uintptr_t held = at;
+  if (orientation == 1) {
+    if (held < clamp) held = clamp;
+    if (end >= stride && held > end - stride + column) held = end - stride + column;
+  } else {
+    if (held > clamp) held = clamp;
+    if (held < begin + column) held = begin + column;
+  }
+  return reinterpret_cast<const std::uint8_t*>(held);
 }
 
 // Clears and fills the record; writes 1 into a band count or number of 0.

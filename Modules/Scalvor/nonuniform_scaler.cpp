@@ -176,7 +176,7 @@ HResult NonUniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pa
     SetupLineControlRun(pair, l, r);
     const std::int64_t line_distance = l.src_increment >> pi;
     const auto address = [&](int line) -> const std::uint8_t* {
-      return ClampLine(l.src_line_ptr + line * line_distance, l.src_clamp, in_orientation);
+      return HoldSourceLine(l, l.src_line_ptr + line * line_distance, in_orientation);
     };
     const std::int64_t frame_line =
         static_cast<std::int64_t>(l.source_orientation_control_flag) * l.src_stride;

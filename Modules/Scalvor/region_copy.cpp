@@ -53,10 +53,6 @@ bool RunInsideBuffer(const std::uint8_t* p, std::size_t bytes, const Image& imag
   return p >= begin && offset <= size && bytes <= size - offset;
 }
 
-// Copies or converts the lines of every run; `first` and `count` give the run lines of the
-// call's band, `dst_height` the lines of the region in frame lines. Every line reads and writes
-// `bytes`. The line clamps keep line starts inside the buffers but not whole runs, so a first
-// pass over the same lines refuses a pair whose records disagree before anything is written.
 // Bytes a pixel of one plane as the engines step its lines; the frame-rate converter's mip-map
 // plane, which has no size of its own in the table, is read a byte a pixel by the exact-ratio path.
 std::uint64_t PlanePixelBytes(imaging::ePixelFormat format) {
@@ -87,6 +83,10 @@ bool PlanesInsideBuffer(const Image& image) {
 // the line control (coordinates times up to eight bytes a pixel, plus a width, in 32 bits).
 constexpr double kSubPixelReach = 1 << 27;
 
+// Copies or converts the lines of every run; `first` and `count` give the run lines of the
+// call's band, `dst_height` the lines of the region in frame lines. Every line reads and writes
+// `bytes`. The line clamps keep line starts inside the buffers but not whole runs, so a first
+// pass over the same lines refuses a pair whose records disagree before anything is written.
 template <class Pair, class Line>
 HResult WalkRuns(LCtrl& l, const Pair& pair, std::size_t bytes, std::int32_t first,
                  std::int32_t count, const Line& line, const std::function<void(int)>& setup) {

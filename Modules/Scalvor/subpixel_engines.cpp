@@ -120,8 +120,8 @@ HResult SubPixelScale(int kind, int resize_class, bool convert, DSP_SUBPIXEL_BUF
         l.dst_line_ptr +
         static_cast<std::int64_t>(l.destination_orientation_control_flag) * l.dst_field_offset * r;
     const auto address = [&](int line) -> const std::uint8_t* {
-      return ClampLine(first_source + static_cast<std::int64_t>(line) * l.src_increment,
-                       l.src_clamp, in_orientation);
+      return HoldSourceLine(l, first_source + static_cast<std::int64_t>(line) * l.src_increment,
+                            in_orientation);
     };
     // The frame line distance of this run's lines, for the prefilter's taps.
     const std::int64_t frame_line =
@@ -129,8 +129,8 @@ HResult SubPixelScale(int kind, int resize_class, bool convert, DSP_SUBPIXEL_BUF
     const IndexedWalk taps = HoldIndexedWalk(pair.In, l, first_source, l.src_height, frame_line);
     pre.StartRun(
         [&](int line) -> const std::uint8_t* {
-          return ClampLine(first_source + static_cast<std::int64_t>(line) * frame_line, l.src_clamp,
-                           in_orientation);
+          return HoldSourceLine(l, first_source + static_cast<std::int64_t>(line) * frame_line,
+                                in_orientation);
         },
         RunLineRoom{0, std::max(0, last_line)}, l.src_line_increment, pi, TapBounds::kIndexed,
         taps.first, frame_line, taps.bound, r, l.src_column_start, l.src_stride);

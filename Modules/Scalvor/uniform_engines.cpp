@@ -83,7 +83,7 @@ HResult UniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pair,
     SetupLineControlRun(pair, l, r);
     const std::int64_t line_distance = l.src_increment >> l.progressive_interlace;
     const auto address = [&](int line) -> const std::uint8_t* {
-      return ClampLine(l.src_line_ptr + line * line_distance, l.src_clamp, in_orientation);
+      return HoldSourceLine(l, l.src_line_ptr + line * line_distance, in_orientation);
     };
     const RunLineRoom room = RunRoom(pair, l, r);
     if (filtered) {
