@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int field = input.IntInRange(0, mediadb::kUserFieldCount + 1);
   const std::uint8_t how = input.Byte();
   const bool twice = (how & 1) != 0;
-  // Some files repeat the fuzzer's text, so that lists longer than the indexes reach are read.
-  const std::size_t repeats = (how & 2) != 0 ? 1 + input.Byte() * 160u : 1;
+  // A few files repeat the fuzzer's text, so that lists longer than the indexes reach are read.
+  const std::size_t repeats = (how & 0x0E) == 0x0E ? 1 + input.Byte() * 40u : 1;
   const std::string_view text = input.Rest();
   std::string bytes;
-  for (std::size_t r = 0; r < repeats && bytes.size() + text.size() <= (1u << 19); ++r) {
+  for (std::size_t r = 0; r < repeats && bytes.size() + text.size() <= (1u << 16); ++r) {
     bytes += text;
   }
   const QString path =

@@ -1,6 +1,7 @@
 #include "console/mediadb/user_field_lists.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "platform/text.h"
 
@@ -18,19 +19,21 @@ void UserFieldValueLists::LoadUserFieldList(const QString& path, int field) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray bytes = file.readAll();
-  QList<QByteArray> lines = bytes.split('\n');
-  // A final line break ends the last line; it starts no line of its own.
-  if (!lines.isEmpty() && lines.back().isEmpty()) lines.pop_back();
+  // No further than the list reaches: the lines past it would be dropped, and a file of millions
+  // of lines must not hold the dialog up for them. A final line break ends the last line; it
+  // starts no line of its own.
   int i = 0;
-  for (QByteArray line : lines) {
-    if (i >= kUserFieldListMax) break;
+  for (qsizetype from = 0; from < bytes.size() && i < kUserFieldListMax; ++i) {
+    qsizetype end = bytes.indexOf('\n', from);
+    if (end < 0) end = bytes.size();  // a last line without its line break
+    QByteArrayView line = QByteArrayView(bytes).sliced(from, end - from);
     if (line.endsWith('\r')) line.chop(1);
     if (i >= list.size()) {
       const int bound = std::min(i + 10, kUserFieldListMax - 1);
       while (list.size() <= bound) list.append(QString());
     }
     list[i] = platform::FromAnsi(line).left(kUserFieldValueLength);
-    ++i;
+    from = end + 1;
   }
 }
 

@@ -54,5 +54,23 @@ TEST_F(UserFieldListsTest, MissingFilesAndNames) {
   EXPECT_TRUE(lists_.List(5).isEmpty());
 }
 
+TEST_F(UserFieldListsTest, AFileLongerThanTheListReadsOnlyWhatTheListHolds) {
+  // Far more lines than the 16-bit indexes reach: the list ends at its limit with the line that
+  // stands there.
+  QByteArray lines;
+  for (int i = 0; i < kUserFieldListMax + 5000; ++i) lines += "V" + QByteArray::number(i) + "\r\n";
+  lists_.LoadUserFieldList(Write("long.txt", lines), 2);
+  const QStringList& list = lists_.List(2);
+  ASSERT_EQ(list.size(), kUserFieldListMax);
+  EXPECT_EQ(list.back(), QStringLiteral("V%1").arg(kUserFieldListMax - 1));
+  EXPECT_EQ(lists_.OfferedValues(2).size(), kUserFieldListMax);
+
+  // A last line without its line break is still a line; a NUL byte does not end it.
+  lists_.LoadUserFieldList(Write("tail.txt", QByteArray("A\nB\0C", 5)), 2);
+  EXPECT_EQ(
+      lists_.List(2).mid(0, 3),
+      (QStringList{QStringLiteral("A"), QStringLiteral("B") + QChar(u'\0') + u'C', QString()}));
+}
+
 }  // namespace
 }  // namespace mediadb
