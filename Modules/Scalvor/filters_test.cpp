@@ -306,12 +306,12 @@ TEST(Filters, ValidationSettingsAndCopies) {
   }
 }
 
-// The vertical taps of every filter stay inside the source, however the run's lines lie: a
-// dominance shift that starts a run a line below the region's first (so that its last line lies
-// past the source), or a frame read one field at a time (two frame lines a run line). The walk
-// reads clamped lines there, and a constant picture must come out constant.
+// The vertical taps and windows of every filter stay inside the source, however the run's lines
+// lie: a dominance shift that starts a run a line below the region's first (so that its last line
+// lies past the source), or a frame read one field at a time (two frame lines a run line). The
+// walk reads clamped lines there, and a constant picture must come out constant.
 TEST(Filters, VerticalTapsStayInsideTheSource) {
-  enum class Call { kFilteredScale, kSubPixelFilter };
+  enum class Call { kFilteredScale, kSubPixelFilter, kBoxFilter };
   struct Case {
     const char* name;
     Call call;
@@ -350,6 +350,14 @@ TEST(Filters, VerticalTapsStayInsideTheSource) {
          p.Out.eInterlace = imaging::kFieldsStacked;
        },
        1.5f},
+      {"box filter of a frame into stacked fields, shifted", Call::kBoxFilter, imaging::kBGR24I, 24,
+       74, 24, 74,
+       [](DSP_BUFFER& p) {
+         p.Out.eInterlace = imaging::kFieldsStacked;
+         p.ulFlags = imaging::DSP_BUFFER_IN_FIELD2_DOMINANCE |
+                     imaging::DSP_BUFFER_DOMINANCE_BY_SHIFTING_UP | DSP_BUFFER_PROCESS_FIELDA |
+                     DSP_BUFFER_PROCESS_FIELDB;
+       }},
       {"sub-pixel filter of a 4:2:2 frame, shifted", Call::kSubPixelFilter, imaging::kUYVY16I, 16,
        8, 16, 8, source_shifted},
       {"sub-pixel filter of a 4:2:2 frame, shifted, bottom-up", Call::kSubPixelFilter,
@@ -365,7 +373,11 @@ TEST(Filters, VerticalTapsStayInsideTheSource) {
     c.change(pair);
     in.buffer->PoisonOutside(0, in.total);
     HResult hr;
-    if (c.call == Call::kSubPixelFilter) {
+    if (c.call == Call::kBoxFilter) {
+      const DspBoxFilterSettings box{5, 0, 5, {0, 0}};
+      DspFilterParams p = BoxParams(pair, &box);
+      hr = DspFilter(&p);
+    } else if (c.call == Call::kSubPixelFilter) {
       DspSubPixelFilterParams p{};
       p.ulKind = 1;
       p.pSettings = &fir;

@@ -208,8 +208,10 @@ HResult ComputeSubPixelOutputGeometry(const DspSubPixelScalerParams& params,
   const bool width_changes = in.ulWidth != out.ulWidth;
   const bool height_changes = static_cast<double>(f) * in.ulHeight != out.ulHeight;
   resize_class = height_changes ? (width_changes ? 2 : 1) : 0;
+  // A frame gets whole field pairs, as long as the extra line lies inside the image.
   if (from_factors && pair.Out.Buffer.eBufferType == 2 &&
-      (static_cast<std::int64_t>(std::trunc(out.ulHeight)) & 1) != 0) {
+      (static_cast<std::int64_t>(std::trunc(out.ulHeight)) & 1) != 0 &&
+      out.ptOffset.y + out.ulHeight + 1.0 <= pair.Out.ulHeight) {
     out.ulHeight += 1.0;
   }
   return imaging::kSOk;

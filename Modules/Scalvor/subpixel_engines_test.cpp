@@ -174,7 +174,8 @@ TEST(SubPixelEngines, ConvertingEnginesMatchTheirTwinsOnNeutralChroma) {
 }
 
 // Region values that no line control can place (NaN, infinite, beyond any image), given or made
-// by the factors, are refused on the frame and the filtered path alike; the first row is served.
+// by the factors, are refused on the frame and the filtered path alike; the first and the last
+// row are served, inside the destination.
 TEST(SubPixelEngines, RegionsNoLineControlCanPlaceAreRefused) {
   struct Case {
     const char* name;
@@ -202,6 +203,17 @@ TEST(SubPixelEngines, RegionsNoLineControlCanPlaceAreRefused) {
          p.fHeightFactor = 0.5f;
        },
        imaging::kEInvalidArg},
+      // Not refused: the frame's extra line for whole field pairs stays inside the image.
+      {"factors filling a bottom-up frame to its odd last line",
+       [](DspSubPixelScalerParams& p) {
+         p.Buffer.Out.eImageOrientation = imaging::kBottomUp;
+         p.Buffer.Out.Buffer.Region.ptOffset.y = 0.0;
+         p.Buffer.Out.Buffer.Region.ulHeight = 3.0;
+         p.ulOptions = 1;
+         p.fWidthFactor = 11.0f / 15.0f;
+         p.fHeightFactor = 5.0f / 7.0f;
+       },
+       imaging::kSOk},
   };
   const DspFirFilterSettings fir{5, 50, 0, 5, 50, {0, 0}};
   for (const bool filtered : {false, true}) {
