@@ -98,27 +98,38 @@ inline std::uint8_t* ClampLine(std::uint8_t* line, std::uint8_t* clamp, std::int
   return line > clamp ? clamp : line;
 }
 
-// A source line held inside the source buffer's lines on both sides. The clamp holds it on the
-// side the run walks towards, as ClampLine does; a line can also lie the other way (a window or
-// taps above a run's first line counted in frame lines, while a run line of a frame read one
-// field at a time spans two), and is then held at the buffer's first line in memory.
+// A line held inside its buffer's lines on both sides. The clamp holds it on the side the run
+// walks towards, as ClampLine does; a line can also lie the other way (a window or taps above a
+// run's first line counted in frame lines while a run line of a frame read one field at a time
+// spans two, an edge fade longer than the run), and is then held at the buffer's first line in
+// memory (top-down) or its last (bottom-up).
+inline std::uint8_t* HoldLine(const std::uint8_t* line, const std::uint8_t* clamp,
+                              const std::uint8_t* buffer_begin, const std::uint8_t* buffer_end,
+                              std::int32_t stride, std::int32_t column, std::int32_t orientation) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer_begin);
+  const auto end = reinterpret_cast<std::uintptr_t>(buffer_end);
+  const auto held_clamp = reinterpret_cast<std::uintptr_t>(clamp);
+  const auto bytes = static_cast<std::uintptr_t>(stride);
+  const auto offset = static_cast<std::uintptr_t>(column);
+  auto held = reinterpret_cast<std::uintptr_t>(line);
+  if (orientation == 1) {
+    if (held < held_clamp) held = held_clamp;
+    if (end >= bytes && held > end - bytes + offset) held = end - bytes + offset;
+  } else {
+    if (held > held_clamp) held = held_clamp;
+    if (held < begin + offset) held = begin + offset;
+  }
+  return reinterpret_cast<std::uint8_t*>(held);
+}
 inline const std::uint8_t* HoldSourceLine(const LCtrl& l, const std::uint8_t* line,
                                           std::int32_t orientation) {
-  const auto at = reinterpret_cast<std::uintptr_t>(line);
-  const auto clamp = reinterpret_cast<std::uintptr_t>(l.src_clamp);
-  const auto begin = reinterpret_cast<std::uintptr_t>(l.src_buffer_begin);
-  const auto end = reinterpret_cast<std::uintptr_t>(l.src_buffer_end);
-  const auto column = static_cast<std::uintptr_t>(l.src_column_start);
-  const auto stride = static_cast<std::uintptr_t>(l.src_stride);
-  std::uintptr_t held = at;
-  if (orientation == 1) {
-    if (held < clamp) held = clamp;
-    if (end >= stride && held > end - stride + column) held = end - stride + column;
-  } else {
-    if (held > clamp) held = clamp;
-    if (held < begin + column) held = begin + column;
-  }
-  return reinterpret_cast<const std::uint8_t*>(held);
+  return HoldLine(line, l.src_clamp, l.src_buffer_begin, l.src_buffer_end, l.src_stride,
+                  l.src_column_start, orientation);
+}
+inline std::uint8_t* HoldDestinationLine(const LCtrl& l, const std::uint8_t* line,
+                                         std::int32_t orientation) {
+  return HoldLine(line, l.dst_clamp, l.dst_buffer_begin, l.dst_buffer_end, l.dst_stride,
+                  l.dst_column_start, orientation);
 }
 
 // Clears and fills the record; writes 1 into a band count or number of 0.

@@ -264,18 +264,20 @@ void ApplyVerticalEdgeFades(const DSP_SUBPIXEL_BUFFER& pair, const SubPixelEdgeC
       BlendLinesQ14(work_line, edge_line, out_line, 16384 - phase, phase, l.dst_preface,
                     l.dst_residual, l.dst_width);
       std::memcpy(a, out_line, bytes);
-      a = StepLine(a, direction * l.dst_increment, l.dst_clamp, orientation);
+      // A fade may be longer than the run: held inside the destination on both sides.
+      a = HoldDestinationLine(l, a + direction * l.dst_increment, orientation);
       phase = (phase + step) & 16383;
     }
   };
   band(counts.bottom_b + counts.bottom_a,
-       ClampLine(band_end - l.dst_increment, l.dst_clamp, orientation), -1);
-  band(
-      counts.top_b + counts.top_a,
-      ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.destination_orientation_control_flag) *
-                                     l.dst_field_offset * run,
-                l.dst_clamp, orientation),
-      1);
+       HoldDestinationLine(l, band_end - l.dst_increment, orientation), -1);
+  band(counts.top_b + counts.top_a,
+       HoldDestinationLine(
+           l,
+           l.dst_line_ptr + static_cast<std::int64_t>(l.destination_orientation_control_flag) *
+                                l.dst_field_offset * run,
+           orientation),
+       1);
 }
 
 KernelHalves SplitKernelHalves(std::int32_t width, std::int32_t height, std::int32_t value) {

@@ -203,6 +203,15 @@ TEST(SubPixelEngines, RegionsNoLineControlCanPlaceAreRefused) {
          p.fHeightFactor = 0.5f;
        },
        imaging::kEInvalidArg},
+      // Not refused: soft top and bottom edges each as long as half the region, on fields,
+      // fade lines inside the destination only.
+      {"fades longer than a field's run",
+       [](DspSubPixelScalerParams& p) {
+         p.Buffer.In.eInterlace = p.Buffer.Out.eInterlace = imaging::kInterlacedNeedsFieldSelection;
+         p.Buffer.ulFlags = imaging::DSP_BUFFER_PROCESS_FIELDA | imaging::DSP_BUFFER_PROCESS_FIELDB;
+         p.EdgeFractions.dEdgeA[0] = p.EdgeFractions.dEdgeA[1] = 0.5;
+       },
+       imaging::kSOk},
       // Not refused: the frame's extra line for whole field pairs stays inside the image.
       {"factors filling a bottom-up frame to its odd last line",
        [](DspSubPixelScalerParams& p) {
