@@ -38,12 +38,14 @@ QString ServerAddress(int channel) { return QStringLiteral("10.0.%1.1").arg(chan
 constexpr std::array<std::uint16_t, 32> kCodes = {
     0xD000, 0x8118, 0xD084, 0xD8C0, 0xD450, 0xD8C4, 0xD0C4, 0xD4C2, 0xD4CA, 0xD44F, 0xD4B3,
     0xD8B4, 0xDF5F, 0xD284, 0xDFC3, 0xD84C, 0xD84D, 0xD04C, 0xD04D, 0xDF4C, 0xDF4D, 0xD1C2,
-    0xD1C3, 0xD0C3, 0xD4A4, 0xD8C7, 0xDAC7, 0xDC81, 0xD084, 0x7B20, 0x7404, 0xDFB1};
-// The tags the flows send with: the loaded clip, the walks, the dialogs' chains, the loads and
-// stacks, the validation and the text fields.
-constexpr std::array<std::uint8_t, 32> kTags = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                                15, 18, 20, 21, 22, 23, 30, 31, 34, 37, 41,
-                                                42, 43, 44, 47, 91, 92, 93, 95, 97, 98};
+    0xD1C3, 0xD0C3, 0xD4A4, 0xD8C7, 0xDAC7, 0xDC81, 0xDF51, 0x7B20, 0x7404, 0xDFB1};
+// The tags the flows send with: the loaded clip, the walks and their text fields, the dialogs'
+// chains, the loads and stacks, the information window's and the event dialog's fields, the
+// validation.
+constexpr std::array<std::uint8_t, 59> kTags = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 15, 18, 20, 21, 22, 23, 24,
+    25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46,
+    47, 57, 61, 62, 63, 64, 65, 66, 67, 72, 91, 92, 93, 94, 95, 96, 97, 98, 99};
 
 // The dialogs the flows write into, open or closed as the harness says.
 class Dialogs : public serverlink::IdFlowEffects {
@@ -87,6 +89,10 @@ struct Console {
     flows = serverlink::RegisterWithStation(parts, ui, *validation).flows;
     flows->SetEffects(&dialogs);
     station->link().Start();
+    // The channels have answered the start-up poll: a reply is taken as the answer to what was
+    // sent, not as the first sign of life (which sends the on-line poll in its place).
+    for (int channel = 1; channel <= kChannels; ++channel)
+      station->link().Link(channel).Online = -1;
   }
 
   platform::ManualClock clock;
@@ -196,10 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t op = input.Byte();
     const int channel = 1 + (op & 3);
     switch (op >> 2) {
-      case 0:  // time passes: resends, the job limit
-        console.clock.AdvanceMs(input.Le16() * 10);
-        link.Tick();
+      case 0:  // time passes: the job limit, resends, the watchdog
+        console.clock.AdvanceMs(input.Le16() * 8);
         console.flows->jobs().Tick();
+        link.Tick();
         break;
       case 1:  // a requester fills what its operation waits with
         FillPending(input, console.flows->state(), channel);
