@@ -13,26 +13,16 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 
-#include "console/app/station.h"
-#include "console/app/station_test_support.h"
 #include "console/mediadb/catalogue_refresh.h"
-#include "console/rundown/id_validation.h"
-#include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/station_wiring.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/qt_support.h"
-#include "fuzz/scratch_files.h"
-#include "platform/clock.h"
+#include "fuzz/station_rig.h"
 
 namespace {
 
 constexpr int kChannels = 4;
-
-QString ServerAddress(int channel) { return QStringLiteral("10.0.%1.1").arg(channel); }
 
 // The reply codes of the ID flows, the catalogue walk and the replies they wait on.
 constexpr std::array<std::uint16_t, 32> kCodes = {
@@ -61,46 +51,12 @@ class Dialogs : public serverlink::IdFlowEffects {
   bool locked = false;
 };
 
-// The console's logic without its windows, with channels 1..4 on servers of their own.
-struct Console {
-  Console() {
-    const std::filesystem::path root = fuzz::ScratchFolder() / "station";
-    std::filesystem::create_directories(root);
-    station::StationOptions options;
-    options.data_root = QString::fromStdString(root.string());
-    options.clock = &clock;
-    options.ports = mainwindow::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.set_realtime = [](long long, long) { return 0; };
-    options.quit = [] {};
-    station = std::make_unique<station::Station>(options, station::StationUi{ui, ui, ui, ui, ui});
-    foundation::SettingsStore& settings = station->settings();
-    for (int channel = 1; channel <= kChannels; ++channel) {
-      auto& s = settings.ServerChannelSettings[static_cast<std::size_t>(channel)];
-      s.IpAddress = ServerAddress(channel);
-      s.NicCard = 1;
-      s.ServerChannel = static_cast<std::int16_t>(channel);
-    }
-    mainwindow::StationParts& parts = station->parts();
-    serverlink::RegisterWithStation(parts, ui, redraw);
-    validation = std::make_unique<rundown::IdValidation>(station->rundowns(), settings,
-                                                         station->link(), redraw, clock);
-    validation->UseReplyHandlerModes(station->reply_handlers());
-    flows = serverlink::RegisterWithStation(parts, ui, *validation).flows;
+// The station with the harness's dialogs for the flows to write to.
+struct Console : fuzz::StationRig {
+  Console() : StationRig(kChannels) {
     flows->SetEffects(&dialogs);
-    station->link().Start();
-    // The channels have answered the start-up poll: a reply is taken as the answer to what was
-    // sent, not as the first sign of life (which sends the on-line poll in its place).
-    for (int channel = 1; channel <= kChannels; ++channel)
-      station->link().Link(channel).Online = -1;
+    ChannelsOnline(kChannels);
   }
-
-  platform::ManualClock clock;
-  station::FakeStationUi ui;
-  std::unique_ptr<station::Station> station;
-  rundown::ListRedrawFlags redraw{};
-  std::unique_ptr<rundown::IdValidation> validation;
-  serverlink::IdFlows* flows = nullptr;
   Dialogs dialogs;
 };
 
@@ -236,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 5: {  // a datagram as it comes, answering nothing in particular
         const QByteArray datagram = fuzz::ToByteArray(input.Chunk16());
-        link.OnDatagram(QHostAddress(ServerAddress(channel)), 331, datagram);
+        link.OnDatagram(QHostAddress(fuzz::ServerAddress(channel)), 331, datagram);
         break;
       }
       default: {  // a reply to what the link sent on the channel: a flow's code and tag
@@ -258,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         datagram.append(static_cast<char>(code >> 8));
         datagram.append(static_cast<char>(code & 0xFF));
         datagram += fuzz::ToByteArray(op & 0x80 ? input.Chunk16() : input.Chunk());
-        link.OnDatagram(QHostAddress(ServerAddress(channel)), 331, datagram);
+        link.OnDatagram(QHostAddress(fuzz::ServerAddress(channel)), 331, datagram);
         break;
       }
     }
