@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -375,7 +376,7 @@ struct WavPlace {
 };
 
 // Walks the chunks of a RIFF file for its "udta" chunk, stepping over every other chunk by its
-// size and its pad byte. Without one, the place is the end of the file.
+// size and its pad byte. Without one, the place is the end of the last whole chunk.
 WavPlace LocateWavUserDataChunk(int fd, std::uint64_t file_size) {
   WavPlace place;
   std::uint8_t header[12];
@@ -396,11 +397,11 @@ WavPlace LocateWavUserDataChunk(int fd, std::uint64_t file_size) {
     if (position + 8 + size > file_size) return place;
     position = next;
   }
-  // Bytes too few for a chunk header after the last chunk: a chunk added behind them would be
-  // out of step with every walk, which reads them as the next header.
-  if (position < file_size) return place;
+  // Bytes too few for a chunk header after the last chunk (a cut id or a cut size field) are
+  // where the chunk goes: it covers them whole, so every walk meets it as the next chunk. A
+  // position past the end is an odd last chunk that lacks its pad byte.
   place.ok = true;
-  place.position = file_size;
+  place.position = std::min(position, file_size);
   return place;
 }
 

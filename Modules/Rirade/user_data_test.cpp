@@ -389,14 +389,29 @@ TEST_F(WavTest, ChunksThatAreNotTheSystemsAreLeftAlone) {
   EXPECT_EQ(f.lines.back(), u"Failed to WriteWavUserData. File none.wav is not exist.");
   EXPECT_FALSE(WriteWavUserData(fs::path(), u"", &record, f.files));
   EXPECT_EQ(f.lines.back(), u"Invalid file name in WriteWavUserData.");
-  // Bytes after the last chunk too few for a header: no chunk is added behind them.
-  const Bytes trailing = Cat({Riff(Box("data", Bytes(4, 2), false)), Bytes{'a', 'b', 'c'}});
-  Write(trailing);
-  EXPECT_FALSE(WriteWavUserData(file, u"sound.wav", &record, f.files));
-  EXPECT_EQ(ReadFile(file), trailing);
   Write(Bytes{'R', 'I', 'F', 'X', 0, 0, 0, 0});
   EXPECT_FALSE(WriteWavUserData(file, u"sound.wav", &record, f.files));
   EXPECT_FALSE(ReadWavUserData(file, &back));
+}
+
+// 1 to 7 bytes after the last chunk, too few for a chunk header (a cut id, or an id with a cut
+// size field), are where the chunk goes: it is written over them, so the file reads on.
+TEST_F(WavTest, WritesOverAShortTail) {
+  Files f;
+  const UserDataRecord record = ValidRecord();
+  const Bytes body = Box("data", Bytes(4, 2), false);
+  const Bytes next = Box("LIST", {}, false);  // a header cut at any length
+  for (std::size_t stray = 1; stray <= 7; ++stray) {
+    SCOPED_TRACE(stray);
+    const fs::path file = Write(Cat({Riff(body), Bytes(next.begin(), next.begin() + stray)}));
+    ASSERT_TRUE(WriteWavUserData(file, u"sound.wav", &record, f.files));
+    const Bytes written = ReadFile(file);
+    EXPECT_EQ(written, Riff(Cat({body, Chunk(record)})));
+    UserDataRecord back;
+    ASSERT_TRUE(ReadWavUserData(file, &back));
+    EXPECT_TRUE(Same(back, record));
+  }
+  EXPECT_TRUE(f.lines.empty());
 }
 
 // Damaged and random files: every operation answers, none reads or writes out of bounds.
