@@ -119,6 +119,12 @@ inline std::int64_t DstChromaOffset(const TranscodeDescriptor& d) {
   return static_cast<std::int64_t>(d.lDstStride) * d.ulDstLines * (d.bDstField != 0 ? 2 : 1);
 }
 
+// The same for a Y8PUV8I source, so that a field read back finds its chroma where a field
+// written put it.
+inline std::int64_t SrcChromaOffset(const TranscodeDescriptor& d) {
+  return static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines * (d.bSrcField != 0 ? 2 : 1);
+}
+
 // Whether the source a reduction's record declares holds every pixel and line the reduction by
 // `factor` reads: factor times the destination's width, and the source line of its last output
 // line (for a source of two fields, the odd output lines come from the line after each even

@@ -237,7 +237,7 @@ struct RgbLine {
 template <class Source>
 Source MakeSource(const TranscodeDescriptor& d) {
   if constexpr (std::is_same_v<Source, PlanarSource>) {
-    return {d.pSrc, static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines, d.lSrcLineSkip};
+    return {d.pSrc, SrcChromaOffset(d), d.lSrcLineSkip};
   } else {
     return {d.pSrc, d.lSrcLineSkip};
   }
@@ -280,7 +280,7 @@ constexpr bool kHasChromaPlane = requires(S s) {
 template <class Source>
 void RunReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
   const YcbcrToRgb colour(d, setting);
-  const std::int64_t chroma_offset = static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines;
+  const std::int64_t chroma_offset = SrcChromaOffset(d);
   std::uint8_t* dst = d.pDst;
   Prefetch(d.pSrc);
   WalkReducedLines(d, [&](const std::uint8_t* start) {

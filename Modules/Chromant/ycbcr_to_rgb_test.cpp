@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Modules/Chromant/pixel_422.h"
@@ -330,13 +331,14 @@ TEST(YcbcrToRgbTest, ReductionsDecimateLinesAndPixels) {
   for (YcbcrSource layout : {YcbcrSource::kUyvy, YcbcrSource::kPlanar}) {
     for (const Case& c : cases) {
       const std::uint32_t out_width = 20, out_lines = 4;
-      const Picture p = RandomPicture(out_width * c.factor, 16, c.mode + c.field);
+      const Picture p = RandomPicture(out_width * c.factor, 32, c.mode + c.field);
       SourceFrame src(p, layout);
       Plane dst(out_width * 4 + 16, out_lines, 8);
       TranscodeDescriptor d{};
       d.pSrc = src.plane.data();
       d.ulSrcWidth = p.width;
-      d.ulSrcLines = p.lines;
+      // A source described as fields counts one field's lines; the frame holds both.
+      d.ulSrcLines = c.field != 0 ? p.lines / 2 : p.lines;
       d.lSrcStride = src.stride;
       d.lSrcLineSkip = static_cast<std::int32_t>(src.stride - src.line_bytes);  // spare bytes
       d.bSrcField = c.field;
@@ -368,6 +370,71 @@ TEST(YcbcrToRgbTest, ReductionsDecimateLinesAndPixels) {
         }
       }
     }
+  }
+}
+
+// Each field of a Y8PUV8I frame written one at a time and read back one at a time gives the
+// picture that the whole frame written and read gives: writers and readers place a field's
+// chroma lines in the frame's chroma plane alike.
+TEST(YcbcrToRgbTest, PlanarFieldsReadBackAsWritten) {
+  const std::uint32_t width = 16, lines = 8;
+  Plane rgb(4 * width, lines);
+  rgb.FillRandom(21);
+  Plane alpha(width, lines);
+  alpha.FillRandom(22);
+  // Writes the frame into `planar` as a whole (fields 0) or field by field (fields 2).
+  const auto write = [&](Plane& planar, std::uint32_t fields) {
+    for (std::uint32_t f = 0; f < std::max(fields, 1u); ++f) {
+      TranscodeDescriptor d{};
+      d.pSrc = rgb.line(f);
+      d.ulSrcLines = lines / std::max(fields, 1u);
+      d.lSrcStride = static_cast<std::int32_t>(rgb.stride());
+      d.lSrcLineSkip = fields != 0 ? d.lSrcStride : 0;
+      d.pDst = planar.line(f);
+      d.ulDstWidth = width;
+      d.ulDstLines = d.ulSrcLines;
+      d.lDstStride = width;
+      d.lDstLineSkip = fields != 0 ? d.lDstStride : 0;
+      d.bDstField = fields != 0;
+      d.ulDstStandardDefinition = 1;
+      ASSERT_EQ(ZEBK_SSE2_BGR32I_Y8PUV8I_EX(&d), imaging::kSOk);
+    }
+  };
+  struct Case {
+    std::int32_t (*run)(const TranscodeDescriptor*);
+    std::uint32_t bytes;
+  };
+  const Case cases[] = {{&ZEBK_SSE2_Y8PUV8I_BGR32I_EX, 4},
+                        {&ZEBK_SSE2_Y8PUV8I_BGR24I_EX, 3},
+                        {&ZEBK_SSE2_Y8PUV8IA8P_BGR32I_EX, 4}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> pictures[2];
+    for (std::uint32_t fields : {0u, 2u}) {
+      Plane planar(width, 2 * lines);
+      write(planar, fields);
+      Plane out(c.bytes * width, lines);
+      for (std::uint32_t f = 0; f < std::max(fields, 1u); ++f) {
+        TranscodeDescriptor d{};
+        d.pSrc = planar.line(f);
+        d.ulSrcLines = lines / std::max(fields, 1u);
+        d.lSrcStride = width;
+        d.lSrcLineSkip = fields != 0 ? d.lSrcStride : 0;
+        d.bSrcField = fields != 0;
+        d.pSrcAlpha = alpha.line(f);
+        d.lSrcAlphaStride = width;
+        d.lSrcAlphaLineSkip = fields != 0 ? d.lSrcAlphaStride : 0;
+        d.pDst = out.line(f);
+        d.ulDstWidth = width;
+        d.ulDstLines = d.ulSrcLines;
+        d.lDstStride = static_cast<std::int32_t>(out.stride());
+        d.lDstLineSkip = fields != 0 ? d.lDstStride : 0;
+        d.ulDstStandardDefinition = 1;
+        d.ulConstantAlpha = 255;
+        ASSERT_EQ(c.run(&d), imaging::kSOk);
+      }
+      pictures[fields / 2] = out.Content(c.bytes * width);
+    }
+    EXPECT_EQ(pictures[1], pictures[0]) << c.bytes << " bytes a pixel";
   }
 }
 
