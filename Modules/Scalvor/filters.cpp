@@ -335,8 +335,12 @@ HResult BoxEngine(DSP_BUFFER& pair, int horizontal_size, int vertical_size) {
   WalkFilterBand(
       pair, l,
       [&](const RunLineRoom& room, const std::function<const std::uint8_t*(int)>& address) {
+        // A run starts with its first line repeated for the window's lines above it: the
+        // image's lines above the region are not the region's.
+        RunLineRoom held = room;
+        held.lowest = std::max(room.lowest, 0);
         window.emplace(BuildersFor(k), sums.As<std::uint32_t>(), samples, l.src_width, halves.up,
-                       halves.down, l.src_line_increment, room, address);
+                       halves.down, l.src_line_increment, held, address);
       },
       [&](std::int32_t i, std::int32_t n, const RunLineRoom&, const auto&) {
         // A repeated source line repeats the line computed last.

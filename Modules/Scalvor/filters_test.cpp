@@ -150,7 +150,8 @@ TEST(FirFilter, FieldsKeepTheirTaps) {
   for (int y = 0; y < 20; ++y) ASSERT_EQ(halves_out.Line(y)[3], y < 10 ? 90 : 10) << y;
 }
 
-// The box as a direct mean over the window, lines held to the image, samples to the region.
+// The box as a direct mean over the window: lines above the region repeat its first line, lines
+// below it are held to the image, samples to the region.
 std::vector<std::uint8_t> ModelBox(const TestImage& in, int x0, int y0, int columns, int rows,
                                    int h, int v, int component_step) {
   const int bpp = static_cast<int>(BytesPerPixel(in.format));
@@ -164,7 +165,7 @@ std::vector<std::uint8_t> ModelBox(const TestImage& in, int x0, int y0, int colu
       const int i = (b - first) / component_step;
       std::uint32_t s = 0;
       for (int dy = -(v / 2); dy <= v - v / 2 - 1; ++dy) {
-        const int line = std::clamp(y0 + y + dy, 0, lines - 1);
+        const int line = std::clamp(y0 + y + dy, y0, lines - 1);
         for (int dx = -(h / 2); dx <= h - h / 2 - 1; ++dx) {
           const int j = std::clamp(i + dx, 0, count - 1);
           s += in.Line(line)[x0 * bpp + first + j * component_step];
@@ -428,8 +429,9 @@ TEST(Filters, SubPixelFilterEqualsTheIntegerOneOnWholePixels) {
     sp.Buffer = sub;
     ASSERT_EQ(DspSubPixelFilter(&sp), imaging::kSOk);
     // The sub-pixel taps keep to the region's lines (below: min(line + k, lines - k)); away from
-    // its first and last lines the two agree byte for byte.
-    const int above = 2;
+    // its first and last lines the two agree byte for byte. Both boxes start a run with its
+    // first line repeated, so they agree from the region's first line on.
+    const int above = kind == 1 ? 2 : 0;
     const int below = kind == 1 ? 4 : 2;
     for (int y = 2 + above; y < 12 - below; ++y) {
       EXPECT_TRUE(std::equal(a.Line(y), a.Line(y) + 80, b.Line(y))) << kind << " line " << y;

@@ -72,7 +72,9 @@ std::vector<std::uint8_t> ModelLine(imaging::ePixelFormat format, const std::uin
       for (std::size_t g = 0; g + 2 < n; g += 3) {
         const int a = at(g), b = at(g + 1), c = at(g + 2);
         if (kernel) {
-          v.insert(v.end(), {a, (a + 3 * b) >> 2, (b + c) >> 1, (3 * c + at(g + 3)) >> 2});
+          // The last group has no next sample: its fourth output repeats the third.
+          const int d = g + 3 < n ? (3 * c + at(g + 3)) >> 2 : (b + c) >> 1;
+          v.insert(v.end(), {a, (a + 3 * b) >> 2, (b + c) >> 1, d});
         } else {
           v.insert(v.end(), {a, (a + 2 * b) / 3, (2 * b + c) / 3, c});
         }
@@ -98,8 +100,6 @@ TEST(HdWidth, EverySetAndFormatAgainstTheArithmetic) {
   for (const auto& set : sets) {
     for (imaging::ePixelFormat format : {imaging::kBGR32I, imaging::kBGR24I, imaging::kUYVY16I,
                                          imaging::kYUYV16I, imaging::kA8P}) {
-      const bool enlarge_kernel =
-          3 * set.big_w == 4 * set.w && (format == imaging::kBGR32I || format == imaging::kUYVY16I);
       TestImage in(set.w, 3, format);
       TestImage out(set.big_w, 4, format);
       in.Fill(set.w + format);
@@ -109,12 +109,7 @@ TEST(HdWidth, EverySetAndFormatAgainstTheArithmetic) {
       p.Buffer.Out.Buffer.Region.ulHeight = 3;
       ASSERT_EQ(DspScaler(&p), imaging::kSOk) << set.w << " -> " << set.big_w << " " << format;
       for (int y = 0; y < 3; ++y) {
-        std::vector<std::uint8_t> expected = ModelLine(format, in.Line(y), set.w, set.big_w);
-        if (enlarge_kernel) {
-          // The last group of the line kernels repeats its pixels instead of reaching past.
-          const int bytes = static_cast<int>(expected.size());
-          for (int b = 0; b < 4; ++b) expected[bytes - 4 + b] = expected[bytes - 8 + b];
-        }
+        const std::vector<std::uint8_t> expected = ModelLine(format, in.Line(y), set.w, set.big_w);
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), out.Line(y)))
             << set.w << " -> " << set.big_w << " format " << format << " line " << y;
       }

@@ -1,7 +1,6 @@
 #include "Modules/Scalvor/kernels/fixed_ratio_kernels.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace scalvor {
 namespace {
@@ -93,17 +92,18 @@ void Upscale3To4UyvyLine(const std::uint8_t* src, std::uint8_t* dst, int, int ds
       Enlarge(s + 1, 2, s[7], d + 1, 2);   // Y0..Y2, then Y3
       Enlarge(s + 7, 2, s[13], d + 9, 2);  // Y3..Y5, then the next group's Y0
     } else {
-      // Everything that needs no next sample, then pixels 6 and 7 repeat pixels 4 and 5.
+      // No next group: in each sequence that lacks its next sample (U, V and the second luma
+      // run) the fourth output repeats the third.
       d[0] = s[0];
       d[4] = OneThree(s[0], s[4]);
-      d[8] = Half(s[4], s[8]);
+      d[8] = d[12] = Half(s[4], s[8]);
       d[2] = s[2];
       d[6] = OneThree(s[2], s[6]);
-      d[10] = Half(s[6], s[10]);
+      d[10] = d[14] = Half(s[6], s[10]);
       Enlarge(s + 1, 2, s[7], d + 1, 2);
       d[9] = s[7];
       d[11] = OneThree(s[7], s[9]);
-      std::memcpy(d + 12, d + 8, 4);
+      d[13] = d[15] = Half(s[9], s[11]);
     }
   }
 }

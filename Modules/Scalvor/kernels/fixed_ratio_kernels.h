@@ -5,8 +5,9 @@
 // Reduction, per four samples s0..s3: s0, (5 s1 + 3 s2) >> 3, (3 s2 + 5 s3) >> 3, over
 // src_bytes / 16 groups of 16 bytes (12 for BGR24I); a shorter rest of the line is left alone.
 // Enlargement, per three samples s0..s2 and the next group's s3: s0, (s0 + 3 s1) >> 2,
-// (s1 + s2) >> 1, (3 s2 + s3) >> 2, writing dst_bytes / 16 groups of 16 bytes; the last group,
-// which has no next sample, repeats its third pixel (BGR32I) or its pixels 4 and 5 (UYVY16I).
+// (s1 + s2) >> 1, (3 s2 + s3) >> 2, writing dst_bytes / 16 groups of 16 bytes; in the last
+// group, where a sequence has no next sample, its fourth output repeats its third (the fourth
+// pixel of BGR32I; U, V and the last luma of UYVY16I).
 
 #ifndef MODULES_SCALVOR_KERNELS_FIXED_RATIO_KERNELS_H_
 #define MODULES_SCALVOR_KERNELS_FIXED_RATIO_KERNELS_H_

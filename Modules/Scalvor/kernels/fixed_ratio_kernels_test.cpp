@@ -74,14 +74,12 @@ std::vector<std::uint8_t> ModelEnlarge(const Layout& l, const std::vector<std::u
       dst[out[o]] = static_cast<std::uint8_t>(s0);
       dst[out[o + 1]] = static_cast<std::uint8_t>((s0 + 3 * s1) >> 2);
       dst[out[o + 2]] = static_cast<std::uint8_t>((s1 + s2) >> 1);
-      if (i + 3 < in.size()) {
-        dst[out[o + 3]] = static_cast<std::uint8_t>((3 * s2 + src[in[i + 3]]) >> 2);
-      }
+      // Without a next sample the fourth output repeats the third.
+      dst[out[o + 3]] = i + 3 < in.size()
+                            ? static_cast<std::uint8_t>((3 * s2 + src[in[i + 3]]) >> 2)
+                            : dst[out[o + 2]];
     }
   }
-  // The line's last unit: BGR32 repeats its third pixel, UYVY its pixels 4 and 5.
-  const int last = l.unit * (units - 1);
-  for (int b = 0; b < 4; ++b) dst[last + 12 + b] = dst[last + 8 + b];
   return dst;
 }
 
@@ -152,6 +150,14 @@ TEST(FixedRatioKernels, WorkedExamples) {
     EXPECT_EQ(enlarged[12 + b], enlarged[8 + b]);
     EXPECT_EQ(enlarged[8 + b], (pixels[4 + b] + pixels[8 + b]) >> 1);
   }
+
+  // A UYVY line of one group: U, V and the second luma run (139, 114, 1) end on their third
+  // output twice, so the line's last source luma counts.
+  const std::uint8_t uyvy[12] = {10, 20, 30, 40, 50, 60, 70, 139, 90, 114, 110, 1};
+  const std::uint8_t uyvy_want[16] = {10, 20,  30, 35,  40, 50, 60, 79,
+                                      70, 139, 90, 120, 70, 57, 90, 57};
+  Upscale3To4UyvyLine(uyvy, enlarged, 0, 16);
+  EXPECT_TRUE(std::equal(enlarged, enlarged + 16, uyvy_want));
 
   // Constant lines stay constant.
   std::vector<std::uint8_t> flat(48, 77);
