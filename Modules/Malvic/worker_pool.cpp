@@ -198,20 +198,26 @@ CWorkerDissolve::~CWorkerDissolve() { StopWorkers(); }
 
 DataDissolve CWorkerDissolve::CutBand(const DataDissolve& job, std::uint32_t k, std::uint32_t n) {
   DataDissolve band = job;
-  const auto part = [k, n](std::uint32_t h) {
-    const std::uint32_t q = h / n;
-    return k < n ? q : h - (n - 1) * q;
-  };
-  const auto top = [k, n](std::uint32_t h) { return (k - 1) * (h / n); };
   const MalvicDefinitions::MalvicDissolveParams& p = job.Params;
   MalvicDefinitions::MalvicDissolveParams& b = band.Params;
-  b.MixHeight = part(p.MixHeight);
-  b.ARegion.Y += top(p.ARegion.Height);
-  b.BRegion.Y += top(p.BRegion.Height);
-  b.OutRegion.Y += top(p.OutRegion.Height);
-  b.ARegion.Height = part(p.ARegion.Height);
-  b.BRegion.Height = part(p.BRegion.Height);
-  b.OutRegion.Height = part(p.OutRegion.Height);
+  // The bands share out the lines the mix processes: half the mix height on a field destination.
+  // Every region moves on by the band's first line in its own lines (two frame lines a line for a
+  // field), so that the bands together write exactly what one call writes.
+  const bool out_field = p.OutRegion.Field != 0;
+  const std::uint32_t lines = out_field ? p.MixHeight / 2 : p.MixHeight;
+  const std::uint32_t q = lines / n;
+  const std::uint32_t first = (k - 1) * q;
+  const std::uint32_t count = k < n ? q : lines - first;
+  b.MixHeight = k < n ? (out_field ? 2 * count : count) : p.MixHeight - (out_field ? 2 : 1) * first;
+  const auto cut = [&](MalvicDefinitions::MalvicRegion& region) {
+    const std::uint32_t step = region.Field != 0 ? 2 : 1;
+    const std::uint32_t height = region.Height;
+    region.Y += first * step;
+    region.Height = k < n ? count * step : (height > first * step ? height - first * step : 0);
+  };
+  cut(b.ARegion);
+  cut(b.BRegion);
+  cut(b.OutRegion);
   return band;
 }
 

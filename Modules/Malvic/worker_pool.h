@@ -103,8 +103,8 @@ class CWorkerDissolve final : public CWorkerGeneric<DataDissolve> {
   CWorkerDissolve(const Services& services, const WorkerPoolConfig& config);
   ~CWorkerDissolve() override;
 
-  // Band k of n of a dissolve block: each height cut by its own quotient, the last band taking
-  // the remainder.
+  // Band k of n of a dissolve block: the mix's lines (field lines on a field destination) cut by
+  // their quotient, the last band taking the remainder, every region moved to the band's lines.
   static DataDissolve CutBand(const DataDissolve& job, std::uint32_t k, std::uint32_t n);
 
  protected:

@@ -152,54 +152,84 @@ TEST_F(PoolFixture, ThePrepareLinesAndTheJobKey) {
   t.api().DestroyObject(dissolver);
 }
 
-TEST(DissolveBandTest, EachHeightIsCutByItsOwnQuotient) {
+// The mix's lines are shared out, the last band taking the remainder; every region moves to the
+// band's first line, a field region two frame lines a line.
+TEST(DissolveBandTest, BandsShareTheMixLines) {
   struct Case {
     std::uint32_t n, mix, out_height;
+    std::uint8_t field;
     std::vector<std::uint32_t> heights, tops;
   };
   const Case cases[] = {
-      {3, 10, 10, {3, 3, 4}, {0, 3, 6}},
-      {8, 5, 5, {0, 0, 0, 0, 0, 0, 0, 5}, {0, 0, 0, 0, 0, 0, 0, 0}},
-      {2, 9, 20, {4, 5}, {0, 10}},  // the region's own quotient moves its top
+      {3, 10, 10, 0, {3, 3, 4}, {0, 3, 6}},
+      {8, 5, 5, 0, {0, 0, 0, 0, 0, 0, 0, 5}, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {2, 9, 20, 0, {4, 5}, {0, 4}},         // a region taller than the mix follows the mix
+      {3, 11, 11, 1, {2, 2, 7}, {0, 2, 4}},  // 5 field lines: 1, 1 and 3 of them
   };
   for (const Case& c : cases) {
     DataDissolve job{};
     job.Params.MixHeight = c.mix;
-    job.Params.OutRegion = {0, 0, 2, 8, c.out_height};
+    job.Params.OutRegion = {c.field, 0, 2, 8, c.out_height};
     job.Params.ARegion = {0, 0, 0, 8, c.mix};
     for (std::uint32_t k = 1; k <= c.n; ++k) {
       const DataDissolve band = CWorkerDissolve::CutBand(job, k, c.n);
       EXPECT_EQ(band.Params.MixHeight, c.heights[k - 1]) << k;
       EXPECT_EQ(band.Params.OutRegion.Y, 2 + c.tops[k - 1]) << k;
+      EXPECT_EQ(band.Params.ARegion.Y, c.tops[k - 1] / (c.field != 0 ? 2 : 1)) << k;
     }
   }
 }
 
-TEST(PoolBandsTest, ADissolveOnFourWorkersEqualsOneCall) {
+// A dissolve on a pool gives the single call's bytes for every worker count, also where the
+// regions are fields or do not match the mix's height.
+TEST(PoolBandsTest, ADissolveOnWorkersEqualsOneCall) {
   TestLibrary t;
-  t.services().processor_count = [] { return 4u; };
   const std::uint32_t w = 64, h = 37, stride = w * 2;
-  Guarded a(h * stride), b(h * stride), banded(h * stride), whole(h * stride);
-  a.Pattern(1);
-  b.Pattern(2);
-  DataDissolve job{};
-  MalvicDissolveParams& p = job.Params;
-  p.A = Image(a.data(), w, h, stride, 4);
-  p.B = Image(b.data(), w, h, stride, 4);
-  p.Out = Image(banded.data(), w, h, stride, 4);
-  p.ARegion = Whole(p.A);
-  p.BRegion = Whole(p.B);
-  p.OutRegion = Whole(p.Out);
-  p.MixWidth = w;
-  p.MixHeight = h;
-  p.Level = 0.35;
-  const WorkerPoolConfig config{4, 1};
-  CAnyObject* pool = t.api().CreateDissolveWorkers(&config);
-  ASSERT_EQ(t.api().DissolveOnWorkers(pool, &job), kSOk);
-  p.Out.Buffer = whole.data();
-  ASSERT_EQ(t.api().Dissolve(&p), kSOk);
-  EXPECT_EQ(banded.Bytes(), whole.Bytes());
-  t.api().DestroyObject(pool);
+  struct Case {
+    const char* name;
+    MalvicRegion a, b, out;
+    std::uint32_t mix_height;
+  };
+  const Case cases[] = {
+      {"whole frames", {0, 0, 0, w, h}, {0, 0, 0, w, h}, {0, 0, 0, w, h}, h},
+      {"fields into the second field", {1, 0, 0, w, 36}, {1, 0, 1, w, 36}, {1, 0, 1, w, 36}, 35},
+      {"a frame region into a field", {0, 0, 3, w, 17}, {0, 0, 2, w, 17}, {1, 0, 0, w, 34}, 34},
+      {"a field into a frame region", {1, 0, 1, w, 30}, {1, 0, 0, w, 30}, {0, 0, 4, w, 15}, 15},
+      {"an output region taller than the mix",
+       {0, 0, 0, w, 20},
+       {0, 0, 5, w, 20},
+       {0, 0, 2, w, 35},
+       20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Guarded a(h * stride), b(h * stride), whole(h * stride);
+    a.Pattern(1);
+    b.Pattern(2);
+    whole.Fill(0);
+    DataDissolve job{};
+    MalvicDissolveParams& p = job.Params;
+    p.A = Image(a.data(), w, h, stride, 4);
+    p.B = Image(b.data(), w, h, stride, 4);
+    p.Out = Image(whole.data(), w, h, stride, 4);
+    p.ARegion = c.a;
+    p.BRegion = c.b;
+    p.OutRegion = c.out;
+    p.MixWidth = w;
+    p.MixHeight = c.mix_height;
+    p.Level = 0.35;
+    ASSERT_EQ(t.api().Dissolve(&p), kSOk);
+    for (std::uint32_t workers = 1; workers <= 8; ++workers) {
+      Guarded banded(h * stride);
+      banded.Fill(0);
+      p.Out.Buffer = banded.data();
+      const WorkerPoolConfig config{workers, 1};
+      CAnyObject* pool = t.api().CreateDissolveWorkers(&config);
+      ASSERT_EQ(t.api().DissolveOnWorkers(pool, &job), kSOk);
+      t.api().DestroyObject(pool);
+      EXPECT_EQ(banded.Bytes(), whole.Bytes()) << workers << " workers";
+    }
+  }
 }
 
 // The scaler's bands: every band of a picture writes its own lines, none twice, all of them
