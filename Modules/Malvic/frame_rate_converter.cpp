@@ -149,7 +149,9 @@ HResult FrameRateConverter::Configure(const FrameRateConverterConfig& config) {
   engine.lWidth = static_cast<std::int32_t>(c.Region.Width);
   engine.lHeight = static_cast<std::int32_t>(c.Region.Height);
   engine.ulMode = c.Mode;
-  for (int i = 0; i < 5; ++i) {
+  // Levels past the pyramid's are no search of ours: they stay 0 for the engine's defaults, so
+  // that settings no level uses cannot make the engine refuse the configuration.
+  for (std::uint32_t i = 0; i < c.Levels; ++i) {
     engine.ulThreshold[i] = c.CostThreshold[i];
     engine.ulBlockWidth[i] = c.BlockWidth[i];
     engine.ulBlockHeight[i] = c.BlockHeight[i];

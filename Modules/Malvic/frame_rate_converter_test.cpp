@@ -189,7 +189,8 @@ TEST_F(ConverterFixture, TheEngineConfigurationFromTheConfig) {
   c.SearchRangeY[1] = 3;
   c.EngineLimit = 900;
   c.Smooth[0] = 1;
-  c.LevelBytes[4] = 9;
+  c.LevelBytes[2] = 9;
+  c.LevelBytes[3] = 10;
   c.MipMapNearest = 1;
   c.EngineFlag = 1;
   CAnyObject* frc = Make(c);
@@ -208,10 +209,14 @@ TEST_F(ConverterFixture, TheEngineConfigurationFromTheConfig) {
   EXPECT_EQ(+e.ulBlockWidth[0], 16u);
   EXPECT_EQ(+e.ulStepX, 16u);
   EXPECT_EQ(+e.ulRangeY[1], 3u);
-  EXPECT_EQ(+e.ulRangeX[4], 1u);
+  EXPECT_EQ(+e.ulRangeX[2], 1u);
+  // Levels past the three in use are left to the engine's defaults.
+  EXPECT_EQ(+e.ulRangeX[3], 0u);
+  EXPECT_EQ(+e.ulBlockWidth[4], 0u);
   EXPECT_EQ(+e.bCarried1, 1);
   EXPECT_EQ(+e.bSmooth[0], 1);
-  EXPECT_EQ(+e.bCarried2[4], 9);
+  EXPECT_EQ(+e.bCarried2[2], 9);
+  EXPECT_EQ(+e.bCarried2[3], 0);
   EXPECT_EQ(+e.ulCarried3[0], 11u);
   EXPECT_EQ(+e.bCarried3, 12);
   EXPECT_EQ(+e.ulCarried4[1], 14u);
@@ -427,6 +432,27 @@ TEST(ConverterEndToEndTest, AStillSceneConvertsToItselfAndPhaseZeroIsFrameA) {
     EXPECT_EQ(dst.buffer.Bytes(), AsBgr32(t.api(), moving.Frame(105)));
     t.api().DestroyObject(frc);
   }
+}
+
+// Settings of levels past `Levels` are checked by no one: the real engine takes the converter
+// as the configuration check does, and it converts.
+TEST(ConverterEndToEndTest, UnusedLevelsDoNotStopTheEngine) {
+  TestLibrary t;
+  Host still;
+  still.still = true;
+  FrameRateConverterConfig config = Config(&still);
+  config.Levels = 2;
+  config.BlockWidth[3] = 40;
+  config.BlockHeight[4] = 7;
+  config.SearchRangeX[2] = kW;
+  config.CostThreshold[4] = 300;
+  CAnyObject* frc = t.api().CreateFrameRateConverter(&config);
+  ASSERT_NE(frc, nullptr);
+  Destination dst;
+  FrameRequest r = dst.Request(1);
+  ASSERT_EQ(static_cast<FrameRateConverter*>(static_cast<MalvicObject*>(frc))->Convert(r), kSOk);
+  EXPECT_EQ(dst.buffer.Bytes(), AsBgr32(t.api(), still.Frame(0)));
+  t.api().DestroyObject(frc);
 }
 
 }  // namespace
