@@ -70,6 +70,27 @@ int ExpectedReplyLength(QByteArrayView buffer) {
   }
 }
 
+int MinimumReplyLength(QByteArrayView buffer) {
+  if (buffer.size() < kReplyHeaderSize) return kReplyHeaderSize;
+  switch (At(buffer, 4) << 8 | At(buffer, 5)) {
+    case 0x1001:
+    case 0xF08C:
+    case 0xFFC1:
+    case 0xFFF1:
+    case 0xFFF2:
+      return kReplyDataOffset;
+    case 0x1112:
+      return kReplyHeaderSize;
+    case 0xFFA1:
+      return kReplyDataOffset + rundown::kChannelStateReplySize;
+    case 0xFF8C:
+    case 0xFF7A:
+      return kReplyDataOffset + rundown::kRecordSizeAnsi;
+    default:
+      return 0;
+  }
+}
+
 void ViewerReplyFramer::NoteSentTag(QByteArrayView tag) {
   if (tag.size() != kTagSize) return;
   for (const QByteArray& known : recent_tags_) {
