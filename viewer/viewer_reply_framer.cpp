@@ -35,41 +35,6 @@ bool KnownReplyCode(std::uint8_t first, std::uint8_t second) {
 
 }  // namespace
 
-int ExpectedReplyLength(QByteArrayView buffer) {
-  if (buffer.size() < kReplyHeaderSize) return -1;
-  const qsizetype size = buffer.size();
-  switch (At(buffer, 4) << 8 | At(buffer, 5)) {
-    case 0x1001:
-    case 0xF08C:
-      return kReplyDataOffset;
-    case 0x1112:
-      return kReplyHeaderSize;
-    case 0xFFA1:
-      return kReplyDataOffset + rundown::kChannelStateReplySize;
-    case 0xFF8C:
-    case 0xFF7A: {
-      constexpr int record_end = kReplyDataOffset + rundown::kRecordSizeAnsi;
-      if (size < record_end) return -1;
-      const qsizetype at = kReplyDataOffset + kTrailingLengthAt;
-      return record_end + At(buffer, at) * 256 + At(buffer, at + 1);
-    }
-    case 0xFFF1:
-    case 0xFFF2: {
-      constexpr int full = kReplyDataOffset + rundown::kFileSliceSize;
-      return size >= full ? full : -1;
-    }
-    case 0xFFC1: {
-      int fields = 0;
-      for (qsizetype i = kReplyDataOffset; i < size; ++i) {
-        if (buffer[i] == '\0' && ++fields == kConsoleInfoFields) return static_cast<int>(i + 1);
-      }
-      return -1;
-    }
-    default:
-      return -1;
-  }
-}
-
 int MinimumReplyLength(QByteArrayView buffer) {
   if (buffer.size() < kReplyHeaderSize) return kReplyHeaderSize;
   switch (At(buffer, 4) << 8 | At(buffer, 5)) {
@@ -88,6 +53,36 @@ int MinimumReplyLength(QByteArrayView buffer) {
       return kReplyDataOffset + rundown::kRecordSizeAnsi;
     default:
       return 0;
+  }
+}
+
+int ExpectedReplyLength(QByteArrayView buffer) {
+  if (buffer.size() < kReplyHeaderSize) return -1;
+  const qsizetype size = buffer.size();
+  const int minimum = MinimumReplyLength(buffer);
+  switch (At(buffer, 4) << 8 | At(buffer, 5)) {
+    case 0xFF8C:
+    case 0xFF7A: {
+      // The record, and the trailing text whose length it carries.
+      if (size < minimum) return -1;
+      const qsizetype at = kReplyDataOffset + kTrailingLengthAt;
+      return minimum + At(buffer, at) * 256 + At(buffer, at + 1);
+    }
+    case 0xFFF1:
+    case 0xFFF2: {
+      constexpr int full = kReplyDataOffset + rundown::kFileSliceSize;
+      return size >= full ? full : -1;
+    }
+    case 0xFFC1: {
+      int fields = 0;
+      for (qsizetype i = kReplyDataOffset; i < size; ++i) {
+        if (buffer[i] == '\0' && ++fields == kConsoleInfoFields) return static_cast<int>(i + 1);
+      }
+      return -1;
+    }
+    default:
+      // The other known replies are as long as their code requires; unknown ones set nothing.
+      return minimum > 0 ? minimum : -1;
   }
 }
 
