@@ -170,7 +170,7 @@ void DeviceEngine::PumpRouterPort(int port, PortState& state) {
     // from the pass, a character per gap, so the thread is never held while it is written.
     state.paced = queue[0];
     state.paced_sent = 0;
-    state.paced_due_ms = clock_.MonotonicMs() + kPacedCharacterGapMs;
+    state.paced_due_ms = clock_.MonotonicMs() + kPacedCharacterDueMs;
     queue[0].clear();
     return;
   }
@@ -180,7 +180,6 @@ void DeviceEngine::PumpRouterPort(int port, PortState& state) {
 }
 
 void DeviceEngine::WritePacedCharacter(PortState& state) {
-  const std::int64_t now = clock_.MonotonicMs();
   if (state.line == nullptr || !state.line->IsOpen()) {
     state.paced.clear();
     return;
@@ -192,7 +191,9 @@ void DeviceEngine::WritePacedCharacter(PortState& state) {
     ArmReplyWait(state);
     return;
   }
-  state.paced_due_ms = now + kPacedCharacterGapMs;
+  // The gap counts from when the write came back, not from when it was due: a write that came
+  // late, or took long on a loaded machine, must not bring the next character closer to it.
+  state.paced_due_ms = clock_.MonotonicMs() + kPacedCharacterDueMs;
 }
 
 void DeviceEngine::ServiceReplyWaits() {
@@ -207,6 +208,7 @@ void DeviceEngine::ServiceReplyWaits() {
 void DeviceEngine::ReadReply(int port, PortState& state) {
   const ComPortSettings& com = settings_.Com[static_cast<std::size_t>(port)];
   const qint64 waiting_bytes = PortOpen(port) ? state.line->BytesWaiting() : 0;
+  if (com.ComDeviceType != kDeviceVtr) state.vtr_partial.clear();
   switch (com.ComDeviceType) {
     case kDeviceVtr:
       ReadVtrReply(port, state);
@@ -230,10 +232,34 @@ void DeviceEngine::ReadReply(int port, PortState& state) {
 void DeviceEngine::ReadVtrReply(int port, PortState& state) {
   const ComPortSettings& com = settings_.Com[static_cast<std::size_t>(port)];
   state.waiting = false;
-  if (!PortOpen(port) || state.line->BytesWaiting() < 2) return;
-  QByteArray reply = state.line->ReadAll();
-  if (com.ComProtocol != 1 || !ValidUnit(com.ComDeviceId) || reply.size() < 2) return;
+  if (!PortOpen(port) || state.line->BytesWaiting() < 1) {
+    // Nothing came for a whole reply wait: a reply begun before it stopped for good, and the
+    // next bytes start a reply of their own rather than finish that one.
+    state.vtr_partial.clear();
+    return;
+  }
+  QByteArray bytes = state.vtr_partial + state.line->ReadAll();
+  state.vtr_partial.clear();
+  if (com.ComProtocol != 1 || !ValidUnit(com.ComDeviceId)) return;
   VtrUnitState& vtr = vtrs_[static_cast<std::size_t>(com.ComDeviceId)];
+  // A late reply and the next one can come in one read, and a reply can be cut by the end of a
+  // wait: each is taken by the length its first byte gives, and an unfinished one waits for
+  // its rest at the next read.
+  bool rest = false;
+  qsizetype at = 0;
+  while (at < bytes.size()) {
+    const qsizetype length = SonyReplyLength(static_cast<std::uint8_t>(bytes[at]));
+    if (bytes.size() - at < length) {
+      state.vtr_partial = bytes.mid(at);
+      break;
+    }
+    rest = TakeVtrReply(vtr, bytes.mid(at, length)) || rest;
+    at += length;
+  }
+  if (rest) ArmReplyWait(state);
+}
+
+bool DeviceEngine::TakeVtrReply(VtrUnitState& vtr, QByteArray reply) {
   const std::int64_t now = clock_.MonotonicMs();
   if (StartsWith(reply, 0x7B, 0x20)) {
     vtr.VtrLastReplyTime = now;
@@ -247,13 +273,11 @@ void DeviceEngine::ReadVtrReply(int port, PortState& state) {
     vtr.VtrStatusCache = reply;
   } else if (StartsWith(reply, 0x74)) {
     vtr.VtrLastReplyTime = now;
-    if (static_cast<std::uint8_t>(reply[1]) == 0x20) {
-      // No time code yet: the port rests one more reply wait before the next exchange.
-      ArmReplyWait(state);
-      return;
-    }
+    // No time code yet: the port rests one more reply wait before the next exchange.
+    if (static_cast<std::uint8_t>(reply[1]) == 0x20) return true;
     vtr.VtrTimeCache = reply;
   }
+  return false;
 }
 
 void DeviceEngine::PumpRouterQueues() {

@@ -45,9 +45,17 @@ inline const QByteArray& TimeSensePoll() {
 inline constexpr std::int16_t kPollHoldPasses = 150;
 // Time cache expiry: no reply for this long before a time-sense poll empties it.
 inline constexpr std::int64_t kTimeCacheExpiryMs = 3000;
-// The one router protocol written a character at a time, and the gap before each character.
+// The one router protocol written a character at a time, and the least gap before each
+// character, counted from the moment the previous one was written.
 inline constexpr int kPacedRouterProtocol = 19;
 inline constexpr std::int64_t kPacedCharacterGapMs = 7;
+// The clock reads whole milliseconds: a write late in one millisecond reads as its start, so a
+// character goes one reading later than the gap, which keeps the real gap at 7 ms or more.
+inline constexpr std::int64_t kPacedCharacterDueMs = kPacedCharacterGapMs + 1;
+
+// The length of the Sony 9-pin reply whose first byte is `cmd1`: the two command bytes, as many
+// data bytes as the low four bits of the first one count, and the checksum.
+constexpr qsizetype SonyReplyLength(std::uint8_t cmd1) { return 3 + (cmd1 & 0x0F); }
 
 // Per VTR unit 0..16.
 struct VtrUnitState {
@@ -112,6 +120,8 @@ class DeviceEngine {
     QByteArray paced;
     qsizetype paced_sent = 0;
     std::int64_t paced_due_ms = 0;
+    // The start of a VTR reply whose rest has not come yet.
+    QByteArray vtr_partial;
   };
 
   bool PortOpen(int port) const;
@@ -121,6 +131,8 @@ class DeviceEngine {
   void WritePacedCharacter(PortState& state);
   void ReadReply(int port, PortState& state);
   void ReadVtrReply(int port, PortState& state);
+  // Caches one whole reply; true when it asks the port to rest one more reply wait.
+  bool TakeVtrReply(VtrUnitState& vtr, QByteArray reply);
   bool HasImmediateWork() const;
 
   const DeviceServerSettings& settings_;

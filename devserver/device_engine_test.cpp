@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "devserver/device_server_log.h"
 #include "devserver/devserver_test_support.h"
@@ -273,7 +276,7 @@ TEST_F(DeviceEngineTest, ProtocolNineteenIsWrittenACharacterEverySevenMsWithoutH
   Pass(0);
   EXPECT_TRUE(engine_.WritingPacedCommand(10));
   for (int i = 1; i <= command.size(); ++i) {
-    Pass(6);
+    Pass(kPacedCharacterDueMs - 1);
     Settle();
     EXPECT_EQ(router.received().size(), i - 1) << "not before 7 ms";
     Pass(1);
@@ -304,6 +307,128 @@ TEST_F(DeviceEngineTest, TimecodeReaderPortsAreReadInTensAndNeverWritten) {
   EXPECT_EQ(setter_.sets, std::vector<QString>{"12:00:01"});
   Settle();
   EXPECT_TRUE(tc.received().isEmpty());
+}
+
+// A serial line whose reads the test scripts: a read takes what was put in since the last one.
+// A write may take time, and its start and end on the clock are kept.
+class ScriptedLine final : public SerialLine {
+ public:
+  struct WriteRecord {
+    std::int64_t start_ms;
+    std::int64_t end_ms;
+    QByteArray bytes;
+  };
+  explicit ScriptedLine(platform::ManualClock& clock) : clock_(clock) {}
+  bool IsOpen() const override { return true; }
+  qint64 BytesWaiting() const override { return input.size(); }
+  QByteArray ReadAll() override { return std::exchange(input, QByteArray()); }
+  bool Write(const QByteArray& bytes) override {
+    const std::int64_t start = clock_.MonotonicMs();
+    if (writes.size() < write_takes_ms.size()) clock_.AdvanceMs(write_takes_ms[writes.size()]);
+    writes.push_back({start, clock_.MonotonicMs(), bytes});
+    return true;
+  }
+
+  QByteArray input;
+  std::vector<std::int64_t> write_takes_ms;
+  std::vector<WriteRecord> writes;
+
+ private:
+  platform::ManualClock& clock_;
+};
+
+class ScriptedEngineTest : public ::testing::Test, protected devserver_test::EngineRig {
+ protected:
+  void Wire(int port, DeviceType type, int unit, int protocol) {
+    ComPortSettings& com = settings_.Com[static_cast<std::size_t>(port)];
+    com.ComEnabled = kFlagSet;
+    com.ComDeviceType = type;
+    com.ComDeviceId = static_cast<std::int16_t>(unit);
+    com.ComProtocol = static_cast<std::int16_t>(protocol);
+    engine_.AttachSerialLine(port, &line_);
+    engine_.SetReplyWaitMs(port, ReplyWaitMs(type, static_cast<std::int16_t>(protocol)));
+  }
+  void Pass(std::int64_t advance_ms) {
+    clock_.AdvanceMs(advance_ms);
+    engine_.RunPass();
+  }
+  void TearDown() override { engine_.AttachSerialLine(1, nullptr); }
+
+  ScriptedLine line_{clock_};
+};
+
+TEST_F(ScriptedEngineTest, VtrRepliesAreCachedOneByOneHoweverTheReadsCutOrJoinThem) {
+  Wire(1, kDeviceVtr, 1, 1);
+  const QByteArray status = WithChecksum(QByteArray("\x7B\x20", 2) + "ABCDEFGHIJK");
+  const QByteArray other_status = WithChecksum(QByteArray("\x7B\x20", 2) + "abcdefghijk");
+  const QByteArray ten_status = WithChecksum(QByteArray("\x7A\x20", 2) + "0123456789");
+  const QByteArray time = WithChecksum(QByteArray("\x74\x04\x12\x34\x56\x01", 6));
+  const QByteArray ack = WithChecksum(QByteArray("\x10\x01", 2));
+  struct Case {
+    std::string name;
+    std::vector<QByteArray> reads;  // one per reply wait
+    QByteArray status;
+    QByteArray time;
+  };
+  std::vector<Case> cases = {
+      {"status and time in one read", {status + time}, status, time},
+      {"time, acknowledge and status in one read", {time + ack + status}, status, time},
+      {"three in one read, the last cut", {status + ack + time.left(3), time.mid(3)}, status, time},
+      {"ten status bytes and time in one read",
+       {ten_status + time},
+       QByteArray("\x7B\x20", 2) + "0123456789" + '\0' + ten_status.back(),
+       time},
+      {"a reply whose rest never came", {status.left(5), {}, other_status}, other_status, {}},
+  };
+  // Every cut of a status reply and the time reply that follows it.
+  const QByteArray both = status + time;
+  for (qsizetype cut = 1; cut < both.size(); ++cut) {
+    cases.push_back(
+        {"cut after " + std::to_string(cut), {both.left(cut), both.mid(cut)}, status, time});
+  }
+
+  Pass(0);  // the first poll; from now on a read at every reply wait
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.Vtr(1).VtrStatusCache.clear();
+    engine_.Vtr(1).VtrTimeCache.clear();
+    for (const QByteArray& read : c.reads) {
+      line_.input = read;
+      Pass(30);
+    }
+    EXPECT_EQ(engine_.Vtr(1).VtrStatusCache.toHex(' ').toStdString(),
+              c.status.toHex(' ').toStdString());
+    EXPECT_EQ(engine_.Vtr(1).VtrTimeCache.toHex(' ').toStdString(),
+              c.time.toHex(' ').toStdString());
+    Pass(30);  // a quiet wait between cases
+  }
+
+  // The console asking for status gets the one status block.
+  line_.input = status + time;
+  Pass(30);
+  const QByteArray request = QByteArray("1\x00\x01\x30\x01\x01", 6) + StatusSensePoll();
+  EXPECT_EQ(handler_.Handle(request), request.left(6) + status);
+}
+
+TEST_F(ScriptedEngineTest, ProtocolNineteenKeepsItsGapFromEachWriteEvenWhenAWriteComesBackLate) {
+  Wire(1, kDeviceRouter, 4, 19);
+  line_.write_takes_ms = {0, 5, 0, 0, 12, 1, 0, 0};  // the loaded machine stalls two writes
+  const QByteArray command("\x01G@004011");
+  engine_.QueueRouterCommand(4, command);
+  const std::int64_t queued_ms = clock_.MonotonicMs();
+  Pass(0);
+  for (int ms = 0; ms < 500 && engine_.WritingPacedCommand(1); ++ms) Pass(1);
+
+  QByteArray written;
+  for (const ScriptedLine::WriteRecord& w : line_.writes) written += w.bytes;
+  ASSERT_EQ(written, command);
+  ASSERT_EQ(line_.writes.size(), static_cast<std::size_t>(command.size())) << "one at a time";
+  EXPECT_GE(line_.writes[0].start_ms - queued_ms, kPacedCharacterGapMs);
+  for (std::size_t i = 1; i < line_.writes.size(); ++i) {
+    EXPECT_GE(line_.writes[i].start_ms - line_.writes[i - 1].end_ms, kPacedCharacterGapMs)
+        << "character " << i + 1;
+  }
+  EXPECT_TRUE(engine_.ReplyWaitOn(1));
 }
 
 class FakeLink : public NetworkDeviceLink {

@@ -95,7 +95,8 @@ class ViewerClientHost {
 
 struct ViewerClientOptions {
   quint16 port = kConsolePort;
-  // How long an incomplete reply waits for more bytes before it is taken as it stands.
+  // How long a reply without a length of its own waits for more bytes before it is taken as it
+  // stands. One shorter than its code requires waits on while its request is awaited.
   int reply_settle_ms = 30;
 };
 

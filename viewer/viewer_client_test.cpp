@@ -293,6 +293,34 @@ TEST_F(ViewerClientTest, RepliesAreCutFromTheConnectionsBytes) {
   EXPECT_EQ(host_.calls.size(), 2);  // the stray rest is no reply
 }
 
+TEST_F(ViewerClientTest, AReplyThatPausesShortOfItsLengthWaitsForItsRest) {
+  host_.current_playlist = 1;
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), 1);
+  const QByteArray request = LastSent();
+  const QByteArray row_reply = Reply(request, 0xFF, 0x8C, QByteArray(367, '\0'), 17);
+  // The first part, then a pause four times the quiet gap (a resend goes out meanwhile).
+  Answer(row_reply.left(200));
+  Loop(12);
+  EXPECT_TRUE(host_.calls.isEmpty());
+  for (const QByteArray& sent : transport_.sent) EXPECT_EQ(sent, request) << "no next row yet";
+  Answer(row_reply.mid(200) + row_reply);  // the rest, and the resend's duplicate answer
+  EXPECT_EQ(host_.calls, QStringList{"8C 1 17 367"});
+  EXPECT_EQ(Command(LastSent()), kCommandNextRow);
+  EXPECT_NE(LastSent(), request);
+
+  // A part whose rest never comes is held only until the resends have run out.
+  host_.calls.clear();
+  const QByteArray next = LastSent();
+  Answer(Reply(next, 0xFF, 0x8C, QByteArray(367, '\0'), 18).left(100));
+  Loop(27);
+  EXPECT_TRUE(host_.calls.isEmpty()) << "still awaited";
+  EXPECT_EQ(client_.link().ResendsLeft, 1);
+  Loop();  // the fourth resend
+  EXPECT_EQ(host_.calls, QStringList{"8C 1 18 91"});
+  EXPECT_EQ(client_.link().ResendsLeft, 4) << "the link goes on with the next request";
+  EXPECT_NE(LastSent(), next);
+}
+
 TEST_F(ViewerClientTest, DownloadWritesBothFilesWhole) {
   host_.current_playlist = 2;
   const QByteArray settings = QByteArray(3000, 's');
@@ -383,6 +411,21 @@ TEST(ViewerReplyFramerTest, LengthsByReplyCode) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExpectedReplyLength(c.reply), c.length) << c.reply.left(12).toHex().toStdString();
+  }
+  // The least a reply must hold before a quiet moment may end it.
+  const Case minimums[] = {
+      {tag, 6},
+      {tag + Bytes({0x11, 0x12}), 6},
+      {tag + Bytes({0x10, 0x01}), 9},
+      {tag + Bytes({0xFF, 0xA1}), 74},
+      {row.left(300), 376},
+      {tag + Bytes({0xFF, 0x7A}), 376},
+      {tag + Bytes({0xFF, 0xC1}), 9},
+      {tag + Bytes({0xFF, 0xF2}), 9},
+      {tag + Bytes({0x42, 0x42}), 0},
+  };
+  for (const Case& c : minimums) {
+    EXPECT_EQ(MinimumReplyLength(c.reply), c.length) << c.reply.left(12).toHex().toStdString();
   }
 }
 

@@ -35,23 +35,38 @@ bool KnownReplyCode(std::uint8_t first, std::uint8_t second) {
 
 }  // namespace
 
-int ExpectedReplyLength(QByteArrayView buffer) {
-  if (buffer.size() < kReplyHeaderSize) return -1;
-  const qsizetype size = buffer.size();
+int MinimumReplyLength(QByteArrayView buffer) {
+  if (buffer.size() < kReplyHeaderSize) return kReplyHeaderSize;
   switch (At(buffer, 4) << 8 | At(buffer, 5)) {
     case 0x1001:
     case 0xF08C:
+    case 0xFFC1:
+    case 0xFFF1:
+    case 0xFFF2:
       return kReplyDataOffset;
     case 0x1112:
       return kReplyHeaderSize;
     case 0xFFA1:
       return kReplyDataOffset + rundown::kChannelStateReplySize;
     case 0xFF8C:
+    case 0xFF7A:
+      return kReplyDataOffset + rundown::kRecordSizeAnsi;
+    default:
+      return 0;
+  }
+}
+
+int ExpectedReplyLength(QByteArrayView buffer) {
+  if (buffer.size() < kReplyHeaderSize) return -1;
+  const qsizetype size = buffer.size();
+  const int minimum = MinimumReplyLength(buffer);
+  switch (At(buffer, 4) << 8 | At(buffer, 5)) {
+    case 0xFF8C:
     case 0xFF7A: {
-      constexpr int record_end = kReplyDataOffset + rundown::kRecordSizeAnsi;
-      if (size < record_end) return -1;
+      // The record, and the trailing text whose length it carries.
+      if (size < minimum) return -1;
       const qsizetype at = kReplyDataOffset + kTrailingLengthAt;
-      return record_end + At(buffer, at) * 256 + At(buffer, at + 1);
+      return minimum + At(buffer, at) * 256 + At(buffer, at + 1);
     }
     case 0xFFF1:
     case 0xFFF2: {
@@ -66,7 +81,8 @@ int ExpectedReplyLength(QByteArrayView buffer) {
       return -1;
     }
     default:
-      return -1;
+      // The other known replies are as long as their code requires; unknown ones set nothing.
+      return minimum > 0 ? minimum : -1;
   }
 }
 

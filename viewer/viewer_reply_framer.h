@@ -8,7 +8,8 @@
 // length of its trailing text). For the rest (the console information, the last chunk of a
 // file, a row the console could not write) the end is where the next reply starts, recognised
 // by the tag of a request sent lately followed by a reply code; failing that, the caller takes
-// what is held as the reply once nothing more has arrived for a moment.
+// what is held as the reply once nothing more has arrived for a moment, unless it is still
+// shorter than its code requires.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -25,6 +26,9 @@ inline constexpr int kMaxHeldReply = 64 * 1024;
 // The length of the reply that starts `buffer`, or -1 while it cannot be told from what is
 // there.
 int ExpectedReplyLength(QByteArrayView buffer);
+// The least length that the code of the reply starting `buffer` requires (a whole header while
+// the code has not come yet); 0 for a code that sets none.
+int MinimumReplyLength(QByteArrayView buffer);
 
 class ViewerReplyFramer {
  public:
@@ -35,6 +39,10 @@ class ViewerReplyFramer {
   // The next whole reply, or nothing while the held bytes may still be incomplete.
   std::optional<QByteArray> Next();
   bool HasPending() const { return !buffer_.isEmpty(); }
+  // What is held is the start of a reply that is shorter than its code requires.
+  bool HoldsShortReply() const {
+    return HasPending() && buffer_.size() < MinimumReplyLength(buffer_);
+  }
   // Everything held, as one reply.
   QByteArray TakePending();
   void Clear();

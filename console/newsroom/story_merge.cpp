@@ -35,23 +35,61 @@ void NormaliseTime(QString& text) {
   if (text.size() != foundation::kTimecodeLength) text = ZeroTime();
 }
 
+// A row that is rolling (pre-roll, on air, post-roll) belongs to the clip that plays on its
+// panel: the merge never rewrites, removes or copies it.
+bool IsRolling(const RundownEvent& e) {
+  auto rolling = [](std::uint8_t state) {
+    return state >= rundown::kRunPreRoll && state <= rundown::kRunPostRoll;
+  };
+  return rolling(e.RunState) || rolling(e.RunState2);
+}
+
+// A news row that stories may be placed in.
+bool IsPlaceableRow(const RundownEvent& e) { return IsNewsLinkedRow(e) && !IsRolling(e); }
+
+bool IsMergedStory(const NewsStory& story) { return story.InUse == -1 && !story.Id.isEmpty(); }
+
 // The first saved news row of the story's device, media and key. Row 0 is not looked at.
 const RundownEvent* FindSavedStory(const std::vector<RundownEvent>& saved, const RundownEvent& e) {
   for (int row = 1; row <= rundown::kLastRow; ++row) {
     const RundownEvent& s = saved[static_cast<std::size_t>(row)];
-    if (IsNewsLinkedRow(s) && s.Device == e.Device && s.Id == e.Id && s.StoryKey == e.StoryKey) {
+    if (IsPlaceableRow(s) && s.Device == e.Device && s.Id == e.Id && s.StoryKey == e.StoryKey) {
       return &s;
     }
   }
   return nullptr;
 }
 
-// A row that is rolling (pre-roll, on air, post-roll) is never removed under the operator.
-bool IsRolling(const RundownEvent& e) {
-  auto rolling = [](std::uint8_t state) {
-    return state >= rundown::kRunPreRoll && state <= rundown::kRunPostRoll;
-  };
-  return rolling(e.RunState) || rolling(e.RunState2);
+// A rolling news row as the merge found it, where it stands now and the story it plays (index
+// into the story list; -1 when the story is gone from the list or stands out of order).
+struct RollingRow {
+  int row = 0;
+  RundownEvent record;
+  int story = -1;
+};
+
+// Each rolling row is tied to the first story after the previous tied one with its media and
+// key. The stories between two tied ones are placed between their rows.
+std::vector<RollingRow> FindRollingRows(const std::vector<RundownEvent>& saved,
+                                        const NewsStoryList& list, int upper) {
+  std::vector<RollingRow> rolling;
+  int next_story = 0;
+  for (int row = 1; row <= rundown::kLastRow; ++row) {
+    const RundownEvent& e = saved[static_cast<std::size_t>(row)];
+    if (!IsNewsLinkedRow(e) || !IsRolling(e)) continue;
+    RollingRow r{row, e, -1};
+    for (int index = next_story; index <= upper; ++index) {
+      const NewsStory& story = list.Stories[static_cast<std::size_t>(index)];
+      if (IsMergedStory(story) && rundown::FixedText(story.Id, rundown::kIdWidth) == e.Id &&
+          story.StoryKey == e.StoryKey) {
+        r.story = index;
+        next_story = index + 1;
+        break;
+      }
+    }
+    rolling.push_back(std::move(r));
+  }
+  return rolling;
 }
 
 }  // namespace
@@ -96,50 +134,92 @@ bool MergeStoriesIntoPlaylist(NewsStoryList& list, int playlist, const MergeTarg
   std::array<std::optional<RundownEvent>, 4> panel_copies;
   for (int panel = 1; panel <= 4; ++panel) {
     const int row = target.panels.PanelCurrentRow(playlist, panel);
-    if (rundown::RundownStore::ValidRow(row)) {
+    if (rundown::RundownStore::ValidRow(row) && !IsRolling(saved[static_cast<std::size_t>(row)])) {
       panel_copies[static_cast<std::size_t>(panel - 1)] = saved[static_cast<std::size_t>(row)];
     }
   }
+  const int upper = std::min<int>(list.Header.Capacity, static_cast<int>(list.Stories.size()) - 1);
+
+  // Rolling rows stay as they are. Those whose story is still in the list cut the playlist into
+  // sections: the stories before such a story are placed in the news rows above its row, the
+  // stories after it below, each section matched by position as a whole playlist would be.
+  std::vector<RollingRow> rolling = FindRollingRows(saved, list, upper);
+  std::vector<RollingRow*> ties;
+  for (RollingRow& r : rolling) {
+    if (r.story >= 0) ties.push_back(&r);
+  }
+  std::vector<int> section_stories(ties.size() + 1, 0);
 
   // Rows from here to row 1000 are all free. Inserting into the free tail moves nothing that is
   // in use, so the event is written in place; InsertEventRow would only shift free rows.
   int free_tail = rundown::kLastRow + 1;
   while (free_tail > 1 && store.Event(playlist, free_tail - 1).InUse == 0) --free_tail;
 
-  int story_count = 0;
+  // InsertEventRow takes a moved pre-roll row out of its cue; a rolling row that moves down
+  // keeps its record. An insert that would push a rolling row off row 1000 is not made.
+  auto insert_story = [&](int row, const RundownEvent& e) {
+    if (row > rundown::kLastRow) return false;
+    if (row >= free_tail) {
+      store.Event(playlist, row) = e;
+      store.MarkEventChanged(playlist, row);
+      free_tail = row + 1;
+      return true;
+    }
+    const RundownEvent& last = store.Event(playlist, rundown::kLastRow);
+    if (last.InUse != 0 && IsRolling(last)) return false;
+    rundown::InsertEventRow(store, playlist, row, e);
+    free_tail = std::min(free_tail + 1, rundown::kLastRow + 1);
+    for (RollingRow& r : rolling) {
+      if (r.row < row) continue;
+      ++r.row;
+      RundownEvent& moved = store.Event(playlist, r.row);
+      const auto marks = moved.ClientChanged;
+      moved = r.record;
+      moved.ClientChanged = marks;
+    }
+    return true;
+  };
+
   bool changed = false;
-  int last_news_row = 0;
-  const int upper = std::min<int>(list.Header.Capacity, static_cast<int>(list.Stories.size()) - 1);
+  std::size_t section = 0;
   for (int index = 0; index <= upper; ++index) {
     NewsStory& story = list.Stories[static_cast<std::size_t>(index)];
-    if (story.InUse != -1 || story.Id.isEmpty()) continue;
-    ++story_count;
+    if (!IsMergedStory(story)) continue;
     RundownEvent e = BuildStoryEvent(story, target.playlist_settings, target.today);
+
+    if (section < ties.size() && ties[section]->story == index) {
+      // The rolling row's own story: as for any row whose media stay, it is only marked.
+      if (changed) store.MarkEventChanged(playlist, ties[section]->row);
+      ++section;
+      continue;
+    }
+    const int count = ++section_stories[section];
+    const int first_row = section == 0 ? 1 : ties[section - 1]->row + 1;
+    const bool bounded = section < ties.size();
+    const int last_row = bounded ? ties[section]->row - 1 : rundown::kLastRow;
 
     int news_rows = 0;
     int story_row = 0;
-    for (int row = 1; row <= rundown::kLastRow; ++row) {
-      if (!IsNewsLinkedRow(store.Event(playlist, row))) continue;
-      ++news_rows;
-      last_news_row = row;
-      if (news_rows == story_count) story_row = row;
+    for (int row = first_row; row <= last_row && story_row == 0; ++row) {
+      if (IsPlaceableRow(store.Event(playlist, row)) && ++news_rows == count) story_row = row;
     }
 
     if (story_row == 0) {
-      // A story beyond the news rows is new: it comes after the last of them.
+      // A story beyond the news rows of its section is new there: it goes right above the
+      // rolling row that ends the section, or after the last news row of the playlist.
       if (const RundownEvent* s = FindSavedStory(saved, e)) e = *s;
-      const int row = last_news_row + 1;
-      if (row <= rundown::kLastRow) {
-        if (row >= free_tail) {
-          store.Event(playlist, row) = e;
-          store.MarkEventChanged(playlist, row);
-          free_tail = row + 1;
-        } else {
-          rundown::InsertEventRow(store, playlist, row, e);
-          free_tail = std::min(free_tail + 1, rundown::kLastRow + 1);
+      int row = ties.empty() ? 1 : ties.back()->row + 1;
+      if (bounded) {
+        row = ties[section]->row;
+      } else {
+        for (int r = rundown::kLastRow; r >= row; --r) {
+          if (IsNewsLinkedRow(store.Event(playlist, r))) {
+            row = r + 1;
+            break;
+          }
         }
-        changed = true;
       }
+      if (insert_story(row, e)) changed = true;
       continue;
     }
 
@@ -181,19 +261,31 @@ bool MergeStoriesIntoPlaylist(NewsStoryList& list, int playlist, const MergeTarg
     changed = true;
   }
 
-  // Surplus news rows go from the end of the news rows, each run of neighbouring ones in one
+  // Surplus news rows of each section go from its end, each run of neighbouring ones in one
   // deletion. A deletion pulls the rows below up, so the same row number is looked at again.
+  // Rolling rows keep their order, so the n-th one met is the n-th found above.
   auto deletable = [&store, playlist](int row) {
-    const RundownEvent& e = store.Event(playlist, row);
-    return IsNewsLinkedRow(e) && !IsRolling(e);
+    return IsPlaceableRow(store.Event(playlist, row));
   };
+  std::size_t rolling_met = 0;
+  section = 0;
   int news_rows = 0;
   for (int row = 1; row <= rundown::kLastRow;) {
-    if (!IsNewsLinkedRow(store.Event(playlist, row))) {
+    const RundownEvent& e = store.Event(playlist, row);
+    if (!IsNewsLinkedRow(e)) {
       ++row;
       continue;
     }
-    if (news_rows >= story_count && deletable(row)) {
+    if (IsRolling(e)) {
+      if (rolling_met < rolling.size() && rolling[rolling_met].story >= 0) {
+        ++section;
+        news_rows = 0;
+      }
+      ++rolling_met;
+      ++row;
+      continue;
+    }
+    if (news_rows >= section_stories[std::min(section, ties.size())]) {
       int last = row;
       while (last < rundown::kLastRow && deletable(last + 1)) ++last;
       rundown::DeleteEventRows(store, playlist, row, last);

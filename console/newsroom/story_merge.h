@@ -5,7 +5,9 @@
 // Rows whose media stay only take the new story key and type; a changed row takes the saved
 // record of its story (so cued, on-air and played states move with the story) or a fresh event;
 // new stories go after the last news row and surplus news rows are removed. Rows that are not
-// news-linked keep their places, and row 0 is never touched.
+// news-linked keep their places, and row 0 is never touched. A news row that is rolling (pre-roll,
+// on air, post-roll) keeps its record through every merge: the stories before and after its own
+// story are placed in the news rows above and below it.
 
 #include <QDate>
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "console/rundown/row_editing.h"
+
 namespace newsroom {
 namespace {
 
@@ -47,6 +49,17 @@ RundownEvent PlainRow(const QString& id) {
   RundownEvent e = NewsRow(id);
   e.NewsLink = rundown::kClear;
   return e;
+}
+
+// What an operator sees of a row: enough to tell whose record it is and where it plays.
+std::string Summary(const RundownEvent& e) {
+  return QStringLiteral("%1/%2 panel %3 run %4/%5 server %6")
+      .arg(e.Id.trimmed(), e.StoryKey)
+      .arg(e.Panel)
+      .arg(e.RunState)
+      .arg(e.RunState2)
+      .arg(e.ServerId)
+      .toStdString();
 }
 
 class StoryMergeTest : public ::testing::Test {
@@ -236,6 +249,83 @@ TEST_F(StoryMergeTest, SurplusNewsRowsGoFromTheEndButRollingRowsStay) {
   SetStories({});
   EXPECT_TRUE(Merge());
   EXPECT_EQ(Ids(), (QStringList{"KEEP", "D"}));
+}
+
+// Rows A..E with C rolling on panel 3 and B already played. Whatever the newsroom does around C,
+// C's row keeps its whole record, no other row takes its run state, and the other stories still
+// carry their own records to where they now stand.
+TEST_F(StoryMergeTest, RollingRowKeepsItsRecordWhileStoriesMoveAroundIt) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> stories;  // ID and story key are the same text
+    QStringList ids;
+  };
+  const Case cases[] = {
+      {"story above dropped", {"A", "C", "D", "E"}, {"A", "C", "D", "E"}},
+      {"story inserted above", {"A", "B", "X", "C", "D", "E"}, {"A", "B", "X", "C", "D", "E"}},
+      {"story moved from below to above", {"A", "B", "D", "C", "E"}, {"A", "B", "D", "C", "E"}},
+      {"story moved from above to below", {"A", "C", "B", "D", "E"}, {"A", "C", "B", "D", "E"}},
+      {"rolling story dropped", {"A", "B", "D", "E"}, {"A", "B", "C", "D", "E"}},
+  };
+  const std::uint8_t rolling_states[] = {rundown::kRunPreRoll, rundown::kRunOnAir,
+                                         rundown::kRunPostRoll};
+  for (const Case& c : cases) {
+    for (const std::uint8_t state : rolling_states) {
+      SCOPED_TRACE(testing::Message() << c.name << ", run state " << int(state));
+      rundown::ClearPlaylist(store_, kPl);
+      const QString names = QStringLiteral("ABCDE");
+      for (int i = 0; i < names.size(); ++i) {
+        RundownEvent& e = store_.Event(kPl, i + 1) = NewsRow(names[i], names[i]);
+        e.Panel = static_cast<std::uint8_t>(i % 4 + 1);
+        e.MediaState = rundown::kMediaValid;
+      }
+      store_.Event(kPl, 2).RunState = rundown::kRunDone;
+      RundownEvent& rolling = store_.Event(kPl, 3);
+      rolling.RunState = state;
+      rolling.RunState2 = state;
+      rolling.ServerId = QStringLiteral("SRV-C   ");
+      const RundownEvent rolling_before = rolling;
+      panels_.rows = {{{kPl, 3}, 3}};
+
+      std::vector<NewsStory> stories;
+      for (const char* id : c.stories) stories.push_back(Story(id, id));
+      SetStories(std::move(stories));
+      Merge();
+
+      EXPECT_EQ(Ids(), c.ids);
+      int rolling_rows = 0;
+      for (int row = 1; row <= rundown::kLastRow; ++row) {
+        const RundownEvent& e = store_.Event(kPl, row);
+        if (!e.in_use()) continue;
+        if (e.RunState == state) {
+          ++rolling_rows;
+          EXPECT_EQ(Summary(e), Summary(rolling_before)) << "row " << row;
+          RundownEvent unchanged = rolling_before;
+          unchanged.ClientChanged = e.ClientChanged;  // marking it for the clients is no change
+          EXPECT_TRUE(e == unchanged) << "row " << row;
+        }
+        if (IdAt(row) == "B") {
+          EXPECT_EQ(e.RunState, rundown::kRunDone);
+        }
+      }
+      EXPECT_EQ(rolling_rows, 1);
+    }
+  }
+}
+
+// A second story with the rolling clip's media must not take the rolling record from the panel.
+TEST_F(StoryMergeTest, RollingPanelEventIsNotCopiedToAnotherStory) {
+  store_.Event(kPl, 1) = NewsRow("A", "KA");
+  store_.Event(kPl, 2) = NewsRow("CLIP", "K1");
+  store_.Event(kPl, 2).RunState = rundown::kRunOnAir;
+  store_.Event(kPl, 3) = NewsRow("B", "KB");
+  panels_.rows = {{{kPl, 1}, 2}};
+  SetStories({Story("A", "KA"), Story("CLIP", "K1"), Story("CLIP", "K2"), Story("B", "KB")});
+  EXPECT_TRUE(Merge());
+  EXPECT_EQ(Ids(), (QStringList{"A", "CLIP", "CLIP", "B"}));
+  EXPECT_EQ(store_.Event(kPl, 2).RunState, rundown::kRunOnAir);
+  EXPECT_EQ(store_.Event(kPl, 3).RunState, rundown::kRunIdle);
+  EXPECT_EQ(store_.Event(kPl, 3).StoryKey, "K2");
 }
 
 TEST_F(StoryMergeTest, NewStoriesFollowTheLastNewsRowAndStopAtRowThousand) {
