@@ -97,9 +97,6 @@ void NearestResampler::Reset() {
   column_step_ = line_step_ = 0;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("O3")))
-#endif
 void NearestResampler::Run(const std::uint8_t* source, int width, int height,
                            std::size_t line_bytes, int bytes_per_pixel, std::uint8_t* destination,
                            int out_width, int out_height, std::size_t out_line_bytes, bool flip) {
@@ -136,23 +133,24 @@ void NearestResampler::Run(const std::uint8_t* source, int width, int height,
     }
     line_step_ = line_step;
   }
+  const std::size_t out_bytes = static_cast<std::size_t>(out_units) * unit_bytes;
+  std::uint8_t* previous = nullptr;
   for (int j = 0; j < out_height; ++j) {
     const std::uint8_t* in = source + lines_[j];
     const int row = flip ? out_height - 1 - j : j;
     std::uint8_t* out = destination + static_cast<std::size_t>(row) * out_line_bytes;
-    if (unit_bytes == 4) {
-      const std::uint32_t* __restrict columns = columns_.data();
-      for (int i = 0; i < out_units; ++i) {
-        std::uint32_t unit;
-        std::memcpy(&unit, in + columns[i], 4);
-        std::memcpy(out + 4 * i, &unit, 4);
-      }
+    if (previous != nullptr && lines_[j] == lines_[j - 1]) {
+      // An enlarged picture repeats source lines: the line just made is the same.
+      std::memcpy(out, previous, out_bytes);
+    } else if (unit_bytes == 4) {
+      kernels_->gather_units(in, columns_.data(), out_units, out);
     } else {
       for (int i = 0; i < out_units; ++i) {
         std::memcpy(out + static_cast<std::size_t>(i) * unit_bytes, in + columns_[i],
                     static_cast<std::size_t>(unit_bytes));
       }
     }
+    previous = out;
   }
 }
 
