@@ -42,6 +42,8 @@ class NearestResampler {
   const ScaleKernels* kernels_;
   std::vector<std::uint32_t> columns_;
   std::vector<std::uint32_t> lines_;
+  int contiguous_units_ = 0;
+  int alternate_units_ = 0;
   double column_step_ = 0;
   double line_step_ = 0;
 };

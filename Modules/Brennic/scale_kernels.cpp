@@ -79,13 +79,18 @@ void WeighColumnsPortable(const float* acc, int in_pixel, const AreaColumn* colu
   }
 }
 
+void AlternateUnitsPortable(const std::uint8_t* line, int count, std::uint8_t* out) {
+  for (int i = 0; i < count; ++i) std::memcpy(out + 4 * i, line + 8 * i, 4);
+}
+
 void GatherUnitsPortable(const std::uint8_t* line, const std::uint32_t* offsets, int count,
                          std::uint8_t* out) {
   for (int i = 0; i < count; ++i) std::memcpy(out + 4 * i, line + offsets[i], 4);
 }
 
-constexpr ScaleKernels kPortable = {SumRowsPortable, BoxColumnsPortable, WeighRowsPortable,
-                                    WeighColumnsPortable, GatherUnitsPortable};
+constexpr ScaleKernels kPortable = {SumRowsPortable,        BoxColumnsPortable,
+                                    WeighRowsPortable,      WeighColumnsPortable,
+                                    AlternateUnitsPortable, GatherUnitsPortable};
 
 #if BRENNIC_HAVE_SSE2
 
@@ -389,27 +394,46 @@ void WeighColumnsSse2(const float* acc, int in_pixel, const AreaColumn* columns,
                                      out_pixel);
 }
 
+void AlternateUnitsSse2(const std::uint8_t* line, int count, std::uint8_t* out) {
+  const auto even = [](const std::uint8_t* p) {
+    return _mm_castps_si128(_mm_shuffle_ps(
+        _mm_castsi128_ps(Load(p)), _mm_castsi128_ps(Load(p + 16)), _MM_SHUFFLE(2, 0, 2, 0)));
+  };
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Store(out + 4 * i, even(line + 8 * i));
+    Store(out + 4 * i + 16, even(line + 8 * i + 32));
+  }
+  for (; i + 4 <= count; i += 4) Store(out + 4 * i, even(line + 8 * i));
+  if (i < count) AlternateUnitsPortable(line + 8 * i, count - i, out + 4 * i);
+}
+
 inline __m128i LoadUnit(const std::uint8_t* p) {
   std::int32_t v;
   std::memcpy(&v, p, 4);
   return _mm_cvtsi32_si128(v);
 }
 
+// Four units of the line into one register.
+inline __m128i GatherFour(const std::uint8_t* line, const std::uint32_t* offsets) {
+  const __m128i ab = _mm_unpacklo_epi32(LoadUnit(line + offsets[0]), LoadUnit(line + offsets[1]));
+  const __m128i cd = _mm_unpacklo_epi32(LoadUnit(line + offsets[2]), LoadUnit(line + offsets[3]));
+  return _mm_unpacklo_epi64(ab, cd);
+}
+
 void GatherUnitsSse2(const std::uint8_t* line, const std::uint32_t* offsets, int count,
                      std::uint8_t* out) {
   int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i ab =
-        _mm_unpacklo_epi32(LoadUnit(line + offsets[i]), LoadUnit(line + offsets[i + 1]));
-    const __m128i cd =
-        _mm_unpacklo_epi32(LoadUnit(line + offsets[i + 2]), LoadUnit(line + offsets[i + 3]));
-    Store(out + 4 * i, _mm_unpacklo_epi64(ab, cd));
+  for (; i + 8 <= count; i += 8) {
+    Store(out + 4 * i, GatherFour(line, offsets + i));
+    Store(out + 4 * i + 16, GatherFour(line, offsets + i + 4));
   }
+  for (; i + 4 <= count; i += 4) Store(out + 4 * i, GatherFour(line, offsets + i));
   if (i < count) GatherUnitsPortable(line, offsets + i, count - i, out + 4 * i);
 }
 
-constexpr ScaleKernels kSse2 = {SumRowsSse2, BoxColumnsSse2, WeighRowsSse2, WeighColumnsSse2,
-                                GatherUnitsSse2};
+constexpr ScaleKernels kSse2 = {SumRowsSse2,      BoxColumnsSse2,     WeighRowsSse2,
+                                WeighColumnsSse2, AlternateUnitsSse2, GatherUnitsSse2};
 
 #endif  // BRENNIC_HAVE_SSE2
 

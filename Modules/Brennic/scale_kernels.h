@@ -40,6 +40,9 @@ struct ScaleKernels {
   void (*weigh_columns)(const float* acc, int in_pixel, const AreaColumn* columns,
                         const float* weights, float row_weight, int count, std::uint8_t* dst,
                         int out_pixel);
+  // out[4i .. 4i + 3] = line[8i .. 8i + 3]: every other four-byte unit; the line holds
+  // 2 x count units.
+  void (*alternate_units)(const std::uint8_t* line, int count, std::uint8_t* out);
   // out[4i .. 4i + 3] = the four bytes at line + offsets[i].
   void (*gather_units)(const std::uint8_t* line, const std::uint32_t* offsets, int count,
                        std::uint8_t* out);

@@ -122,13 +122,15 @@ void ModelNearest(const std::uint8_t* source, int width, int height, std::size_t
   const double column_step =
       in_units > 1 ? static_cast<double>(out_units - 1) / (in_units - 1) : 1.0;
   const double line_step = height > 1 ? static_cast<double>(out_height - 1) / (height - 1) : 1.0;
+  // The first line and unit are the first of the source (a one-unit or one-line destination
+  // has a step of 0).
   for (int j = 0; j < out_height; ++j) {
-    const int line = std::min(height - 1, static_cast<int>(j / line_step));
+    const int line = j == 0 ? 0 : std::min(height - 1, static_cast<int>(j / line_step));
     const std::uint8_t* in = source + static_cast<std::size_t>(line) * line_bytes;
     std::uint8_t* out =
         destination + static_cast<std::size_t>(flip ? out_height - 1 - j : j) * out_line_bytes;
     for (int i = 0; i < out_units; ++i) {
-      const int unit = std::min(in_units - 1, static_cast<int>(i / column_step));
+      const int unit = i == 0 ? 0 : std::min(in_units - 1, static_cast<int>(i / column_step));
       std::memcpy(out + static_cast<std::size_t>(i) * unit_bytes,
                   in + static_cast<std::size_t>(unit) * unit_bytes,
                   static_cast<std::size_t>(unit_bytes));
@@ -260,17 +262,23 @@ struct NearestCase {
   bool flip;
 };
 
-// The readers' 16-bit pictures in pixel pairs (the fixed HD sizes, halving, enlarging with
-// repeated lines, odd widths, a single line or pair) and the 24 and 32-bit forms.
+// The readers' 16-bit pictures in pixel pairs (the fixed HD sizes, halving with an even and an
+// odd number of pairs, the same width, enlarging with repeated lines, odd widths, a single line
+// or pair on either side) and the 24 and 32-bit forms.
 constexpr NearestCase kNearestCases[] = {
     {1440, 1080, 2, 1920, 1080, false},
     {720, 576, 2, 360, 288, true},
+    {722, 10, 2, 362, 5, false},
+    {720, 576, 2, 720, 288, false},
     {360, 288, 2, 720, 576, false},
     {720, 486, 2, 1918, 1081, true},
     {2, 1, 2, 10, 7, false},
     {1920, 1080, 2, 722, 33, false},
+    {720, 576, 2, 2, 1, false},
+    {720, 576, 2, 3, 2, true},
     {17, 9, 2, 17, 9, true},
     {30, 20, 4, 47, 51, true},
+    {64, 8, 4, 32, 8, false},
     {31, 20, 3, 45, 7, false},
     {9, 1, 4, 3, 5, false},
 };
