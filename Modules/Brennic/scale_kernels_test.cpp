@@ -143,6 +143,19 @@ void Noise(std::uint8_t* p, std::size_t n, unsigned seed) {
   for (std::size_t i = 0; i < n; ++i) p[i] = static_cast<std::uint8_t>(random());
 }
 
+// Where two pictures first differ, for a short failure message.
+std::string FirstDifference(const std::vector<std::uint8_t>& got,
+                            const std::vector<std::uint8_t>& expected) {
+  if (got.size() != expected.size()) return "sizes differ";
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i] != expected[i]) {
+      return "byte " + std::to_string(i) + " is " + std::to_string(got[i]) + ", not " +
+             std::to_string(expected[i]);
+    }
+  }
+  return "";
+}
+
 struct KernelSet {
   const char* name;
   const ScaleKernels& kernels;
@@ -186,8 +199,9 @@ TEST(ScaleDibKernelsTest, BothKernelSetsGiveTheModelsBytes) {
     for (const KernelSet& set : BothSets()) {
       std::vector<std::uint8_t> got = canvas;
       ASSERT_TRUE(ScaleDib(source.data(), got.data(), set.kernels));
-      EXPECT_EQ(got, expected) << set.name << ": " << c.in_w << "x" << c.in_h << "/" << c.in_bits
-                               << " -> " << c.out_w << "x" << c.out_h << "/" << c.out_bits;
+      EXPECT_EQ(FirstDifference(got, expected), "")
+          << set.name << ": " << c.in_w << "x" << c.in_h << "/" << c.in_bits << " -> " << c.out_w
+          << "x" << c.out_h << "/" << c.out_bits;
     }
   }
 }
@@ -227,7 +241,7 @@ TEST(ScaleDibKernelsTest, BoxDivisionAtEveryQuotientBoundary) {
     for (const KernelSet& set : BothSets()) {
       std::vector<std::uint8_t> got(expected.size(), 0xEE);
       set.kernels.box_columns(sums.data(), 4, kBlock, area, area > 257, count, got.data(), 4);
-      EXPECT_EQ(got, expected) << set.name << ", area " << area;
+      EXPECT_EQ(FirstDifference(got, expected), "") << set.name << ", area " << area;
     }
   }
 }
@@ -253,7 +267,7 @@ TEST(ScaleDibKernelsTest, AreaRoundingAtHalves) {
   for (const KernelSet& set : BothSets()) {
     std::vector<std::uint8_t> got(expected.size(), 0xEE);
     set.kernels.weigh_columns(acc.data(), 4, columns.data(), weights, 1.0f, kPixels, got.data(), 4);
-    EXPECT_EQ(got, expected) << set.name;
+    EXPECT_EQ(FirstDifference(got, expected), "") << set.name;
   }
 }
 
@@ -263,24 +277,17 @@ struct NearestCase {
 };
 
 // The readers' 16-bit pictures in pixel pairs (the fixed HD sizes, halving with an even and an
-// odd number of pairs, the same width, enlarging with repeated lines, odd widths, a single line
-// or pair on either side) and the 24 and 32-bit forms.
+// odd number of pairs (the last pair taken ending the line), the same width, enlarging with
+// repeated lines, odd widths, a single line or pair on either side) and the 24 and 32-bit forms.
 constexpr NearestCase kNearestCases[] = {
-    {1440, 1080, 2, 1920, 1080, false},
-    {720, 576, 2, 360, 288, true},
-    {722, 10, 2, 362, 5, false},
-    {720, 576, 2, 720, 288, false},
-    {360, 288, 2, 720, 576, false},
-    {720, 486, 2, 1918, 1081, true},
-    {2, 1, 2, 10, 7, false},
-    {1920, 1080, 2, 722, 33, false},
-    {720, 576, 2, 2, 1, false},
-    {720, 576, 2, 3, 2, true},
-    {17, 9, 2, 17, 9, true},
-    {30, 20, 4, 47, 51, true},
-    {64, 8, 4, 32, 8, false},
-    {31, 20, 3, 45, 7, false},
-    {9, 1, 4, 3, 5, false},
+    {1440, 1080, 2, 1920, 1080, false}, {720, 576, 2, 360, 288, true},
+    {722, 10, 2, 362, 5, false},        {14, 3, 2, 8, 2, false},
+    {720, 576, 2, 720, 288, false},     {360, 288, 2, 720, 576, false},
+    {720, 486, 2, 1918, 1081, true},    {2, 1, 2, 10, 7, false},
+    {1920, 1080, 2, 722, 33, false},    {720, 576, 2, 2, 1, false},
+    {720, 576, 2, 3, 2, true},          {17, 9, 2, 17, 9, true},
+    {30, 20, 4, 47, 51, true},          {64, 8, 4, 32, 8, false},
+    {31, 20, 3, 45, 7, false},          {9, 1, 4, 3, 5, false},
 };
 
 TEST(NearestResamplerKernelsTest, BothKernelSetsGiveTheModelsBytes) {
@@ -290,7 +297,12 @@ TEST(NearestResamplerKernelsTest, BothKernelSetsGiveTheModelsBytes) {
     for (const NearestCase& c : kNearestCases) {
       const std::size_t line = static_cast<std::size_t>(c.in_w) * c.bytes_per_pixel + 4;
       const std::size_t out_line = static_cast<std::size_t>(c.out_w) * c.bytes_per_pixel + 8;
-      std::vector<std::uint8_t> source(line * c.in_h);
+      // The pixels of the last line end the buffer, so that a read past them is a read past
+      // the buffer (a copy of the same size takes whole lines).
+      const bool same = c.in_w == c.out_w && c.in_h == c.out_h;
+      std::vector<std::uint8_t> source(
+          line * (c.in_h - 1) +
+          (same ? line : static_cast<std::size_t>(c.in_w) * c.bytes_per_pixel));
       Noise(source.data(), source.size(), static_cast<unsigned>(c.in_w + c.out_h));
       std::vector<std::uint8_t> canvas(out_line * c.out_h);
       Noise(canvas.data(), canvas.size(), 3);
@@ -301,9 +313,9 @@ TEST(NearestResamplerKernelsTest, BothKernelSetsGiveTheModelsBytes) {
         std::vector<std::uint8_t> got = canvas;
         resampler.Run(source.data(), c.in_w, c.in_h, line, c.bytes_per_pixel, got.data(), c.out_w,
                       c.out_h, out_line, c.flip);
-        EXPECT_EQ(got, expected) << set.name << ": " << c.in_w << "x" << c.in_h << "/"
-                                 << c.bytes_per_pixel << " -> " << c.out_w << "x" << c.out_h
-                                 << (round == 1 ? " (kept tables)" : "");
+        EXPECT_EQ(FirstDifference(got, expected), "")
+            << set.name << ": " << c.in_w << "x" << c.in_h << "/" << c.bytes_per_pixel << " -> "
+            << c.out_w << "x" << c.out_h << (round == 1 ? " (kept tables)" : "");
       }
     }
   }
