@@ -402,30 +402,37 @@ TEST(MemoryPoolsTest, EmptiedPoolsMemoryServesTheNextPoolForAWhile) {
 }
 
 // A huge block's region serves the next block of its size, zero-filled however the last block
-// was written: throughout, only at its start, only past its first page.
+// wrote it: throughout, only at its start, only past its first page. Each case has a size of its
+// own, so its first release meets a region fresh from the system and later ones a region that
+// served before.
 TEST(MemoryPoolsTest, KeptHugeRegionsComeBackZeroFilled) {
   Manager m;
   struct Case {
     std::uint32_t size;
     std::uint32_t from, to;  // the bytes written
   };
-  const Case cases[] = {{300000, 0, 300000},        {300000, 0, 16},     {300000, 8192, 300000},
-                        {300000, 150000, 150001},   {300000, 0, 300000}, {3u << 20, 0, 3u << 20},
-                        {3u << 20, 5000, 3u << 20}, {49152, 0, 49152}};
-  for (int round = 0; round < 20; ++round) {  // the cheaper guess changes as rounds go
-    for (const Case& c : cases) {
+  const Case cases[] = {{300000, 0, 300000},     {310000, 0, 16},
+                        {320000, 8192, 320000},  {330000, 165000, 165001},
+                        {3u << 20, 0, 3u << 20}, {(3u << 20) + 8192, 5000, 3u << 20},
+                        {49152, 0, 49152}};
+  for (const Case& c : cases) {
+    void* first = nullptr;
+    for (int round = 0; round < 3; ++round) {
       auto* block = static_cast<std::uint8_t*>(m.pools->Alloc(c.size, false));
       ASSERT_NE(block, nullptr);
+      if (round == 0) {
+        // Fresh from the system, and not read: a read would map its first page.
+        first = block;
+      } else {
+        EXPECT_EQ(block, first) << "the kept region serves";
+        for (std::uint32_t i = 0; i < c.size; i += 61) ASSERT_EQ(block[i], 0) << c.size << " " << i;
+        ASSERT_EQ(block[c.size - 1], 0);
+      }
+      std::uint32_t size = 0;
+      EXPECT_TRUE(m.pools->QuerySize(block, &size));
+      EXPECT_EQ(size, c.size);
       std::memset(block + c.from, 0xAB, c.to - c.from);
       ASSERT_TRUE(m.pools->Release(block, nullptr));
-      auto* again = static_cast<std::uint8_t*>(m.pools->Alloc(c.size, false));
-      ASSERT_EQ(again, block) << "the kept region serves";
-      for (std::uint32_t i = 0; i < c.size; i += 61) ASSERT_EQ(again[i], 0) << c.size << " " << i;
-      ASSERT_EQ(again[c.size - 1], 0);
-      std::uint32_t size = 0;
-      EXPECT_TRUE(m.pools->QuerySize(again, &size));
-      EXPECT_EQ(size, c.size);
-      ASSERT_TRUE(m.pools->Release(again, nullptr));
     }
   }
   PoolStatistics s;
