@@ -1,5 +1,6 @@
 #include "Modules/Rirade/memory_pools.h"
 
+#include <emmintrin.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -69,6 +70,32 @@ constexpr std::size_t kKeptHugeRegions = 8;
 // size and more every time.
 constexpr std::uint32_t kHugeLookEvery = 16;
 constexpr std::size_t kHugeAlwaysLooked = std::size_t{1} << 20;
+
+// The first of `count` (a multiple of 8) run lengths from index `from` on that is at least
+// `units` (1 or more), or -1; eight lengths a step. Lengths are at most 4096, so signed
+// comparisons serve.
+int FirstAtLeast(const std::uint16_t* lengths, int count, int from, std::uint32_t units) {
+  const __m128i shorter = _mm_set1_epi16(static_cast<std::int16_t>(units - 1));
+  for (int i = from / 8 * 8; i < count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(v, shorter)));
+    if (i < from) mask &= ~0u << (2 * (from - i));
+    if (mask != 0) return i + std::countr_zero(mask) / 2;
+  }
+  return -1;
+}
+
+// The longest of 64 run lengths.
+std::uint16_t LongestOf(const std::uint16_t* lengths) {
+  __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths));
+  for (int i = 8; i < 64; i += 8) {
+    most = _mm_max_epi16(most, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + i)));
+  }
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 8));
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 4));
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 2));
+  return static_cast<std::uint16_t>(_mm_cvtsi128_si32(most));
+}
 
 // The index of a slot size among the nine classes, which is also its lock's.
 std::size_t ClassIndex(std::uint32_t slot_size) {
@@ -256,18 +283,40 @@ std::unique_ptr<VariableSizePool> VariableSizePool::Create() {
   return pool;
 }
 
-VariableSizePool::VariableSizePool() : units_(new Unit[kVariableUnits]) {
+VariableSizePool::VariableSizePool()
+    : units_(new Unit[kVariableUnits]), free_runs_(new std::uint16_t[kVariableUnits]()) {
   figures_.total_bytes = kVariableUnits * kVariableUnitBytes;
   figures_.granule = kVariableUnitBytes;
   Reset();
 }
 
 // An emptied pool's runs have merged into one from unit 0; the other units' descriptors start
-// no run and are never read before a run is cut there again.
+// no run and are never read before a run is cut there again, and their free run lengths are 0.
 void VariableSizePool::Reset() {
   units_[0].word = kRunStart | (kVariableUnits << 2);
   units_[0].size = 0;
+  SetFreeRun(0, kVariableUnits);
   hint_ = 0;
+}
+
+// A group's longest may stay above what the group holds (a run taken or merged away): it only
+// lets FirstFit skip groups, and FirstFit brings it down when it finds the group short.
+void VariableSizePool::SetFreeRun(std::uint32_t unit, std::uint32_t length) {
+  free_runs_[unit] = static_cast<std::uint16_t>(length);
+  std::uint16_t& most = group_most_[unit / kGroupUnits];
+  if (length > most) most = static_cast<std::uint16_t>(length);
+}
+
+// The free run of the lowest address with at least `units` units, as a walk over the runs from
+// unit 0 finds it, or -1.
+std::int64_t VariableSizePool::FirstFit(std::uint32_t units) {
+  for (int group = 0; (group = FirstAtLeast(group_most_, kGroups, group, units)) >= 0; ++group) {
+    const std::uint16_t* lengths = &free_runs_[static_cast<std::size_t>(group) * kGroupUnits];
+    const int unit = FirstAtLeast(lengths, kGroupUnits, 0, units);
+    if (unit >= 0) return std::int64_t{group} * kGroupUnits + unit;
+    group_most_[group] = LongestOf(lengths);
+  }
+  return -1;
 }
 
 void VariableSizePool::Take(std::uint32_t r, std::uint32_t u, std::uint32_t size, bool fast_path) {
@@ -279,12 +328,14 @@ void VariableSizePool::Take(std::uint32_t r, std::uint32_t u, std::uint32_t size
   if (length > u) {
     units_[r + u].word = kRunStart | ((length - u) << 2) | (u << 16);
     units_[r + u].size = 0;
+    SetFreeRun(r + u, length - u);
     const std::uint32_t after = r + length;
     if (after < kVariableUnits && (units_[after].word & kRunStart) != 0) {
       units_[after].word = WithBackLink(units_[after].word, length - u);
     }
     if (fast_path) hint_ = r + u;
   }
+  SetFreeRun(r, 0);
 }
 
 std::uint8_t* VariableSizePool::Claim(std::uint32_t size) {
@@ -301,15 +352,7 @@ std::uint8_t* VariableSizePool::Claim(std::uint32_t size) {
     run = hint_;
     fast = true;
   } else {
-    for (std::uint32_t p = 0; p < kVariableUnits;) {
-      const std::uint32_t w = units_[p].word;
-      if ((w & kRunStart) == 0 || RunLength(w) == 0) break;
-      if (fits(p)) {
-        run = p;
-        break;
-      }
-      p += RunLength(w);
-    }
+    run = FirstFit(units);
   }
   if (run < 0) return nullptr;
   const auto r = static_cast<std::uint32_t>(run);
@@ -361,6 +404,7 @@ PoolRelease VariableSizePool::Release(void* block) {
   figures_.used_bytes -= size;
   std::uint32_t holder = i;
   bool merged_back = false;
+  bool merged_next = false;
   if (i > 0) {
     const std::uint32_t prev = i - BackLink(units_[i].word);
     if (prev < i && (units_[prev].word & kInUse) == 0) {
@@ -374,6 +418,7 @@ PoolRelease VariableSizePool::Release(void* block) {
     if ((units_[next].word & kInUse) == 0) {
       const std::uint32_t next_length = RunLength(units_[next].word);
       units_[next].word &= ~kRunStart;
+      merged_next = true;
       const std::uint32_t total = RunLength(units_[holder].word) + next_length;
       units_[holder].word = WithLength(units_[holder].word, total);
       if (holder + total < kVariableUnits) {
@@ -383,6 +428,9 @@ PoolRelease VariableSizePool::Release(void* block) {
       units_[next].word = WithBackLink(units_[next].word, RunLength(units_[holder].word));
     }
   }
+  // The longer run first, so that the group's longest changes without a look at the group.
+  SetFreeRun(holder, RunLength(units_[holder].word));
+  if (merged_next) SetFreeRun(next, 0);
   r.answer = intact ? PoolAnswer::kIntact : PoolAnswer::kDamaged;
   return r;
 }

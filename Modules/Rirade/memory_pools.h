@@ -181,9 +181,18 @@ class VariableSizePool final : public ManagedPool {
   std::int64_t UnitOf(const void* block) const;
   // A fresh pool's state: one free run and hint 0.
   void Reset();
+  void SetFreeRun(std::uint32_t unit, std::uint32_t length);
+  std::int64_t FirstFit(std::uint32_t units);
+
+  // The first fit is found without a walk over the runs: per unit the length of the free run
+  // it starts (else 0), and per group of 64 units a bound on the longest of those.
+  static constexpr std::uint32_t kGroupUnits = 64;
+  static constexpr int kGroups = kVariableUnits / kGroupUnits;
 
   std::uint32_t hint_ = 0;
   std::unique_ptr<Unit[]> units_;
+  std::unique_ptr<std::uint16_t[]> free_runs_;
+  std::uint16_t group_most_[kGroups] = {};
 };
 
 // The huge blocks' record: each is a page allocation of its own that the manager makes and

@@ -228,7 +228,8 @@ TEST(MemoryPoolsTest, RandomLoadAgreesWithTheModel) {
   EXPECT_TRUE(m.messages.empty());
 }
 
-// Runs tile the region and no two free runs stand side by side, whatever the order of releases.
+// Runs tile the region and no two free runs stand side by side, whatever the order of releases;
+// a block takes the hint's run when it fits, else the first free run that does.
 TEST(MemoryPoolsTest, VariablePoolRunsTileAndFreeRunsMerge) {
   auto pool = VariableSizePool::Create();
   ASSERT_NE(pool, nullptr);
@@ -260,9 +261,28 @@ TEST(MemoryPoolsTest, VariablePoolRunsTileAndFreeRunsMerge) {
   for (int step = 0; step < 3000; ++step) {
     if (live.empty() || rng() % 2 == 0) {
       const std::uint32_t size = 5105 + rng() % 60000;
-      void* block = pool->Alloc(size);
-      if (block == nullptr) continue;
       const std::uint32_t units = (size + 16 + 1023) / 1024;
+      const auto fits = [&](std::uint32_t i) {
+        const std::uint32_t w = pool->unit(i).word;
+        return (w & 3) == 2 && ((w >> 2) & 0x3FFF) >= units;
+      };
+      std::int64_t expected = -1;
+      if (pool->hint() < kVariableUnits && fits(pool->hint())) {
+        expected = pool->hint();
+      } else {
+        for (std::uint32_t p = 0; p < kVariableUnits && expected < 0;
+             p += (pool->unit(p).word >> 2) & 0x3FFF) {
+          if (fits(p)) expected = p;
+        }
+      }
+      void* block = pool->Alloc(size);
+      ASSERT_EQ(block == nullptr, expected < 0) << "step " << step;
+      if (block == nullptr) continue;
+      ASSERT_EQ(
+          (static_cast<std::uint8_t*>(block) - 8 - reinterpret_cast<std::uint8_t*>(pool->begin())) /
+              1024,
+          expected)
+          << "step " << step;
       live.emplace_back(block, units);
       used_units += units;
     } else {
