@@ -69,7 +69,7 @@ struct DataIdTotals {
 using DataIdTable = std::array<DataIdTotals, kMemoryDataIdCount>;
 
 // What a pool answers about an address.
-enum class PoolAnswer {
+enum class PoolAnswer : std::uint8_t {
   kIntact = 0,   // the pool's block, guards intact (released, or its size given)
   kDamaged = 1,  // inside the pool, but a guard is damaged or no live block starts there
   kNotMine = 2,  // not this pool's address
