@@ -15,8 +15,9 @@
 // pool of its kind starts as a new one would (hint 0, last in the creation order); only its
 // memory is kept a short while for that next pool, as is a released huge block's region for
 // the next huge block of the same size, so a block that comes and goes alone costs no system
-// call. Kept memory goes back after about a second (noticed by the next pool made or huge
-// block handled), when more is kept than a few pools' worth, and with the manager.
+// call. Kept memory goes back once it has waited one to two seconds (as noticed when a pool is
+// mapped afresh or a huge block comes or goes), when more is kept than a few pools' worth, and
+// with the manager.
 //
 // Each size class, the variable pools and the huge pool answer to a lock of their own, which
 // also guards the accounting totals of the requests it served: threads working on different
@@ -343,7 +344,8 @@ class CustomMemoryManager {
   void Count(Lock& lock, int count_as, std::uint32_t bytes, bool allocation);
 
   // The first live pool of a lock that serves the request, else a new one. Null when none can
-  // be had; `made` tells whether a new pool was made and could not serve.
+  // be had; `made` tells whether a pool was made for the request (so that its failure to serve
+  // is reported).
   std::uint8_t* ClaimFixed(Lock& lock, std::size_t index, std::uint32_t size, bool* made);
   std::uint8_t* ClaimVariable(Lock& lock, std::uint32_t size, bool* made);
   // A pool made anew: kept memory when there is some, else a spare or new object with fresh
