@@ -265,7 +265,11 @@ HResult FirEngine(DSP_BUFFER& pair, int horizontal_taps, int vertical_taps,
   WorkBuffer line_a(width + 16);
   WorkBuffer line_b(kDirection == kFilterBoth ? width + 16 : 0);
   if (!AllocateAll(table, line_a, line_b)) return imaging::kEOutOfMemory;
-  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0) return imaging::kSOk;
+  // A source region clipped to no lines (an image of no lines) has nothing to read: the line
+  // holds would put its lines before or past a buffer that holds none.
+  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0 || l.src_height <= 0) {
+    return imaging::kSOk;
+  }
   l.src_line_table = table.As<std::int32_t>();
   const auto filter = [&](std::int32_t, std::int32_t n, const RunLineRoom& room,
                           const auto& address) -> const std::uint8_t* {
@@ -326,7 +330,11 @@ HResult BoxEngine(DSP_BUFFER& pair, int horizontal_size, int vertical_size) {
   WorkBuffer work(width + 16);
   WorkBuffer sums(4 * (width + 16));
   if (!AllocateAll(table, work, sums)) return imaging::kEOutOfMemory;
-  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0) return imaging::kSOk;
+  // A source region clipped to no lines (an image of no lines) has nothing to read: the line
+  // holds would put its lines before or past a buffer that holds none.
+  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0 || l.src_height <= 0) {
+    return imaging::kSOk;
+  }
   l.src_line_table = table.As<std::int32_t>();
   const int samples = k >= 7 ? l.src_width / 2 : l.src_width;
   const BoxFilterKernel row = BoxFilterKernelTable[k];
