@@ -110,8 +110,10 @@ void ApplyItem(const std::uint8_t* source, const ContributionList::Entry* e, std
 
 // Four channels of four-byte items, two taps at a time as 16-bit products (the weights fit 16
 // bits); the sums are the integer sums of ApplyItem, and the pack saturates as its clamp does.
+// All four bytes are stored: with three channels (opaque BGR32I) the caller writes the fourth
+// afterwards, and one whole store costs less than a byte loop of a run-time length.
 void ApplyItem4(const std::uint8_t* source, const ContributionList::Entry* e, std::uint32_t count,
-                int channels, std::uint8_t* out) {
+                std::uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
   __m128i sums = zero;
   const auto pixel = [&](std::uint32_t k) {
@@ -135,7 +137,55 @@ void ApplyItem4(const std::uint8_t* source, const ContributionList::Entry* e, st
   }
   const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(sums, 14), zero), zero);
   const std::int32_t packed = _mm_cvtsi128_si32(bytes);
-  std::memcpy(out, &packed, static_cast<std::size_t>(channels));
+  std::memcpy(out, &packed, 4);
+}
+
+// The vertical pass over one destination line: out[v] = clamp((sum over the taps of
+// line_k[v] x w_k) >> 14, 0, 255) for every byte v, sixteen bytes at a time with the taps taken in
+// pairs by _mm_madd_epi16 (weights of 16 bits), the same 32-bit integer sums as a byte-wise walk.
+// The packs saturate as the clamp does.
+void FilterColumnsOfLines(const std::uint8_t* intermediate, std::uint64_t line_bytes,
+                          std::uint32_t pixel, const ContributionList::Entry* e,
+                          std::uint32_t count, std::uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto line = [&](std::uint32_t k) {
+    return intermediate + std::uint64_t(e[k].offset / pixel) * line_bytes;
+  };
+  const auto pair = [](std::int32_t w0, std::int32_t w1) {
+    return _mm_set1_epi32(static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
+  };
+  std::uint64_t v = 0;
+  for (; v + 16 <= line_bytes; v += 16) {
+    __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    std::uint32_t k = 0;
+    const auto add = [&](__m128i x, __m128i y, __m128i w) {
+      const __m128i xl = _mm_unpacklo_epi8(x, zero), xh = _mm_unpackhi_epi8(x, zero);
+      const __m128i yl = _mm_unpacklo_epi8(y, zero), yh = _mm_unpackhi_epi8(y, zero);
+      s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(xl, yl), w));
+      s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(xl, yl), w));
+      s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(xh, yh), w));
+      s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(xh, yh), w));
+    };
+    for (; k + 2 <= count; k += 2) {
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k) + v)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k + 1) + v)),
+          pair(e[k].weight, e[k + 1].weight));
+    }
+    if (k < count) {
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k) + v)), zero,
+          pair(e[k].weight, 0));
+    }
+    const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(s0, 14), _mm_srai_epi32(s1, 14));
+    const __m128i hi = _mm_packs_epi32(_mm_srai_epi32(s2, 14), _mm_srai_epi32(s3, 14));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + v), _mm_packus_epi16(lo, hi));
+  }
+  for (; v < line_bytes; ++v) {
+    std::int32_t sum = 0;
+    for (std::uint32_t k = 0; k < count; ++k) sum += line(k)[v] * e[k].weight;
+    out[v] = static_cast<std::uint8_t>(std::clamp(sum >> 14, 0, 255));
+  }
 }
 
 bool WeightsFit16Bits(const ContributionList& list) {
@@ -467,7 +517,7 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
   const auto apply = [four_byte_items](const std::uint8_t* source, const ContributionList& list,
                                        std::uint32_t item, int channels, std::uint8_t* out) {
     if (four_byte_items) {
-      ApplyItem4(source, list.entries(item), list.count(item), channels, out);
+      ApplyItem4(source, list.entries(item), list.count(item), out);
     } else if (channels == 4) {
       ApplyItem<4>(source, list.entries(item), list.count(item), out);
     } else {
@@ -496,9 +546,20 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
   // reading memory in line order.
   const int vertical_channels = opaque ? 3 : static_cast<int>(p);
   auto* sums = reinterpret_cast<std::int32_t*>(row_sums_.data());
+  const bool paired_taps = WeightsFit16Bits(vertical_);
   for (std::uint32_t j = 0; j < vertical_.items(); ++j) {
     const ContributionList::Entry* e = vertical_.entries(j);
     const std::uint32_t count = vertical_.count(j);
+    if (paired_taps) {
+      // Every byte of the line is filtered (an opaque line's alpha is then set to 255).
+      std::uint8_t* out =
+          r.DstBuffer + std::uint64_t(d.top + j) * r.DstStride + std::uint64_t(d.left) * p;
+      FilterColumnsOfLines(intermediate_.data(), inter_line, p, e, count, out);
+      if (opaque) {
+        for (std::int32_t x = 0; x < d.width(); ++x) out[std::uint64_t(x) * p + 3] = 255;
+      }
+      continue;
+    }
     std::fill(sums, sums + inter_line, 0);
     for (std::uint32_t k = 0; k < count; ++k) {
       // The vertical list counts in column-buffer units of p bytes: one per source line.
