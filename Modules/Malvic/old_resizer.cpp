@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Modules/Malvic/image_layout.h"
 
@@ -140,17 +142,26 @@ void ApplyItem4(const std::uint8_t* source, const ContributionList::Entry* e, st
   std::memcpy(out, &packed, 4);
 }
 
+// The first and last source line an item of the vertical list reads (offsets are lines x p).
+std::pair<std::uint32_t, std::uint32_t> LinesOf(const ContributionList& list, std::uint32_t item,
+                                                std::uint32_t p) {
+  std::uint32_t lo = UINT32_MAX, hi = 0;
+  for (std::uint32_t k = 0; k < list.count(item); ++k) {
+    lo = std::min(lo, list.entries(item)[k].offset / p);
+    hi = std::max(hi, list.entries(item)[k].offset / p);
+  }
+  return lo <= hi ? std::pair{lo, hi} : std::pair{0u, 0u};
+}
+
 // The vertical pass over one destination line: out[v] = clamp((sum over the taps of
-// line_k[v] x w_k) >> 14, 0, 255) for every byte v, sixteen bytes at a time with the taps taken in
-// pairs by _mm_madd_epi16 (weights of 16 bits), the same 32-bit integer sums as a byte-wise walk.
-// The packs saturate as the clamp does.
-void FilterColumnsOfLines(const std::uint8_t* intermediate, std::uint64_t line_bytes,
-                          std::uint32_t pixel, const ContributionList::Entry* e,
-                          std::uint32_t count, std::uint8_t* out) {
+// lines[k][v] x w_k) >> 14, 0, 255) for every byte v, sixteen bytes at a time with the taps taken
+// in pairs by _mm_madd_epi16 (weights of 16 bits), the same 32-bit integer sums as a byte-wise
+// walk. The packs saturate as the clamp does.
+void FilterColumnsOfLines(const std::uint8_t* const* lines, std::uint64_t line_bytes,
+                          const ContributionList::Entry* e, std::uint32_t count,
+                          std::uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  const auto line = [&](std::uint32_t k) {
-    return intermediate + std::uint64_t(e[k].offset / pixel) * line_bytes;
-  };
+  const auto line = [&](std::uint32_t k) { return lines[k]; };
   const auto pair = [](std::int32_t w0, std::int32_t w1) {
     return _mm_set1_epi32(static_cast<std::int32_t>(
         static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
@@ -501,8 +512,17 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
         !vertical_.Build(services(), d.height(), s.height(), p)) {
       return;
     }
-    intermediate_ = OwnedBlock(services(), std::uint64_t(s.height()) * d.width() * p,
-                               MemoryKind::kBuffer, false);
+    // The intermediate lines live in a ring of as many lines as the widest item of the vertical
+    // list spans: the items' lines only move down, so each line is made once, while it is
+    // needed, and stays in the cache until its last item.
+    std::uint32_t span = 1;
+    for (std::uint32_t j = 0; j < vertical_.items(); ++j) {
+      const auto [lo, hi] = LinesOf(vertical_, j, p);
+      span = std::max(span, hi - lo + 1);
+    }
+    ring_lines_ = span;
+    intermediate_ =
+        OwnedBlock(services(), std::uint64_t(span) * d.width() * p, MemoryKind::kBuffer, false);
     column_ = OwnedBlock(services(), std::uint64_t(s.height()) * p, MemoryKind::kBuffer, false);
     column_out_ = OwnedBlock(services(), std::uint64_t(d.height()) * p, MemoryKind::kBuffer, false);
     row_sums_ = OwnedBlock(services(), std::uint64_t(d.width()) * p * sizeof(std::int32_t),
@@ -528,19 +548,26 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
   const bool opaque = r.Format == 0 && r.OpaqueAlpha != 0;
   const int channels = opaque ? 3 : item_bytes;
   const std::uint64_t inter_line = std::uint64_t(d.width()) * p;
-  // Horizontal pass, one source line at a time, from the rectangle's left edge (a UYVY16I edge
-  // moves to the pair's first pixel).
+  // Horizontal pass of source line y (from the rectangle's top) into its ring line, from the
+  // rectangle's left edge (a UYVY16I edge moves to the pair's first pixel).
   std::int32_t left = s.left;
   if (pairs && (left & 1) != 0) --left;
-  for (std::int32_t y = 0; y < s.height(); ++y) {
-    const std::uint8_t* line =
-        r.SrcBuffer + std::uint64_t(s.top + y) * r.SrcStride + std::uint64_t(left) * p;
-    std::uint8_t* out = intermediate_.data() + std::uint64_t(y) * inter_line;
+  const std::uint32_t ring = ring_lines_;
+  std::vector<std::int64_t> held(ring, -1);
+  const auto ring_line = [&](std::uint32_t y) {
+    std::uint8_t* out = intermediate_.data() + std::uint64_t(y % ring) * inter_line;
+    if (held[y % ring] == y) return out;
+    held[y % ring] = y;
+    const std::uint8_t* line = r.SrcBuffer +
+                               std::uint64_t(s.top + static_cast<std::int32_t>(y)) * r.SrcStride +
+                               std::uint64_t(left) * p;
     for (std::uint32_t i = 0; i < horizontal_.items(); ++i) {
       apply(line, horizontal_, i, channels, out + std::uint64_t{i} * item_bytes);
       if (opaque) out[std::uint64_t{i} * item_bytes + 3] = 255;
     }
-  }
+    return out;
+  };
+  std::vector<const std::uint8_t*> taps;
   // Vertical pass: each destination line sums whole intermediate lines, which gives every
   // column's filtered value (the integer sums are those of a column-by-column walk) while
   // reading memory in line order.
@@ -550,11 +577,16 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
   for (std::uint32_t j = 0; j < vertical_.items(); ++j) {
     const ContributionList::Entry* e = vertical_.entries(j);
     const std::uint32_t count = vertical_.count(j);
+    // The vertical list counts in column-buffer units of p bytes: one per source line.
+    const auto [lo, hi] = LinesOf(vertical_, j, p);
+    for (std::uint32_t y = lo; y <= hi; ++y) ring_line(y);
+    taps.resize(count);
+    for (std::uint32_t k = 0; k < count; ++k) taps[k] = ring_line(e[k].offset / p);
     if (paired_taps) {
       // Every byte of the line is filtered (an opaque line's alpha is then set to 255).
       std::uint8_t* out =
           r.DstBuffer + std::uint64_t(d.top + j) * r.DstStride + std::uint64_t(d.left) * p;
-      FilterColumnsOfLines(intermediate_.data(), inter_line, p, e, count, out);
+      FilterColumnsOfLines(taps.data(), inter_line, e, count, out);
       if (opaque) {
         for (std::int32_t x = 0; x < d.width(); ++x) out[std::uint64_t(x) * p + 3] = 255;
       }
@@ -562,8 +594,7 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
     }
     std::fill(sums, sums + inter_line, 0);
     for (std::uint32_t k = 0; k < count; ++k) {
-      // The vertical list counts in column-buffer units of p bytes: one per source line.
-      const std::uint8_t* from = intermediate_.data() + std::uint64_t(e[k].offset / p) * inter_line;
+      const std::uint8_t* from = taps[k];
       const std::int32_t w = e[k].weight;
       for (std::uint64_t v = 0; v < inter_line; ++v) sums[v] += from[v] * w;
     }
