@@ -147,6 +147,12 @@ inline void CopyPixel(const std::uint8_t* s0, const std::uint8_t* s1, int f, std
 }
 
 #if SCALVOR_HAVE_SSE2
+inline std::int32_t LoadPixel(const std::uint8_t* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 // Eight linear outputs of a one-byte plane at once: the sample pairs (s0, s1) and fractions are
 // gathered as the scalar loop walks them, then s0 x 16384 + f x (s1 - s0) + 8192 is one
 // _mm_madd_epi16 of (s0, s1 - s0) by (16384, f) per output, the same sum as Interpolate.
@@ -196,14 +202,20 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
     acc = LinearPlaneEights(src, dst, j, unclamped, acc, step);
   }
   if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 4) {
-    // Four-byte pixels by nearest: four picked pixels leave in one 16-byte store.
+    // Four-byte pixels by nearest: each picked pixel is one 32-bit load into a vector lane, and
+    // two pixels leave in one 8-byte store, which keeps the picks off the general registers.
+    const auto pick = [&](int k) {
+      const __m128i p = _mm_cvtsi32_si128(LoadPixel(src + (acc >> 14) * 4));
+      acc = Advance(acc, step(k));
+      return p;
+    };
     for (; j + 4 <= unclamped; j += 4) {
-      std::int32_t picked[4];
-      for (int k = 0; k < 4; ++k) {
-        std::memcpy(&picked[k], src + (acc >> 14) * 4, 4);
-        acc = Advance(acc, step(j + k));
-      }
-      simd::StoreAt(dst + 4 * j, _mm_setr_epi32(picked[0], picked[1], picked[2], picked[3]));
+      const __m128i p0 = pick(j);
+      const __m128i p1 = pick(j + 1);
+      const __m128i p2 = pick(j + 2);
+      const __m128i p3 = pick(j + 3);
+      simd::StoreAt(dst + 4 * j,
+                    _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3)));
     }
   }
 #endif
