@@ -162,16 +162,26 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
   const __m128i low_byte = _mm_set1_epi16(0xFF);
   const __m128i whole = _mm_set1_epi16(16384);
   const __m128i round = _mm_set1_epi32(8192);
-  for (; j + 8 <= unclamped; j += 8) {
-    alignas(16) std::uint16_t pairs[8];
-    alignas(16) std::uint16_t fractions[8];
-    for (int k = 0; k < 8; ++k) {
-      std::memcpy(&pairs[k], src + (acc >> 14), 2);
-      fractions[k] = static_cast<std::uint16_t>(acc & 0x3FFF);
-      acc = Advance(acc, step(j + k));
+  // Four (s0, s1) pairs and four fractions gathered in general registers go into the vectors
+  // whole: writing them to memory and loading sixteen bytes back would stall on the forwarding
+  // of eight small stores.
+  const auto four = [&](int first, std::uint64_t& pairs, std::uint64_t& fractions) {
+    pairs = 0;
+    fractions = 0;
+    for (int k = 0; k < 4; ++k) {
+      std::uint16_t pair;
+      std::memcpy(&pair, src + (acc >> 14), 2);
+      pairs |= static_cast<std::uint64_t>(pair) << (16 * k);
+      fractions |= static_cast<std::uint64_t>(acc & 0x3FFF) << (16 * k);
+      acc = Advance(acc, step(first + k));
     }
-    const __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
-    const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(fractions));
+  };
+  for (; j + 8 <= unclamped; j += 8) {
+    std::uint64_t p0, f0, p1, f1;
+    four(j, p0, f0);
+    four(j + 4, p1, f1);
+    const __m128i p = _mm_set_epi64x(static_cast<std::int64_t>(p1), static_cast<std::int64_t>(p0));
+    const __m128i f = _mm_set_epi64x(static_cast<std::int64_t>(f1), static_cast<std::int64_t>(f0));
     const __m128i s0 = _mm_and_si128(p, low_byte);
     const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
     const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
@@ -200,6 +210,18 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
 #if SCALVOR_HAVE_SSE2
   if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 1) {
     acc = LinearPlaneEights(src, dst, j, unclamped, acc, step);
+  }
+  if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 1) {
+    // A one-byte plane by nearest: eight picked bytes gathered in one register leave in one
+    // 8-byte store, so the stores no longer set the pace.
+    for (; j + 8 <= unclamped; j += 8) {
+      std::uint64_t eight = 0;
+      for (int k = 0; k < 8; ++k) {
+        eight |= static_cast<std::uint64_t>(src[acc >> 14]) << (8 * k);
+        acc = Advance(acc, step(j + k));
+      }
+      std::memcpy(dst + j, &eight, 8);
+    }
   }
   if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 4) {
     // Four-byte pixels by nearest: each picked pixel is one 32-bit load into a vector lane, and
