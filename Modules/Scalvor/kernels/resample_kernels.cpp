@@ -102,11 +102,13 @@ inline int Interpolate(int s0, int s1, int f) { return (s0 * 16384 + f * (s1 - s
 // indexes (and, linear, their next ones) inside the line and skip the clamps.
 template <bool kLinear, bool kFirstAtZero, class Offset, class Step>
 inline void ResampleSequence(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
-                             std::int32_t start, Offset offset, Step step, int unclamped) {
+                             std::int32_t start, Offset offset, Step step, int unclamped,
+                             int first = 0) {
   if (last < 0) return;
+  // `start` is the accumulator of output `first` (the outputs before it are made elsewhere).
   std::int32_t acc = start;
-  int j = 0;
-  if (kFirstAtZero && outputs > 0 && unclamped > 0) {
+  int j = first;
+  if (kFirstAtZero && first == 0 && outputs > 0 && unclamped > 0) {
     const int s0 = src[offset(0)];
     dst[offset(0)] = static_cast<std::uint8_t>(
         kLinear ? Interpolate(s0, src[offset(std::min(1, last))], acc & 0x3FFF) : s0);
@@ -194,6 +196,67 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
 }
 #endif
 
+#if SCALVOR_HAVE_SSE2
+// Four groups of two pixels of an 8-bit 4:2:2 line (sixteen output bytes) at a time, for the
+// groups whose luma and chroma all read unclamped: each byte's (s0, s1) pair and fraction are
+// gathered in general registers, a group to a 64-bit word in the group's byte order, and the
+// sixteen interpolations are those of LinearPlaneEights. Returns the groups made; the two
+// accumulators are left at the next luma sample and the next pair.
+template <int kNarrow, class LumaStep, class PairStep>
+inline int Linear422Groups(const std::uint8_t* src, std::uint8_t* dst, int groups,
+                           std::int32_t& acc_luma, std::int32_t& acc_pair, LumaStep luma_step,
+                           PairStep pair_step) {
+  constexpr int kU = UOffset<kNarrow>(0);
+  constexpr int kV = VOffset<kNarrow>(0);
+  constexpr int kY0 = LumaOffset<kNarrow>(0);
+  constexpr int kY1 = LumaOffset<kNarrow>(1);
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  const __m128i whole = _mm_set1_epi16(16384);
+  const __m128i round = _mm_set1_epi32(8192);
+  const auto pair = [&](int a, int b) {
+    return static_cast<std::uint64_t>(src[a]) | (static_cast<std::uint64_t>(src[b]) << 8);
+  };
+  const auto interpolate = [&](std::uint64_t p0, std::uint64_t p1, std::uint64_t f0,
+                               std::uint64_t f1) {
+    const __m128i p = _mm_set_epi64x(static_cast<std::int64_t>(p1), static_cast<std::int64_t>(p0));
+    const __m128i f = _mm_set_epi64x(static_cast<std::int64_t>(f1), static_cast<std::int64_t>(f0));
+    const __m128i s0 = _mm_and_si128(p, low_byte);
+    const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s0, d), _mm_unpackhi_epi16(whole, f));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
+                           _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
+  };
+  int g = 0;
+  for (; g + 4 <= groups; g += 4) {
+    std::uint64_t pairs[4];
+    std::uint64_t fractions[4];
+    for (int q = 0; q < 4; ++q) {
+      const int h = g + q;
+      const int c = acc_pair >> 14;
+      const std::uint64_t fc = static_cast<std::uint64_t>(acc_pair & 0x3FFF);
+      acc_pair = Advance(acc_pair, pair_step(h));
+      const int y0 = acc_luma >> 14;
+      const std::uint64_t f0 = static_cast<std::uint64_t>(acc_luma & 0x3FFF);
+      acc_luma = Advance(acc_luma, luma_step(2 * h));
+      const int y1 = acc_luma >> 14;
+      const std::uint64_t f1 = static_cast<std::uint64_t>(acc_luma & 0x3FFF);
+      acc_luma = Advance(acc_luma, luma_step(2 * h + 1));
+      pairs[q] = (pair(UOffset<kNarrow>(c), UOffset<kNarrow>(c + 1)) << (16 * kU)) |
+                 (pair(VOffset<kNarrow>(c), VOffset<kNarrow>(c + 1)) << (16 * kV)) |
+                 (pair(LumaOffset<kNarrow>(y0), LumaOffset<kNarrow>(y0 + 1)) << (16 * kY0)) |
+                 (pair(LumaOffset<kNarrow>(y1), LumaOffset<kNarrow>(y1 + 1)) << (16 * kY1));
+      fractions[q] =
+          (fc << (16 * kU)) | (fc << (16 * kV)) | (f0 << (16 * kY0)) | (f1 << (16 * kY1));
+    }
+    const __m128i first = interpolate(pairs[0], pairs[1], fractions[0], fractions[1]);
+    const __m128i second = interpolate(pairs[2], pairs[3], fractions[2], fractions[3]);
+    simd::StoreAt(dst + 4 * g, _mm_packus_epi16(first, second));
+  }
+  return g;
+}
+#endif
+
 template <int kSamples, int kWord, bool kLinear, bool kFirstAtZero, bool kSimd, class Step>
 inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
                            std::int32_t start, Step step, int unclamped) {
@@ -269,18 +332,31 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_byt
     const auto pair_step = [&](int g) { return step.Pair(g); };
     const int luma_out = LumaCount<kNarrow>(dst_bytes, kWord);
     const int luma_last = LumaCount<kNarrow>(src_bytes, kWord) - 1;
-    ResampleSequence<kLinear, kFirstAtZero>(
-        src, dst, luma_out, luma_last, start, luma, luma_step,
-        step.Unclamped(start, luma_last - (kLinear ? 1 : 0), luma_out, luma_step));
+    const int luma_unclamped =
+        step.Unclamped(start, luma_last - (kLinear ? 1 : 0), luma_out, luma_step);
     // A pair is written when its first byte lies in the line, read when its V does.
     const int pairs_out = CountUniform(dst_bytes, kWord, UOffset<kNarrow>(0), 4);
     const int pairs_in = CountUniform(src_bytes, kWord, VOffset<kNarrow>(0), 4);
     const int pairs_unclamped =
         step.Unclamped(start, pairs_in - 1 - (kLinear ? 1 : 0), pairs_out, pair_step);
-    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, u, pair_step,
-                                            pairs_unclamped);
-    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, v, pair_step,
-                                            pairs_unclamped);
+    // Whole groups first where SSE2 takes them, then each kind on from where they stopped.
+    int groups = 0;
+    std::int32_t luma_acc = start;
+    std::int32_t pair_acc = start;
+#if SCALVOR_HAVE_SSE2
+    if constexpr (kSimd && kLinear && kWord == 1 && !kFirstAtZero) {
+      if (luma_last >= 1 && pairs_in >= 2) {
+        groups = Linear422Groups<kNarrow>(src, dst, std::min(luma_unclamped / 2, pairs_unclamped),
+                                          luma_acc, pair_acc, luma_step, pair_step);
+      }
+    }
+#endif
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, luma_out, luma_last, luma_acc, luma,
+                                            luma_step, luma_unclamped, 2 * groups);
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, pair_acc, u,
+                                            pair_step, pairs_unclamped, groups);
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, pair_acc, v,
+                                            pair_step, pairs_unclamped, groups);
   } else {
     constexpr int kSamples = SamplesPerPixel(kLayout);
     constexpr int kPixelBytes = kSamples * kWord;
