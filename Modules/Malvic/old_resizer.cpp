@@ -110,6 +110,13 @@ void ApplyItem(const std::uint8_t* source, const ContributionList::Entry* e, std
   }
 }
 
+// Two 16-bit weights side by side in every 32-bit lane, for _mm_madd_epi16 over tap pairs.
+__m128i WeightPair(std::int32_t w0, std::int32_t w1) {
+  return _mm_set1_epi32(static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
+      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
+}
+
 // Four channels of four-byte items, two taps at a time as 16-bit products (the weights fit 16
 // bits); the sums are the integer sums of ApplyItem, and the pack saturates as its clamp does.
 // All four bytes are stored: with three channels (opaque BGR32I) the caller writes the fourth
@@ -123,19 +130,14 @@ void ApplyItem4(const std::uint8_t* source, const ContributionList::Entry* e, st
     std::memcpy(&v, source + e[k].offset, 4);
     return _mm_cvtsi32_si128(v);
   };
-  const auto pair = [](std::int32_t w0, std::int32_t w1) {
-    return _mm_set1_epi32(static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
-  };
   std::uint32_t k = 0;
   for (; k + 2 <= count; k += 2) {
     const __m128i both = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), pixel(k + 1)), zero);
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(both, pair(e[k].weight, e[k + 1].weight)));
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(both, WeightPair(e[k].weight, e[k + 1].weight)));
   }
   if (k < count) {
     const __m128i one = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), zero), zero);
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(one, pair(e[k].weight, 0)));
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(one, WeightPair(e[k].weight, 0)));
   }
   const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(sums, 14), zero), zero);
   const std::int32_t packed = _mm_cvtsi128_si32(bytes);
@@ -162,11 +164,6 @@ void FilterColumnsOfLines(const std::uint8_t* const* lines, std::uint64_t line_b
                           std::uint8_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const auto line = [&](std::uint32_t k) { return lines[k]; };
-  const auto pair = [](std::int32_t w0, std::int32_t w1) {
-    return _mm_set1_epi32(static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
-  };
   std::uint64_t v = 0;
   for (; v + 16 <= line_bytes; v += 16) {
     __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
@@ -182,11 +179,11 @@ void FilterColumnsOfLines(const std::uint8_t* const* lines, std::uint64_t line_b
     for (; k + 2 <= count; k += 2) {
       add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k) + v)),
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k + 1) + v)),
-          pair(e[k].weight, e[k + 1].weight));
+          WeightPair(e[k].weight, e[k + 1].weight));
     }
     if (k < count) {
       add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k) + v)), zero,
-          pair(e[k].weight, 0));
+          WeightPair(e[k].weight, 0));
     }
     const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(s0, 14), _mm_srai_epi32(s1, 14));
     const __m128i hi = _mm_packs_epi32(_mm_srai_epi32(s2, 14), _mm_srai_epi32(s3, 14));

@@ -155,15 +155,29 @@ inline std::int32_t LoadPixel(const std::uint8_t* p) {
   return v;
 }
 
+// Eight Q14 interpolations: the (s0, s1) byte pairs of four outputs in each of two 64-bit words
+// and their fractions likewise; (s0 x 16384 + f x (s1 - s0) + 8192) >> 14 for each, as one
+// _mm_madd_epi16 of (s0, s1 - s0) by (16384, f), in eight 16-bit lanes.
+inline __m128i InterpolatePairs(std::uint64_t p0, std::uint64_t p1, std::uint64_t f0,
+                                std::uint64_t f1) {
+  const __m128i p = _mm_set_epi64x(static_cast<std::int64_t>(p1), static_cast<std::int64_t>(p0));
+  const __m128i f = _mm_set_epi64x(static_cast<std::int64_t>(f1), static_cast<std::int64_t>(f0));
+  const __m128i whole = _mm_set1_epi16(16384);
+  const __m128i round = _mm_set1_epi32(8192);
+  const __m128i s0 = _mm_and_si128(p, _mm_set1_epi16(0xFF));
+  const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
+  const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
+  const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s0, d), _mm_unpackhi_epi16(whole, f));
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
+                         _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
+}
+
 // Eight linear outputs of a one-byte plane at once: the sample pairs (s0, s1) and fractions are
 // gathered as the scalar loop walks them, then s0 x 16384 + f x (s1 - s0) + 8192 is one
 // _mm_madd_epi16 of (s0, s1 - s0) by (16384, f) per output, the same sum as Interpolate.
 template <class Step>
 inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst, int& j,
                                       int unclamped, std::int32_t acc, Step step) {
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
-  const __m128i whole = _mm_set1_epi16(16384);
-  const __m128i round = _mm_set1_epi32(8192);
   // Four (s0, s1) pairs and four fractions gathered in general registers go into the vectors
   // whole: writing them to memory and loading sixteen bytes back would stall on the forwarding
   // of eight small stores.
@@ -182,14 +196,7 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
     std::uint64_t p0, f0, p1, f1;
     four(j, p0, f0);
     four(j + 4, p1, f1);
-    const __m128i p = _mm_set_epi64x(static_cast<std::int64_t>(p1), static_cast<std::int64_t>(p0));
-    const __m128i f = _mm_set_epi64x(static_cast<std::int64_t>(f1), static_cast<std::int64_t>(f0));
-    const __m128i s0 = _mm_and_si128(p, low_byte);
-    const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s0, d), _mm_unpackhi_epi16(whole, f));
-    const __m128i r = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
-                                      _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
+    const __m128i r = InterpolatePairs(p0, p1, f0, f1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + j), _mm_packus_epi16(r, r));
   }
   return acc;
@@ -210,22 +217,8 @@ inline int Linear422Groups(const std::uint8_t* src, std::uint8_t* dst, int group
   constexpr int kV = VOffset<kNarrow>(0);
   constexpr int kY0 = LumaOffset<kNarrow>(0);
   constexpr int kY1 = LumaOffset<kNarrow>(1);
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
-  const __m128i whole = _mm_set1_epi16(16384);
-  const __m128i round = _mm_set1_epi32(8192);
   const auto pair = [&](int a, int b) {
     return static_cast<std::uint64_t>(src[a]) | (static_cast<std::uint64_t>(src[b]) << 8);
-  };
-  const auto interpolate = [&](std::uint64_t p0, std::uint64_t p1, std::uint64_t f0,
-                               std::uint64_t f1) {
-    const __m128i p = _mm_set_epi64x(static_cast<std::int64_t>(p1), static_cast<std::int64_t>(p0));
-    const __m128i f = _mm_set_epi64x(static_cast<std::int64_t>(f1), static_cast<std::int64_t>(f0));
-    const __m128i s0 = _mm_and_si128(p, low_byte);
-    const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s0, d), _mm_unpackhi_epi16(whole, f));
-    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
-                           _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
   };
   int g = 0;
   for (; g + 4 <= groups; g += 4) {
@@ -249,8 +242,8 @@ inline int Linear422Groups(const std::uint8_t* src, std::uint8_t* dst, int group
       fractions[q] =
           (fc << (16 * kU)) | (fc << (16 * kV)) | (f0 << (16 * kY0)) | (f1 << (16 * kY1));
     }
-    const __m128i first = interpolate(pairs[0], pairs[1], fractions[0], fractions[1]);
-    const __m128i second = interpolate(pairs[2], pairs[3], fractions[2], fractions[3]);
+    const __m128i first = InterpolatePairs(pairs[0], pairs[1], fractions[0], fractions[1]);
+    const __m128i second = InterpolatePairs(pairs[2], pairs[3], fractions[2], fractions[3]);
     simd::StoreAt(dst + 4 * g, _mm_packus_epi16(first, second));
   }
   return g;
