@@ -117,31 +117,75 @@ __m128i WeightPair(std::int32_t w0, std::int32_t w1) {
       (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
 }
 
-// Four channels of four-byte items, two taps at a time as 16-bit products (the weights fit 16
-// bits); the sums are the integer sums of ApplyItem, and the pack saturates as its clamp does.
-// All four bytes are stored: with three channels (opaque BGR32I) the caller writes the fourth
-// afterwards, and one whole store costs less than a byte loop of a run-time length.
-void ApplyItem4(const std::uint8_t* source, const ContributionList::Entry* e, std::uint32_t count,
-                std::uint8_t* out) {
+// A horizontal list of four-byte items with its taps in pairs, each pair's two weights packed
+// for _mm_madd_epi16 (an odd last tap pairs with itself at weight 0): made once a call, so the
+// per-line walk loads a pair's weights whole.
+struct TapPair {
+  std::uint32_t first;
+  std::uint32_t second;
+  std::int32_t weights;
+};
+struct PairedTaps {
+  std::vector<std::uint32_t> starts;  // items + 1
+  std::vector<TapPair> pairs;
+};
+PairedTaps PairTaps(const ContributionList& list) {
+  PairedTaps t;
+  t.starts.reserve(std::size_t{list.items()} + 1);
+  for (std::uint32_t i = 0; i < list.items(); ++i) {
+    t.starts.push_back(static_cast<std::uint32_t>(t.pairs.size()));
+    const ContributionList::Entry* e = list.entries(i);
+    const std::uint32_t count = list.count(i);
+    for (std::uint32_t k = 0; k < count; k += 2) {
+      const bool both = k + 1 < count;
+      t.pairs.push_back({e[k].offset, both ? e[k + 1].offset : e[k].offset,
+                         _mm_cvtsi128_si32(WeightPair(e[k].weight, both ? e[k + 1].weight : 0))});
+    }
+  }
+  t.starts.push_back(static_cast<std::uint32_t>(t.pairs.size()));
+  return t;
+}
+
+// The 32-bit sums of one item's four channels from its tap pairs, two taps at a time as 16-bit
+// products (the weights fit 16 bits): the integer sums of ApplyItem; the packs of the caller
+// saturate as its clamp does. All four bytes are stored: with three channels (opaque BGR32I) the
+// caller writes the fourth afterwards.
+inline __m128i PairedItemSums(const std::uint8_t* source, const TapPair* t, const TapPair* end) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i sums = zero;
-  const auto pixel = [&](std::uint32_t k) {
+  const auto pixel = [&](std::uint32_t offset) {
     std::int32_t v;
-    std::memcpy(&v, source + e[k].offset, 4);
+    std::memcpy(&v, source + offset, 4);
     return _mm_cvtsi32_si128(v);
   };
-  std::uint32_t k = 0;
-  for (; k + 2 <= count; k += 2) {
-    const __m128i both = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), pixel(k + 1)), zero);
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(both, WeightPair(e[k].weight, e[k + 1].weight)));
+  __m128i sums = zero;
+  for (; t < end; ++t) {
+    const __m128i both =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(t->first), pixel(t->second)), zero);
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(both, _mm_set1_epi32(t->weights)));
   }
-  if (k < count) {
-    const __m128i one = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), zero), zero);
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(one, WeightPair(e[k].weight, 0)));
+  return sums;
+}
+
+// One line's four-byte items, two items to a store.
+void ApplyPairedLine(const std::uint8_t* source, const PairedTaps& taps, std::uint32_t items,
+                     std::uint8_t* out) {
+  const TapPair* pairs = taps.pairs.data();
+  const __m128i zero = _mm_setzero_si128();
+  std::uint32_t i = 0;
+  for (; i + 2 <= items; i += 2) {
+    const __m128i a = PairedItemSums(source, pairs + taps.starts[i], pairs + taps.starts[i + 1]);
+    const __m128i b =
+        PairedItemSums(source, pairs + taps.starts[i + 1], pairs + taps.starts[i + 2]);
+    const __m128i words = _mm_packs_epi32(_mm_srai_epi32(a, 14), _mm_srai_epi32(b, 14));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::uint64_t{i} * 4),
+                     _mm_packus_epi16(words, zero));
   }
-  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(sums, 14), zero), zero);
-  const std::int32_t packed = _mm_cvtsi128_si32(bytes);
-  std::memcpy(out, &packed, 4);
+  if (i < items) {
+    const __m128i a = PairedItemSums(source, pairs + taps.starts[i], pairs + taps.starts[i + 1]);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(a, 14), zero), zero);
+    const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out + std::uint64_t{i} * 4, &packed, 4);
+  }
 }
 
 // The first and last source line an item of the vertical list reads (offsets are lines x p).
@@ -531,11 +575,10 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
 
   // One intermediate item: every tap read once for all its channels.
   const bool four_byte_items = (pairs || p == 4) && WeightsFit16Bits(horizontal_);
-  const auto apply = [four_byte_items](const std::uint8_t* source, const ContributionList& list,
-                                       std::uint32_t item, int channels, std::uint8_t* out) {
-    if (four_byte_items) {
-      ApplyItem4(source, list.entries(item), list.count(item), out);
-    } else if (channels == 4) {
+  const PairedTaps paired = four_byte_items ? PairTaps(horizontal_) : PairedTaps{};
+  const auto apply = [](const std::uint8_t* source, const ContributionList& list,
+                        std::uint32_t item, int channels, std::uint8_t* out) {
+    if (channels == 4) {
       ApplyItem<4>(source, list.entries(item), list.count(item), out);
     } else {
       ApplyItem<3>(source, list.entries(item), list.count(item), out);
@@ -558,6 +601,13 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
     const std::uint8_t* line = r.SrcBuffer +
                                std::uint64_t(s.top + static_cast<std::int32_t>(y)) * r.SrcStride +
                                std::uint64_t(left) * p;
+    if (four_byte_items) {
+      ApplyPairedLine(line, paired, horizontal_.items(), out);
+      if (opaque) {
+        for (std::uint32_t i = 0; i < horizontal_.items(); ++i) out[std::uint64_t{i} * 4 + 3] = 255;
+      }
+      return out;
+    }
     for (std::uint32_t i = 0; i < horizontal_.items(); ++i) {
       apply(line, horizontal_, i, channels, out + std::uint64_t{i} * item_bytes);
       if (opaque) out[std::uint64_t{i} * item_bytes + 3] = 255;
