@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "Modules/Malvic/calibration.h"
 #include "Modules/Malvic/mixing.h"
@@ -17,15 +18,22 @@ using MalvicDefinitions::MalvicFilterSettings;
 namespace {
 
 // Waits until `signal` holds something other than `seen`: a short spin (a band of a small job
-// ends within it), then a sleep on the value. Returns the value found.
+// ends within it), then a sleep on the value. Returns the value found. After the first few
+// microseconds the spin offers the processor to other threads between looks, so spinning
+// workers do not hold back the ones they wait for on a machine with more threads than cores.
 std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& signal, std::uint32_t seen) {
   constexpr auto kSpin = std::chrono::microseconds(50);
+  constexpr unsigned kTightLooks = 256;
   const auto until = std::chrono::steady_clock::now() + kSpin;
   for (unsigned i = 1;; ++i) {
     const std::uint32_t now = signal.load(std::memory_order_acquire);
     if (now != seen) return now;
-    _mm_pause();
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+    if (i < kTightLooks) {
+      _mm_pause();
+      continue;
+    }
+    std::this_thread::yield();
+    if (std::chrono::steady_clock::now() >= until) break;
   }
   for (;;) {
     signal.wait(seen, std::memory_order_acquire);
