@@ -422,12 +422,12 @@ void OverLineBgr32(const AlphaTable& a_table, const AlphaTable& b_table, const s
                    const std::uint8_t* b, std::uint8_t* d, std::uint32_t pixels) {
   const __m128d one = _mm_set1_pd(1.0);
   const __m128d half = _mm_set1_pd(0.5);
-  const __m128d zero = _mm_setzero_pd();
   const __m128d top = _mm_set1_pd(255.0);
   const __m128i bytes_zero = _mm_setzero_si128();
-  const auto to_bytes = [&](__m128d v) {
-    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, zero), top));
-  };
+  // ToByte in lanes: the minimum holds large values (and infinity) to 255 and lets a NaN through
+  // (_mm_min_pd answers its second operand then); truncation turns a NaN or a value below
+  // -2^31 into -2^31, and the saturating packs turn every negative value into 0.
+  const auto to_bytes = [&](__m128d v) { return _mm_cvttpd_epi32(_mm_min_pd(top, v)); };
   std::uint32_t x = 0;
   for (; x + 2 <= pixels; x += 2) {
     const std::uint8_t* pa = a + std::size_t{x} * 4;
