@@ -1,6 +1,7 @@
 #include "console/app/ui/console.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/ui/set_nic_window.h"
@@ -510,6 +512,9 @@ TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
   env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
   other.setProcessEnvironment(env);
   other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The copy shares this test's output; should the test die, the copy goes with it rather than
+  // keeping the output open (and the test runner waiting) until the time limit.
+  other.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   other.start(program, {QStringLiteral("--data"), dir_.path()});
   ASSERT_TRUE(other.waitForStarted(5000));
   QLockFile probe(dir_.filePath(QString::fromUtf16(mainwindow::kInstanceLockFileName)));
