@@ -148,6 +148,7 @@ void RundownWindowLogic::Load() {
   look_.id_font_italic = parts_.settings.FontItalic[1];
   for (int panel = kFirstPanel; panel <= kLastPanel; ++panel) DimPanel(panel);
   parts_.host.ApplyGridLayout();
+  parts_.tables.TimecodeEntryText = foundation::ZeroTimecode();
 
   const std::int64_t now = Now();
   timers_ = Timers{};
