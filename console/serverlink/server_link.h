@@ -204,6 +204,8 @@ class ServerLink {
   bool BuildMessage(int channel, int tag, ServerChannelMessage* message);
   void ServeChannel(int channel, int tag);
   bool AddressBusy(int channel) const;
+  // Another channel of the same server address has commands waiting and has waited longer.
+  bool OtherChannelsTurn(int channel) const;
   void SendMessage(int channel, const ServerChannelMessage& message, bool from_queue);
   void RunIdlePolls(int channel, int tag);
   void KeepTime(IdlePollState& poll);
@@ -248,6 +250,9 @@ class ServerLink {
   };
   std::array<Destination, 33> last_destination_{};
 
+  // When each channel last sent (a count of sends), so channels of one server take turns.
+  std::array<std::uint64_t, 33> last_turn_{};
+  std::uint64_t turn_counter_ = 0;
   int round_robin_channel_ = 0;
   int current_channel_ = 0;
   std::unordered_map<std::uint16_t, ReplyHandler> handlers_;
