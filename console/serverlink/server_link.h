@@ -1,11 +1,11 @@
 #pragma once
 
 // The console's link to its up to 32 video-server channels: every command is framed, waits in
-// its channel's queue and leaves one at a time per server address; an unanswered message is
-// sent again up to four times 70 ms apart; a silent channel goes off line after 3 s and fails
-// over to its other address and network card; idle channels in view are polled. Replies are
-// checked against their channel's servers, matched with the message last sent and dispatched
-// by reply code to the registered handlers.
+// its channel's queue and leaves one at a time per server address, the channels of one server
+// taking turns; an unanswered message is sent again up to four times 70 ms apart; a silent
+// channel goes off line after 3 s and fails over to its other address and network card; idle
+// channels in view are polled. Replies are checked against their channel's servers, matched
+// with the message last sent and dispatched by reply code to the registered handlers.
 //
 // The object keeps no timers of its own: Pump() is the 1 ms round robin and Tick() runs every
 // timer that is due by the clock. In the console a driver calls both from QTimers; tests call

@@ -284,6 +284,8 @@ TEST_F(LinkOverLoopback, EveryChannelOfADeadServerFailsOverWithItsWaitingCommand
       EXPECT_EQ(link.Link(ch).ActiveAddress, QStringLiteral("127.0.0.3")) << "channel " << ch;
       EXPECT_EQ(link.Queue(ch).Count(), 0) << "channel " << ch;
     }
+    // A channel without an address keeps what was queued for it and sends none of it.
+    EXPECT_EQ(link.Queue(20).Count(), c.splash_requests + 2);
     for (const VideoServerSim* server : {&dead, &secondary}) {
       for (const auto& d : server->received()) {
         EXPECT_TRUE(std::count(c.failing.begin(), c.failing.end(), d.data[2]) == 1)
