@@ -88,12 +88,10 @@ struct ProgramTables {
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistWindowActive{};
   // The row 0..1000 the automation tick made current on panel 1..4 of the playlist; -1 for
   // none. Panel 0 belongs to no panel.
-  std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1>
-      PanelCurrentRow = NoCurrentRows();
+  std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1> PanelCurrentRow =
+      NoCurrentRows();
   // The playlist's running-time total ("hh:mm:ss;ff") as its window last worked it out.
   std::array<QString, kPlaylistCount + 1> PlaylistTrt;
-  // The ID last sent to each channel 1..32 with the load command, in its 8-character form.
-  std::array<QByteArray, kChannelCount + 1> CueId;
 
   // A device-server bind found its address unavailable, or a listener failed, at start-up.
   bool NetworkProblemFound = false;
