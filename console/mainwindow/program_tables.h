@@ -88,8 +88,8 @@ struct ProgramTables {
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistWindowActive{};
   // The row 0..1000 the automation tick made current on panel 1..4 of the playlist; -1 for
   // none. Panel 0 belongs to no panel.
-  std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1> PanelCurrentRow =
-      NoCurrentRows();
+  std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1>
+      PanelCurrentRow = NoCurrentRows();
   // The playlist's running-time total ("hh:mm:ss;ff") as its window last worked it out.
   std::array<QString, kPlaylistCount + 1> PlaylistTrt;
 
