@@ -95,8 +95,6 @@ struct ProgramTables {
       PanelCurrentRow = NoCurrentRows();
   // The playlist's running-time total ("hh:mm:ss;ff") as its window last worked it out.
   std::array<QString, kPlaylistCount + 1> PlaylistTrt;
-  // The ID last sent to each channel 1..32 with the load command, in its 8-character form.
-  std::array<QByteArray, kChannelCount + 1> CueId;
 
   // A device-server bind found its address unavailable, or a listener failed, at start-up.
   bool NetworkProblemFound = false;

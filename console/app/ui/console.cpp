@@ -121,7 +121,9 @@ void Console::InstallAreas() {
     };
   }
   // The rundown windows come after the grid, device, knob and newsroom areas they reach.
-  if (rundown::ui::RundownWindowsArea* rundowns = rundown::ui::RegisterRundownWindows(parts)) {
+  // The automation's cues continue through the ID flows' load, as every other load does.
+  if (rundown::ui::RundownWindowsArea* rundowns = rundown::ui::RegisterRundownWindows(
+          parts, id_flows != nullptr ? &id_flows->state().loads : nullptr)) {
     w.AddViewSink(rundowns);
     rundowns->save_playlist = [this](int playlist, std::function<void(bool)> done) {
       // The File menu's Save works on the focused playlist; the close question may come from

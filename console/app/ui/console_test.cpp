@@ -30,6 +30,9 @@
 #include "console/mainwindow/main_texts.h"
 #include "console/mainwindow/single_instance.h"
 #include "console/mainwindow/startup_steps.h"
+#include "console/rundown/playlist_file.h"
+#include "console/rundown/rundown_store.h"
+#include "console/rundown/ui/rundown_window.h"
 #include "console/rundown/ui/rundown_windows_area.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "testing/sim_program/sim_settings.h"
@@ -541,6 +544,101 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   EXPECT_EQ(w.windowTitle(), QStringLiteral(" Vortan Station"));
   EXPECT_TRUE(w.ToolbarButton(9)->isVisible());
   EXPECT_EQ(w.Label(QStringLiteral("lblUSER"), 0)->text(), QStringLiteral("User:"));
+}
+
+// A rundown on line as the operator runs it, against the simulator: playlist 1 opened from the
+// File menu with three clips on channel 1, switched On-Line with the cue question answered Yes.
+// The automation's cue is carried through the load by the reply flows (information, flags, load
+// with the cued ID), the first clip loads, and the next one is stacked behind it.
+TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
+  testing_peers::VideoServerSim sim;
+  ASSERT_TRUE(sim.bound());
+  ASSERT_TRUE(
+      sim.RunScript(QStringLiteral("clip CL002003 750 10:00:00:00\n"
+                                   "clip CL002004 500 10:00:30:00\n"
+                                   "clip CL002005 500 10:00:50:00\n")));
+  ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                    QStringLiteral("127.0.0.1"), sim.port(), 4));
+  const QString playlist_file = dir_.filePath(QStringLiteral("NEWS.PLF"));
+  {
+    rundown::RundownStore rows;
+    for (int r = 1; r <= 3; ++r) {
+      rundown::RundownEvent& e = rows.Event(1, r);
+      e = rundown::NewRundownEvent(QDate::currentDate());
+      e.Device = rundown::kDeviceServer;
+      e.Panel = 1;
+      e.Id = rundown::FixedText(QStringLiteral("CL00200%1").arg(r + 2), rundown::kIdWidth);
+    }
+    ASSERT_TRUE(rundown::SavePlaylistFile(rows, playlist_file, 1, false, false, false).ok());
+  }
+  auto console = Make();
+  {
+    foundation::UserTable users;
+    users.slot[2] = {QStringLiteral("Olga"), console->station().hasher().Hash("pw2"), 1};
+    ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
+                                      console->station().hasher(), true));
+  }
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  LogIn(w, QStringLiteral("olga"), QStringLiteral("pw2"));
+  ASSERT_EQ(console->station().users().logged_in_user, 2);
+
+  // Playlist 1's window, then File > Open Playlist (off line: nothing is offered to cue).
+  ASSERT_NE(w.OpenWindow(mainwindow::form::kRundown, 1), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return console->station().tables().FocusedPlaylist == 1; }));
+  w.Action(QStringLiteral("menuFileOpen"))->trigger();
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
+  dialog->selectFile(playlist_file);
+  static_cast<QDialog*>(dialog)->accept();
+
+  // The rows are validated against the server once the start-up catalogue load is over.
+  rundown::RundownStore& rows = console->station().rundowns();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 1; r <= 3; ++r) {
+          if (rows.Event(1, r).MediaState != rundown::kMediaValid) return false;
+        }
+        return true;
+      },
+      15000));
+
+  sim.ClearReceived();
+  auto* window = qobject_cast<rundown::ui::RundownWindow*>(
+      console->station().registry().Instance(mainwindow::form::kRundown, 1));
+  ASSERT_NE(window, nullptr);
+  QLabel* on_line = nullptr;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (label->text() == QStringLiteral("On-Line")) on_line = label;
+  }
+  ASSERT_NE(on_line, nullptr);
+  QTest::mousePress(on_line, Qt::LeftButton);
+  Press(WaitForBox(QStringLiteral("Warning to Cue Event(s)")), QMessageBox::Yes);
+
+  // The cue, the load of the cued ID on channel 1, and the next clip stacked behind it.
+  const QByteArray cue = QByteArray("\xC8\x4A", 2) + "CL002003";
+  const QByteArray load = QByteArray("\x28\x31", 2) + "CL002003";
+  const QByteArray stack = QByteArray("\xA8\x04", 2) + "CL002004";
+  auto received = [&](const QByteArray& command) {
+    for (const auto& d : sim.received()) {
+      if (d.data.size() > 5 && d.data[2] == 1 && d.data.mid(5) == command) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received(stack); }, 10000))
+      << "cue " << received(cue) << " load " << received(load);
+  EXPECT_TRUE(received(cue));
+  EXPECT_TRUE(received(load));
+  EXPECT_EQ(sim.channel(1).loaded_id, QByteArray("CL002003"));
+  EXPECT_EQ(console->station().link().LoadedId(1), QByteArray("CL002003"));
+  // Nothing was loaded or looked up without its ID.
+  for (const auto& d : sim.received()) {
+    const QByteArray code = d.data.mid(5, 2);
+    if (code == "\xC8\x84" || code == "\x28\x31") {
+      EXPECT_NE(d.data.mid(7, 8), QByteArray(8, '\0')) << d.data.toHex(' ').toStdString();
+    }
+  }
 }
 
 // A second copy of the console in another process holds the data root: this copy refuses to

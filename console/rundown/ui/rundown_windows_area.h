@@ -24,6 +24,9 @@
 namespace mainwindow {
 struct StationParts;
 }
+namespace serverlink {
+struct ChannelLoadFlows;
+}
 
 namespace rundown::ui {
 
@@ -35,7 +38,10 @@ class RundownWindowsArea : public QObject,
                            public serverlink::ChannelViewSink {
   Q_OBJECT
  public:
-  RundownWindowsArea(mainwindow::StationParts& parts, QObject* parent);
+  // `loads`: the ID flows' loads, where the automation's cue leaves the ID it loads (nullptr
+  // when the console has no ID flows).
+  RundownWindowsArea(mainwindow::StationParts& parts, serverlink::ChannelLoadFlows* loads,
+                     QObject* parent);
   ~RundownWindowsArea() override;
 
   // The opener, the File menu's effects, the grid's window port and the hooks.
@@ -96,8 +102,9 @@ class RundownWindowsArea : public QObject,
 // Creates the area (owned by parts.registry) and registers it. Call it after the grid, device,
 // knob and newsroom areas. The station then adds the area to the main window's view sinks
 // (MainWindow::AddViewSink) and fills `save_playlist` with the File menu's
-// FileCommands::SavePlaylistReporting.
-RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts);
+// FileCommands::SavePlaylistReporting. `loads` are the ID flows' loads (see the constructor).
+RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts,
+                                           serverlink::ChannelLoadFlows* loads = nullptr);
 RundownWindowsArea* FindRundownWindowsArea(mainwindow::StationParts& parts);
 
 }  // namespace rundown::ui
