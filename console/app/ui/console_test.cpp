@@ -204,7 +204,8 @@ TEST_F(ConsoleTest, LandedAreasAreRegistered) {
   for (const QString& form :
        {mainwindow::form::kServer, mainwindow::form::kOverallServer, mainwindow::form::kCatalogue,
         mainwindow::form::kSetFilter, mainwindow::form::kSetGrids, mainwindow::form::kSetPlaylist,
-        mainwindow::form::kRundown, mainwindow::form::kLogin, mainwindow::form::kSetNic}) {
+        mainwindow::form::kRundown, mainwindow::form::kLogin, mainwindow::form::kSetNic,
+        mainwindow::form::kNewsStar}) {
     EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
   }
   namespace op = mainwindow::op;
@@ -634,6 +635,10 @@ TEST_F(NewsroomFilesConsoleTest, PickerShowsTitlesOpensALineUpAndOffersTheCue) {
   auto* frame = picker->findChild<QGroupBox*>(QStringLiteral("frameFile"));
   auto* open = picker->findChild<QPushButton*>(QStringLiteral("cmdOpen"));
   ASSERT_TRUE(list != nullptr && frame != nullptr && open != nullptr);
+  EXPECT_EQ(picker->size(), QSize(360, 330));
+  for (QPushButton* button : picker->findChildren<QPushButton*>()) {
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+  }
   ASSERT_EQ(list->count(), 99);
   EXPECT_EQ(list->item(0)->text(), QStringLiteral("Lineup 1"));
   EXPECT_EQ(list->item(98)->text(), QStringLiteral("Lineup 99"));
