@@ -105,15 +105,16 @@ QString BuildMosClientRegister() {
 
 QString BuildMosRoReq(const QString& ro_id) {
   if (ro_id.isEmpty()) return {};
-  return QStringLiteral("<roReq>") + kCrLf + QStringLiteral("<roID>") + foundation::TrimBlanks(ro_id) +
-         QStringLiteral("</roID>") + kCrLf + QStringLiteral("</roReq>");
+  return QStringLiteral("<roReq>") + kCrLf + QStringLiteral("<roID>") +
+         foundation::TrimBlanks(ro_id) + QStringLiteral("</roID>") + kCrLf +
+         QStringLiteral("</roReq>");
 }
 
 QString BuildMosRoAck(const QString& message_id, const QString& ro_id) {
-  return QStringLiteral("<messageID>") + foundation::TrimBlanks(message_id) + QStringLiteral("</messageID>") +
-         kCrLf + QStringLiteral("<roAck>") + kCrLf + QStringLiteral("<roID>") + foundation::TrimBlanks(ro_id) +
-         QStringLiteral("</roID>") + kCrLf + QStringLiteral("<roStatus>OK</roStatus>") + kCrLf +
-         QStringLiteral("</roAck>");
+  return QStringLiteral("<messageID>") + foundation::TrimBlanks(message_id) +
+         QStringLiteral("</messageID>") + kCrLf + QStringLiteral("<roAck>") + kCrLf +
+         QStringLiteral("<roID>") + foundation::TrimBlanks(ro_id) + QStringLiteral("</roID>") +
+         kCrLf + QStringLiteral("<roStatus>OK</roStatus>") + kCrLf + QStringLiteral("</roAck>");
 }
 
 QStringList MosReceiveBuffer::Append(QByteArrayView bytes, bool* overflowed) {
