@@ -179,7 +179,13 @@ class AreaRegistry : public QObject {
   Q_OBJECT
  public:
   explicit AreaRegistry(ProgramTables& tables, QObject* parent = nullptr);
+  // Deletes the areas first (DeleteAreas), while the registry's tables and seams still stand.
   ~AreaRegistry() override;
+
+  // The areas are the registry's children. Deletes them, the last registered first, so that an
+  // area going away still finds the areas it was built on. Whoever composed the console calls
+  // it before the parts the areas hold references to go.
+  void DeleteAreas();
 
   // --- Windows ---
   void RegisterWindow(WindowSpec desc);

@@ -83,6 +83,9 @@ struct ProgramTables {
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistOnLine{};
   // The file name the File menu's dialogs offer first.
   QString LastFileName;
+  // The text of the time-code box being edited; the time-code boxes share it, and a rundown
+  // window resets it when it loads.
+  QString TimecodeEntryText = QStringLiteral("00:00:00;00");
 
   // The rundown windows. -1 while the playlist's window is the active window.
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistWindowActive{};

@@ -137,6 +137,7 @@ void RundownWindowLogic::Load() {
   look_.id_font_italic = parts_.settings.FontItalic[1];
   for (int panel = kFirstPanel; panel <= kLastPanel; ++panel) DimPanel(panel);
   parts_.host.ApplyGridLayout();
+  parts_.tables.TimecodeEntryText = foundation::ZeroTimecode();
 
   const std::int64_t now = Now();
   timers_ = Timers{};
@@ -185,9 +186,9 @@ void RundownWindowLogic::QueryClose(std::function<void(bool close)> close) {
   desc.text = QStringLiteral("Would you like to save this playlist (") + Label() +
               QStringLiteral(") before you close it?");
   desc.icon = mainwindow::BoxIcon::kWarning;
-  desc.buttons = mainwindow::BoxButtons::kYesNo;
+  desc.buttons = mainwindow::BoxButtons::kYesNoCancel;
   desc.default_answer = mainwindow::BoxAnswer::kNo;
-  // The box offers Cancel beside Yes and No: an answer other than Yes or No keeps the window.
+  // Cancel (and Escape) takes the close back: the window keeps its rows and on-line state.
   parts_.dialogs.ShowMessage(desc, [this, close](mainwindow::BoxAnswer answer) {
     if (answer == mainwindow::BoxAnswer::kNo) {
       Unload();

@@ -335,8 +335,10 @@ TEST_F(WindowLogic, TheDeferredStartSetsThePanelsTheKnobAndAsksForFreshClipRepor
   grid_changed_[1] = -1;
   host_.cue_focus = true;
   settings_.OtherColors[1] = colour::kCyan;
+  timecode_entry_text_ = QStringLiteral("01:02:03;04");  // left by another window's box
   logic_.Load();
   EXPECT_EQ(Panel(1).id_colour, colour::kDarkGrey);
+  EXPECT_EQ(timecode_entry_text_, QStringLiteral("00:00:00;00"));
   EXPECT_TRUE(logic_.TimerRunning("timeStart"));
   Advance(50);
   EXPECT_FALSE(logic_.TimerRunning("timeStart"));

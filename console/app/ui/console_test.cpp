@@ -1,6 +1,7 @@
 #include "console/app/ui/console.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QAction>
 #include <QApplication>
@@ -18,12 +19,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/ui/set_nic_window.h"
@@ -249,6 +252,50 @@ TEST_F(ConsoleTest, RundownWindowSaveTakesItsOwnPlaylist) {
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(tables.PlaylistSourceName[1], path);
   EXPECT_TRUE(tables.PlaylistSourceName[2].isEmpty());
+}
+
+// The close question of a rundown window, in the main window's own box: Yes, No and Cancel with
+// No the default; Escape and Cancel take the close back, No unloads the playlist unsaved.
+TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  rundown::RundownEvent& row = console->station().rundowns().Event(1, 4);
+  row.InUse = 1;
+  QPointer<QWidget> window = qobject_cast<QWidget*>(w.OpenWindow(mainwindow::form::kRundown, 1));
+  ASSERT_NE(window, nullptr);
+  mainwindow::ProgramTables& tables = console->station().tables();
+  ASSERT_EQ(tables.PlaylistWindowOpen[1], -1);
+
+  auto ask = [&]() -> QMessageBox* {
+    window->close();
+    return WaitForBox(QStringLiteral("Save Playlist"));
+  };
+  QMessageBox* box = ask();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->button(QMessageBox::Yes), nullptr);
+  ASSERT_NE(box->button(QMessageBox::No), nullptr);
+  ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+  EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+  QTest::keyClick(box, Qt::Key_Escape);
+  QApplication::processEvents();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(row.InUse, 1) << "Escape keeps the rows";
+  EXPECT_EQ(tables.PlaylistWindowOpen[1], -1);
+
+  Press(ask(), QMessageBox::Cancel);
+  QApplication::processEvents();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(row.InUse, 1);
+
+  Press(ask(), QMessageBox::No);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 2000));
+  EXPECT_NE(row.InUse, 1) << "No unloads the playlist unsaved";
+  EXPECT_EQ(tables.PlaylistWindowOpen[1], 0);
 }
 
 TEST_F(ConsoleTest, BackupModeCaptionAndColour) {
@@ -519,6 +566,9 @@ TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
   env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
   other.setProcessEnvironment(env);
   other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The copy shares this test's output; should the test die, the copy goes with it rather than
+  // keeping the output open (and the test runner waiting) until the time limit.
+  other.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   other.start(program, {QStringLiteral("--data"), dir_.path()});
   ASSERT_TRUE(other.waitForStarted(5000));
   QLockFile probe(dir_.filePath(QString::fromUtf16(mainwindow::kInstanceLockFileName)));

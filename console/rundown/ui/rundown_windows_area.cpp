@@ -231,7 +231,8 @@ RundownWindowTables RundownWindowsArea::Tables() {
                              t.PlaylistSourceName,
                              t.PlaylistTrt,
                              t.FocusedPlaylist,
-                             t.ActivePlaylist};
+                             t.ActivePlaylist,
+                             t.TimecodeEntryText};
 }
 
 RundownGrid* RundownWindowsArea::Grid() const {
