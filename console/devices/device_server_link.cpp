@@ -201,17 +201,16 @@ void DeviceServerLink::PollIdleVtr(int row) {
 }
 
 bool DeviceServerLink::Destination(int device_type, int index, QString* host, quint16* port) const {
+  const foundation::DeviceLinkSettings* device = nullptr;
   if (device_type == kDeviceTypeVtr && index >= 1 && index <= kVtrCount) {
-    const auto& vtr = settings_.VtrSettings[static_cast<size_t>(index)];
-    *host = vtr.IpAddress.text().trimmed();
-    *port = vtr.Port.value();
+    device = &settings_.VtrSettings[static_cast<size_t>(index)];
   } else if (device_type == kDeviceTypeRouter && index >= 1 && index <= foundation::kRouterCount) {
-    const auto& router = settings_.RouterSettings[static_cast<size_t>(index)];
-    *host = router.IpAddress.text().trimmed();
-    *port = router.Port.value();
+    device = &settings_.RouterSettings[static_cast<size_t>(index)];
   } else {
     return false;
   }
+  *host = device->IpAddress.text().trimmed();
+  *port = device->Port.value();
   return !host->isEmpty() && *port != 0;
 }
 
@@ -254,24 +253,20 @@ void DeviceServerLink::Tick() {
 bool DeviceServerLink::FromDeviceServer(int network_card, int device_type, int index,
                                         const QHostAddress& source, quint16 source_port) const {
   if (source_port == 0) return false;
-  auto matches = [&](const foundation::AddressText& address, const foundation::PortText& port,
-                     int card) {
-    if (card != network_card || port.value() != source_port) return false;
-    const QHostAddress& configured = address.value();
+  auto matches = [&](const foundation::DeviceLinkSettings& device) {
+    if (device.NicCard != network_card || device.Port.value() != source_port) return false;
+    const QHostAddress& configured = device.IpAddress.value();
     return !configured.isNull() && configured.isEqual(source, QHostAddress::ConvertV4MappedToIPv4);
   };
   // The device the reply names is the usual answer; any other device server of the card will do.
   if (device_type == kDeviceTypeVtr && index >= 1 && index <= kVtrCount) {
-    const auto& v = settings_.VtrSettings[static_cast<size_t>(index)];
-    if (matches(v.IpAddress, v.Port, v.NicCard)) return true;
+    if (matches(settings_.VtrSettings[static_cast<size_t>(index)])) return true;
   }
   for (int v = 1; v <= kVtrCount; ++v) {
-    const auto& s = settings_.VtrSettings[static_cast<size_t>(v)];
-    if (matches(s.IpAddress, s.Port, s.NicCard)) return true;
+    if (matches(settings_.VtrSettings[static_cast<size_t>(v)])) return true;
   }
   for (int r = 1; r <= foundation::kRouterCount; ++r) {
-    const auto& s = settings_.RouterSettings[static_cast<size_t>(r)];
-    if (matches(s.IpAddress, s.Port, s.NicCard)) return true;
+    if (matches(settings_.RouterSettings[static_cast<size_t>(r)])) return true;
   }
   return false;
 }

@@ -152,16 +152,25 @@ void ServerChannelKeys(V& v, C& c, int n) {
   v("Play_GPO", c.PlayGpo, 0, kNumber);
 }
 
+// The keys a VTR, a router and a GPI device each begin with, named by the section's word:
+// <word>_Label, _Key_Lock, _Nic_Card, _IP_Address, _Port and _Number. Device n is number n on a
+// device server at the site's default address.
+template <typename V, typename D>
+void DeviceLinkKeys(V& v, D& d, const char* word, Numbered label, int n) {
+  const auto key = [word](const char* name) { return QLatin1String(word) + QLatin1String(name); };
+  v(key("_Label"), d.Label, label, kLabel);
+  v(key("_Key_Lock"), d.KeyLock, "0", kFlag);
+  v(key("_Nic_Card"), d.NicCard, 1, kNumber);
+  v(key("_IP_Address"), d.IpAddress, kDefaultDeviceServerAddress, kText);
+  v(key("_Port"), d.Port, "890", kText);
+  v(key("_Number"), d.Number, n, kNumber);
+}
+
 // "VTR n": VTRs sit on router inputs and outputs 17..32.
 template <typename V, typename T>
 void VtrKeys(V& v, T& t, int n) {
   v.Section(Numbered{"VTR ", n});
-  v("VTR_Label", t.Label, Numbered{"VTR# ", n}, kLabel);
-  v("VTR_Key_Lock", t.KeyLock, "0", kFlag);
-  v("VTR_Nic_Card", t.NicCard, 1, kNumber);
-  v("VTR_IP_Address", t.IpAddress, kDefaultDeviceServerAddress, kText);
-  v("VTR_Port", t.Port, "890", kText);
-  v("VTR_Number", t.Number, n, kNumber);
+  DeviceLinkKeys(v, t, "VTR", Numbered{"VTR# ", n}, n);
   v("VTR_Pre-Roll", t.PreRoll, "00:00:05;00", kText);
   v("VTR_Source_Router", t.SourceRouter, 1, kNumber);
   v("VTR_Source_Input", t.SourceInput, n + 16, kNumber);
@@ -175,12 +184,7 @@ void VtrKeys(V& v, T& t, int n) {
 template <typename V, typename R>
 void RouterKeys(V& v, R& r, int n) {
   v.Section(Numbered{"RTR ", n});
-  v("RTR_Label", r.Label, Numbered{"Router ", n}, kLabel);
-  v("RTR_Key_Lock", r.KeyLock, "0", kFlag);
-  v("RTR_Nic_Card", r.NicCard, 1, kNumber);
-  v("RTR_IP_Address", r.IpAddress, kDefaultDeviceServerAddress, kText);
-  v("RTR_Port", r.Port, "890", kText);
-  v("RTR_Number", r.Number, n, kNumber);
+  DeviceLinkKeys(v, r, "RTR", Numbered{"Router ", n}, n);
 }
 
 template <typename V, typename T>
@@ -199,12 +203,7 @@ void TestCenterKeys(V& v, T& t) {
 template <typename V, typename G>
 void GpiDeviceKeys(V& v, G& g, int n) {
   v.Section(Numbered{"GPI ", n});
-  v("GPI_Label", g.Label, Numbered{"GPI ", n}, kLabel);
-  v("GPI_Key_Lock", g.KeyLock, "0", kFlag);
-  v("GPI_Nic_Card", g.NicCard, 1, kNumber);
-  v("GPI_IP_Address", g.IpAddress, kDefaultDeviceServerAddress, kText);
-  v("GPI_Port", g.Port, "890", kText);
-  v("GPI_Number", g.Number, n, kNumber);
+  DeviceLinkKeys(v, g, "GPI", Numbered{"GPI ", n}, n);
   for (int o = 1; o <= kGpiOutputLabelCount; ++o) {
     v(QStringLiteral("GPI_Output_%1_Label").arg(o), g.OutputLabel[o], Numbered{"GPI ", o}, kText);
   }

@@ -93,14 +93,22 @@ struct ServerChannelSettings {
   bool operator==(const ServerChannelSettings&) const = default;
 };
 
-// One VTR ("VTR n").
-struct VtrSettings {
+// How the console reaches a device that the device server drives (a VTR, a router, a GPI
+// device): its label and key lock, the device server's address and port on one of the console's
+// network cards, and the device's number there.
+struct DeviceLinkSettings {
   QString Label;
   bool KeyLock = false;
   std::int16_t NicCard = 0;
   AddressText IpAddress;
   PortText Port;
   std::int16_t Number = 0;
+
+  bool operator==(const DeviceLinkSettings&) const = default;
+};
+
+// One VTR ("VTR n").
+struct VtrSettings : DeviceLinkSettings {
   QString PreRoll;
   std::int16_t SourceRouter = 0;
   std::int16_t SourceInput = 0;
@@ -113,14 +121,7 @@ struct VtrSettings {
 };
 
 // One video router ("RTR n").
-struct RouterSettings {
-  QString Label;
-  bool KeyLock = false;
-  std::int16_t NicCard = 0;
-  AddressText IpAddress;
-  PortText Port;
-  std::int16_t Number = 0;
-
+struct RouterSettings : DeviceLinkSettings {
   bool operator==(const RouterSettings&) const = default;
 };
 
@@ -138,13 +139,7 @@ struct TestCenterSettings {
 };
 
 // One network GPI device ("GPI n").
-struct GpiDeviceSettings {
-  QString Label;
-  bool KeyLock = false;
-  std::int16_t NicCard = 0;
-  AddressText IpAddress;
-  PortText Port;
-  std::int16_t Number = 0;
+struct GpiDeviceSettings : DeviceLinkSettings {
   std::array<QString, kGpiOutputLabelCount + 1> OutputLabel;  // 1..36
 
   bool operator==(const GpiDeviceSettings&) const = default;
