@@ -4,7 +4,11 @@
 // - a video reader's ReadBuffer over loopback for 1080i MPEG-2 4:2:2 (target: at least twice
 //   real time, 29.97 frames a second), reported as the real-time factor;
 // - the nearest-neighbour fallback and the DIB scaler against libyuv ARGBScale and libswscale
-//   point and area scaling (target: within 1.5x of the faster peer).
+//   point and area scaling (target: at least the faster peer). The DIB scaler's results are
+//   exact: the truncated integer average of each whole box, and at other ratios a float area
+//   average of every covered pixel. libyuv's box mode rounds up through byte averages at 4:1
+//   (on noise, mostly one above the rounded average) and is no area average at 3.6:1, so it
+//   does less work per pixel; libswscale's area mode is the like-for-like peer there.
 
 #include <benchmark/benchmark.h>
 

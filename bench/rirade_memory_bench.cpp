@@ -226,6 +226,21 @@ void Threads(benchmark::State& state, const Impl& impl) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// As Threads, with every thread on a size class of its own: with the pools, no two threads
+// share a lock.
+void ThreadsOwnClass(benchmark::State& state, const Impl& impl) {
+  constexpr std::uint32_t kSizes[] = {16, 48, 112, 240, 496, 1008, 2032, 4080};
+  const std::uint32_t size = kSizes[static_cast<std::size_t>(state.thread_index()) % 8];
+  void* keep = impl.alloc(size, false);
+  for (auto _ : state) {
+    void* p = impl.alloc(size, false);
+    benchmark::DoNotOptimize(p);
+    impl.release(p);
+  }
+  impl.release(keep);
+  state.SetItemsProcessed(state.iterations());
+}
+
 void RegisterAll() {
   for (const Impl& impl : Impls()) {
     for (std::uint32_t size : {16u, 48u, 112u, 240u, 496u, 1008u, 2032u, 4080u, 5104u, 8000u,
@@ -255,6 +270,9 @@ void RegisterAll() {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int t = 1; t <= cores; t *= 2) {
       Register("pair 64 B, " + std::to_string(t) + " threads", impl, Threads, t);
+    }
+    for (int t = 2; t <= cores; t *= 2) {
+      Register("pair, " + std::to_string(t) + " threads, a class each", impl, ThreadsOwnClass, t);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Modules/Brennic/scale_kernels.h"
 #include "Modules/Brennic/stream_header.h"
 
 namespace brennic {
@@ -83,52 +84,90 @@ std::vector<std::uint8_t> BitmapToDib(const BitmapView& bitmap) {
   return dib;
 }
 
-// The row loops of the scaler are plain enough for the vectoriser when it is asked to try.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("O3")))
-#endif
+namespace {
+
+// The area scaler's spans along one direction: each destination pixel covers `step` source
+// pixels from k x step on, and every source pixel counts with the part of it inside. The
+// columns' spans all get as many weights as the longest, the others made up with zeros (a zero
+// weight adds nothing to a sum, and the same count everywhere keeps the column loop straight),
+// and each weight is held four times over, as the column kernels take it.
+struct AreaSpans {
+  std::vector<AreaColumn> spans;
+  std::vector<float> weights;
+  std::int32_t longest = 0;
+};
+
+AreaSpans MakeAreaSpans(std::int32_t in_size, std::int32_t out_size, bool columns) {
+  AreaSpans out;
+  out.spans.resize(static_cast<std::size_t>(out_size));
+  const double step = static_cast<double>(in_size) / out_size;
+  for (std::int32_t k = 0; k < out_size; ++k) {
+    const double a = k * step;
+    const double b = a + step;
+    AreaColumn& s = out.spans[static_cast<std::size_t>(k)];
+    s.first = static_cast<std::int32_t>(a);
+    s.weight = static_cast<std::int32_t>(out.weights.size());
+    for (std::int32_t i = s.first; i < in_size && i < b; ++i) {
+      const float w = static_cast<float>(std::min<double>(i + 1, b) - std::max<double>(i, a));
+      out.weights.push_back(w);
+      s.weight_sum += w;
+      ++s.count;
+    }
+    out.longest = std::max(out.longest, s.count);
+  }
+  if (columns) {
+    const std::size_t longest = static_cast<std::size_t>(out.longest);
+    std::vector<float> padded(out.spans.size() * longest * 4, 0.0f);
+    for (std::size_t k = 0; k < out.spans.size(); ++k) {
+      AreaColumn& s = out.spans[k];
+      for (std::int32_t i = 0; i < s.count; ++i) {
+        std::fill_n(padded.begin() + static_cast<std::ptrdiff_t>((k * longest + i) * 4), 4,
+                    out.weights[static_cast<std::size_t>(s.weight + i)]);
+      }
+      s.weight = static_cast<std::int32_t>(k * longest);
+      s.count = out.longest;
+    }
+    out.weights = std::move(padded);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination) {
+  return ScaleDib(source, destination, FastScaleKernels());
+}
+
+bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination, const ScaleKernels& kernels) {
   const DibInfo in = ReadDibInfo(source);
   const DibInfo out = ReadDibInfo(destination);
   if ((in.bits != 24 && in.bits != 32) || (out.bits != 24 && out.bits != 32)) return false;
   const std::int32_t in_h = std::abs(in.height);
   const std::int32_t out_h = std::abs(out.height);
   if (out.width < 1 || out_h < 1 || in.width < 1 || in_h < 1) return false;
-  const std::size_t in_pixel = in.bits / 8;
-  const std::size_t out_pixel = out.bits / 8;
+  const int in_pixel = in.bits / 8;
+  const int out_pixel = out.bits / 8;
   const std::uint32_t in_row = DibRowBytes(in.width, in.bits);
   const std::uint32_t out_row = DibRowBytes(out.width, out.bits);
   const std::uint8_t* src = source + kDibHeaderSize;
   std::uint8_t* dst = destination + kDibHeaderSize;
+  const std::size_t row_values = static_cast<std::size_t>(in.width) * in_pixel;
+  // The column kernels read one value past the last pixel they use.
+  constexpr std::size_t kSlack = 4;
 
   // 16-bit row sums hold up to 257 rows of a block.
   if (in.width % out.width == 0 && in_h % out_h == 0 && in_h / out_h <= 257) {
-    // Box: the rows of a block are summed into one row first (a straight loop the compiler
-    // vectorises), then each destination pixel adds its columns.
+    // Box: the rows of a block are summed into one row first, then each destination pixel
+    // adds its columns.
     const std::int32_t bw = in.width / out.width;
     const std::int32_t bh = in_h / out_h;
     const std::uint32_t area = static_cast<std::uint32_t>(bw * bh);
-    const std::size_t row_values = static_cast<std::size_t>(in.width) * in_pixel;
-    std::vector<std::uint16_t> sums(row_values);
+    std::vector<std::uint16_t> sums(row_values + kSlack);
     for (std::int32_t y = 0; y < out_h; ++y) {
-      std::fill(sums.begin(), sums.end(), static_cast<std::uint16_t>(0));
-      for (std::int32_t j = 0; j < bh; ++j) {
-        const std::uint8_t* __restrict row = src + static_cast<std::size_t>(y * bh + j) * in_row;
-        std::uint16_t* __restrict sum = sums.data();
-        for (std::size_t i = 0; i < row_values; ++i)
-          sum[i] = static_cast<std::uint16_t>(sum[i] + row[i]);
-      }
-      std::uint8_t* q = dst + static_cast<std::size_t>(y) * out_row;
-      for (std::int32_t x = 0; x < out.width; ++x, q += out_pixel) {
-        const std::uint16_t* p = sums.data() + static_cast<std::size_t>(x * bw) * in_pixel;
-        std::uint32_t sum[3] = {0, 0, 0};
-        for (std::int32_t i = 0; i < bw; ++i, p += in_pixel) {
-          sum[0] += p[0];
-          sum[1] += p[1];
-          sum[2] += p[2];
-        }
-        for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(sum[c] / area);
-      }
+      kernels.sum_rows(src + static_cast<std::size_t>(y * bh) * in_row, in_row, bh, row_values,
+                       sums.data());
+      kernels.box_columns(sums.data(), in_pixel, bw, area, area > 257, out.width,
+                          dst + static_cast<std::size_t>(y) * out_row, out_pixel);
     }
     return true;
   }
@@ -136,57 +175,18 @@ bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination) {
   // Area average: each destination pixel covers a rectangle of the source; every source pixel
   // counts with the part of it that lies inside. Weights are worked out once per column and
   // per row; the rows of a destination line are added up first.
-  struct Span {
-    std::int32_t first = 0;
-    std::vector<float> weights;
-  };
-  auto spans = [](std::int32_t in_size, std::int32_t out_size) {
-    std::vector<Span> out(static_cast<std::size_t>(out_size));
-    const double step = static_cast<double>(in_size) / out_size;
-    for (std::int32_t k = 0; k < out_size; ++k) {
-      const double a = k * step;
-      const double b = a + step;
-      Span& s = out[k];
-      s.first = static_cast<std::int32_t>(a);
-      for (std::int32_t i = s.first; i < in_size && i < b; ++i) {
-        s.weights.push_back(
-            static_cast<float>(std::min<double>(i + 1, b) - std::max<double>(i, a)));
-      }
-    }
-    return out;
-  };
-  const std::vector<Span> columns = spans(in.width, out.width);
-  const std::vector<Span> rows = spans(in_h, out_h);
-  const std::size_t row_values = static_cast<std::size_t>(in.width) * in_pixel;
-  std::vector<float> acc(row_values);
+  const AreaSpans columns = MakeAreaSpans(in.width, out.width, true);
+  const AreaSpans rows = MakeAreaSpans(in_h, out_h, false);
+  // The made-up weights of the last columns reach past the line, onto zeros.
+  std::vector<float> acc(row_values + static_cast<std::size_t>(columns.longest) * in_pixel +
+                         kSlack);
   for (std::int32_t y = 0; y < out_h; ++y) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
-    float row_weight = 0;
-    for (std::size_t j = 0; j < rows[y].weights.size(); ++j) {
-      const float w = rows[y].weights[j];
-      const std::uint8_t* __restrict row =
-          src + static_cast<std::size_t>(rows[y].first + j) * in_row;
-      float* __restrict a = acc.data();
-      for (std::size_t i = 0; i < row_values; ++i) a[i] += w * row[i];
-      row_weight += w;
-    }
-    std::uint8_t* q = dst + static_cast<std::size_t>(y) * out_row;
-    for (std::int32_t x = 0; x < out.width; ++x, q += out_pixel) {
-      const Span& c = columns[x];
-      float sum[3] = {0, 0, 0};
-      float weight = 0;
-      const float* p = acc.data() + static_cast<std::size_t>(c.first) * in_pixel;
-      for (std::size_t i = 0; i < c.weights.size(); ++i, p += in_pixel) {
-        sum[0] += c.weights[i] * p[0];
-        sum[1] += c.weights[i] * p[1];
-        sum[2] += c.weights[i] * p[2];
-        weight += c.weights[i];
-      }
-      weight *= row_weight;
-      for (int k = 0; k < 3; ++k) {
-        q[k] = static_cast<std::uint8_t>(weight > 0 ? std::lround(sum[k] / weight) : 0);
-      }
-    }
+    const AreaColumn& r = rows.spans[static_cast<std::size_t>(y)];
+    kernels.weigh_rows(src + static_cast<std::size_t>(r.first) * in_row, in_row,
+                       rows.weights.data() + r.weight, r.count, row_values, acc.data());
+    kernels.weigh_columns(acc.data(), in_pixel, columns.spans.data(), columns.weights.data(),
+                          r.weight_sum, out.width, dst + static_cast<std::size_t>(y) * out_row,
+                          out_pixel);
   }
   return true;
 }

@@ -10,6 +10,8 @@
 
 namespace brennic {
 
+struct ScaleKernels;
+
 inline constexpr std::size_t kDibHeaderSize = 40;
 
 struct DibInfo {
@@ -44,5 +46,7 @@ std::vector<std::uint8_t> BitmapToDib(const BitmapView& bitmap);
 // Scales `source` into `destination` (both DIBs): a box average when the sizes divide evenly,
 // else an area average. Only 24 and 32-bit pictures are scaled; anything else is left alone.
 bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination);
+// The same with the given row kernels (the portable ones give the same bytes).
+bool ScaleDib(const std::uint8_t* source, std::uint8_t* destination, const ScaleKernels& kernels);
 
 }  // namespace brennic

@@ -93,13 +93,11 @@ void ConvertBgraToUyvy(const std::uint8_t* source, std::ptrdiff_t source_pitch, 
 
 void NearestResampler::Reset() {
   columns_.clear();
+  contiguous_units_ = alternate_units_ = 0;
   lines_.clear();
   column_step_ = line_step_ = 0;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("O3")))
-#endif
 void NearestResampler::Run(const std::uint8_t* source, int width, int height,
                            std::size_t line_bytes, int bytes_per_pixel, std::uint8_t* destination,
                            int out_width, int out_height, std::size_t out_line_bytes, bool flip) {
@@ -122,30 +120,55 @@ void NearestResampler::Run(const std::uint8_t* source, int width, int height,
   const double line_step = height > 1 ? static_cast<double>(out_height - 1) / (height - 1) : 1.0;
   if (columns_.size() != static_cast<std::size_t>(out_units) || column_step_ != column_step) {
     columns_.resize(static_cast<std::size_t>(out_units));
+    // The first entry is always the first unit: a one-unit destination has a step of 0, and
+    // 0 / 0 is no number.
     for (int i = 0; i < out_units; ++i) {
-      const int unit = std::min(in_units - 1, static_cast<int>(i / column_step));
+      const int unit = i == 0 ? 0 : std::min(in_units - 1, static_cast<int>(i / column_step));
       columns_[i] = static_cast<std::uint32_t>(unit * unit_bytes);
     }
     column_step_ = column_step;
+    // Leading runs the line kernels copy whole: every unit in turn (same width), or every
+    // other one (half the width) while the unit after the one taken is still on the line.
+    contiguous_units_ = alternate_units_ = 0;
+    if (unit_bytes == 4) {
+      while (contiguous_units_ < out_units &&
+             columns_[contiguous_units_] == 4u * static_cast<std::uint32_t>(contiguous_units_)) {
+        ++contiguous_units_;
+      }
+      while (alternate_units_ < out_units && 2 * alternate_units_ + 1 < in_units &&
+             columns_[alternate_units_] == 8u * static_cast<std::uint32_t>(alternate_units_)) {
+        ++alternate_units_;
+      }
+    }
   }
   if (lines_.size() != static_cast<std::size_t>(out_height) || line_step_ != line_step) {
     lines_.resize(static_cast<std::size_t>(out_height));
     for (int j = 0; j < out_height; ++j) {
-      const int line = std::min(height - 1, static_cast<int>(j / line_step));
+      const int line = j == 0 ? 0 : std::min(height - 1, static_cast<int>(j / line_step));
       lines_[j] = static_cast<std::uint32_t>(static_cast<std::size_t>(line) * line_bytes);
     }
     line_step_ = line_step;
   }
+  const std::size_t out_bytes = static_cast<std::size_t>(out_units) * unit_bytes;
+  std::uint8_t* previous = nullptr;
   for (int j = 0; j < out_height; ++j) {
     const std::uint8_t* in = source + lines_[j];
     const int row = flip ? out_height - 1 - j : j;
     std::uint8_t* out = destination + static_cast<std::size_t>(row) * out_line_bytes;
-    if (unit_bytes == 4) {
-      const std::uint32_t* __restrict columns = columns_.data();
-      for (int i = 0; i < out_units; ++i) {
-        std::uint32_t unit;
-        std::memcpy(&unit, in + columns[i], 4);
-        std::memcpy(out + 4 * i, &unit, 4);
+    if (previous != nullptr && lines_[j] == lines_[j - 1]) {
+      // An enlarged picture repeats source lines: the line just made is the same.
+      std::memcpy(out, previous, out_bytes);
+    } else if (unit_bytes == 4) {
+      int done = 0;
+      if (contiguous_units_ > 1) {
+        done = contiguous_units_;
+        std::memcpy(out, in, static_cast<std::size_t>(done) * 4);
+      } else if (alternate_units_ > 1) {
+        done = alternate_units_;
+        kernels_->alternate_units(in, done, out);
+      }
+      if (done < out_units) {
+        kernels_->gather_units(in, columns_.data() + done, out_units - done, out + 4 * done);
       }
     } else {
       for (int i = 0; i < out_units; ++i) {
@@ -153,6 +176,7 @@ void NearestResampler::Run(const std::uint8_t* source, int width, int height,
                     static_cast<std::size_t>(unit_bytes));
       }
     }
+    previous = out;
   }
 }
 

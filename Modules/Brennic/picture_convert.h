@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Modules/Brennic/scale_kernels.h"
+
 namespace brennic {
 
 enum class HostLayout { kUyvy = 0, kYuyv = 1, kBgr24 = 2, kBgra = 3 };
@@ -29,14 +31,19 @@ void ConvertBgraToUyvy(const std::uint8_t* source, std::ptrdiff_t source_pitch, 
 // The tables are kept while the sizes stay the same.
 class NearestResampler {
  public:
+  explicit NearestResampler(const ScaleKernels& kernels = FastScaleKernels())
+      : kernels_(&kernels) {}
   void Run(const std::uint8_t* source, int width, int height, std::size_t line_bytes,
            int bytes_per_pixel, std::uint8_t* destination, int out_width, int out_height,
            std::size_t out_line_bytes, bool flip);
   void Reset();
 
  private:
+  const ScaleKernels* kernels_;
   std::vector<std::uint32_t> columns_;
   std::vector<std::uint32_t> lines_;
+  int contiguous_units_ = 0;
+  int alternate_units_ = 0;
   double column_step_ = 0;
   double line_step_ = 0;
 };

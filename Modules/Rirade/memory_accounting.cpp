@@ -166,33 +166,33 @@ MemoryAccounting::MemoryAccounting(std::uint32_t method, bool accounting_on, Rep
 
 void* MemoryAccounting::Alloc(std::uint32_t size, std::int32_t data_id, bool force_huge) {
   if (size == 0) return nullptr;
-  DataIdTotals& t = totals_[AccountedDataId(data_id)];
-  // The pools fill their blocks with zeros (fresh pages already are), and so does the heap. With
-  // the pools, the totals are kept under the pools' own lock: one lock a request.
-  void* block;
-  {
-    std::lock_guard lock(Lock());
-    block = pools_ != nullptr ? pools_->AllocLocked(size, force_huge) : nullptr;
-    if (accounting_on_) {
-      t.allocated_bytes += size;
-      t.allocations += 1;
-    }
+  const int id = AccountedDataId(data_id);
+  if (pools_ != nullptr) {
+    return pools_->Alloc(size, force_huge, accounting_on_ ? id : CustomMemoryManager::kUncounted);
   }
-  if (pools_ == nullptr) block = heap_->Alloc(size);
-  return block;
+  if (accounting_on_) {
+    std::lock_guard lock(lock_);
+    totals_[id].allocated_bytes += size;
+    totals_[id].allocations += 1;
+  }
+  // The heap fills its blocks with zeros.
+  return heap_->Alloc(size);
 }
 
 void MemoryAccounting::Release(void* block, std::int32_t data_id) {
   if (block == nullptr) return;
-  DataIdTotals& t = totals_[AccountedDataId(data_id)];
-  std::uint32_t released = 0;
-  if (pools_ == nullptr && !heap_->Release(block, &released)) report_(kUnknownRelease);
-  std::lock_guard lock(Lock());
+  const int id = AccountedDataId(data_id);
   // The pools report a block they refuse.
-  if (pools_ != nullptr) pools_->ReleaseLocked(block, &released);
+  if (pools_ != nullptr) {
+    pools_->Release(block, nullptr, accounting_on_ ? id : CustomMemoryManager::kUncounted);
+    return;
+  }
+  std::uint32_t released = 0;
+  if (!heap_->Release(block, &released)) report_(kUnknownRelease);
   if (accounting_on_) {
-    t.released_bytes += released;
-    t.releases += 1;
+    std::lock_guard lock(lock_);
+    totals_[id].released_bytes += released;
+    totals_[id].releases += 1;
   }
 }
 
@@ -214,17 +214,28 @@ bool MemoryAccounting::QuerySize(const void* block, std::uint32_t* size) {
 void MemoryAccounting::GetAccountingSnapshot(MemoryAccountingSnapshot* snapshot,
                                              PoolStatistics* pools) {
   if (!accounting_on_) return;
-  std::lock_guard lock(Lock());
+  if (pools_ != nullptr) {
+    // The totals and the statistics are taken under all the pools' locks at once.
+    DataIdTable totals;
+    pools_->GetStatistics(pools, snapshot != nullptr ? &totals : nullptr);
+    if (snapshot != nullptr) {
+      snapshot->method = method_;
+      snapshot->totals = totals;
+    }
+    return;
+  }
+  std::lock_guard lock(lock_);
   if (snapshot != nullptr) {
     snapshot->method = method_;
     snapshot->totals = totals_;
   }
-  if (pools != nullptr && pools_ != nullptr) pools_->GetStatisticsLocked(pools);
 }
 
 DataIdTotals MemoryAccounting::totals(int data_id) const {
-  std::lock_guard lock(Lock());
-  return data_id >= 0 && data_id < kMemoryDataIdCount ? totals_[data_id] : DataIdTotals{};
+  if (data_id < 0 || data_id >= kMemoryDataIdCount) return DataIdTotals{};
+  if (pools_ != nullptr) return pools_->Totals(data_id);
+  std::lock_guard lock(lock_);
+  return totals_[data_id];
 }
 
 }  // namespace rirade

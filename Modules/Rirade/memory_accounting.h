@@ -20,23 +20,14 @@
 
 namespace rirade {
 
-inline constexpr int kMemoryDataIdCount = 82;
-
 // Global memory methods (setting value 38).
 inline constexpr std::uint32_t kMethodCrtHeap = 0;
 inline constexpr std::uint32_t kMethodPrivateHeap = 1;
 inline constexpr std::uint32_t kMethodCustomPools = 2;
 
-struct DataIdTotals {
-  std::uint64_t allocated_bytes = 0;
-  std::uint64_t released_bytes = 0;
-  std::uint64_t allocations = 0;
-  std::uint64_t releases = 0;
-};
-
 struct MemoryAccountingSnapshot {
   std::uint32_t method = 0;
-  std::array<DataIdTotals, kMemoryDataIdCount> totals{};
+  DataIdTable totals{};
 };
 
 // The report name of a data id; "Unknown Name" outside 0..81.
@@ -102,13 +93,15 @@ class MemoryAccounting {
   const std::uint32_t method_;
   const bool accounting_on_;
   Report report_;
-  // The accounting lock: the pools' own lock with method 2, a lock of its own otherwise.
-  SpinLock& Lock() const { return pools_ != nullptr ? pools_->lock() : lock_; }
 
-  std::unique_ptr<BlockSet> heap_;              // methods 0 and 1
-  std::unique_ptr<CustomMemoryManager> pools_;  // method 2
+  std::unique_ptr<BlockSet> heap_;  // methods 0 and 1
+  // Method 2. The pools count the totals themselves, each under the lock that served the
+  // request, so a counted request takes one lock and threads of different size classes share
+  // none.
+  std::unique_ptr<CustomMemoryManager> pools_;
+  // The accounting lock and totals of methods 0 and 1.
   mutable SpinLock lock_;
-  std::array<DataIdTotals, kMemoryDataIdCount> totals_{};
+  DataIdTable totals_{};
 };
 
 }  // namespace rirade

@@ -1,10 +1,16 @@
 #include "Modules/Rirade/memory_pools.h"
 
+#include <emmintrin.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
+
+#include "platform/clock.h"
 
 namespace rirade {
 
@@ -50,6 +56,52 @@ std::uint32_t WithBackLink(std::uint32_t word, std::uint32_t back) {
   return (word & 0xFFFF) | (back << 16);
 }
 
+// Every fixed and variable pool's memory starts on a granule boundary and spans whole granules.
+constexpr std::size_t kGranuleBytes = std::size_t{1} << 16;
+
+// How much emptied pools' memory a lock keeps at most: a size class's pools come back one at a
+// time as a load crosses a pool's edge; a burst of medium blocks fills several variable pools;
+// huge regions are kept up to a few frames' worth.
+constexpr std::size_t kKeptFixedPools = 2;
+constexpr std::size_t kKeptVariablePools = 4;
+constexpr std::size_t kKeptHugeBytes = std::size_t{32} << 20;
+constexpr std::size_t kKeptHugeRegions = 8;
+// While released huge blocks come back untouched, one in this many is looked at; blocks of this
+// size and more every time.
+constexpr std::uint32_t kHugeLookEvery = 16;
+constexpr std::size_t kHugeAlwaysLooked = std::size_t{1} << 20;
+
+// The first of `count` (a multiple of 8) run lengths from index `from` on that is at least
+// `units` (1 or more), or -1; eight lengths a step. Lengths are at most 4096, so signed
+// comparisons serve.
+int FirstAtLeast(const std::uint16_t* lengths, int count, int from, std::uint32_t units) {
+  const __m128i shorter = _mm_set1_epi16(static_cast<std::int16_t>(units - 1));
+  for (int i = from / 8 * 8; i < count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi16(v, shorter)));
+    if (i < from) mask &= ~0u << (2 * (from - i));
+    if (mask != 0) return i + std::countr_zero(mask) / 2;
+  }
+  return -1;
+}
+
+// The longest of 64 run lengths.
+std::uint16_t LongestOf(const std::uint16_t* lengths) {
+  __m128i most = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths));
+  for (int i = 8; i < 64; i += 8) {
+    most = _mm_max_epi16(most, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + i)));
+  }
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 8));
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 4));
+  most = _mm_max_epi16(most, _mm_srli_si128(most, 2));
+  return static_cast<std::uint16_t>(_mm_cvtsi128_si32(most));
+}
+
+// The index of a slot size among the nine classes, which is also its lock's.
+std::size_t ClassIndex(std::uint32_t slot_size) {
+  return slot_size == 5120 ? 8 : static_cast<std::size_t>(std::countr_zero(slot_size) - 5);
+}
+
 }  // namespace
 
 std::size_t PageSize() {
@@ -86,37 +138,65 @@ bool IsHugeSize(std::uint32_t size) {
   return (k >= 48 && k <= 63) || (k >= 104 && k <= 127) || (k >= 160 && k <= 191);
 }
 
+// ---- pools kept by the manager ----
+
+ManagedPool::~ManagedPool() { UnmapRegion(); }
+
+bool ManagedPool::MapRegion(std::size_t bytes) {
+  // A page allocation one granule less a page longer than asked always holds a granule
+  // boundary with the bytes after it; what lies around them goes back at once.
+  const std::size_t page = PageSize();
+  const std::size_t extra = kGranuleBytes > page ? kGranuleBytes - page : 0;
+  const PageRegion wide = MapPages(bytes + extra);
+  if (wide.address == nullptr) return false;
+  const auto start = reinterpret_cast<std::uintptr_t>(wide.address);
+  const std::uintptr_t aligned = (start + kGranuleBytes - 1) & ~(kGranuleBytes - 1);
+  const std::size_t head = aligned - start;
+  const std::size_t tail = wide.bytes - head - bytes;
+  if (head != 0) ::munmap(wide.address, head);
+  if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+  region_ = {reinterpret_cast<void*>(aligned), bytes};
+  return true;
+}
+
+void ManagedPool::UnmapRegion() {
+  UnmapPages(region_);
+  region_ = {};
+}
+
 // ---- fixed-size pools ----
 
 std::unique_ptr<FixedSizePool> FixedSizePool::Create(std::uint32_t slot_size) {
   const std::uint32_t slots = slot_size <= 1024 ? 2048 : 1024;
-  const PageRegion slab = MapPages(static_cast<std::size_t>(slots) * slot_size);
-  if (slab.address == nullptr) return nullptr;
-  return std::unique_ptr<FixedSizePool>(new FixedSizePool(slab, slot_size, slots));
+  std::unique_ptr<FixedSizePool> pool(new FixedSizePool(slot_size, slots));
+  if (!pool->MapRegion(std::size_t{slots} * slot_size)) return nullptr;
+  return pool;
 }
 
-FixedSizePool::FixedSizePool(PageRegion slab, std::uint32_t slot_size, std::uint32_t slots)
-    : slab_(slab), slot_count_(slots) {
+FixedSizePool::FixedSizePool(std::uint32_t slot_size, std::uint32_t slots) : slot_count_(slots) {
   figures_.total_bytes = slots * slot_size;
   figures_.granule = slot_size;
-  for (std::uint32_t w = 0; w < slots / 64; ++w) free_bits_[w] = ~std::uint64_t{0};
+  const std::uint32_t words = slots / 64;
+  for (std::uint32_t w = 0; w < words; ++w) free_bits_[w] = ~std::uint64_t{0};
+  free_words_ = words == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << words) - 1;
 }
-
-FixedSizePool::~FixedSizePool() { UnmapPages(slab_); }
 
 // The first free slot in [from, to), or -1.
 std::int64_t FixedSizePool::FindFree(std::uint32_t from, std::uint32_t to) const {
-  for (std::uint32_t w = from / 64; w * 64 < to; ++w) {
-    std::uint64_t bits = free_bits_[w];
-    if (w == from / 64) bits &= ~std::uint64_t{0} << (from % 64);
-    if (bits == 0) continue;
-    const std::uint32_t slot = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
-    return slot < to ? slot : -1;
+  if (from >= to) return -1;
+  std::uint32_t w = from / 64;
+  std::uint64_t bits = free_bits_[w] & (~std::uint64_t{0} << (from % 64));
+  if (bits == 0) {
+    const std::uint32_t later = w + 1 < 32 ? free_words_ & (~std::uint32_t{0} << (w + 1)) : 0;
+    if (later == 0) return -1;
+    w = static_cast<std::uint32_t>(std::countr_zero(later));
+    bits = free_bits_[w];
   }
-  return -1;
+  const std::uint32_t slot = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
+  return slot < to ? slot : -1;
 }
 
-void* FixedSizePool::Alloc(std::uint32_t size) {
+std::uint8_t* FixedSizePool::Claim(std::uint32_t size) {
   if (size > kLargestFixedRequest || full()) return nullptr;
   // From the hint to the last slot, then from the first slot up to the hint.
   std::int64_t slot = FindFree(hint_, slot_count_);
@@ -125,10 +205,16 @@ void* FixedSizePool::Alloc(std::uint32_t size) {
   const auto i = static_cast<std::uint32_t>(slot);
   slot_words_[i] = size * 2 + 1;
   free_bits_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
-  auto* start = static_cast<std::uint8_t*>(slab_.address) + std::size_t{i} * figures_.granule;
-  PrepareBlock(start, size);
+  if (free_bits_[i / 64] == 0) free_words_ &= ~(std::uint32_t{1} << (i / 64));
   figures_.used_bytes += size;
   figures_.used_count += 1;
+  return static_cast<std::uint8_t*>(region_.address) + std::size_t{i} * figures_.granule;
+}
+
+void* FixedSizePool::Alloc(std::uint32_t size) {
+  std::uint8_t* start = Claim(size);
+  if (start == nullptr) return nullptr;
+  PrepareBlock(start, size);
   return start + kGuardBytes;
 }
 
@@ -168,6 +254,7 @@ PoolRelease FixedSizePool::Release(void* block) {
   figures_.used_bytes -= size;
   slot_words_[i] = 0;
   free_bits_[i / 64] |= std::uint64_t{1} << (i % 64);
+  free_words_ |= std::uint32_t{1} << (i / 64);
   figures_.used_count -= 1;
   hint_ = i;
   r.answer = intact ? PoolAnswer::kIntact : PoolAnswer::kDamaged;
@@ -191,40 +278,67 @@ PoolAnswer FixedSizePool::QuerySize(const void* block, std::uint32_t* size) cons
 // ---- variable-size pools ----
 
 std::unique_ptr<VariableSizePool> VariableSizePool::Create() {
-  const PageRegion region = MapPages(std::size_t{kVariableUnits} * kVariableUnitBytes);
-  if (region.address == nullptr) return nullptr;
-  return std::unique_ptr<VariableSizePool>(new VariableSizePool(region));
+  std::unique_ptr<VariableSizePool> pool(new VariableSizePool());
+  if (!pool->MapRegion(std::size_t{kVariableUnits} * kVariableUnitBytes)) return nullptr;
+  return pool;
 }
 
-VariableSizePool::VariableSizePool(PageRegion region)
-    : region_(region), units_(new Unit[kVariableUnits]) {
+VariableSizePool::VariableSizePool()
+    : units_(new Unit[kVariableUnits]), free_runs_(new std::uint16_t[kVariableUnits]()) {
   figures_.total_bytes = kVariableUnits * kVariableUnitBytes;
   figures_.granule = kVariableUnitBytes;
-  units_[0].word = kRunStart | (kVariableUnits << 2);
+  Reset();
 }
 
-VariableSizePool::~VariableSizePool() { UnmapPages(region_); }
+// An emptied pool's runs have merged into one from unit 0; the other units' descriptors start
+// no run and are never read before a run is cut there again, and their free run lengths are 0.
+void VariableSizePool::Reset() {
+  units_[0].word = kRunStart | (kVariableUnits << 2);
+  units_[0].size = 0;
+  SetFreeRun(0, kVariableUnits);
+  hint_ = 0;
+}
+
+// A group's longest may stay above what the group holds (a run taken or merged away): it only
+// lets FirstFit skip groups, and FirstFit brings it down when it finds the group short.
+void VariableSizePool::SetFreeRun(std::uint32_t unit, std::uint32_t length) {
+  free_runs_[unit] = static_cast<std::uint16_t>(length);
+  std::uint16_t& most = group_most_[unit / kGroupUnits];
+  if (length > most) most = static_cast<std::uint16_t>(length);
+}
+
+// The free run of the lowest address with at least `units` units, as a walk over the runs from
+// unit 0 finds it, or -1.
+std::int64_t VariableSizePool::FirstFit(std::uint32_t units) {
+  for (int group = 0; (group = FirstAtLeast(group_most_, kGroups, group, units)) >= 0; ++group) {
+    const std::uint16_t* lengths = &free_runs_[static_cast<std::size_t>(group) * kGroupUnits];
+    const int unit = FirstAtLeast(lengths, kGroupUnits, 0, units);
+    if (unit >= 0) return std::int64_t{group} * kGroupUnits + unit;
+    group_most_[group] = LongestOf(lengths);
+  }
+  return -1;
+}
 
 void VariableSizePool::Take(std::uint32_t r, std::uint32_t u, std::uint32_t size, bool fast_path) {
   const std::uint32_t length = RunLength(units_[r].word);
   units_[r].word = WithBackLink(kInUse | kRunStart | (u << 2), BackLink(units_[r].word));
   units_[r].size = size;
-  auto* start = static_cast<std::uint8_t*>(region_.address) + std::size_t{r} * kVariableUnitBytes;
-  PrepareBlock(start, size);
   figures_.used_count += u;
   figures_.used_bytes += size;
   if (length > u) {
     units_[r + u].word = kRunStart | ((length - u) << 2) | (u << 16);
     units_[r + u].size = 0;
+    SetFreeRun(r + u, length - u);
     const std::uint32_t after = r + length;
     if (after < kVariableUnits && (units_[after].word & kRunStart) != 0) {
       units_[after].word = WithBackLink(units_[after].word, length - u);
     }
     if (fast_path) hint_ = r + u;
   }
+  SetFreeRun(r, 0);
 }
 
-void* VariableSizePool::Alloc(std::uint32_t size) {
+std::uint8_t* VariableSizePool::Claim(std::uint32_t size) {
   const std::uint64_t u = (std::uint64_t{size} + 16 + kVariableUnitBytes - 1) / kVariableUnitBytes;
   if (u > kVariableUnits - figures_.used_count) return nullptr;
   const auto units = static_cast<std::uint32_t>(u);
@@ -238,21 +352,19 @@ void* VariableSizePool::Alloc(std::uint32_t size) {
     run = hint_;
     fast = true;
   } else {
-    for (std::uint32_t p = 0; p < kVariableUnits;) {
-      const std::uint32_t w = units_[p].word;
-      if ((w & kRunStart) == 0 || RunLength(w) == 0) break;
-      if (fits(p)) {
-        run = p;
-        break;
-      }
-      p += RunLength(w);
-    }
+    run = FirstFit(units);
   }
   if (run < 0) return nullptr;
   const auto r = static_cast<std::uint32_t>(run);
   Take(r, units, size, fast);
-  return static_cast<std::uint8_t*>(region_.address) + std::size_t{r} * kVariableUnitBytes +
-         kGuardBytes;
+  return static_cast<std::uint8_t*>(region_.address) + std::size_t{r} * kVariableUnitBytes;
+}
+
+void* VariableSizePool::Alloc(std::uint32_t size) {
+  std::uint8_t* start = Claim(size);
+  if (start == nullptr) return nullptr;
+  PrepareBlock(start, size);
+  return start + kGuardBytes;
 }
 
 std::int64_t VariableSizePool::UnitOf(const void* block) const {
@@ -292,6 +404,7 @@ PoolRelease VariableSizePool::Release(void* block) {
   figures_.used_bytes -= size;
   std::uint32_t holder = i;
   bool merged_back = false;
+  bool merged_next = false;
   if (i > 0) {
     const std::uint32_t prev = i - BackLink(units_[i].word);
     if (prev < i && (units_[prev].word & kInUse) == 0) {
@@ -305,6 +418,7 @@ PoolRelease VariableSizePool::Release(void* block) {
     if ((units_[next].word & kInUse) == 0) {
       const std::uint32_t next_length = RunLength(units_[next].word);
       units_[next].word &= ~kRunStart;
+      merged_next = true;
       const std::uint32_t total = RunLength(units_[holder].word) + next_length;
       units_[holder].word = WithLength(units_[holder].word, total);
       if (holder + total < kVariableUnits) {
@@ -314,6 +428,9 @@ PoolRelease VariableSizePool::Release(void* block) {
       units_[next].word = WithBackLink(units_[next].word, RunLength(units_[holder].word));
     }
   }
+  // The longer run first, so that the group's longest changes without a look at the group.
+  SetFreeRun(holder, RunLength(units_[holder].word));
+  if (merged_next) SetFreeRun(next, 0);
   r.answer = intact ? PoolAnswer::kIntact : PoolAnswer::kDamaged;
   return r;
 }
@@ -334,17 +451,18 @@ PoolAnswer VariableSizePool::QuerySize(const void* block, std::uint32_t* size) c
 
 // ---- the huge pool ----
 
-void* HugePool::Alloc(std::uint32_t size, bool force_huge) {
-  if (!force_huge && !IsHugeSize(size)) return nullptr;
-  const PageRegion region = MapPages(size);
-  if (region.address == nullptr) return nullptr;
-  blocks_[reinterpret_cast<std::uintptr_t>(region.address)] = {size, region.bytes};
+bool HugePool::Add(const PageRegion& region, std::uint32_t size) {
+  try {
+    blocks_[reinterpret_cast<std::uintptr_t>(region.address)] = {size, region.bytes};
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   figures_.used_bytes += size;
   figures_.total_bytes += static_cast<std::uint32_t>(region.bytes);
-  return region.address;
+  return true;
 }
 
-PoolRelease HugePool::Release(void* block) {
+PoolRelease HugePool::Remove(void* block, PageRegion* region) {
   PoolRelease r;
   const auto it = blocks_.find(reinterpret_cast<std::uintptr_t>(block));
   if (it == blocks_.end()) return r;
@@ -353,7 +471,7 @@ PoolRelease HugePool::Release(void* block) {
   r.size = it->second.size;
   figures_.used_bytes -= it->second.size;
   figures_.total_bytes -= static_cast<std::uint32_t>(it->second.region_bytes);
-  UnmapPages({block, it->second.region_bytes});
+  *region = {block, it->second.region_bytes};
   blocks_.erase(it);
   return r;
 }
@@ -372,175 +490,462 @@ HugePool::~HugePool() {
   }
 }
 
-// ---- the manager ----
-
-std::unique_ptr<CustomMemoryManager> CustomMemoryManager::Create(Report report) {
-  return std::unique_ptr<CustomMemoryManager>(new CustomMemoryManager(std::move(report)));
-}
-
-CustomMemoryManager::CustomMemoryManager(Report report) : report_(std::move(report)) {}
-
-CustomMemoryManager::~CustomMemoryManager() = default;
+// ---- the address table ----
 
 namespace {
 
-// The index of a slot size among the nine classes.
-int ClassIndex(std::uint32_t slot_size) {
-  return slot_size == 5120 ? 8 : std::countr_zero(slot_size) - 5;
+constexpr std::size_t kLeafEntries = std::size_t{1} << 16;
+
+std::uintptr_t LoadEntry(std::uintptr_t& entry) {
+  return std::atomic_ref(entry).load(std::memory_order_acquire);
 }
 
 }  // namespace
 
-CustomMemoryManager::Located CustomMemoryManager::Locate(const void* block) const {
-  const auto at = reinterpret_cast<std::uintptr_t>(block);
-  if (at >= last_begin_ && at < last_end_) return last_;
-  auto it = ranges_.upper_bound(at);
-  if (it == ranges_.begin()) return {};
-  --it;
-  const Located& pool = it->second;
-  const std::uintptr_t end = pool.fixed != nullptr ? pool.fixed->end() : pool.variable->end();
-  if (at >= end) return {};
-  last_ = pool;
-  last_begin_ = it->first;
-  last_end_ = end;
+PoolMap::~PoolMap() {
+  for (const PageRegion& leaf : leaves_) UnmapPages(leaf);
+  UnmapPages(root_region_);
+}
+
+bool PoolMap::Init() {
+  root_region_ = MapPages(kRootEntries * sizeof(std::uintptr_t));
+  root_ = static_cast<std::uintptr_t*>(root_region_.address);
+  return root_ != nullptr;
+}
+
+ManagedPool* PoolMap::Find(std::uintptr_t at) const {
+  if ((at >> kAddressBits) != 0) return nullptr;
+  const std::uintptr_t leaf = LoadEntry(root_[at >> (kGranuleBits + kLeafBits)]);
+  if (leaf == 0) return nullptr;
+  std::uintptr_t& entry =
+      reinterpret_cast<std::uintptr_t*>(leaf)[(at >> kGranuleBits) % kLeafEntries];
+  return reinterpret_cast<ManagedPool*>(LoadEntry(entry));
+}
+
+bool PoolMap::Set(const ManagedPool& pool, ManagedPool* entry) {
+  const std::uintptr_t first = pool.begin() >> kGranuleBits;
+  const std::uintptr_t last = (pool.end() - 1) >> kGranuleBits;
+  if ((last >> (kAddressBits - kGranuleBits)) != 0) return false;
+  // Every leaf the memory needs is made before any entry is written.
+  for (std::uintptr_t top = first >> kLeafBits; entry != nullptr && top <= last >> kLeafBits;
+       ++top) {
+    if (LoadEntry(root_[top]) != 0) continue;
+    std::lock_guard lock(grow_lock_);
+    if (LoadEntry(root_[top]) != 0) continue;
+    const PageRegion leaf = MapPages(kLeafEntries * sizeof(std::uintptr_t));
+    if (leaf.address == nullptr) return false;
+    try {
+      leaves_.push_back(leaf);
+    } catch (const std::bad_alloc&) {
+      UnmapPages(leaf);
+      return false;
+    }
+    std::atomic_ref(root_[top])
+        .store(reinterpret_cast<std::uintptr_t>(leaf.address), std::memory_order_release);
+  }
+  for (std::uintptr_t g = first; g <= last; ++g) {
+    const std::uintptr_t leaf = LoadEntry(root_[g >> kLeafBits]);
+    if (leaf == 0) continue;  // nothing to clear
+    std::atomic_ref(reinterpret_cast<std::uintptr_t*>(leaf)[g % kLeafEntries])
+        .store(reinterpret_cast<std::uintptr_t>(entry), std::memory_order_release);
+  }
+  return true;
+}
+
+// ---- the manager ----
+
+std::unique_ptr<CustomMemoryManager> CustomMemoryManager::Create(Report report,
+                                                                 const platform::Clock* clock) {
+  std::unique_ptr<CustomMemoryManager> manager(new CustomMemoryManager(std::move(report), clock));
+  if (!manager->map_.Init()) return nullptr;
+  return manager;
+}
+
+CustomMemoryManager::CustomMemoryManager(Report report, const platform::Clock* clock)
+    : report_(std::move(report)), clock_(clock) {
+  last_sweep_ms_.store(NowMs(), std::memory_order_relaxed);
+}
+
+CustomMemoryManager::~CustomMemoryManager() {
+  for (Lock& lock : locks_) {
+    for (const KeptRegion& kept : lock.kept_huge) UnmapPages(kept.region);
+  }
+}
+
+std::int64_t CustomMemoryManager::NowMs() const {
+  if (clock_ != nullptr) return clock_->MonotonicMs();
+  // The coarse clock reads in a few nanoseconds; its ticks of a few milliseconds are plenty for
+  // keeping memory about a second.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void CustomMemoryManager::Count(Lock& lock, int count_as, std::uint32_t bytes, bool allocation) {
+  if (count_as < 0) return;
+  DataIdTotals& t = lock.totals[count_as < kMemoryDataIdCount ? count_as : 0];
+  if (allocation) {
+    t.allocated_bytes += bytes;
+    t.allocations += 1;
+  } else {
+    t.released_bytes += bytes;
+    t.releases += 1;
+  }
+}
+
+ManagedPool* CustomMemoryManager::OpenPool(std::size_t index) {
+  Lock& lock = locks_[index];
+  ManagedPool* pool;
+  if (!lock.kept.empty()) {
+    // The newest kept memory: its pages are the likeliest still in the caches.
+    pool = lock.kept.back();
+    lock.kept.pop_back();
+  } else {
+    MaybeSweep(index);
+    if (!lock.spare.empty()) {
+      pool = lock.spare.back();
+      if (!pool->MapRegion(pool->figures_.total_bytes)) return nullptr;
+      lock.spare.pop_back();
+    } else {
+      std::unique_ptr<ManagedPool> made;
+      if (index == kVariableLock) {
+        made = VariableSizePool::Create();
+      } else {
+        made = FixedSizePool::Create(index == 8 ? 5120 : std::uint32_t{32} << index);
+      }
+      if (made == nullptr) return nullptr;
+      made->lock_index_ = static_cast<std::uint32_t>(index);
+      pool = made.get();
+      lock.owned.push_back(std::move(made));
+    }
+    if (!map_.Set(*pool, pool)) {
+      pool->UnmapRegion();
+      lock.spare.push_back(pool);
+      return nullptr;
+    }
+  }
+  // A pool made anew, whatever memory it has.
+  if (index == kVariableLock) {
+    static_cast<VariableSizePool*>(pool)->Reset();
+  } else {
+    static_cast<FixedSizePool*>(pool)->hint_ = 0;
+  }
+  // A load and a store rather than one atomic addition, which would cost as much as the lock:
+  // pools made one after the other still get rising numbers, and two made at the same moment
+  // under different locks have no order to keep.
+  pool->sequence_ = next_sequence_.load(std::memory_order_relaxed);
+  next_sequence_.store(pool->sequence_ + 1, std::memory_order_relaxed);
+  pool->live_ = true;
+  lock.live.push_back(pool);
   return pool;
 }
 
-void CustomMemoryManager::RemoveFixed(FixedSizePool* pool) {
-  last_begin_ = last_end_ = 0;
-  ranges_.erase(pool->begin());
-  std::erase(by_class_[ClassIndex(pool->figures().granule)], pool);
-  std::erase_if(fixed_, [&](const auto& p) { return p.get() == pool; });
+void CustomMemoryManager::KeepPool(std::size_t index, ManagedPool* pool) {
+  Lock& lock = locks_[index];
+  pool->live_ = false;
+  // Most often the pool last made.
+  if (lock.live.back() == pool) {
+    lock.live.pop_back();
+  } else {
+    std::erase(lock.live, pool);
+  }
+  pool->kept_since_ = ++lock.keep_count;
+  lock.kept.push_back(pool);
+  const std::size_t most = index == kVariableLock ? kKeptVariablePools : kKeptFixedPools;
+  if (lock.kept.size() > most) {
+    GiveBack(index, lock.kept.front());
+    lock.kept.erase(lock.kept.begin());
+  }
 }
 
-void CustomMemoryManager::RemoveVariable(VariableSizePool* pool) {
-  last_begin_ = last_end_ = 0;
-  ranges_.erase(pool->begin());
-  std::erase_if(variable_, [&](const auto& p) { return p.get() == pool; });
+void CustomMemoryManager::GiveBack(std::size_t index, ManagedPool* pool) {
+  map_.Set(*pool, nullptr);
+  pool->UnmapRegion();
+  locks_[index].spare.push_back(pool);
 }
 
-void* CustomMemoryManager::Alloc(std::uint32_t size, bool force_huge) {
-  std::lock_guard lock(lock_);
-  return AllocLocked(size, force_huge);
+void CustomMemoryManager::MaybeSweep(std::size_t held) {
+  const std::int64_t now = NowMs();
+  std::int64_t last = last_sweep_ms_.load(std::memory_order_relaxed);
+  if (now - last < kKeepMs) return;
+  // One thread sweeps; another that comes at the same time goes on.
+  if (!last_sweep_ms_.compare_exchange_strong(last, now, std::memory_order_relaxed)) return;
+  for (std::size_t i = 0; i < kLocks; ++i) {
+    if (i == held) {
+      Sweep(i);
+    } else if (locks_[i].lock.try_lock()) {
+      Sweep(i);
+      locks_[i].lock.unlock();
+    }
+  }
 }
 
-bool CustomMemoryManager::Release(void* block, std::uint32_t* released) {
-  std::lock_guard lock(lock_);
-  return ReleaseLocked(block, released);
+// What was kept before the last sweep has been kept at least a keep time now.
+void CustomMemoryManager::Sweep(std::size_t index) {
+  Lock& lock = locks_[index];
+  while (!lock.kept.empty() && lock.kept.front()->kept_since_ <= lock.swept) {
+    GiveBack(index, lock.kept.front());
+    lock.kept.erase(lock.kept.begin());
+  }
+  while (!lock.kept_huge.empty() && lock.kept_huge.front().kept_since <= lock.swept) {
+    UnmapPages(lock.kept_huge.front().region);
+    lock.kept_huge_bytes -= lock.kept_huge.front().region.bytes;
+    lock.kept_huge.erase(lock.kept_huge.begin());
+  }
+  lock.swept = lock.keep_count;
+}
+
+std::uint8_t* CustomMemoryManager::ClaimFixed(Lock& lock, std::size_t index, std::uint32_t size,
+                                              bool* made) {
+  // The first pool of the class in creation order that has a free slot.
+  for (ManagedPool* pool : lock.live) {
+    auto* fixed = static_cast<FixedSizePool*>(pool);
+    if (fixed->full()) continue;
+    if (std::uint8_t* start = fixed->Claim(size)) return start;
+  }
+  ManagedPool* pool = OpenPool(index);
+  if (pool == nullptr) return nullptr;
+  *made = true;
+  return static_cast<FixedSizePool*>(pool)->Claim(size);
+}
+
+std::uint8_t* CustomMemoryManager::ClaimVariable(Lock& lock, std::uint32_t size, bool* made) {
+  for (ManagedPool* pool : lock.live) {
+    if (std::uint8_t* start = static_cast<VariableSizePool*>(pool)->Claim(size)) return start;
+  }
+  ManagedPool* pool = OpenPool(kVariableLock);
+  if (pool == nullptr) return nullptr;
+  *made = true;
+  return static_cast<VariableSizePool*>(pool)->Claim(size);
+}
+
+void* CustomMemoryManager::Alloc(std::uint32_t size, bool force_huge, int count_as) {
+  if (force_huge || IsHugeSize(size)) return AllocHuge(size, count_as);
+  const std::size_t index =
+      size > kLargestFixedRequest ? kVariableLock : ClassIndex(SizeClassOf(size));
+  Lock& lock = locks_[index];
+  std::uint8_t* start;
+  {
+    std::lock_guard guard(lock.lock);
+    Count(lock, count_as, size, true);
+    bool made = false;
+    start = index == kVariableLock ? ClaimVariable(lock, size, &made)
+                                   : ClaimFixed(lock, index, size, &made);
+    if (start == nullptr) {
+      if (made) report_(index == kVariableLock ? kVariableAllocFailed : kFixedAllocFailed);
+      return nullptr;
+    }
+  }
+  // The block is the caller's from here: its bytes are written without holding others up.
+  PrepareBlock(start, size);
+  return start + kGuardBytes;
+}
+
+void* CustomMemoryManager::AllocHuge(std::uint32_t size, int count_as) {
+  Lock& lock = locks_[kHugeLock];
+  const std::size_t page = PageSize();
+  const std::size_t bytes = (std::size_t{size} + page - 1) / page * page;
+  KeptRegion reuse;
+  {
+    std::lock_guard guard(lock.lock);
+    Count(lock, count_as, size, true);
+    // The newest kept region of the size.
+    for (auto it = lock.kept_huge.end(); it != lock.kept_huge.begin();) {
+      --it;
+      if (it->region.bytes != bytes) continue;
+      if (!huge_.Add(it->region, size)) return nullptr;
+      reuse = *it;
+      lock.kept_huge_bytes -= bytes;
+      lock.kept_huge.erase(it);
+      break;
+    }
+  }
+  if (reuse.region.address != nullptr) {
+    if (reuse.written) std::memset(reuse.region.address, 0, size);
+    return reuse.region.address;
+  }
+  const PageRegion region = MapPages(size);
+  if (region.address == nullptr) return nullptr;
+  std::lock_guard guard(lock.lock);
+  if (!huge_.Add(region, size)) {
+    UnmapPages(region);
+    return nullptr;
+  }
+  MaybeSweep(kHugeLock);
+  return region.address;
+}
+
+bool CustomMemoryManager::ReleaseHuge(void* block, std::uint32_t* released, int count_as) {
+  Lock& lock = locks_[kHugeLock];
+  PageRegion region;
+  bool look;
+  {
+    std::lock_guard guard(lock.lock);
+    const PoolRelease r = huge_.Remove(block, &region);
+    Count(lock, count_as, r.size, false);
+    if (!r.released) {
+      // An address no pool knows ends here.
+      report_(kHugeCorruption);
+      return false;
+    }
+    if (released != nullptr) *released = r.size;
+    look = region.bytes >= kHugeAlwaysLooked || lock.huge_written ||
+           ++lock.huge_unlooked >= kHugeLookEvery;
+    if (look) lock.huge_unlooked = 0;
+  }
+  if (region.bytes > kKeptHugeBytes) {
+    UnmapPages(region);
+    return true;
+  }
+  // A region whose first page was written keeps its pages and is cleared when it serves again:
+  // writing zeros over pages in place costs far less than dropping them and faulting them in
+  // anew. Other regions have their pages dropped, which makes all of them read as zeros in one
+  // system call. Either way the next block gets zeros; the look at the first page (a system
+  // call of its own) only picks the cheaper way, so while blocks of less than a mebibyte come
+  // back untouched it is taken now and then only. Larger blocks are always looked at: pages
+  // dropped by a wrong guess would each cost a fault.
+  bool written = false;
+  if (look) {
+    unsigned char first_page = 0;
+    written = ::mincore(region.address, PageSize(), &first_page) == 0 && (first_page & 1) != 0;
+  }
+  if (!written && ::madvise(region.address, region.bytes, MADV_DONTNEED) != 0) {
+    UnmapPages(region);
+    return true;
+  }
+  std::vector<PageRegion> surplus;
+  {
+    std::lock_guard guard(lock.lock);
+    if (look) lock.huge_written = written;
+    lock.kept_huge.push_back({region, written, ++lock.keep_count});
+    lock.kept_huge_bytes += region.bytes;
+    while (lock.kept_huge_bytes > kKeptHugeBytes || lock.kept_huge.size() > kKeptHugeRegions) {
+      surplus.push_back(lock.kept_huge.front().region);
+      lock.kept_huge_bytes -= lock.kept_huge.front().region.bytes;
+      lock.kept_huge.erase(lock.kept_huge.begin());
+    }
+    MaybeSweep(kHugeLock);
+  }
+  for (const PageRegion& r : surplus) UnmapPages(r);
+  return true;
+}
+
+bool CustomMemoryManager::Release(void* block, std::uint32_t* released, int count_as) {
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  if (ManagedPool* pool = map_.Find(at)) {
+    const std::size_t index = pool->lock_index_;
+    Lock& lock = locks_[index];
+    std::lock_guard guard(lock.lock);
+    // The table is read without the lock: the pool may have emptied and its memory gone
+    // meanwhile, which only an address already released can meet.
+    if (pool->live_ && at >= pool->begin() && at < pool->end()) {
+      PoolRelease r;
+      std::u16string_view corruption;
+      if (index == kVariableLock) {
+        r = static_cast<VariableSizePool*>(pool)->Release(block);
+        corruption = kVariableCorruption;
+      } else {
+        r = static_cast<FixedSizePool*>(pool)->Release(block);
+        corruption = kFixedCorruption;
+      }
+      Count(lock, count_as, r.size, false);
+      if (r.released) {
+        if (released != nullptr) *released = r.size;
+        // A pool that a release emptied goes, also when the block's guards were damaged.
+        if (pool->figures_.used_count == 0) KeepPool(index, pool);
+      }
+      if (r.answer == PoolAnswer::kIntact) return true;
+      report_(corruption);
+      return false;
+    }
+  }
+  return ReleaseHuge(block, released, count_as);
 }
 
 bool CustomMemoryManager::QuerySize(const void* block, std::uint32_t* size) {
-  std::lock_guard lock(lock_);
-  return QuerySizeLocked(block, size);
-}
-
-void CustomMemoryManager::GetStatistics(PoolStatistics* out) {
-  std::lock_guard lock(lock_);
-  GetStatisticsLocked(out);
-}
-
-void* CustomMemoryManager::AllocLocked(std::uint32_t size, bool force_huge) {
-  if (force_huge || IsHugeSize(size)) return huge_.Alloc(size, force_huge);
-  if (size > kLargestFixedRequest) {
-    for (const auto& pool : variable_) {
-      if (void* block = pool->Alloc(size)) return block;
-    }
-    std::unique_ptr<VariableSizePool> pool = VariableSizePool::Create();
-    if (pool == nullptr) return nullptr;
-    VariableSizePool* made = pool.get();
-    variable_.push_back(std::move(pool));
-    ranges_[made->begin()] = {nullptr, made};
-    if (void* block = made->Alloc(size)) return block;
-    report_(kVariableAllocFailed);
-    return nullptr;
-  }
-  const std::uint32_t slot_size = SizeClassOf(size);
-  std::vector<FixedSizePool*>& pools = by_class_[ClassIndex(slot_size)];
-  // The first pool of the class in creation order that has a free slot.
-  for (FixedSizePool* pool : pools) {
-    if (!pool->full()) {
-      if (void* block = pool->Alloc(size)) return block;
-    }
-  }
-  std::unique_ptr<FixedSizePool> pool = FixedSizePool::Create(slot_size);
-  if (pool == nullptr) return nullptr;
-  FixedSizePool* made = pool.get();
-  fixed_.push_back(std::move(pool));
-  pools.push_back(made);
-  ranges_[made->begin()] = {made, nullptr};
-  if (void* block = made->Alloc(size)) return block;
-  report_(kFixedAllocFailed);
-  return nullptr;
-}
-
-bool CustomMemoryManager::ReleaseLocked(void* block, std::uint32_t* released) {
-  const Located pool = Locate(block);
-  PoolRelease r;
-  std::u16string_view corruption = kHugeCorruption;
-  if (pool.fixed != nullptr) {
-    r = pool.fixed->Release(block);
-    corruption = kFixedCorruption;
-  } else if (pool.variable != nullptr) {
-    r = pool.variable->Release(block);
-    corruption = kVariableCorruption;
-  } else {
-    r = huge_.Release(block);
-  }
-  if (r.released && released != nullptr) *released = r.size;
-  // A pool that a release emptied is given back, also when the block's guards were damaged.
-  if (r.released && pool.fixed != nullptr && pool.fixed->figures().used_count == 0) {
-    RemoveFixed(pool.fixed);
-  } else if (r.released && pool.variable != nullptr && pool.variable->figures().used_count == 0) {
-    RemoveVariable(pool.variable);
-  }
-  if (r.answer == PoolAnswer::kIntact) return true;
-  report_(corruption);
-  return false;
-}
-
-bool CustomMemoryManager::QuerySizeLocked(const void* block, std::uint32_t* size) {
-  const Located pool = Locate(block);
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
   std::uint32_t n = 0;
-  PoolAnswer answer;
-  std::u16string_view corruption = kHugeCorruption;
-  if (pool.fixed != nullptr) {
-    answer = pool.fixed->QuerySize(block, &n);
-    corruption = kFixedCorruption;
-  } else if (pool.variable != nullptr) {
-    answer = pool.variable->QuerySize(block, &n);
-    corruption = kVariableCorruption;
-  } else {
-    answer = huge_.QuerySize(block, &n);
+  if (ManagedPool* pool = map_.Find(at)) {
+    const std::size_t index = pool->lock_index_;
+    std::lock_guard guard(locks_[index].lock);
+    if (pool->live_ && at >= pool->begin() && at < pool->end()) {
+      const PoolAnswer answer = index == kVariableLock
+                                    ? static_cast<VariableSizePool*>(pool)->QuerySize(block, &n)
+                                    : static_cast<FixedSizePool*>(pool)->QuerySize(block, &n);
+      if (answer == PoolAnswer::kIntact) {
+        if (size != nullptr) *size = n;
+        return true;
+      }
+      report_(index == kVariableLock ? kVariableCorruption : kFixedCorruption);
+      return false;
+    }
   }
-  if (answer == PoolAnswer::kIntact) {
+  std::lock_guard guard(locks_[kHugeLock].lock);
+  if (huge_.QuerySize(block, &n) == PoolAnswer::kIntact) {
     if (size != nullptr) *size = n;
     return true;
   }
-  report_(corruption);
+  report_(kHugeCorruption);
   return false;
 }
 
-void CustomMemoryManager::GetStatisticsLocked(PoolStatistics* out) {
-  *out = PoolStatistics{};
-  for (std::uint32_t kind = 0; kind < 3; ++kind) out->summary[kind].kind = kind;
-  const auto record = [](std::uint32_t kind, const PoolFigures& f) {
-    return PoolRecord{kind, f.total_bytes, f.used_bytes, f.used_count, f.granule};
-  };
-  for (const auto& pool : fixed_) {
-    out->fixed.push_back(record(0, pool->figures()));
-    out->summary[0].count += 1;
-    out->summary[0].total_bytes += pool->figures().total_bytes;
-    out->summary[0].used_bytes += pool->figures().used_bytes;
+void CustomMemoryManager::GetStatistics(PoolStatistics* out, DataIdTable* totals) {
+  for (Lock& lock : locks_) lock.lock.lock();
+  if (out != nullptr) {
+    *out = PoolStatistics{};
+    for (std::uint32_t kind = 0; kind < 3; ++kind) out->summary[kind].kind = kind;
+    const auto record = [](std::uint32_t kind, const PoolFigures& f) {
+      return PoolRecord{kind, f.total_bytes, f.used_bytes, f.used_count, f.granule};
+    };
+    // The fixed pools of all classes in the order they were made.
+    std::vector<const ManagedPool*> fixed;
+    for (std::size_t i = 0; i < kVariableLock; ++i) {
+      fixed.insert(fixed.end(), locks_[i].live.begin(), locks_[i].live.end());
+    }
+    std::sort(fixed.begin(), fixed.end(), [](const ManagedPool* a, const ManagedPool* b) {
+      return a->sequence_ < b->sequence_;
+    });
+    for (const ManagedPool* pool : fixed) out->fixed.push_back(record(0, pool->figures()));
+    for (const ManagedPool* pool : locks_[kVariableLock].live) {
+      out->variable.push_back(record(1, pool->figures()));
+    }
+    for (std::uint32_t kind = 0; kind < 2; ++kind) {
+      for (const PoolRecord& r : kind == 0 ? out->fixed : out->variable) {
+        out->summary[kind].count += 1;
+        out->summary[kind].total_bytes += r.total_bytes;
+        out->summary[kind].used_bytes += r.used_bytes;
+      }
+    }
+    out->summary[2].count = huge_.entries();
+    out->summary[2].total_bytes = huge_.figures().total_bytes;
+    out->summary[2].used_bytes = huge_.figures().used_bytes;
   }
-  for (const auto& pool : variable_) {
-    out->variable.push_back(record(1, pool->figures()));
-    out->summary[1].count += 1;
-    out->summary[1].total_bytes += pool->figures().total_bytes;
-    out->summary[1].used_bytes += pool->figures().used_bytes;
+  if (totals != nullptr) {
+    *totals = DataIdTable{};
+    for (const Lock& lock : locks_) {
+      for (int id = 0; id < kMemoryDataIdCount; ++id) {
+        (*totals)[id].allocated_bytes += lock.totals[id].allocated_bytes;
+        (*totals)[id].released_bytes += lock.totals[id].released_bytes;
+        (*totals)[id].allocations += lock.totals[id].allocations;
+        (*totals)[id].releases += lock.totals[id].releases;
+      }
+    }
   }
-  out->summary[2].count = huge_.entries();
-  out->summary[2].total_bytes = huge_.figures().total_bytes;
-  out->summary[2].used_bytes = huge_.figures().used_bytes;
+  for (Lock& lock : locks_) lock.lock.unlock();
+}
+
+DataIdTotals CustomMemoryManager::Totals(int data_id) {
+  DataIdTotals sum;
+  if (data_id < 0 || data_id >= kMemoryDataIdCount) return sum;
+  for (Lock& lock : locks_) {
+    std::lock_guard guard(lock.lock);
+    const DataIdTotals& t = lock.totals[data_id];
+    sum.allocated_bytes += t.allocated_bytes;
+    sum.released_bytes += t.released_bytes;
+    sum.allocations += t.allocations;
+    sum.releases += t.releases;
+  }
+  return sum;
 }
 
 }  // namespace rirade

@@ -4,22 +4,39 @@
 // blocks (one per size class), variable-size pools of 4 MiB cut into 1 KiB units for medium
 // blocks, and a huge pool whose every block is a page allocation of its own. Blocks of the first
 // two kinds sit between 8 guard bytes of 0xCE and 8 of 0xDE, tested on release and size
-// queries; a pool that becomes empty is given back at once.
+// queries.
 //
 // The bookkeeping lives outside the blocks: free slots are found through a bitmap, the pool of
-// an address through a map of address ranges and a huge block through a hash of its address, so
-// an address the pools never handed out is recognised before any byte near it is read.
+// an address through a table of 64 KiB address granules and a huge block through a hash of its
+// address, so an address the pools never handed out is recognised before any byte near it is
+// read.
+//
+// A pool that becomes empty leaves the manager's lists at once, as if destroyed, and the next
+// pool of its kind starts as a new one would (hint 0, last in the creation order); only its
+// memory is kept a short while for that next pool, as is a released huge block's region for
+// the next huge block of the same size, so a block that comes and goes alone costs no system
+// call. Kept memory goes back once it has waited one to two seconds (as noticed when a pool is
+// mapped afresh or a huge block comes or goes), when more is kept than a few pools' worth, and
+// with the manager.
+//
+// Each size class, the variable pools and the huge pool answer to a lock of their own, which
+// also guards the accounting totals of the requests it served: threads working on different
+// kinds of block never wait for each other, and a counted request takes one lock.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "Modules/Rirade/spin_lock.h"
+
+namespace platform {
+class Clock;
+}
 
 namespace rirade {
 
@@ -42,8 +59,18 @@ inline constexpr std::uint32_t kLargestFixedRequest = 5104;
 inline constexpr std::uint32_t kVariableUnits = 4096;
 inline constexpr std::uint32_t kVariableUnitBytes = 1024;
 
+// The accounting's totals of one data id.
+inline constexpr int kMemoryDataIdCount = 82;
+struct DataIdTotals {
+  std::uint64_t allocated_bytes = 0;
+  std::uint64_t released_bytes = 0;
+  std::uint64_t allocations = 0;
+  std::uint64_t releases = 0;
+};
+using DataIdTable = std::array<DataIdTotals, kMemoryDataIdCount>;
+
 // What a pool answers about an address.
-enum class PoolAnswer {
+enum class PoolAnswer : std::uint8_t {
   kIntact = 0,   // the pool's block, guards intact (released, or its size given)
   kDamaged = 1,  // inside the pool, but a guard is damaged or no live block starts there
   kNotMine = 2,  // not this pool's address
@@ -63,57 +90,78 @@ struct PoolFigures {
   std::uint32_t used_bytes = 0;   // requested sizes of the live blocks
 };
 
-class FixedSizePool {
+// What fixed and variable pools share: their memory, their figures, and what the manager keeps
+// with each (see CustomMemoryManager).
+class ManagedPool {
+ public:
+  virtual ~ManagedPool();
+  ManagedPool(const ManagedPool&) = delete;
+  ManagedPool& operator=(const ManagedPool&) = delete;
+
+  std::uintptr_t begin() const { return reinterpret_cast<std::uintptr_t>(region_.address); }
+  std::uintptr_t end() const { return begin() + region_.bytes; }
+  const PoolFigures& figures() const { return figures_; }
+
+ protected:
+  ManagedPool() = default;
+  // Memory that starts on a 64 KiB boundary and spans whole 64 KiB granules (every pool size is
+  // a multiple of that), so that no two pools share a granule.
+  bool MapRegion(std::size_t bytes);
+  void UnmapRegion();
+
+  PageRegion region_;
+  PoolFigures figures_;
+
+ private:
+  friend class CustomMemoryManager;
+  std::uint32_t lock_index_ = 0;  // which of the manager's locks guards the pool; never changes
+  bool live_ = false;             // in its lock's list (not kept for a next pool, not spare)
+  std::uint64_t sequence_ = 0;    // place in the creation order across all fixed pools
+  std::uint64_t kept_since_ = 0;  // the lock's keep count when the pool's memory was kept
+};
+
+class FixedSizePool final : public ManagedPool {
  public:
   static constexpr std::uint32_t kMaxSlots = 2048;
 
   // Null when the system has no memory for the slab.
   static std::unique_ptr<FixedSizePool> Create(std::uint32_t slot_size);
-  ~FixedSizePool();
-  FixedSizePool(const FixedSizePool&) = delete;
-  FixedSizePool& operator=(const FixedSizePool&) = delete;
 
   void* Alloc(std::uint32_t size);
   PoolRelease Release(void* block);
   PoolAnswer QuerySize(const void* block, std::uint32_t* size) const;
 
   bool full() const { return figures_.used_count == slot_count_; }
-  std::uintptr_t begin() const { return reinterpret_cast<std::uintptr_t>(slab_.address); }
-  std::uintptr_t end() const { return begin() + figures_.total_bytes; }
-  const PoolFigures& figures() const { return figures_; }
   std::uint32_t slot_count() const { return slot_count_; }
   std::uint32_t hint() const { return hint_; }
   // The requested size of a live slot, or nothing for a free one (for the tests' model).
   std::uint32_t SlotWord(std::uint32_t slot) const { return slot_words_[slot]; }
 
  private:
-  FixedSizePool(PageRegion slab, std::uint32_t slot_size, std::uint32_t slots);
+  friend class CustomMemoryManager;
+  FixedSizePool(std::uint32_t slot_size, std::uint32_t slots);
+  // Takes a slot for a block and counts it without writing the block's bytes, which the manager
+  // does after letting its lock go. Null when no slot is free.
+  std::uint8_t* Claim(std::uint32_t size);
   // The slot a block address starts, or -1 when it starts none.
   std::int64_t SlotOf(const void* block) const;
   std::int64_t FindFree(std::uint32_t from, std::uint32_t to) const;
 
-  PageRegion slab_;
-  PoolFigures figures_;
   std::uint32_t slot_count_;
   std::uint32_t hint_ = 0;
+  std::uint32_t free_words_ = 0;              // bit w set while free_bits_[w] holds a free slot
   std::uint32_t slot_words_[kMaxSlots] = {};  // 0 free, else size * 2 + 1
   std::uint64_t free_bits_[kMaxSlots / 64] = {};
 };
 
-class VariableSizePool {
+class VariableSizePool final : public ManagedPool {
  public:
   static std::unique_ptr<VariableSizePool> Create();
-  ~VariableSizePool();
-  VariableSizePool(const VariableSizePool&) = delete;
-  VariableSizePool& operator=(const VariableSizePool&) = delete;
 
   void* Alloc(std::uint32_t size);
   PoolRelease Release(void* block);
   PoolAnswer QuerySize(const void* block, std::uint32_t* size) const;
 
-  std::uintptr_t begin() const { return reinterpret_cast<std::uintptr_t>(region_.address); }
-  std::uintptr_t end() const { return begin() + figures_.total_bytes; }
-  const PoolFigures& figures() const { return figures_; }
   std::uint32_t hint() const { return hint_; }
 
   // A unit's descriptor: bit 0 in use, bit 1 starts a run, bits 2-15 the run's length in units,
@@ -125,21 +173,37 @@ class VariableSizePool {
   const Unit& unit(std::uint32_t i) const { return units_[i]; }
 
  private:
-  explicit VariableSizePool(PageRegion region);
+  friend class CustomMemoryManager;
+  VariableSizePool();
+  // As FixedSizePool::Claim.
+  std::uint8_t* Claim(std::uint32_t size);
   void Take(std::uint32_t run, std::uint32_t units, std::uint32_t size, bool fast_path);
   // The unit a block address starts, or -1.
   std::int64_t UnitOf(const void* block) const;
+  // A fresh pool's state: one free run and hint 0.
+  void Reset();
+  void SetFreeRun(std::uint32_t unit, std::uint32_t length);
+  std::int64_t FirstFit(std::uint32_t units);
 
-  PageRegion region_;
-  PoolFigures figures_;
+  // The first fit is found without a walk over the runs: per unit the length of the free run
+  // it starts (else 0), and per group of 64 units a bound on the longest of those.
+  static constexpr std::uint32_t kGroupUnits = 64;
+  static constexpr int kGroups = kVariableUnits / kGroupUnits;
+
   std::uint32_t hint_ = 0;
   std::unique_ptr<Unit[]> units_;
+  std::unique_ptr<std::uint16_t[]> free_runs_;
+  std::uint16_t group_most_[kGroups] = {};
 };
 
+// The huge blocks' record: each is a page allocation of its own that the manager makes and
+// gives back; the pool knows them by address.
 class HugePool {
  public:
-  void* Alloc(std::uint32_t size, bool force_huge);
-  PoolRelease Release(void* block);
+  // Records a block; false when the record cannot grow.
+  bool Add(const PageRegion& region, std::uint32_t size);
+  // Forgets a block and hands out its region.
+  PoolRelease Remove(void* block, PageRegion* region);
   PoolAnswer QuerySize(const void* block, std::uint32_t* size) const;
   ~HugePool();
 
@@ -153,6 +217,36 @@ class HugePool {
   };
   PoolFigures figures_;
   std::unordered_map<std::uintptr_t, Entry> blocks_;
+};
+
+// Which fixed or variable pool holds an address, read without a lock: a table of 64 KiB
+// granules in two levels of page allocations, made as addresses need them and kept while the
+// table lives. An entry names the pool whose memory spans the granule, or nothing.
+class PoolMap {
+ public:
+  PoolMap() = default;
+  ~PoolMap();
+  PoolMap(const PoolMap&) = delete;
+  PoolMap& operator=(const PoolMap&) = delete;
+
+  // False when the system has no memory for the table (nothing changes then).
+  bool Init();
+  ManagedPool* Find(std::uintptr_t at) const;
+  // Names `pool` for its memory's granules, or nothing; false when a level cannot be made or the
+  // memory lies past the addresses the table covers.
+  bool Set(const ManagedPool& pool, ManagedPool* entry);
+
+ private:
+  static constexpr unsigned kGranuleBits = 16;
+  static constexpr unsigned kLeafBits = 16;
+  static constexpr unsigned kAddressBits = 48;
+  static constexpr std::size_t kRootEntries = std::size_t{1}
+                                              << (kAddressBits - kGranuleBits - kLeafBits);
+
+  PageRegion root_region_;
+  std::uintptr_t* root_ = nullptr;  // leaf addresses
+  SpinLock grow_lock_;              // making a leaf
+  std::vector<PageRegion> leaves_;  // under the grow lock
 };
 
 // What the memory report prints of the pools.
@@ -178,28 +272,31 @@ struct PoolStatistics {
 class CustomMemoryManager {
  public:
   // Where the manager's messages go: the error log when the error report option is set, else
-  // the message log. Called with the manager's lock held.
+  // the message log. Called with one of the manager's locks held, from any thread that asks.
   using Report = std::function<void(std::u16string_view)>;
 
-  static std::unique_ptr<CustomMemoryManager> Create(Report report);
+  // Null when the system has no memory for the manager's tables. `clock` times how long memory
+  // is kept for a next pool; without one the system's monotonic clock does.
+  static std::unique_ptr<CustomMemoryManager> Create(Report report,
+                                                     const platform::Clock* clock = nullptr);
   ~CustomMemoryManager();
   CustomMemoryManager(const CustomMemoryManager&) = delete;
   CustomMemoryManager& operator=(const CustomMemoryManager&) = delete;
 
-  void* Alloc(std::uint32_t size, bool force_huge);
+  // A data id of 0..81 under which a request is also counted in the accounting totals, or this.
+  static constexpr int kUncounted = -1;
+
+  void* Alloc(std::uint32_t size, bool force_huge, int count_as = kUncounted);
   // True when the block was released intact; `released` receives its requested size when a
   // pool recognised it.
-  bool Release(void* block, std::uint32_t* released);
+  bool Release(void* block, std::uint32_t* released, int count_as = kUncounted);
   bool QuerySize(const void* block, std::uint32_t* size);
-  void GetStatistics(PoolStatistics* out);
+  // The pool statistics and, when asked, the accounting totals, taken at one moment.
+  void GetStatistics(PoolStatistics* out, DataIdTable* totals = nullptr);
+  DataIdTotals Totals(int data_id);
 
-  // The manager's lock, for a caller that keeps more under it (the global allocator counts its
-  // totals there), and the same operations for a caller that holds it.
-  SpinLock& lock() { return lock_; }
-  void* AllocLocked(std::uint32_t size, bool force_huge);
-  bool ReleaseLocked(void* block, std::uint32_t* released);
-  bool QuerySizeLocked(const void* block, std::uint32_t* size);
-  void GetStatisticsLocked(PoolStatistics* out);
+  // How long emptied pools' memory and released huge regions are kept for reuse.
+  static constexpr std::int64_t kKeepMs = 1000;
 
   static constexpr std::u16string_view kFixedAllocFailed =
       u"Custom Memory Manager (Fixed-Size Pool): Memory Allocate Failed.";
@@ -213,26 +310,64 @@ class CustomMemoryManager {
       u"Custom Memory Manager (Huge-Size Pool): Memory Corruption.";
 
  private:
-  explicit CustomMemoryManager(Report report);
-  struct Located {
-    FixedSizePool* fixed = nullptr;
-    VariableSizePool* variable = nullptr;
+  // Locks 0 to 8 are the size classes (32 to 4096 by powers of two, then 5120), 9 the variable
+  // pools, 10 the huge pool.
+  static constexpr std::size_t kVariableLock = 9;
+  static constexpr std::size_t kHugeLock = 10;
+  static constexpr std::size_t kLocks = 11;
+
+  struct KeptRegion {
+    PageRegion region;
+    bool written = false;  // cleared when it serves again, else its pages were dropped
+    std::uint64_t kept_since = 0;
   };
-  Located Locate(const void* block) const;
-  void RemoveFixed(FixedSizePool* pool);
-  void RemoveVariable(VariableSizePool* pool);
+  // One lock and what it guards. Pool objects stay while the manager lives, whether live, kept
+  // with their memory or spare without it, so an address table entry read without the lock
+  // always names an object that can be asked under the lock whether it is live.
+  struct alignas(64) Lock {
+    SpinLock lock;
+    std::vector<ManagedPool*> live;  // creation order
+    std::vector<ManagedPool*> kept;  // emptied, with their memory; oldest first
+    std::vector<ManagedPool*> spare;
+    std::vector<std::unique_ptr<ManagedPool>> owned;
+    std::vector<KeptRegion> kept_huge;  // released huge regions, oldest first
+    std::size_t kept_huge_bytes = 0;
+    bool huge_written = true;  // the last released huge block looked at had been written
+    std::uint32_t huge_unlooked = 0;
+    std::uint64_t keep_count = 0;  // memory kept so far
+    std::uint64_t swept = 0;       // keep_count at the last sweep
+    DataIdTable totals{};
+  };
+
+  CustomMemoryManager(Report report, const platform::Clock* clock);
+  std::int64_t NowMs() const;
+  void Count(Lock& lock, int count_as, std::uint32_t bytes, bool allocation);
+
+  // The first live pool of a lock that serves the request, else a new one. Null when none can
+  // be had; `made` tells whether a pool was made for the request (so that its failure to serve
+  // is reported).
+  std::uint8_t* ClaimFixed(Lock& lock, std::size_t index, std::uint32_t size, bool* made);
+  std::uint8_t* ClaimVariable(Lock& lock, std::uint32_t size, bool* made);
+  // A pool made anew: kept memory when there is some, else a spare or new object with fresh
+  // memory. Appended to the lock's live list; null when no memory can be had.
+  ManagedPool* OpenPool(std::size_t index);
+  // An emptied pool leaves the live list; its memory is kept for the lock's next pool.
+  void KeepPool(std::size_t index, ManagedPool* pool);
+  void GiveBack(std::size_t index, ManagedPool* pool);
+  void* AllocHuge(std::uint32_t size, int count_as);
+  bool ReleaseHuge(void* block, std::uint32_t* released, int count_as);
+  // Gives back, once a keep time has passed since the last sweep, what every lock kept before
+  // that sweep. `held` is the lock the caller holds; the others are skipped while busy.
+  void MaybeSweep(std::size_t held);
+  void Sweep(std::size_t index);
 
   Report report_;
-  SpinLock lock_;
-  std::vector<std::unique_ptr<FixedSizePool>> fixed_;  // creation order
-  // The pools of each size class (32 to 4096 by powers of two, then 5120), in creation order.
-  std::vector<FixedSizePool*> by_class_[9];
-  std::vector<std::unique_ptr<VariableSizePool>> variable_;  // creation order
-  std::map<std::uintptr_t, Located> ranges_;                 // start address -> pool
-  // The pool of the last address located: a block is most often released near the last one.
-  mutable Located last_;
-  mutable std::uintptr_t last_begin_ = 0, last_end_ = 0;
-  HugePool huge_;
+  const platform::Clock* clock_;
+  PoolMap map_;
+  Lock locks_[kLocks];
+  HugePool huge_;  // under the huge lock
+  std::atomic<std::uint64_t> next_sequence_{0};
+  std::atomic<std::int64_t> last_sweep_ms_{0};
 };
 
 }  // namespace rirade

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/Rirade/utf16.h"
+#include "platform/clock.h"
 
 namespace rirade {
 namespace {
@@ -17,9 +20,17 @@ namespace {
 // A manager whose messages are kept for the test.
 struct Manager {
   std::vector<std::u16string> messages;
+  platform::ManualClock clock;
   std::unique_ptr<CustomMemoryManager> pools = CustomMemoryManager::Create(
-      [this](std::u16string_view text) { messages.emplace_back(text); });
+      [this](std::u16string_view text) { messages.emplace_back(text); }, &clock);
 };
+
+// Whether the page of an address is mapped in the process.
+bool Mapped(const void* at) {
+  const auto page = reinterpret_cast<std::uintptr_t>(at) / PageSize() * PageSize();
+  unsigned char resident = 0;
+  return ::mincore(reinterpret_cast<void*>(page), PageSize(), &resident) == 0;
+}
 
 TEST(MemoryPoolsTest, SizeClassesAndTheHugeRule) {
   const std::pair<std::uint32_t, std::uint32_t> classes[] = {
@@ -217,7 +228,8 @@ TEST(MemoryPoolsTest, RandomLoadAgreesWithTheModel) {
   EXPECT_TRUE(m.messages.empty());
 }
 
-// Runs tile the region and no two free runs stand side by side, whatever the order of releases.
+// Runs tile the region and no two free runs stand side by side, whatever the order of releases;
+// a block takes the hint's run when it fits, else the first free run that does.
 TEST(MemoryPoolsTest, VariablePoolRunsTileAndFreeRunsMerge) {
   auto pool = VariableSizePool::Create();
   ASSERT_NE(pool, nullptr);
@@ -249,9 +261,28 @@ TEST(MemoryPoolsTest, VariablePoolRunsTileAndFreeRunsMerge) {
   for (int step = 0; step < 3000; ++step) {
     if (live.empty() || rng() % 2 == 0) {
       const std::uint32_t size = 5105 + rng() % 60000;
-      void* block = pool->Alloc(size);
-      if (block == nullptr) continue;
       const std::uint32_t units = (size + 16 + 1023) / 1024;
+      const auto fits = [&](std::uint32_t i) {
+        const std::uint32_t w = pool->unit(i).word;
+        return (w & 3) == 2 && ((w >> 2) & 0x3FFF) >= units;
+      };
+      std::int64_t expected = -1;
+      if (pool->hint() < kVariableUnits && fits(pool->hint())) {
+        expected = pool->hint();
+      } else {
+        for (std::uint32_t p = 0; p < kVariableUnits && expected < 0;
+             p += (pool->unit(p).word >> 2) & 0x3FFF) {
+          if (fits(p)) expected = p;
+        }
+      }
+      void* block = pool->Alloc(size);
+      ASSERT_EQ(block == nullptr, expected < 0) << "step " << step;
+      if (block == nullptr) continue;
+      ASSERT_EQ(
+          (static_cast<std::uint8_t*>(block) - 8 - reinterpret_cast<std::uint8_t*>(pool->begin())) /
+              1024,
+          expected)
+          << "step " << step;
       live.emplace_back(block, units);
       used_units += units;
     } else {
@@ -280,6 +311,222 @@ TEST(MemoryPoolsTest, VariablePoolRunsTileAndFreeRunsMerge) {
   check();
   EXPECT_EQ(pool->unit(0).word & 3, 2u) << "a free run";
   EXPECT_EQ((pool->unit(0).word >> 2) & 0x3FFF, 15u);
+}
+
+// The slot a fixed pool picks is the first free one from its hint on, then from slot 0, with the
+// hint moved by releases only: checked against a plain scan of the slots under random load.
+TEST(MemoryPoolsTest, FixedPoolSlotsFollowTheHintRule) {
+  for (std::uint32_t slot_size : {32u, 2048u}) {
+    auto pool = FixedSizePool::Create(slot_size);
+    ASSERT_NE(pool, nullptr);
+    const std::uint32_t slots = pool->slot_count();
+    std::vector<bool> used(slots, false);
+    std::uint32_t hint = 0;
+    std::mt19937 rng(slot_size);
+    const auto slot_of = [&](void* block) {
+      return static_cast<std::uint32_t>(
+          (static_cast<std::uint8_t*>(block) - 8 - reinterpret_cast<std::uint8_t*>(pool->begin())) /
+          slot_size);
+    };
+    for (int step = 0; step < 20000; ++step) {
+      // Long runs of one kind fill the pool up and empty it, so every word of the bitmap fills.
+      const bool fill = (step / 3000) % 2 == 0 ? rng() % 8 != 0 : rng() % 8 == 0;
+      if (fill) {
+        std::int64_t expected = -1;
+        for (std::uint32_t k = 0; k < slots && expected < 0; ++k) {
+          const std::uint32_t i = (hint + k) % slots;
+          if (!used[i]) expected = i;
+        }
+        void* block = pool->Alloc(8);
+        if (expected < 0) {
+          ASSERT_EQ(block, nullptr);
+          continue;
+        }
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(slot_of(block), expected) << "step " << step << ", hint " << hint;
+        used[expected] = true;
+      } else {
+        const std::uint32_t i = rng() % slots;
+        if (!used[i]) continue;
+        void* block =
+            reinterpret_cast<std::uint8_t*>(pool->begin()) + std::size_t{i} * slot_size + 8;
+        ASSERT_EQ(pool->Release(block).answer, PoolAnswer::kIntact);
+        used[i] = false;
+        hint = i;
+      }
+      ASSERT_EQ(pool->hint(), hint);
+    }
+  }
+}
+
+// An emptied pool is gone from the lists at once and the next pool of its class starts afresh;
+// only its memory serves that pool, for a while, and then goes back.
+TEST(MemoryPoolsTest, EmptiedPoolsMemoryServesTheNextPoolForAWhile) {
+  Manager m;
+  void* x = m.pools->Alloc(64, false);
+  void* y = m.pools->Alloc(64, false);
+  void* medium = m.pools->Alloc(8000, false);
+  void* small = m.pools->Alloc(16, false);
+  ASSERT_TRUE(x && y && medium && small);
+  m.pools->Release(x, nullptr);
+  m.pools->Release(y, nullptr);  // the hint is y's slot now, and the pool empty
+  m.pools->Release(medium, nullptr);
+  PoolStatistics s;
+  m.pools->GetStatistics(&s);
+  ASSERT_EQ(s.fixed.size(), 1u);
+  EXPECT_EQ(s.fixed[0].granule, 32u);
+  EXPECT_TRUE(s.variable.empty());
+  EXPECT_TRUE(Mapped(x) && Mapped(medium));
+
+  // The new pool comes after the 32-byte one and takes its first slot, as a new pool does.
+  auto* again = static_cast<std::uint8_t*>(m.pools->Alloc(60, false));
+  EXPECT_EQ(again, x) << "the kept memory serves, from slot 0";
+  for (int i = 0; i < 60; ++i) ASSERT_EQ(again[i], 0);
+  m.pools->GetStatistics(&s);
+  ASSERT_EQ(s.fixed.size(), 2u);
+  EXPECT_EQ(s.fixed[0].granule, 32u);
+  EXPECT_EQ(s.fixed[1].granule, 128u);
+  EXPECT_EQ(s.fixed[1].used_count, 1u);
+  m.pools->Release(again, nullptr);
+  m.pools->Release(small, nullptr);
+
+  // A sweep after a second marks what is kept; the next one, a second on, gives it back. Huge
+  // blocks are what makes the manager look at its clock here.
+  m.clock.AdvanceMs(CustomMemoryManager::kKeepMs);
+  m.pools->Release(m.pools->Alloc(1, true), nullptr);
+  EXPECT_TRUE(Mapped(x) && Mapped(medium) && Mapped(small));
+  m.clock.AdvanceMs(CustomMemoryManager::kKeepMs);
+  m.pools->Release(m.pools->Alloc(1, true), nullptr);
+  EXPECT_FALSE(Mapped(x));
+  EXPECT_FALSE(Mapped(medium));
+  EXPECT_FALSE(Mapped(small));
+  EXPECT_TRUE(m.messages.empty());
+
+  // Memory that went back is mapped afresh for the next pool; blocks still come zero-filled.
+  auto* fresh = static_cast<std::uint8_t*>(m.pools->Alloc(100, false));
+  ASSERT_NE(fresh, nullptr);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(fresh[i], 0);
+  std::uint32_t size = 0;
+  EXPECT_TRUE(m.pools->QuerySize(fresh, &size));
+  EXPECT_EQ(size, 100u);
+  EXPECT_TRUE(m.pools->Release(fresh, nullptr));
+
+  // A burst of three pools of a class keeps the memory of two; the first to empty goes back.
+  std::vector<void*> blocks;
+  for (int i = 0; i < 3 * 2048; ++i) blocks.push_back(m.pools->Alloc(16, false));
+  for (void* b : blocks) ASSERT_TRUE(m.pools->Release(b, nullptr));
+  EXPECT_FALSE(Mapped(blocks[0]));
+  EXPECT_TRUE(Mapped(blocks[2048]) && Mapped(blocks[4096]));
+  m.pools->GetStatistics(&s);
+  EXPECT_TRUE(s.fixed.empty());
+}
+
+// A huge block's region serves the next block of its size, zero-filled however the last block
+// wrote it: throughout, only at its start, only past its first page. Each case has a size of its
+// own, so its first release meets a region fresh from the system and later ones a region that
+// served before.
+TEST(MemoryPoolsTest, KeptHugeRegionsComeBackZeroFilled) {
+  Manager m;
+  struct Case {
+    std::uint32_t size;
+    std::uint32_t from, to;  // the bytes written
+  };
+  const Case cases[] = {{300000, 0, 300000},     {310000, 0, 16},
+                        {320000, 8192, 320000},  {330000, 165000, 165001},
+                        {3u << 20, 0, 3u << 20}, {(3u << 20) + 8192, 5000, 3u << 20},
+                        {49152, 0, 49152}};
+  for (const Case& c : cases) {
+    void* first = nullptr;
+    for (int round = 0; round < 3; ++round) {
+      auto* block = static_cast<std::uint8_t*>(m.pools->Alloc(c.size, false));
+      ASSERT_NE(block, nullptr);
+      if (round == 0) {
+        // Fresh from the system, and not read: a read would map its first page.
+        first = block;
+      } else {
+        EXPECT_EQ(block, first) << "the kept region serves";
+        for (std::uint32_t i = 0; i < c.size; i += 61) ASSERT_EQ(block[i], 0) << c.size << " " << i;
+        ASSERT_EQ(block[c.size - 1], 0);
+      }
+      std::uint32_t size = 0;
+      EXPECT_TRUE(m.pools->QuerySize(block, &size));
+      EXPECT_EQ(size, c.size);
+      std::memset(block + c.from, 0xAB, c.to - c.from);
+      ASSERT_TRUE(m.pools->Release(block, nullptr));
+    }
+  }
+  PoolStatistics s;
+  m.pools->GetStatistics(&s);
+  EXPECT_EQ(s.summary[2].count, 0u);
+  EXPECT_EQ(s.summary[2].total_bytes, 0u) << "kept regions are not the huge pool's";
+  EXPECT_TRUE(m.messages.empty());
+}
+
+// Threads of the same and of different size classes, with pools emptying and filling again
+// under them: no block is handed out twice, and the totals counted under the different locks
+// add up.
+TEST(MemoryPoolsTest, ThreadsShareThePoolsAndTheirTotals) {
+  Manager m;
+  constexpr int kThreads = 6;
+  struct Tally {
+    std::uint64_t allocations = 0, bytes = 0;
+    bool ok = true;
+  };
+  std::vector<Tally> tallies(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 rng(t);
+      // Threads 0 and 1 share the 64-byte class, the others have classes of their own and
+      // share the variable pools and the huge pool.
+      const std::uint32_t sizes[] = {48, 48, 16, 240, 1008, 5104};
+      std::vector<std::pair<std::uint8_t*, std::uint32_t>> live;
+      Tally& tally = tallies[t];
+      const auto fill = static_cast<std::uint8_t>(t + 1);
+      for (int step = 0; step < 6000 && tally.ok; ++step) {
+        // Grow to a few thousand blocks and shrink to none, so pools empty and come back.
+        const bool grow =
+            live.empty() || ((step / 1500) % 2 == 0 ? rng() % 4 != 0 : rng() % 4 == 0);
+        if (grow) {
+          const std::uint32_t r = rng() % 16;
+          const std::uint32_t size = r < 12 ? sizes[t] : r < 15 ? 6000 + rng() % 20000 : 65536;
+          auto* p = static_cast<std::uint8_t*>(m.pools->Alloc(size, false, t));
+          if (p == nullptr) {
+            tally.ok = false;
+            break;
+          }
+          tally.allocations += 1;
+          tally.bytes += size;
+          for (std::uint32_t i = 0; i < size; i += 13) tally.ok &= p[i] == 0;
+          std::memset(p, fill, size);
+          live.emplace_back(p, size);
+        } else {
+          const std::size_t i = rng() % live.size();
+          auto [p, size] = live[i];
+          for (std::uint32_t k = 0; k < size; k += 13) tally.ok &= p[k] == fill;
+          std::uint32_t released = 0;
+          tally.ok &= m.pools->Release(p, &released, t) && released == size;
+          live[i] = live.back();
+          live.pop_back();
+        }
+      }
+      for (auto [p, size] : live) tally.ok &= m.pools->Release(p, nullptr, t);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  PoolStatistics s;
+  DataIdTable totals;
+  m.pools->GetStatistics(&s, &totals);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_TRUE(tallies[t].ok) << "thread " << t;
+    EXPECT_EQ(totals[t].allocations, tallies[t].allocations) << t;
+    EXPECT_EQ(totals[t].releases, tallies[t].allocations) << t;
+    EXPECT_EQ(totals[t].allocated_bytes, tallies[t].bytes) << t;
+    EXPECT_EQ(totals[t].released_bytes, tallies[t].bytes) << t;
+    EXPECT_EQ(m.pools->Totals(t).allocations, tallies[t].allocations) << t;
+  }
+  EXPECT_TRUE(s.fixed.empty() && s.variable.empty() && s.summary[2].count == 0);
+  EXPECT_TRUE(m.messages.empty());
 }
 
 }  // namespace

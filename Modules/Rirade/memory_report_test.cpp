@@ -74,7 +74,8 @@ struct Snapshot {
 };
 
 std::string Golden() {
-  std::ifstream in(fs::path(__FILE__).parent_path() / "testdata" / "memory_report_golden.txt",
+  // The source folder comes from the build, as __FILE__ may be a relative path under a cache.
+  std::ifstream in(fs::path(RIRADE_TESTDATA_DIR) / "memory_report_golden.txt",
                    std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -192,11 +191,26 @@ bool ServerLink::AddressBusy(int channel) const {
   return false;
 }
 
+bool ServerLink::OtherChannelsTurn(int channel) const {
+  // The address frees up between two round-robin passes, and the pass then starts at whatever
+  // channel the rotation has reached: for most starting points that is the same lowest-numbered
+  // channel of the server, which would run through its whole queue while the server's other
+  // channels wait. So the channel that has waited longest since it last sent goes first.
+  const QString& address = links_[Index(channel)].ActiveAddress;
+  const std::uint64_t own_turn = last_turn_[Index(channel)];
+  for (int u = 1; u <= 32; ++u) {
+    if (u == channel || last_turn_[Index(u)] >= own_turn) continue;
+    if (queues_[Index(u)].Count() > 0 && links_[Index(u)].ActiveAddress == address) return true;
+  }
+  return false;
+}
+
 void ServerLink::ServeChannel(int channel, int tag) {
   ChannelCommandQueue& queue = queues_[Index(channel)];
   queue.Compact();
   if (links_[Index(channel)].ActiveAddress.isEmpty()) return;
   if (AddressBusy(channel)) return;
+  if (OtherChannelsTurn(channel)) return;
   if (queue.HeadEmpty()) {
     RunIdlePolls(channel, tag);
     return;
@@ -205,9 +219,7 @@ void ServerLink::ServeChannel(int channel, int tag) {
 }
 
 quint16 ServerLink::ServerPort(int channel) const {
-  const std::int32_t port =
-      foundation::LongNumberRule(settings_.ServerChannelSettings[Index(channel)].Port);
-  return (port >= 1 && port <= 65535) ? static_cast<quint16>(port) : 0;
+  return settings_.ServerChannelSettings[Index(channel)].Port.value();
 }
 
 void ServerLink::SendMessage(int channel, const ServerChannelMessage& message, bool from_queue) {
@@ -225,6 +237,7 @@ void ServerLink::SendMessage(int channel, const ServerChannelMessage& message, b
   ++counters_.datagrams_sent;
   link.LastSentCommand = wire;
   link.PendingResends = kResendCount;
+  last_turn_[Index(channel)] = ++turn_counter_;
   resend_due_[Index(channel)] = clock_.MonotonicMs() + kResendIntervalMs;
 }
 
@@ -405,9 +418,8 @@ bool ServerLink::FromChannelServer(int channel, const QHostAddress& source) cons
   // Replies are known by the socket they arrive on and the server's address; a server may
   // answer from another port than the one it listens on.
   const auto& s = settings_.ServerChannelSettings[Index(channel)];
-  for (const QString& text : {s.IpAddress, s.IpAddress2}) {
-    if (text.trimmed().isEmpty()) continue;
-    const QHostAddress address(text.trimmed());
+  for (const foundation::AddressText* text : {&s.IpAddress, &s.IpAddress2}) {
+    const QHostAddress& address = text->value();
     if (!address.isNull() && address.isEqual(source, QHostAddress::ConvertV4MappedToIPv4)) {
       return true;
     }
