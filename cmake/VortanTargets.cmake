@@ -19,10 +19,19 @@ endfunction()
 # which parsed the standard library, Qt and GoogleTest again and generated the same inline code
 # again. With VORTAN_FAST_BUILD (GCC):
 #   - every library and test target reuses one precompiled header of its kind (cmake/pch);
-#   - a test target compiles its sources in batches of eight (a unity build). A test file whose
-#     helpers clash with another's in a batch is marked SKIP_UNITY_BUILD_INCLUSION beside its
-#     target. Libraries stay file by file, so that no helper of one file can quietly become a
-#     better overload in another file of the shipped code;
+#   - a test target compiles its sources in batches of eight (a unity build: one generated
+#     build/.../Unity/unity_<n>_cxx.cxx includes eight test files). Libraries stay file by file,
+#     so that no helper of one file can quietly become a better overload in another file of the
+#     shipped code;
+#     Clashes. The files of a batch share one translation unit, so two test files that each
+#     define a helper of the same name in an unnamed namespace (or at file scope) fail with
+#     "redefinition of ..." in a unity_<n>_cxx.cxx. Batches follow the sorted file list, so
+#     adding a test file moves later files into other batches and a clash can show between two
+#     files that never met before. To fix it, either give the helper a name of its own (or put
+#     it in a namespace named after the file), or compile the file on its own by marking it in
+#     the CMakeLists.txt beside its target:
+#       set_source_files_properties(my_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+#     To build without batches at all, configure with -DVORTAN_FAST_BUILD=OFF;
 #   - test code in RelWithDebInfo compiles with -Og -g1 (line tables for the backtraces); the
 #     code under test keeps -O2 -g in its libraries.
 set(VORTAN_USE_FAST_BUILD FALSE)
