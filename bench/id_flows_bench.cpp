@@ -115,7 +115,7 @@ struct Walk {
   }
   mediadb::CatalogueRefresh refresh{store, categories, port, refresh_hooks()};
   rundown::RundownStore rows;
-  rundown::ListRedrawFlags redraw{};
+  station::ListRedrawFlags redraw{};
   rundown::IdValidation validation{rows, settings, link, redraw, clock};
   serverlink::CatalogueWalkStatus walk_status{validation, settings, clock,
                                               [this] { return store.first_load(); },

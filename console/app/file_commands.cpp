@@ -6,7 +6,7 @@
 
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/main_texts.h"
+#include "console/foundation/station/main_texts.h"
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/row_editing.h"
 #include "console/rundown/rundown_operator_log.h"
@@ -15,15 +15,15 @@
 
 namespace station {
 
-using mainwindow::BoxAnswer;
-using mainwindow::BoxButtons;
-using mainwindow::BoxIcon;
-using mainwindow::MessageSpec;
+using station::BoxAnswer;
+using station::BoxButtons;
+using station::BoxIcon;
+using station::MessageSpec;
 
 QString FailureBoxText(const QString& description, int number) {
   const QString number_text =
       number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
-  return mainwindow::StringTableText(240) + QStringLiteral("! ( ") + description +
+  return station::StringTableText(240) + QStringLiteral("! ( ") + description +
          QStringLiteral(" ) (") + number_text + QStringLiteral(" )");
 }
 
@@ -35,7 +35,7 @@ int FileFailureNumber(const QString& path, bool writing) {
   return 75;
 }
 
-FileCommands::FileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs)
+FileCommands::FileCommands(station::StationParts& parts, FileDialogs& file_dialogs)
     : parts_(parts), file_dialogs_(file_dialogs) {}
 
 bool FileCommands::PrivilegeGranted() {
@@ -45,7 +45,7 @@ bool FileCommands::PrivilegeGranted() {
 
 int FileCommands::Playlist() const {
   const int p = parts_.tables.FocusedPlaylist;
-  return p >= 1 && p <= mainwindow::kPlaylistCount ? p : 0;
+  return p >= 1 && p <= station::kPlaylistCount ? p : 0;
 }
 
 QString FileCommands::NativePath(const QString& path) const {
@@ -65,14 +65,14 @@ FileDialogSpec FileCommands::PlaylistDialog(bool save, const QString& title,
 
 void FileCommands::SetSourceName(int playlist, const QString& name) {
   parts_.tables.PlaylistSourceName[static_cast<size_t>(playlist)] = name;
-  if (mainwindow::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
+  if (station::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
     const QString label = parts_.settings.PlaylistSettings[static_cast<size_t>(playlist)].Label;
-    effects->SetCaption(playlist, mainwindow::PlaylistWindowCaption(label, name));
+    effects->SetCaption(playlist, station::PlaylistWindowCaption(label, name));
   }
 }
 
 void FileCommands::RefreshGrid(int playlist, bool to_first_row) {
-  if (mainwindow::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
+  if (station::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
     effects->RefreshGrid(playlist, to_first_row);
   }
 }
@@ -83,7 +83,7 @@ void FileCommands::Log(int playlist, const QString& text) {
 
 void FileCommands::Failure(const QString& description, int number) {
   MessageSpec box;
-  box.title = mainwindow::StringTableText(240);
+  box.title = station::StringTableText(240);
   box.text = FailureBoxText(description, number);
   box.icon = BoxIcon::kCritical;
   parts_.dialogs.ShowMessage(box);
@@ -101,7 +101,7 @@ void FileCommands::OfferCue(int playlist) {
   box.default_answer = BoxAnswer::kNo;
   parts_.dialogs.ShowMessage(box, [this, playlist](BoxAnswer answer) {
     if (answer != BoxAnswer::kYes) return;
-    if (mainwindow::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
+    if (station::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
       effects->StartCueAll(playlist);
     }
   });

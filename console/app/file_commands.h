@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/station_parts.h"
 
 namespace station {
 
@@ -41,7 +41,7 @@ int FileFailureNumber(const QString& path, bool writing);
 
 class FileCommands {
  public:
-  FileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs);
+  FileCommands(station::StationParts& parts, FileDialogs& file_dialogs);
 
   void OpenPlaylist();
   // Also run by the rundown window's close question; `finished` runs when the command has ended
@@ -66,7 +66,7 @@ class FileCommands {
   FileDialogSpec PlaylistDialog(bool save, const QString& title, bool offer_last) const;
   QString NativePath(const QString& path) const;
 
-  mainwindow::StationParts& parts_;
+  station::StationParts& parts_;
   FileDialogs& file_dialogs_;
 };
 

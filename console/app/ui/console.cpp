@@ -2,11 +2,11 @@
 
 #include <QApplication>
 
-#include "console/devices/area/station_wiring.h"
+#include "console/app/wiring/devices_wiring.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/startup_splash_window.h"
-#include "console/mainwindow/startup_steps.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
@@ -61,7 +61,7 @@ Console::~Console() {
 }
 
 void Console::InstallAreas() {
-  mainwindow::StationParts& parts = station_->parts();
+  station::StationParts& parts = station_->parts();
   mainwindow::MainWindow& w = *main_window_;
   foundation_ = foundation::RegisterWithStation(parts);
   w.AddViewSink(foundation_.view_sink);
@@ -78,7 +78,7 @@ void Console::InstallAreas() {
       };
     }
   }
-  devices::RegisterWithStation(parts);
+  devices::RegisterDevicesWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
   if (link_area.bank_marks != nullptr) {
     devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);

@@ -9,15 +9,17 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "console/devices/area/devices_area.h"
+#include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/knob_test_support.h"
 #include "console/foundation/activity_log.h"
 #include "console/foundation/gpo_pulse.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/password_hash.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
@@ -92,6 +94,7 @@ class StationKnobTest : public ::testing::Test {
     settings_.SerialPortDevices[2] = pty_.end_a();
     const serverlink::ServerLinkAreaWiring link_area =
         serverlink::RegisterWithStation(parts_, ui_, redraw_);
+    RegisterWithStation(parts_, DevicesAreaParts::From(parts_));
     area_ = RegisterKnobWithStation(parts_, ui_, *link_area.bank_marks);
     ASSERT_NE(area_, nullptr);
   }
@@ -103,9 +106,9 @@ class StationKnobTest : public ::testing::Test {
   foundation::UserTable users_;
   foundation::PasswordHasher hasher_{foundation::PasswordHashCost::Minimum()};
   foundation::ActivityLog activity_log_{data_root_, clock_};
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_{tables_};
-  mainwindow::KnobPort knob_port_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_{tables_};
+  station::KnobPort knob_port_;
   NoOutputs outputs_;
   foundation::GpoPulser gpo_{outputs_, clock_};
   serverlink::WindowBindings bindings_;
@@ -126,34 +129,34 @@ class StationKnobTest : public ::testing::Test {
   mediadb::CatalogueRefresh catalogue_refresh_{catalogue_, categories_, port_};
   QString settings_path_ = dir_.filePath("Cadmere.INI");
   QString users_path_ = dir_.filePath("USER.INI");
-  mainwindow::StationParts parts_{settings_,
-                                  users_,
-                                  hasher_,
-                                  activity_log_,
-                                  clock_,
-                                  data_root_,
-                                  tables_,
-                                  registry_,
-                                  knob_port_,
-                                  gpo_,
-                                  bindings_,
-                                  link_,
-                                  reply_handlers_,
-                                  pc_clock_,
-                                  rundowns_,
-                                  rundown_log_,
-                                  as_run_log_,
-                                  replay_marks_,
-                                  catalogue_,
-                                  categories_,
-                                  catalogue_refresh_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  settings_path_,
-                                  users_path_};
-  rundown::ListRedrawFlags redraw_{};
+  station::StationParts parts_{settings_,
+                               users_,
+                               hasher_,
+                               activity_log_,
+                               clock_,
+                               data_root_,
+                               tables_,
+                               registry_,
+                               knob_port_,
+                               gpo_,
+                               bindings_,
+                               link_,
+                               reply_handlers_,
+                               pc_clock_,
+                               rundowns_,
+                               rundown_log_,
+                               as_run_log_,
+                               replay_marks_,
+                               catalogue_,
+                               categories_,
+                               catalogue_refresh_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               settings_path_,
+                               users_path_};
+  station::ListRedrawFlags redraw_{};
   testing_peers::PtyPair pty_;
   std::unique_ptr<KnobPanelPeer> peer_;
   KnobArea* area_ = nullptr;

@@ -9,14 +9,14 @@
 #include "console/foundation/login_throttle.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/startup_steps.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/ui/about_window.h"
 #include "console/foundation/ui/disk_space_window.h"
 #include "console/foundation/ui/general_settings_dialog.h"
 #include "console/foundation/ui/shortcut_help_window.h"
 #include "console/foundation/ui/startup_splash_window.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/startup_steps.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
@@ -24,7 +24,7 @@
 namespace foundation {
 namespace {
 
-namespace form = mainwindow::form;
+namespace form = station::form;
 
 const QByteArray kRemainingRecordTime("\xC1\xC7\x05", 3);
 const QString kCatalogueRefreshTimer = QStringLiteral("timeSB");
@@ -33,7 +33,7 @@ const QString kValidateTimer = QStringLiteral("timeValidate");
 // Owns the foundation's long-lived objects; parented to the registry.
 class FoundationStation : public QObject, public serverlink::ChannelViewSink {
  public:
-  FoundationStation(mainwindow::StationParts& parts, QObject* parent)
+  FoundationStation(station::StationParts& parts, QObject* parent)
       : QObject(parent),
         parts_(parts),
         splash_(parts.clock, SplashHooks()),
@@ -95,11 +95,10 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
   }
 
   void RegisterSplash() {
-    parts_.registry.SetStartupOperation(
-        mainwindow::op::kShowSplash, [this](mainwindow::StartupContext&) {
-          StartupSplashWindow::Show(splash_, parts_.clock, parts_.settings.HarnowEnabled);
-        });
-    mainwindow::AreaHooks& hooks = parts_.registry.hooks;
+    parts_.registry.SetStartupOperation(station::op::kShowSplash, [this](station::StartupContext&) {
+      StartupSplashWindow::Show(splash_, parts_.clock, parts_.settings.HarnowEnabled);
+    });
+    station::AreaHooks& hooks = parts_.registry.hooks;
     hooks.catalogue_startup_progress = [this](int count) { splash_.OnCatalogueEntry(count); };
     hooks.catalogue_file_progress = [this](int count_label) {
       splash_.OnFileLoadProgress(count_label);
@@ -108,7 +107,7 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
   }
 
   void RegisterWindows() {
-    mainwindow::AreaRegistry& registry = parts_.registry;
+    station::AreaRegistry& registry = parts_.registry;
     for (bool harnow : {false, true}) {
       registry.RegisterWindow({harnow ? form::kAbout2 : form::kAbout, 1, false,
                                [harnow](int) -> QObject* { return new AboutWindow(harnow); }});
@@ -146,7 +145,7 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
   // order and by slot; a slot counts while it shows a channel or device.
   void ApplyIdLabelFont(const QFont& font) {
     const serverlink::WindowBindings& b = parts_.bindings;
-    const mainwindow::ProgramTables& t = parts_.tables;
+    const station::ProgramTables& t = parts_.tables;
     auto apply = [&](const QString& name, int slot, bool open) {
       if (!open) return;
       auto* window = qobject_cast<QWidget*>(parts_.registry.Instance(name, slot));
@@ -195,15 +194,15 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
     parts_.registry.AddTimer(kValidateTimer,
                              static_cast<int>(rundown::IdValidation::kBusyIntervalMs),
                              /*running_at_load=*/true, [this] { validation_.Tick(); });
-    mainwindow::AreaHooks& hooks = parts_.registry.hooks;
+    station::AreaHooks& hooks = parts_.registry.hooks;
     hooks.mark_id_missing = [this, before = hooks.mark_id_missing](const QString& id) {
       validation_.MarkIdMissing(id);
       if (before) before(id);
     };
   }
 
-  mainwindow::StationParts& parts_;
-  rundown::ListRedrawFlags redraw_{};
+  station::StationParts& parts_;
+  station::ListRedrawFlags redraw_{};
   StartupSplash splash_;
   DiskSpaceView disk_space_;
   rundown::IdValidation validation_;
@@ -214,7 +213,7 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
 
 }  // namespace
 
-FoundationWiring RegisterWithStation(mainwindow::StationParts& parts) {
+FoundationWiring RegisterWithStation(station::StationParts& parts) {
   auto* station = new FoundationStation(parts, &parts.registry);
   return station->Wiring();
 }

@@ -7,7 +7,7 @@
 #include "console/foundation/channel_shortcut_keys.h"
 #include "console/rundown/id_validation.h"
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 namespace serverlink {
@@ -29,7 +29,7 @@ struct FoundationWiring {
   // shortcut keys exist, and the keys are dropped meanwhile.
   ChannelShortcutKeyHandler* channel_shortcut_keys = nullptr;
   // Lists 1..5 whose rows the validation changed (-1): the one-second redraw clears them.
-  rundown::ListRedrawFlags* list_redraw_flags = nullptr;
+  station::ListRedrawFlags* list_redraw_flags = nullptr;
   // The validation: its pending record for the reply flows, RestartValidateTimer() for the event
   // dialog and the rundown window's new rows.
   rundown::IdValidation* id_validation = nullptr;
@@ -39,6 +39,6 @@ struct FoundationWiring {
 // Registers the ShowSplash start-up operation, the openers of frmAbout, frmAbout2, frmSetGen,
 // frmHDSpace and frmShortCutHelp, the timer timeValidate, and the hooks mark_id_missing,
 // catalogue_startup_progress and catalogue_file_progress(_done).
-FoundationWiring RegisterWithStation(mainwindow::StationParts& parts);
+FoundationWiring RegisterWithStation(station::StationParts& parts);
 
 }  // namespace foundation

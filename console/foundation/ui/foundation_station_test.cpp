@@ -15,10 +15,10 @@
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/startup_steps.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/ui/general_settings_dialog.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/startup_steps.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
@@ -35,17 +35,17 @@
 namespace foundation {
 namespace {
 
-namespace form = mainwindow::form;
+namespace form = station::form;
 
 class FakeMainWindow : public serverlink::ChannelViewSink,
                        public serverlink::OperatorPrompt,
-                       public mainwindow::OperatorDialogs,
+                       public station::OperatorDialogs,
                        public OperatorMessages,
-                       public mainwindow::MainWindowControl {
+                       public station::MainWindowControl {
  public:
   void Ask(const QString&, const QString&, bool, std::function<void(Answer)>) override {}
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)>) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)>) override {
     messages << desc.text;
   }
   void ShowWarning(const QString& text, const QString&) override { messages << text; }
@@ -108,9 +108,9 @@ class FoundationStationTest : public ::testing::Test {
   UserTable users_;
   PasswordHasher hasher_{PasswordHashCost::Minimum()};
   ActivityLog activity_log_{data_root_, clock_};
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_{tables_};
-  mainwindow::KnobPort knob_port_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_{tables_};
+  station::KnobPort knob_port_;
   NoOutputs outputs_;
   GpoPulser gpo_{outputs_, clock_};
   serverlink::WindowBindings bindings_;
@@ -131,33 +131,33 @@ class FoundationStationTest : public ::testing::Test {
   mediadb::CatalogueRefresh catalogue_refresh_{catalogue_, categories_, port_};
   QString settings_path_ = dir_.filePath("Cadmere.INI");
   QString users_path_ = dir_.filePath("USER.INI");
-  mainwindow::StationParts parts_{settings_,
-                                  users_,
-                                  hasher_,
-                                  activity_log_,
-                                  clock_,
-                                  data_root_,
-                                  tables_,
-                                  registry_,
-                                  knob_port_,
-                                  gpo_,
-                                  bindings_,
-                                  link_,
-                                  reply_handlers_,
-                                  pc_clock_,
-                                  rundowns_,
-                                  rundown_log_,
-                                  as_run_log_,
-                                  replay_marks_,
-                                  catalogue_,
-                                  categories_,
-                                  catalogue_refresh_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  settings_path_,
-                                  users_path_};
+  station::StationParts parts_{settings_,
+                               users_,
+                               hasher_,
+                               activity_log_,
+                               clock_,
+                               data_root_,
+                               tables_,
+                               registry_,
+                               knob_port_,
+                               gpo_,
+                               bindings_,
+                               link_,
+                               reply_handlers_,
+                               pc_clock_,
+                               rundowns_,
+                               rundown_log_,
+                               as_run_log_,
+                               replay_marks_,
+                               catalogue_,
+                               categories_,
+                               catalogue_refresh_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               settings_path_,
+                               users_path_};
   int first_load_ends_ = 0;
   QStringList missing_;
   FoundationWiring wiring_;
@@ -170,8 +170,8 @@ TEST_F(FoundationStationTest, TheSplashRunsFromItsStartupStepThroughTheStationsH
   }
   ASSERT_NE(registry_.Timer(QStringLiteral("timeValidate")), nullptr);
 
-  mainwindow::StartupContext context;
-  ASSERT_TRUE(registry_.RunStartupOperation(mainwindow::op::kShowSplash, context));
+  station::StartupContext context;
+  ASSERT_TRUE(registry_.RunStartupOperation(station::op::kShowSplash, context));
   EXPECT_TRUE(bindings_.StartupWindowOpen);
   registry_.hooks.catalogue_startup_progress(5);
   wiring_.view_sink->SetStartupProgress(40, 0);

@@ -7,9 +7,9 @@
 #include "console/foundation/activity_log.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/startup_steps.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/startup_steps.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/rundown/ui/event_dialog.h"
 #include "console/rundown/ui/file_menu_view.h"
 #include "console/rundown/ui/grid_settings_dialog.h"
@@ -88,7 +88,7 @@ class GridArea::Effects : public serverlink::IdFlowEffects {
   GridArea& area_;
 };
 
-GridArea::GridArea(mainwindow::StationParts& parts, QObject* parent)
+GridArea::GridArea(station::StationParts& parts, QObject* parent)
     : QObject(parent),
       parts_(parts),
       grid_file_(parts.data_root.FileBesideProgram(kGridFileName)),
@@ -143,7 +143,7 @@ std::vector<SwitcherSource> GridArea::SwitcherSources() const {
 }
 
 void GridArea::Register() {
-  mainwindow::AreaRegistry& registry = parts_.registry;
+  station::AreaRegistry& registry = parts_.registry;
   auto connect_devices = [this] {
     if (devices::DevicesArea* devices = devices::FindDevicesArea(parts_)) {
       devices->take_channel_router_source = [this](int channel) {
@@ -152,18 +152,18 @@ void GridArea::Register() {
     }
   };
   connect_devices();
-  registry.SetStartupOperation(mainwindow::op::kInitStatusColourTypes,
-                               [this, connect_devices](mainwindow::StartupContext&) {
+  registry.SetStartupOperation(station::op::kInitStatusColourTypes,
+                               [this, connect_devices](station::StartupContext&) {
                                  // Every area is registered by now.
                                  connect_devices();
                                  InitStatusColourTypes();
                                });
-  registry.SetStartupOperation(mainwindow::op::kInitSelectColourTypes,
-                               [this](mainwindow::StartupContext&) { InitSelectColourTypes(); });
-  registry.SetStartupOperation(mainwindow::op::kLoadGridSettings,
-                               [this](mainwindow::StartupContext&) { LoadGridSettings(); });
+  registry.SetStartupOperation(station::op::kInitSelectColourTypes,
+                               [this](station::StartupContext&) { InitSelectColourTypes(); });
+  registry.SetStartupOperation(station::op::kLoadGridSettings,
+                               [this](station::StartupContext&) { LoadGridSettings(); });
 
-  registry.RegisterWindow({mainwindow::form::kSetGrids, 1, false, [this](int) -> QObject* {
+  registry.RegisterWindow({station::form::kSetGrids, 1, false, [this](int) -> QObject* {
                              return ui::GridSettingsDialog::Open(
                                  parts_.users, parts_.messages,
                                  {.grid = *grid_,
@@ -173,7 +173,7 @@ void GridArea::Register() {
                                  MainWidget());
                            }});
   registry.RegisterWindow(
-      {mainwindow::form::kSetPlaylist, 1, false, [this](int) -> QObject* {
+      {station::form::kSetPlaylist, 1, false, [this](int) -> QObject* {
          return ui::PlaylistSettingsDialog::Open(
              parts_.users, parts_.messages,
              {.settings = parts_.settings,
@@ -261,7 +261,7 @@ void GridArea::UpdateFileMenu(int kind, bool shot_box_active, bool replay_active
   }
 }
 
-GridArea* RegisterWithStation(mainwindow::StationParts& parts) {
+GridArea* RegisterWithStation(station::StationParts& parts) {
   if (GridArea* existing = FindGridArea(parts)) return existing;
   auto* area = new GridArea(parts, &parts.registry);
   area->setObjectName(kAreaObjectName);
@@ -269,7 +269,7 @@ GridArea* RegisterWithStation(mainwindow::StationParts& parts) {
   return area;
 }
 
-GridArea* FindGridArea(mainwindow::StationParts& parts) {
+GridArea* FindGridArea(station::StationParts& parts) {
   return parts.registry.findChild<GridArea*>(kAreaObjectName, Qt::FindDirectChildrenOnly);
 }
 

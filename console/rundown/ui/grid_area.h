@@ -18,7 +18,7 @@
 #include "console/rundown/rundown_grid.h"
 #include "console/serverlink/id_flow_effects.h"
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 
@@ -34,7 +34,7 @@ inline const QString kGridFileName = QStringLiteral("KMQX_GRID.INI");
 class GridArea : public QObject {
   Q_OBJECT
  public:
-  GridArea(mainwindow::StationParts& parts, QObject* parent);
+  GridArea(station::StationParts& parts, QObject* parent);
   ~GridArea() override;
 
   // Registers the start-up operations, the settings dialogs' openers, the event_dialog_playlist
@@ -86,7 +86,7 @@ class GridArea : public QObject {
   std::vector<SwitcherSource> SwitcherSources() const;
   void Log(const QString& line) const;
 
-  mainwindow::StationParts& parts_;
+  station::StationParts& parts_;
   QString grid_file_;
   std::unique_ptr<RundownGrid> grid_;
   std::unique_ptr<Lookup> lookup_;
@@ -100,8 +100,8 @@ class GridArea : public QObject {
 //   - the ID flows: IdFlows::SetEffects(&area->event_dialog_effects());
 //   - restart_validate_timer -> the foundation's IdValidation::RestartValidateTimer;
 //   - shortcut_keys -> the channel shortcut keys' handler.
-GridArea* RegisterWithStation(mainwindow::StationParts& parts);
+GridArea* RegisterWithStation(station::StationParts& parts);
 // The area registered with these parts; nullptr before RegisterWithStation.
-GridArea* FindGridArea(mainwindow::StationParts& parts);
+GridArea* FindGridArea(station::StationParts& parts);
 
 }  // namespace rundown::grid

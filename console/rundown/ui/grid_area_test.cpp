@@ -13,7 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "console/mainwindow/startup_steps.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/rundown/grid_test_support.h"
 #include "console/rundown/ui/event_dialog.h"
 #include "console/rundown/ui/grid_area_test_support.h"
@@ -29,7 +29,7 @@ namespace {
 using rundown::testing::Child;
 using rundown::testing::Gone;
 using rundown::testing::ServerRow;
-namespace form = mainwindow::form;
+namespace form = station::form;
 
 QByteArray ReadFile(const QString& path) {
   QFile f(path);
@@ -40,10 +40,10 @@ class GridAreaTest : public ::testing::Test, public rundown::testing::StationRig
  protected:
   GridAreaTest() {
     area_ = RegisterWithStation(parts_);
-    mainwindow::StartupContext context;
+    station::StartupContext context;
     for (const QString& op :
-         {mainwindow::op::kInitStatusColourTypes, mainwindow::op::kInitSelectColourTypes,
-          mainwindow::op::kLoadGridSettings}) {
+         {station::op::kInitStatusColourTypes, station::op::kInitSelectColourTypes,
+          station::op::kLoadGridSettings}) {
       EXPECT_TRUE(registry_.RunStartupOperation(op, context)) << op.toStdString();
     }
   }
@@ -70,8 +70,8 @@ TEST_F(GridAreaTest, StartupLoadsTheGridFileFoundWhateverItsCase) {
   f.write(
       "[Grid_Header]\r\nTitle_Header=Story\r\n[Grid_Settings]\r\nGrid_Column_7_Width=99999\r\n");
   f.close();
-  mainwindow::StartupContext context;
-  ASSERT_TRUE(registry_.RunStartupOperation(mainwindow::op::kLoadGridSettings, context));
+  station::StartupContext context;
+  ASSERT_TRUE(registry_.RunStartupOperation(station::op::kLoadGridSettings, context));
   EXPECT_EQ(area_->grid().grid_settings().GridColumnHeaders[7], "Story");
   EXPECT_EQ(area_->grid().grid_settings().GridColumns[7].Width, 32767);  // clamped and logged
   EXPECT_TRUE(ReadFile(activity_log_.CurrentFilePath()).contains("Grid_Column_7_Width"));

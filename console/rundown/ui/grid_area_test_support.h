@@ -13,8 +13,8 @@
 #include "console/foundation/gpo_pulse.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
@@ -33,13 +33,13 @@ namespace rundown::testing {
 
 class FakeMainWindow : public serverlink::ChannelViewSink,
                        public serverlink::OperatorPrompt,
-                       public mainwindow::OperatorDialogs,
+                       public station::OperatorDialogs,
                        public foundation::OperatorMessages,
-                       public mainwindow::MainWindowControl {
+                       public station::MainWindowControl {
  public:
   void Ask(const QString&, const QString&, bool, std::function<void(Answer)>) override {}
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)>) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)>) override {
     messages << desc.title + " | " + desc.text;
   }
   void ShowWarning(const QString& text, const QString& title) override {
@@ -103,9 +103,9 @@ class StationRig {
   foundation::UserTable users_;
   foundation::PasswordHasher hasher_{foundation::PasswordHashCost::Minimum()};
   foundation::ActivityLog activity_log_{data_root_, clock_};
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_{tables_};
-  mainwindow::KnobPort knob_port_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_{tables_};
+  station::KnobPort knob_port_;
   NoOutputs outputs_;
   foundation::GpoPulser gpo_{outputs_, clock_};
   serverlink::WindowBindings bindings_;
@@ -126,33 +126,33 @@ class StationRig {
   mediadb::CatalogueRefresh catalogue_refresh_{catalogue_, categories_, port_};
   QString settings_path_ = dir_.filePath("Cadmere.INI");
   QString users_path_ = dir_.filePath("USER.INI");
-  mainwindow::StationParts parts_{settings_,
-                                  users_,
-                                  hasher_,
-                                  activity_log_,
-                                  clock_,
-                                  data_root_,
-                                  tables_,
-                                  registry_,
-                                  knob_port_,
-                                  gpo_,
-                                  bindings_,
-                                  link_,
-                                  reply_handlers_,
-                                  pc_clock_,
-                                  rundowns_,
-                                  rundown_log_,
-                                  as_run_log_,
-                                  replay_marks_,
-                                  catalogue_,
-                                  categories_,
-                                  catalogue_refresh_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  settings_path_,
-                                  users_path_};
+  station::StationParts parts_{settings_,
+                               users_,
+                               hasher_,
+                               activity_log_,
+                               clock_,
+                               data_root_,
+                               tables_,
+                               registry_,
+                               knob_port_,
+                               gpo_,
+                               bindings_,
+                               link_,
+                               reply_handlers_,
+                               pc_clock_,
+                               rundowns_,
+                               rundown_log_,
+                               as_run_log_,
+                               replay_marks_,
+                               catalogue_,
+                               categories_,
+                               catalogue_refresh_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               settings_path_,
+                               users_path_};
 };
 
 // The widget `name` (objectName) inside `window`.

@@ -6,7 +6,7 @@
 
 namespace rundown::grid {
 
-GridArea* RegisterGridWithStation(mainwindow::StationParts& parts, const GridStationLinks& links) {
+GridArea* RegisterGridWithStation(station::StationParts& parts, const GridStationLinks& links) {
   GridArea* area = RegisterWithStation(parts);
   if (links.upkeep_seams != nullptr) {
     links.upkeep_seams->take_next_switcher_event = [area](int channel) {

@@ -11,7 +11,7 @@
 
 #include "console/foundation/channel_shortcut_keys.h"
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 namespace rundown {
@@ -43,6 +43,6 @@ struct GridStationLinks {
 
 // Creates the grid area once (owned by parts.registry), registers it and joins `links`.
 // Calling it again returns the same area and joins the links given again.
-GridArea* RegisterGridWithStation(mainwindow::StationParts& parts, const GridStationLinks& links);
+GridArea* RegisterGridWithStation(station::StationParts& parts, const GridStationLinks& links);
 
 }  // namespace rundown::grid

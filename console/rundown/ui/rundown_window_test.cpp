@@ -13,7 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_test_support.h"
 #include "console/rundown/rundown_grid.h"
 #include "console/rundown/ui/grid_ui_units.h"
@@ -22,7 +22,7 @@
 namespace rundown::ui {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 class WindowHost final : public RundownWindowHost {
  public:

@@ -9,8 +9,8 @@
 #include "console/foundation/activity_log.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/newsroom_links.h"
 #include "console/rundown/rundown_operator_log.h"
@@ -30,7 +30,7 @@ bool ValidPanelView(const serverlink::ViewRef& view) {
          view.panel >= 1 && view.panel <= 4;
 }
 
-devices::GpiTables& GpiOf(mainwindow::StationParts& parts, devices::GpiTables& fallback) {
+station::GpiTables& GpiOf(station::StationParts& parts, station::GpiTables& fallback) {
   devices::DevicesArea* area = devices::FindDevicesArea(parts);
   return area != nullptr ? area->gpi() : fallback;
 }
@@ -84,14 +84,14 @@ class RundownWindowsArea::NewsPoll final : public NewsLinkPoll {
 // What the jog knob reads of the rundown windows.
 class RundownWindowsArea::KnobView final : public devices::KnobRundownWindows {
  public:
-  explicit KnobView(mainwindow::ProgramTables& tables) : tables_(tables) {}
+  explicit KnobView(station::ProgramTables& tables) : tables_(tables) {}
   bool RundownWindowActive(int playlist) const override {
     return playlist >= 1 && playlist <= 4 &&
            tables_.PlaylistWindowActive[static_cast<std::size_t>(playlist)] != 0;
   }
 
  private:
-  mainwindow::ProgramTables& tables_;
+  station::ProgramTables& tables_;
 };
 
 // What one playlist's window asks of the console.
@@ -192,7 +192,7 @@ class RundownWindowsArea::Host final : public RundownWindowHost {
   int playlist_;
 };
 
-RundownWindowsArea::RundownWindowsArea(mainwindow::StationParts& parts,
+RundownWindowsArea::RundownWindowsArea(station::StationParts& parts,
                                        serverlink::ChannelLoadFlows* loads, QObject* parent)
     : QObject(parent),
       parts_(parts),
@@ -223,7 +223,7 @@ RundownWindowsArea::~RundownWindowsArea() {
 }
 
 RundownWindowTables RundownWindowsArea::Tables() {
-  mainwindow::ProgramTables& t = parts_.tables;
+  station::ProgramTables& t = parts_.tables;
   return RundownWindowTables{parts_.bindings.RundownPanelChannel,
                              t.PanelCurrentRow,
                              t.PlaylistOnLine,
@@ -242,7 +242,7 @@ RundownGrid* RundownWindowsArea::Grid() const {
 }
 
 void RundownWindowsArea::Register() {
-  parts_.registry.RegisterWindow({mainwindow::form::kRundown, 4, /*mdi_child=*/true,
+  parts_.registry.RegisterWindow({station::form::kRundown, 4, /*mdi_child=*/true,
                                   [this](int slot) -> QObject* { return CreateWindow(slot); }});
   parts_.registry.SetRundownWindowEffects(this);
   parts_.registry.hooks.playlist_trt = [this](int playlist) -> QString {
@@ -388,7 +388,7 @@ void RundownWindowsArea::SetMeterValues(const serverlink::ViewRef& view, int aud
   }
 }
 
-RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts,
+RundownWindowsArea* RegisterRundownWindows(station::StationParts& parts,
                                            serverlink::ChannelLoadFlows* loads) {
   if (RundownWindowsArea* existing = FindRundownWindowsArea(parts)) return existing;
   auto* area = new RundownWindowsArea(parts, loads, &parts.registry);
@@ -397,7 +397,7 @@ RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts,
   return area;
 }
 
-RundownWindowsArea* FindRundownWindowsArea(mainwindow::StationParts& parts) {
+RundownWindowsArea* FindRundownWindowsArea(station::StationParts& parts) {
   return parts.registry.findChild<RundownWindowsArea*>(kAreaObjectName, Qt::FindDirectChildrenOnly);
 }
 

@@ -13,15 +13,15 @@
 #include <functional>
 #include <memory>
 
-#include "console/devices/gpi_inputs.h"
-#include "console/mainwindow/area_registry.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/gpi_tables.h"
 #include "console/rundown/link_automation_channels.h"
 #include "console/rundown/rundown_automation.h"
 #include "console/rundown/rundown_grid.h"
 #include "console/rundown/rundown_window_logic.h"
 #include "console/serverlink/channel_view_sink.h"
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 namespace serverlink {
@@ -34,13 +34,13 @@ class RundownWindow;
 
 class RundownWindowsArea : public QObject,
                            public RundownWindowPort,
-                           public mainwindow::RundownWindowEffects,
+                           public station::RundownWindowEffects,
                            public serverlink::ChannelViewSink {
   Q_OBJECT
  public:
   // `loads`: the ID flows' loads, where the automation's cue leaves the ID it loads (nullptr
   // when the console has no ID flows).
-  RundownWindowsArea(mainwindow::StationParts& parts, serverlink::ChannelLoadFlows* loads,
+  RundownWindowsArea(station::StationParts& parts, serverlink::ChannelLoadFlows* loads,
                      QObject* parent);
   ~RundownWindowsArea() override;
 
@@ -85,9 +85,9 @@ class RundownWindowsArea : public QObject,
   RundownGrid* Grid() const;
   RundownWindowTables Tables();
 
-  mainwindow::StationParts& parts_;
-  devices::GpiTables own_gpi_{};
-  devices::GpiTables& gpi_;
+  station::StationParts& parts_;
+  station::GpiTables own_gpi_{};
+  station::GpiTables& gpi_;
   LinkAutomationChannels channels_;
   RundownAutomation automation_;
   std::unique_ptr<NewsPoll> news_;
@@ -103,8 +103,8 @@ class RundownWindowsArea : public QObject,
 // knob and newsroom areas. The station then adds the area to the main window's view sinks
 // (MainWindow::AddViewSink) and fills `save_playlist` with the File menu's
 // FileCommands::SavePlaylistReporting. `loads` are the ID flows' loads (see the constructor).
-RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts,
+RundownWindowsArea* RegisterRundownWindows(station::StationParts& parts,
                                            serverlink::ChannelLoadFlows* loads = nullptr);
-RundownWindowsArea* FindRundownWindowsArea(mainwindow::StationParts& parts);
+RundownWindowsArea* FindRundownWindowsArea(station::StationParts& parts);
 
 }  // namespace rundown::ui

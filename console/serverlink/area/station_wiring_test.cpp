@@ -12,9 +12,9 @@
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/password_hash.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
@@ -114,9 +114,9 @@ class StationWiringTest : public ::testing::Test {
   foundation::UserTable users_;
   foundation::PasswordHasher hasher_{foundation::PasswordHashCost::Minimum()};
   foundation::ActivityLog activity_log_{data_root_, clock_};
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_{tables_};
-  mainwindow::KnobPort knob_port_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_{tables_};
+  station::KnobPort knob_port_;
   Outputs outputs_;
   foundation::GpoPulser gpo_{outputs_, clock_};
   WindowBindings bindings_;
@@ -137,34 +137,34 @@ class StationWiringTest : public ::testing::Test {
   mediadb::CatalogueRefresh catalogue_refresh_{catalogue_, categories_, port_};
   QString settings_path_ = dir_.filePath("Cadmere.INI");
   QString users_path_ = dir_.filePath("USER.INI");
-  mainwindow::StationParts parts_{settings_,
-                                  users_,
-                                  hasher_,
-                                  activity_log_,
-                                  clock_,
-                                  data_root_,
-                                  tables_,
-                                  registry_,
-                                  knob_port_,
-                                  gpo_,
-                                  bindings_,
-                                  link_,
-                                  reply_handlers_,
-                                  pc_clock_,
-                                  rundowns_,
-                                  rundown_log_,
-                                  as_run_log_,
-                                  replay_marks_,
-                                  catalogue_,
-                                  categories_,
-                                  catalogue_refresh_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  settings_path_,
-                                  users_path_};
-  rundown::ListRedrawFlags redraw_{};
+  station::StationParts parts_{settings_,
+                               users_,
+                               hasher_,
+                               activity_log_,
+                               clock_,
+                               data_root_,
+                               tables_,
+                               registry_,
+                               knob_port_,
+                               gpo_,
+                               bindings_,
+                               link_,
+                               reply_handlers_,
+                               pc_clock_,
+                               rundowns_,
+                               rundown_log_,
+                               as_run_log_,
+                               replay_marks_,
+                               catalogue_,
+                               categories_,
+                               catalogue_refresh_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               settings_path_,
+                               users_path_};
+  station::ListRedrawFlags redraw_{};
   QList<int> earlier_end_of_clip_;
   ServerLinkAreaWiring wiring_;
 };
@@ -182,7 +182,7 @@ TEST_F(StationWiringTest, AudioRepliesBankMarksAndTheEndOfAClipReachTheArea) {
   // Bank marks waiting to be written keep the server's older copy out.
   settings_.StoreBanksWithId = true;
   link_.LoadedId(1) = "NEWS0001";
-  mainwindow::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
+  station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
   tables_.ChannelCueBanks[1][0] = QStringLiteral("00:00:07;00");
   wiring_.bank_marks->QueueBankMarksForId(1);
   EXPECT_TRUE(reply_handlers_.hooks().is_bank_mark_id_pending("NEWS0001"));

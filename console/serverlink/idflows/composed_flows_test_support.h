@@ -15,9 +15,9 @@
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/password_hash.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_link.h"
 #include "console/mediadb/catalogue_refresh.h"
@@ -57,16 +57,15 @@ inline QByteArray Id8(const char* id) {
 
 class ComposedUi : public ChannelViewSink,
                    public OperatorPrompt,
-                   public mainwindow::OperatorDialogs,
+                   public station::OperatorDialogs,
                    public foundation::OperatorMessages,
-                   public mainwindow::MainWindowControl {
+                   public station::MainWindowControl {
  public:
   void Ask(const QString& title, const QString& text, bool,
            std::function<void(OperatorPrompt::Answer)>) override {
     asked.push_back((title + u'|' + text).toStdString());
   }
-  void ShowMessage(const mainwindow::MessageSpec&,
-                   std::function<void(mainwindow::BoxAnswer)>) override {}
+  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {}
   void ShowWarning(const QString& text, const QString&) override {
     warnings.push_back(text.toStdString());
   }
@@ -202,9 +201,9 @@ class ComposedFlowsTest : public ::testing::Test {
   foundation::UserTable users_;
   foundation::PasswordHasher hasher_{foundation::PasswordHashCost::Minimum()};
   foundation::ActivityLog activity_log_{data_root_, clock_};
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_{tables_};
-  mainwindow::KnobPort knob_port_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_{tables_};
+  station::KnobPort knob_port_;
   NoOutputs outputs_;
   foundation::GpoPulser gpo_{outputs_, clock_};
   WindowBindings bindings_;
@@ -229,34 +228,34 @@ class ComposedFlowsTest : public ::testing::Test {
   mediadb::CatalogueRefresh catalogue_refresh_{catalogue_, categories_, port_};
   QString settings_path_ = dir_.filePath("Cadmere.INI");
   QString users_path_ = dir_.filePath("USER.INI");
-  mainwindow::StationParts parts_{settings_,
-                                  users_,
-                                  hasher_,
-                                  activity_log_,
-                                  clock_,
-                                  data_root_,
-                                  tables_,
-                                  registry_,
-                                  knob_port_,
-                                  gpo_,
-                                  bindings_,
-                                  link_,
-                                  reply_handlers_,
-                                  pc_clock_,
-                                  rundowns_,
-                                  rundown_log_,
-                                  as_run_log_,
-                                  replay_marks_,
-                                  catalogue_,
-                                  categories_,
-                                  catalogue_refresh_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  ui_,
-                                  settings_path_,
-                                  users_path_};
-  rundown::ListRedrawFlags redraw_{};
+  station::StationParts parts_{settings_,
+                               users_,
+                               hasher_,
+                               activity_log_,
+                               clock_,
+                               data_root_,
+                               tables_,
+                               registry_,
+                               knob_port_,
+                               gpo_,
+                               bindings_,
+                               link_,
+                               reply_handlers_,
+                               pc_clock_,
+                               rundowns_,
+                               rundown_log_,
+                               as_run_log_,
+                               replay_marks_,
+                               catalogue_,
+                               categories_,
+                               catalogue_refresh_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               ui_,
+                               settings_path_,
+                               users_path_};
+  station::ListRedrawFlags redraw_{};
   rundown::IdValidation validation_{rundowns_, settings_, link_, redraw_, clock_};
   QByteArray transfer_request_;
   IdFlowsWiring wiring_;

@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include "console/foundation/activity_log.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/mediadb/catalogue_link.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
@@ -23,7 +23,7 @@ constexpr int kJobTimerMs = 500;
 
 class IdFlowsArea : public QObject {
  public:
-  IdFlowsArea(mainwindow::StationParts& parts, ChannelViewSink& views,
+  IdFlowsArea(station::StationParts& parts, ChannelViewSink& views,
               rundown::IdValidation& validation)
       : QObject(&parts.registry),
         checks_(parts.link, parts.reply_handlers, parts.messages),
@@ -81,7 +81,7 @@ std::int64_t JobLimitFromSettingsFile(const QString& settings_file) {
   return static_cast<std::int64_t>(seconds * 1000);
 }
 
-IdFlowsWiring RegisterWithStation(mainwindow::StationParts& parts, ChannelViewSink& views,
+IdFlowsWiring RegisterWithStation(station::StationParts& parts, ChannelViewSink& views,
                                   rundown::IdValidation& validation) {
   auto* area = new IdFlowsArea(parts, views, validation);
   return {&area->flows()};

@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 namespace rundown {
@@ -30,7 +30,7 @@ struct IdFlowsWiring {
 
 // `views` is the one view sink the link writes to (the main window's); `validation` the ID
 // validation (FoundationWiring::id_validation). Call after the catalogue is wired.
-IdFlowsWiring RegisterWithStation(mainwindow::StationParts& parts, ChannelViewSink& views,
+IdFlowsWiring RegisterWithStation(station::StationParts& parts, ChannelViewSink& views,
                                   rundown::IdValidation& validation);
 
 // The job limit in milliseconds from the settings file's General_Settings/Server_Job_Timeout

@@ -8,7 +8,7 @@
 
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/station_wiring.h"
@@ -30,7 +30,7 @@ const QString kOwnerName = QStringLiteral("ServerWindowsStation");
 // Keeps the area alive as long as the registry.
 class ServerWindowsStation : public QObject {
  public:
-  ServerWindowsStation(mainwindow::StationParts& parts, mainwindow::MainWindow& main_window,
+  ServerWindowsStation(station::StationParts& parts, mainwindow::MainWindow& main_window,
                        const serverlink::ServerLinkAreaWiring& link_area,
                        serverlink::IdFlows* id_flows)
       : QObject(&parts.registry),
@@ -71,8 +71,8 @@ class ServerWindowsStation : public QObject {
 };
 
 // The knob area may be composed after the windows: each call looks it up.
-void ConnectKnob(ServerWindowsArea& area, mainwindow::StationParts& parts) {
-  mainwindow::StationParts* p = &parts;
+void ConnectKnob(ServerWindowsArea& area, station::StationParts& parts) {
+  station::StationParts* p = &parts;
   KnobSeams& seams = area.shared().knob;
   seams.select_knob_device = [p](int kind, int device) {
     if (devices::KnobArea* knob = devices::FindKnobArea(*p)) knob->SelectKnobDevice(kind, device);
@@ -103,7 +103,7 @@ void ConnectKnob(ServerWindowsArea& area, mainwindow::StationParts& parts) {
 
 }  // namespace
 
-ServerWindowsArea* RegisterServerWindows(mainwindow::StationParts& parts,
+ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
                                          mainwindow::MainWindow& main_window,
                                          const serverlink::ServerLinkAreaWiring& link_area,
                                          serverlink::IdFlows* id_flows) {
@@ -123,12 +123,12 @@ ServerWindowsArea* RegisterServerWindows(mainwindow::StationParts& parts,
   const std::int64_t job_limit_ms = serverlink::JobLimitFromSettingsFile(parts.settings_file_path);
   area.shared().sub_clip_exchange.limit_ms = [job_limit_ms] { return job_limit_ms; };
 
-  mainwindow::PictureLists& pictures = main_window.pictures();
-  parts.registry.RegisterWindow({mainwindow::form::kServer, /*slot_count=*/8, /*mdi_child=*/true,
+  station::PictureLists& pictures = main_window.pictures();
+  parts.registry.RegisterWindow({station::form::kServer, /*slot_count=*/8, /*mdi_child=*/true,
                                  [&area, &pictures](int slot) -> QObject* {
                                    return new ServerWindowWidget(area, pictures, slot);
                                  }});
-  parts.registry.RegisterWindow({mainwindow::form::kOverallServer, /*slot_count=*/1,
+  parts.registry.RegisterWindow({station::form::kOverallServer, /*slot_count=*/1,
                                  /*mdi_child=*/true, [&area, &pictures](int) -> QObject* {
                                    return new OnAirOverviewWindow(area.services(), pictures);
                                  }});

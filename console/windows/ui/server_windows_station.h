@@ -5,10 +5,12 @@
 // re-stripe opener of the soft keys, the windows' view sink on the main window and their
 // pictures, and hands the windows the jog knob when the knob area is there.
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
+}
+namespace mainwindow {
 class MainWindow;
-}  // namespace mainwindow
+}
 namespace serverlink {
 class IdFlows;
 struct ServerLinkAreaWiring;
@@ -23,7 +25,7 @@ class ServerWindowsArea;
 // sub-clip exchange's give-up bound is the flows' job limit from the settings file. Returns the
 // area, owned by the registry; nullptr when the server link's area is missing. Call after
 // serverlink::RegisterWithStation and the ID flows' registration.
-ServerWindowsArea* RegisterServerWindows(mainwindow::StationParts& parts,
+ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
                                          mainwindow::MainWindow& main_window,
                                          const serverlink::ServerLinkAreaWiring& link_area,
                                          serverlink::IdFlows* id_flows = nullptr);

@@ -2,12 +2,12 @@
 
 // The newsroom area's windows as the main window opens them: frmSetMOS.
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 
 namespace newsroom {
 
-void RegisterNewsroomWindows(mainwindow::StationParts& parts);
+void RegisterNewsroomWindows(station::StationParts& parts);
 
 }  // namespace newsroom
