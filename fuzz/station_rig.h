@@ -13,10 +13,10 @@
 
 #include "console/app/station.h"
 #include "console/app/station_test_support.h"
+#include "console/app/wiring/id_flows_wiring.h"
 #include "console/rundown/id_validation.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/station_wiring.h"
 #include "fuzz/scratch_files.h"
 #include "platform/clock.h"
 

@@ -3,6 +3,10 @@
 #include <QApplication>
 
 #include "console/app/wiring/devices_wiring.h"
+#include "console/app/wiring/id_flows_wiring.h"
+#include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/app/wiring/ui/server_windows_station.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
 #include "console/foundation/station/startup_steps.h"
@@ -10,14 +14,10 @@
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
-#include "console/rundown/ui/grid_station_wiring.h"
-#include "console/rundown/ui/rundown_windows_area.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/station_wiring.h"
-#include "console/windows/ui/server_windows_station.h"
 
 namespace station {
 

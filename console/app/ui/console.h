@@ -10,7 +10,7 @@
 #include "console/app/file_commands.h"
 #include "console/app/station.h"
 #include "console/app/ui/qt_file_dialogs.h"
-#include "console/foundation/ui/foundation_station.h"
+#include "console/app/wiring/ui/foundation_station.h"
 #include "console/mainwindow/ui/main_window.h"
 
 namespace station {

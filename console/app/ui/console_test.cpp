@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <csignal>
 
+#include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/station/main_texts.h"
 #include "console/foundation/station/single_instance.h"
 #include "console/foundation/station/startup_steps.h"
@@ -33,7 +34,6 @@
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/rundown_store.h"
 #include "console/rundown/ui/rundown_window.h"
-#include "console/rundown/ui/rundown_windows_area.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "console/app/wiring/composed_flows_test_support.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/mediadb/catalogue_timers.h"
 #include "console/mediadb/catalogue_views.h"
@@ -16,7 +17,6 @@
 #include "console/mediadb/user_field_lists.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/station_wiring.h"
-#include "console/serverlink/idflows/composed_flows_test_support.h"
 
 namespace mediadb {
 namespace {

@@ -1,7 +1,8 @@
-#include "console/rundown/ui/rundown_windows_area.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
 
 #include <QApplication>
 
+#include "console/app/wiring/ui/grid_area.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/knob_area.h"
@@ -14,7 +15,6 @@
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/newsroom_links.h"
 #include "console/rundown/rundown_operator_log.h"
-#include "console/rundown/ui/grid_area.h"
 #include "console/rundown/ui/rundown_grid_view.h"
 #include "console/rundown/ui/rundown_window.h"
 #include "console/serverlink/channel_views.h"

@@ -1,4 +1,4 @@
-#include "console/foundation/ui/foundation_station.h"
+#include "console/app/wiring/ui/foundation_station.h"
 
 #include <QPointer>
 #include <QTimer>

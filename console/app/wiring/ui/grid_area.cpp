@@ -1,4 +1,4 @@
-#include "console/rundown/ui/grid_area.h"
+#include "console/app/wiring/ui/grid_area.h"
 
 #include <QWidget>
 

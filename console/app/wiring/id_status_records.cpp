@@ -1,4 +1,4 @@
-#include "console/serverlink/idflows/id_status_records.h"
+#include "console/app/wiring/id_status_records.h"
 
 #include "console/foundation/settings_store.h"
 

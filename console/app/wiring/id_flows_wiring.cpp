@@ -1,14 +1,14 @@
-#include "console/serverlink/idflows/station_wiring.h"
+#include "console/app/wiring/id_flows_wiring.h"
 
 #include <QObject>
 
+#include "console/app/wiring/id_status_records.h"
 #include "console/foundation/activity_log.h"
 #include "console/foundation/station/station_parts.h"
 #include "console/mediadb/catalogue_link.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/id_status_records.h"
 #include "console/serverlink/reply_checks.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"

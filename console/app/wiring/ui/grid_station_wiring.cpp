@@ -1,7 +1,7 @@
-#include "console/rundown/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/grid_station_wiring.h"
 
+#include "console/app/wiring/ui/grid_area.h"
 #include "console/rundown/id_validation.h"
-#include "console/rundown/ui/grid_area.h"
 #include "console/serverlink/area/upkeep_timers.h"
 
 namespace rundown::grid {

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "console/serverlink/idflows/composed_flows_test_support.h"
+#include "console/app/wiring/composed_flows_test_support.h"
 
 namespace serverlink {
 namespace {

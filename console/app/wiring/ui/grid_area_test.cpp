@@ -1,7 +1,7 @@
 // The grid area in a composed console: its start-up operations, the settings dialogs behind the
 // privilege gate, driven offscreen, and the event dialog opened through the area.
 
-#include "console/rundown/ui/grid_area.h"
+#include "console/app/wiring/ui/grid_area.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "console/app/wiring/ui/grid_area_test_support.h"
+#include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/rundown/grid_test_support.h"
 #include "console/rundown/ui/event_dialog.h"
-#include "console/rundown/ui/grid_area_test_support.h"
 #include "console/rundown/ui/grid_settings_dialog.h"
-#include "console/rundown/ui/grid_station_wiring.h"
 #include "console/rundown/ui/playlist_settings_dialog.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "platform/ini_qt.h"

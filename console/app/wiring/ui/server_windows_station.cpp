@@ -1,4 +1,4 @@
-#include "console/windows/ui/server_windows_station.h"
+#include "console/app/wiring/ui/server_windows_station.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <memory>
 
+#include "console/app/wiring/id_flows_wiring.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/station/station_parts.h"
@@ -14,7 +15,6 @@
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/audio_meter_reply.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/station_wiring.h"
 #include "console/windows/id_flow_state_windows.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/ui/on_air_overview_window.h"

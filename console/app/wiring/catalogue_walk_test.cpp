@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-#include "console/serverlink/idflows/composed_flows_test_support.h"
+#include "console/app/wiring/composed_flows_test_support.h"
 
 namespace serverlink {
 namespace {
@@ -15,7 +15,6 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
 
 class CatalogueWalk : public ComposedFlowsTest {
  protected:
@@ -105,7 +104,7 @@ TEST_F(CatalogueWalk, ATransferThatCannotBeAskedForFallsBackToTheWalk) {
   link_.SendChannelCommand(1, QByteArray::fromHex("C4B100000002"), 2);
   Flush();
   EXPECT_THAT(Received(), Contains(Command(1, 1, "C1 4C 01")));
-  EXPECT_THAT(log_, Contains(HasSubstr("the ID list is walked instead")));
+  EXPECT_TRUE(link_log_.join(u'\n').contains(QStringLiteral("the ID list is walked instead")));
 
   // With a request the file comes instead of the walk.
   transfer_request_ = QByteArray::fromHex("C4B100000010");
