@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/playlist_window_commands.h"
 #include "console/foundation/station/station_parts.h"
 
 namespace station {
@@ -32,9 +33,6 @@ class FileDialogs {
                       std::function<void(std::optional<QString>)> done) = 0;
 };
 
-// The File menu's failure box: text 240, "! ( ", the description, " ) (", the number with a
-// leading blank (or its minus sign), " )".
-QString FailureBoxText(const QString& description, int number);
 // The number a failed read or write of `path` reports: 53 file not found, 76 path not found,
 // 70 permission denied, 75 any other access error.
 int FileFailureNumber(const QString& path, bool writing);
@@ -58,16 +56,14 @@ class FileCommands {
  private:
   bool PrivilegeGranted();
   int Playlist() const;
-  void SetSourceName(int playlist, const QString& name);
-  void RefreshGrid(int playlist, bool to_first_row);
   void Log(int playlist, const QString& text);
-  void Failure(const QString& description, int number);
-  void OfferCue(int playlist);
   FileDialogSpec PlaylistDialog(bool save, const QString& title, bool offer_last) const;
   QString NativePath(const QString& path) const;
 
   station::StationParts& parts_;
   FileDialogs& file_dialogs_;
+  // Caption, grid, cue offer and failure box, shared with the line-up picker.
+  station::PlaylistWindowCommands window_;
 };
 
 }  // namespace station

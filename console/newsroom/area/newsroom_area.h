@@ -42,6 +42,8 @@ struct NewsroomAreaParts {
   const station::ProgramTables& tables;
   // Refreshes the File menu when the links' rundown names change; may be null (tests).
   station::MainWindowControl* main_window = nullptr;
+  // The servers take long IDs (the Dallow line-up's ID split); off when empty.
+  std::function<bool()> long_id_mode = {};
 
   static NewsroomAreaParts From(station::StationParts& parts);
 };
