@@ -9,29 +9,12 @@
 #include <functional>
 #include <optional>
 
+#include "console/foundation/station/file_dialogs.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/playlist_window_commands.h"
 #include "console/foundation/station/station_parts.h"
 
 namespace station {
-
-struct FileDialogSpec {
-  bool save = false;
-  QString title;
-  // "Play List Files" for " (*.PLF)|*.PLF": the dialog lists both letter cases.
-  QString description;
-  QString pattern;  // "*.PLF"
-  // The name offered first; empty: the name of the dialog's previous use.
-  QString initial_path;
-};
-
-// The main window's one file dialog. `done` gets the chosen path, or nothing when cancelled.
-class FileDialogs {
- public:
-  virtual ~FileDialogs() = default;
-  virtual void Choose(const FileDialogSpec& desc,
-                      std::function<void(std::optional<QString>)> done) = 0;
-};
 
 // The number a failed read or write of `path` reports: 53 file not found, 76 path not found,
 // 70 permission denied, 75 any other access error.

@@ -109,7 +109,7 @@ TEST_F(RundownWindowTest, LoadGivesTheOffLineLookAndTheDesignedSize) {
   settings_.PlaylistSettings[1].SecondZyrk = 2;
   settings_.ServerChannelSettings[2].Label = QStringLiteral("Zyrk 2");
   std::unique_ptr<RundownWindow> window(Open(1));
-  EXPECT_EQ(window->width(), TwipsToPixels(17100, window.get()));
+  EXPECT_EQ(window->width(), station::Twips(17100));
   EXPECT_EQ(window->grid().Row(), 1);
   EXPECT_FALSE(window->GpiBox(1)->isVisibleTo(window.get())) << "Tally_Buttons Enabled is 0";
   EXPECT_EQ(window->property("Tag").toString(), QStringLiteral("1"));
@@ -141,8 +141,7 @@ TEST_F(RundownWindowTest, AResizeRunRedrawsTheGridOnceAndNeverMakesItNegative) {
   EXPECT_EQ(hosts_[1]->refreshes, before);
   Advance(100);
   EXPECT_EQ(hosts_[1]->refreshes, before + 1);
-  EXPECT_EQ(window->grid().width(),
-            900 + 30 - window->grid().x() - TwipsToPixels(190, window.get()));
+  EXPECT_EQ(window->grid().width(), 900 + 30 - window->grid().x() - station::Twips(190));
 
   window->resize(50, 40);
   EXPECT_EQ(window->grid().width(), 0);

@@ -1,4 +1,4 @@
-#include "console/app/ui/qt_file_dialogs.h"
+#include "console/foundation/station/ui/qt_file_dialogs.h"
 
 #include <QFileDialog>
 

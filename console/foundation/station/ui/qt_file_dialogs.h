@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "console/app/file_commands.h"
+#include "console/foundation/station/file_dialogs.h"
 
 namespace station {
 
