@@ -23,25 +23,13 @@
 #include "platform/paths.h"
 #include "testing/device_server_peer.h"
 #include "testing/loopback_peer.h"
+#include "testing/station/station_fixture.h"
 
 namespace devices {
 namespace {
 
+using testing_peers::NoLiveView;
 using testing_peers::WaitUntil;
-
-class NoLiveView : public rundown::RundownLiveView {
- public:
-  int PanelChannel(int, int) const override { return 0; }
-  QString ChannelRemaining(int) const override { return {}; }
-  QString PlaylistTrt(int) const override { return {}; }
-  bool ChannelTally(int) const override { return false; }
-  bool LoopArmed(int) const override { return false; }
-  int EventDialogPlaylist() const override { return 0; }
-  QString PlaylistFileName(int) const override { return {}; }
-  QString LoadedId(int) const override { return {}; }
-  QString LoadedLongId(int) const override { return {}; }
-  bool LongIdMode() const override { return false; }
-};
 
 class RecordingDialogs : public station::OperatorDialogs {
  public:
