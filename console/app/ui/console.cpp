@@ -1,6 +1,8 @@
 #include "console/app/ui/console.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/station_knob.h"
@@ -17,6 +19,7 @@
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
 #include "console/serverlink/idflows/station_wiring.h"
+#include "console/windows/ui/device_windows_station.h"
 #include "console/windows/ui/server_windows_station.h"
 
 namespace station {
@@ -105,6 +108,16 @@ void Console::InstallAreas() {
               std::move(set_id_flow_effects), foundation_.id_validation,
               foundation_.channel_shortcut_keys});
   windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  // The router window and the device settings dialogs, after the device and knob areas.
+  windows::RegisterDeviceWindows(
+      parts, {w.pictures(), w, &w,
+              [&w](QWidget* window) {
+                QMdiSubWindow* frame = w.mdi_area()->addSubWindow(window);
+                frame->setAttribute(Qt::WA_DeleteOnClose);
+                frame->hide();
+                QObject::connect(window, &QObject::destroyed, frame, [frame] { frame->close(); });
+              },
+              foundation_.channel_shortcut_keys});
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::NewsroomLinks& links = news->links();
