@@ -110,6 +110,8 @@ void ExpectWholeTexts(QWidget* window) {
     } else if (auto* button = qobject_cast<QAbstractButton*>(w);
                button != nullptr && !button->text().isEmpty()) {
       needed = button->fontMetrics().horizontalAdvance(button->text());
+    } else if (auto* box = qobject_cast<QLineEdit*>(w); box != nullptr && !box->text().isEmpty()) {
+      needed = box->fontMetrics().horizontalAdvance(box->text()) + 8;
     }
     EXPECT_GE(w->width(), needed) << window->objectName().toStdString() << " "
                                   << w->objectName().toStdString();

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "console/foundation/general_settings_form.h"
 #include "console/foundation/privilege.h"
@@ -120,6 +121,10 @@ QLineEdit* TextBox(QWidget* parent, const QString& name, int max_length, Qt::Ali
   box->setMaxLength(max_length);
   box->setProperty("limit", max_length);
   box->setAlignment(alignment);
+  // Wide enough for a full entry of digits and dots (an address, a number, a short label), so a
+  // stored value is not cut when the dialog opens at its natural size.
+  const int shown = std::min(max_length, 16);
+  box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(shown, QLatin1Char('0'))) + 16);
   return box;
 }
 
