@@ -15,8 +15,8 @@
 
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
@@ -36,10 +36,9 @@ class NoMessages : public foundation::OperatorMessages {
   void ShowWarning(const QString&, const QString&) override {}
 };
 
-class NoDialogs : public mainwindow::OperatorDialogs {
+class NoDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec&,
-                   std::function<void(mainwindow::BoxAnswer)>) override {}
+  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {}
 };
 
 class NoViews : public serverlink::ChannelViewSink {};

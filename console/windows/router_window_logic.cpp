@@ -1,8 +1,8 @@
 #include "console/windows/router_window_logic.h"
 
 #include "console/devices/device_server_link.h"
-#include "console/devices/router_take.h"
 #include "console/foundation/privilege.h"
+#include "console/foundation/router_names/router_take.h"
 #include "console/foundation/settings_store.h"
 
 namespace windows {
@@ -68,10 +68,10 @@ QByteArray RouterWindowTakePayload(const router_names::RouterNameList& list, int
                                    int destination) {
   const router_names::RouterSourceEntry& s = list.Sources.at(size_t(source));
   const router_names::RouterDestinationEntry& d = list.Destinations.at(size_t(destination));
-  devices::RouterLevels levels{};
+  router_names::RouterLevels levels{};
   for (int k = 1; k <= router_names::kRouterLevelCount; ++k)
     levels[size_t(k - 1)] = s.Level[size_t(k)];
-  return devices::BuildRouterTakeText(levels, s.Input, d.Output, s.Label, d.Label);
+  return router_names::BuildRouterTakeText(levels, s.Input, d.Output, s.Label, d.Label);
 }
 
 RouterTakeOutcome TakeRouterCrosspoint(const RouterTakeContext& context,

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/devices/router_names/router_name_list.h"
+#include "console/foundation/router_names/router_name_list.h"
 
 namespace foundation {
 struct SettingsStore;

@@ -2,7 +2,7 @@
 
 #include "console/devices/area/devices_area.h"
 #include "console/devices/gpi_devices.h"
-#include "console/mainwindow/area_registry.h"
+#include "console/foundation/station/area_registry.h"
 #include "console/windows/device_settings_form.h"
 
 namespace windows {
@@ -54,8 +54,7 @@ QString ModbusDialogPortFailureText(const QString& error, int port) {
 
 std::optional<QString> ApplyModbusPort(const foundation::VedEvuvoSettings& chosen,
                                        foundation::SettingsStore& settings,
-                                       devices::GpiDevices& gpi,
-                                       mainwindow::AreaRegistry& registry) {
+                                       devices::GpiDevices& gpi, station::AreaRegistry& registry) {
   QSerialPort& port = gpi.modbus_port();
   if (port.isOpen()) port.close();
   port.clearError();

@@ -14,7 +14,7 @@
 namespace devices {
 class GpiDevices;
 }
-namespace mainwindow {
+namespace station {
 class AreaRegistry;
 }
 
@@ -59,7 +59,6 @@ QString ModbusDialogPortFailureText(const QString& error, int port);
 // message for the operator.
 std::optional<QString> ApplyModbusPort(const foundation::VedEvuvoSettings& chosen,
                                        foundation::SettingsStore& settings,
-                                       devices::GpiDevices& gpi,
-                                       mainwindow::AreaRegistry& registry);
+                                       devices::GpiDevices& gpi, station::AreaRegistry& registry);
 
 }  // namespace windows

@@ -154,7 +154,7 @@ class DeviceWindowsTest : public ::testing::Test {
   void Start(const QString& user = QStringLiteral("Chief")) {
     StationOptions options;
     options.data_root = dir_.path();
-    options.ports = mainwindow::PortPlan::FreePorts();
+    options.ports = station::PortPlan::FreePorts();
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
@@ -335,7 +335,7 @@ TEST_F(DeviceWindowsTest, ServerSettingsStoreSendThirtyTwoFormatRequestsAndRedra
   settings().UnicodeMode = false;
   w().ClickToolbar(1);
   auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
-      console_->station().registry().Instance(mainwindow::form::kServer, 1));
+      console_->station().registry().Instance(station::form::kServer, 1));
   ASSERT_NE(server_window, nullptr);
 
   auto* dialog = OpenSettings<windows::ServerSettingsDialog>("menuSetZyrk");
@@ -790,7 +790,7 @@ class RouterWindowTest : public DeviceWindowsTest {
   }
   windows::RouterWindow* Window() {
     return qobject_cast<windows::RouterWindow*>(
-        console_->station().registry().Instance(mainwindow::form::kRouter));
+        console_->station().registry().Instance(station::form::kRouter));
   }
   // The knob key as the jog knob sends it, pressed and released.
   void PressKnobKey(int key) {

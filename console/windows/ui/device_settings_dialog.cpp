@@ -19,8 +19,8 @@
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_network_cards.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/ui/text_key_filter.h"
-#include "console/mainwindow/operator_dialogs.h"
 
 namespace windows {
 
@@ -57,8 +57,8 @@ std::optional<QString> DeviceSettingsDialog::Commit() {
 }
 
 void DeviceSettingsDialog::Warn(const QString& text) {
-  deps_.dialogs.ShowMessage({foundation::kWarningTitle, text, mainwindow::BoxIcon::kCritical,
-                             mainwindow::BoxButtons::kOk, mainwindow::BoxAnswer::kOk});
+  deps_.dialogs.ShowMessage({foundation::kWarningTitle, text, station::BoxIcon::kCritical,
+                             station::BoxButtons::kOk, station::BoxAnswer::kOk});
 }
 
 void DeviceSettingsDialog::ApplyAndSave() {

@@ -26,7 +26,7 @@ struct SettingsStore;
 struct UserTable;
 class OperatorMessages;
 }  // namespace foundation
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 }
 
@@ -39,7 +39,7 @@ struct DeviceSettingsDeps {
   // The privilege refusal.
   foundation::OperatorMessages& messages;
   // Every other message of the dialogs, titled "Warning!".
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   // The one current text of the console's time-code boxes.
   QString& timecode_entry_text;
   // The activity log (a refused save is written there).

@@ -201,7 +201,7 @@ void UserFieldTitlesDialog::StoreForm(foundation::SettingsStore& settings) {
 // --- The Modbus GPI box ---
 
 ModbusSettingsDialog::ModbusSettingsDialog(DeviceSettingsDeps deps, devices::GpiDevices& gpi,
-                                           mainwindow::AreaRegistry& registry, QWidget* parent)
+                                           station::AreaRegistry& registry, QWidget* parent)
     : DeviceSettingsDialog(std::move(deps), QStringLiteral("frmSetVedEvuvo"),
                            QStringLiteral("GPI Settings (VedEvuvo)"), parent),
       gpi_(gpi),

@@ -70,7 +70,7 @@ class ModbusSettingsDialog : public DeviceSettingsDialog {
   Q_OBJECT
  public:
   ModbusSettingsDialog(DeviceSettingsDeps deps, devices::GpiDevices& gpi,
-                       mainwindow::AreaRegistry& registry, QWidget* parent);
+                       station::AreaRegistry& registry, QWidget* parent);
   QComboBox* cmbCom = nullptr;
   QComboBox* cmbModBus = nullptr;
 
@@ -82,7 +82,7 @@ class ModbusSettingsDialog : public DeviceSettingsDialog {
   ModbusSettingsForm ReadForm() const;
 
   devices::GpiDevices& gpi_;
-  mainwindow::AreaRegistry& registry_;
+  station::AreaRegistry& registry_;
 };
 
 }  // namespace windows

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/windows/ui/title_drag.h"
 
 namespace windows {
@@ -177,8 +177,8 @@ void RouterWindow::FillLists() {
   Fill(imgcmbDES, items.destinations, deps_.icons);
   if (items.Complete()) return;
   deps_.dialogs.ShowMessage({kRouterNotConfiguredTitle, kRouterNotConfiguredText,
-                             mainwindow::BoxIcon::kCritical, mainwindow::BoxButtons::kOk,
-                             mainwindow::BoxAnswer::kOk});
+                             station::BoxIcon::kCritical, station::BoxButtons::kOk,
+                             station::BoxAnswer::kOk});
   // Back to router 1; when router 1 is the one without entries, its lists keep what was found.
   if (RouterPosition() != 0) cmbRTR->setCurrentIndex(0);
 }

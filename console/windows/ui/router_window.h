@@ -21,7 +21,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 }
 
@@ -48,7 +48,7 @@ struct RouterWindowDeps {
   const foundation::SettingsStore& settings;
   const foundation::UserTable& users;
   foundation::OperatorMessages& messages;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   const router_names::RouterNameLists& lists;
   RouterIcons& icons;
   // SendDeviceServerCommand(type, unit, payload, tag).
