@@ -113,32 +113,16 @@ VtrSettingsDialog::VtrSettingsDialog(DeviceSettingsDeps deps, std::array<bool, 9
     t.txtTC->setObjectName(ControlName("txtTC", n));
     network->addRow(QStringLiteral("Pre-Roll"), t.txtTC);
 
-    auto* router = new QGroupBox(QStringLiteral("Router Settings"), frame);
-    t.cmbSRC = ListBox(router, ControlName("cmbSRC", n), routers);
-    t.txtIN = TextBox(router, ControlName("txtIN", n), 4, Qt::AlignRight);
-    FilterDigits(t.txtIN);
-    t.txtSRCLB = TextBox(router, ControlName("txtSRCLB", n), 8, Qt::AlignCenter);
-    FilterText(t.txtSRCLB, unicode);
-    t.cmbDES = ListBox(router, ControlName("cmbDES", n), routers);
-    t.txtOUT = TextBox(router, ControlName("txtOUT", n), 4, Qt::AlignRight);
-    FilterDigits(t.txtOUT);
-    t.txtDESLB = TextBox(router, ControlName("txtDESLB", n), 8, Qt::AlignCenter);
-    FilterText(t.txtDESLB, unicode);
-    auto* grid = new QGridLayout(router);
-    const QString row_captions[] = {QStringLiteral("Source"), QStringLiteral("Destination")};
-    const QString number_captions[] = {QStringLiteral("Input #"), QStringLiteral("Output #")};
-    QWidget* row_widgets[2][3] = {{t.cmbSRC, t.txtIN, t.txtSRCLB},
-                                  {t.cmbDES, t.txtOUT, t.txtDESLB}};
-    for (int row = 0; row < 2; ++row) {
-      grid->addWidget(new QLabel(row_captions[row], router), row, 0);
-      grid->addWidget(new QLabel(QStringLiteral("Router"), router), row, 1);
-      grid->addWidget(row_widgets[row][0], row, 2);
-      grid->addWidget(new QLabel(number_captions[row], router), row, 3);
-      grid->addWidget(row_widgets[row][1], row, 4);
-      grid->addWidget(new QLabel(QStringLiteral("Label"), router), row, 5);
-      grid->addWidget(row_widgets[row][2], row, 6);
-    }
-    frame_layout->addWidget(router);
+    const RouterPairControls router =
+        BuildRouterPair(frame, n, routers, unicode,
+                        {"cmbSRC", "txtIN", "txtSRCLB", "cmbDES", "txtOUT", "txtDESLB"});
+    t.cmbSRC = router.source_router;
+    t.txtIN = router.input;
+    t.txtSRCLB = router.source_label;
+    t.cmbDES = router.destination_router;
+    t.txtOUT = router.output;
+    t.txtDESLB = router.destination_label;
+    frame_layout->addWidget(router.group);
     auto* page_layout = new QVBoxLayout(page);
     page_layout->addWidget(frame);
 

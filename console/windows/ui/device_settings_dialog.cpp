@@ -4,8 +4,11 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -168,6 +171,37 @@ void FilterAddress(QLineEdit* box) {
 
 void FilterText(QLineEdit* box, bool unicode_mode) {
   box->installEventFilter(new foundation::TextKeyFilter(unicode_mode, false, box));
+}
+
+RouterPairControls BuildRouterPair(QWidget* parent, int n, const QStringList& routers,
+                                   bool unicode_mode, const std::array<const char*, 6>& names) {
+  RouterPairControls c;
+  c.group = new QGroupBox(QStringLiteral("Router Settings"), parent);
+  c.source_router = ListBox(c.group, ControlName(names[0], n), routers);
+  c.input = TextBox(c.group, ControlName(names[1], n), 4, Qt::AlignRight);
+  FilterDigits(c.input);
+  c.source_label = TextBox(c.group, ControlName(names[2], n), 8, Qt::AlignCenter);
+  FilterText(c.source_label, unicode_mode);
+  c.destination_router = ListBox(c.group, ControlName(names[3], n), routers);
+  c.output = TextBox(c.group, ControlName(names[4], n), 4, Qt::AlignRight);
+  FilterDigits(c.output);
+  c.destination_label = TextBox(c.group, ControlName(names[5], n), 8, Qt::AlignCenter);
+  FilterText(c.destination_label, unicode_mode);
+  auto* grid = new QGridLayout(c.group);
+  const QString row_captions[] = {QStringLiteral("Source"), QStringLiteral("Destination")};
+  const QString number_captions[] = {QStringLiteral("Input #"), QStringLiteral("Output #")};
+  QWidget* row_widgets[2][3] = {{c.source_router, c.input, c.source_label},
+                                {c.destination_router, c.output, c.destination_label}};
+  for (int row = 0; row < 2; ++row) {
+    grid->addWidget(new QLabel(row_captions[row], c.group), row, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Router"), c.group), row, 1);
+    grid->addWidget(row_widgets[row][0], row, 2);
+    grid->addWidget(new QLabel(number_captions[row], c.group), row, 3);
+    grid->addWidget(row_widgets[row][1], row, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Label"), c.group), row, 5);
+    grid->addWidget(row_widgets[row][2], row, 6);
+  }
+  return c;
 }
 
 }  // namespace windows

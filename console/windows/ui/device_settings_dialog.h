@@ -11,12 +11,14 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
 #include "console/windows/device_settings_form.h"
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -108,5 +110,20 @@ class CharacterKeyFilter : public QObject {
 void FilterDigits(QLineEdit* box);
 void FilterAddress(QLineEdit* box);
 void FilterText(QLineEdit* box, bool unicode_mode);
+
+// The "Router Settings" group of a server channel and of a VTR: a source row (router, input
+// number, label) over a destination row (router, output number, label). `names` are the stems
+// of the six controls' names in that order, numbered with `n`.
+struct RouterPairControls {
+  QGroupBox* group = nullptr;
+  QComboBox* source_router = nullptr;
+  QLineEdit* input = nullptr;
+  QLineEdit* source_label = nullptr;
+  QComboBox* destination_router = nullptr;
+  QLineEdit* output = nullptr;
+  QLineEdit* destination_label = nullptr;
+};
+RouterPairControls BuildRouterPair(QWidget* parent, int n, const QStringList& routers,
+                                   bool unicode_mode, const std::array<const char*, 6>& names);
 
 }  // namespace windows

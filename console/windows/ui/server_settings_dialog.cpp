@@ -116,32 +116,15 @@ void ServerSettingsDialog::BuildTab(int n) {
     network_layout->addRow(Caption(captions[k], network, tips[k]), network_fields[k]);
   }
 
-  auto* router = new QGroupBox(QStringLiteral("Router Settings"), frame);
-  t.cmbSrc = ListBox(router, ControlName("cmbSrc", n), router_entries_);
-  t.txtIn = TextBox(router, ControlName("txtIn", n), 4, Qt::AlignRight);
-  FilterDigits(t.txtIn);
-  t.txtSrcLb = TextBox(router, ControlName("txtSrcLb", n), 8, Qt::AlignCenter);
-  FilterText(t.txtSrcLb, unicode);
-  t.cmbDes = ListBox(router, ControlName("cmbDes", n), router_entries_);
-  t.txtOut = TextBox(router, ControlName("txtOut", n), 4, Qt::AlignRight);
-  FilterDigits(t.txtOut);
-  t.txtDesLb = TextBox(router, ControlName("txtDesLb", n), 8, Qt::AlignCenter);
-  FilterText(t.txtDesLb, unicode);
-  auto* router_layout = new QGridLayout(router);
-  router_layout->addWidget(Caption(QStringLiteral("Source"), router), 0, 0);
-  router_layout->addWidget(Caption(QStringLiteral("Router"), router), 0, 1);
-  router_layout->addWidget(t.cmbSrc, 0, 2);
-  router_layout->addWidget(Caption(QStringLiteral("Input #"), router), 0, 3);
-  router_layout->addWidget(t.txtIn, 0, 4);
-  router_layout->addWidget(Caption(QStringLiteral("Label"), router), 0, 5);
-  router_layout->addWidget(t.txtSrcLb, 0, 6);
-  router_layout->addWidget(Caption(QStringLiteral("Destination"), router), 1, 0);
-  router_layout->addWidget(Caption(QStringLiteral("Router"), router), 1, 1);
-  router_layout->addWidget(t.cmbDes, 1, 2);
-  router_layout->addWidget(Caption(QStringLiteral("Output #"), router), 1, 3);
-  router_layout->addWidget(t.txtOut, 1, 4);
-  router_layout->addWidget(Caption(QStringLiteral("Label"), router), 1, 5);
-  router_layout->addWidget(t.txtDesLb, 1, 6);
+  const RouterPairControls router =
+      BuildRouterPair(frame, n, router_entries_, unicode,
+                      {"cmbSrc", "txtIn", "txtSrcLb", "cmbDes", "txtOut", "txtDesLb"});
+  t.cmbSrc = router.source_router;
+  t.txtIn = router.input;
+  t.txtSrcLb = router.source_label;
+  t.cmbDes = router.destination_router;
+  t.txtOut = router.output;
+  t.txtDesLb = router.destination_label;
 
   auto* playlist = new QGroupBox(QStringLiteral("PlayList Settings"), frame);
   const QStringList keys = ShortcutKeyEntries();
@@ -184,7 +167,7 @@ void ServerSettingsDialog::BuildTab(int n) {
 
   auto* middle = new QHBoxLayout;
   middle->addWidget(network);
-  middle->addWidget(router);
+  middle->addWidget(router.group);
   auto* frame_layout = new QVBoxLayout(frame);
   frame_layout->addLayout(top);
   frame_layout->addLayout(middle);
