@@ -159,9 +159,8 @@ ReplayBankFileWrite WriteReplayBankFile(const QString& path, const ReplayBanks& 
   const QByteArray bytes = BuildReplayBankFile(banks.Set(kLocalConsole));
   ReplayBankFileWrite result;
   std::string error;
-  result.ok = platform::WriteFileAtomically(path.toStdString(),
-                                            std::string_view(bytes.constData(), bytes.size()),
-                                            &error);
+  result.ok = platform::WriteFileAtomically(
+      path.toStdString(), std::string_view(bytes.constData(), bytes.size()), &error);
   if (!result.ok) result.error = QString::fromStdString(error);
   return result;
 }

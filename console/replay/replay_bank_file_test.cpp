@@ -37,7 +37,8 @@ TEST_F(BankFileTest, EmptySetIsHeaderAndEmptyRecords) {
 TEST_F(BankFileTest, BankNameIsTrimmedUtf16WithItsLength) {
   banks_.Bank(0, 4).Name = QStringLiteral("  Goals ");
   const QByteArray file = BuildReplayBankFile(banks_.Set(kLocalConsole));
-  EXPECT_EQ(Hex(file.mid(32 + 3 * 4, 13)), QStringLiteral("00 0B 04 47 00 6F 00 61 00 6C 00 73 00"));
+  EXPECT_EQ(Hex(file.mid(32 + 3 * 4, 13)),
+            QStringLiteral("00 0B 04 47 00 6F 00 61 00 6C 00 73 00"));
 }
 
 TEST_F(BankFileTest, RoundTripKeepsEveryFieldAndRating) {
@@ -83,9 +84,9 @@ QByteArray Group(const QStringList& fields) {
   QByteArray g;
   for (int i = 0; i < fields.size(); ++i) {
     const int field = i + 1;
-    g += IsWideField(field) ? QByteArray(reinterpret_cast<const char*>(fields[i].utf16()),
-                                         fields[i].size() * 2)
-                            : fields[i].toLatin1();
+    g += IsWideField(field)
+             ? QByteArray(reinterpret_cast<const char*>(fields[i].utf16()), fields[i].size() * 2)
+             : fields[i].toLatin1();
     g += '\x1F';
   }
   return g + '\x1E';
@@ -98,7 +99,7 @@ std::vector<QByteArray> UnnamedBanks() {
 }
 
 TEST_F(BankFileTest, VersionDecidesWhetherRatingsAreRead) {
-  const QStringList eleven = {"ID1", "Long", "00:00:01;00", "00:00:02;00", "Desc", "Ag",
+  const QStringList eleven = {"ID1", "Long", "00:00:01;00", "00:00:02;00", "Desc",    "Ag",
                               "u1",  "u2",   "u3",          "u4",          "10:11:12"};
   QStringList twelve = eleven;
   twelve << "3";
@@ -131,12 +132,11 @@ TEST_F(BankFileTest, RecordsGoWhereTheirOwnBytesSay) {
   names[3] = QByteArray(1, char(120)) + QByteArray("X\0", 2);         // no such bank
   names[4] = QByteArray();                                            // L = 0: skipped
   const QByteArray empty_group = QByteArray(12, '\x1F') + '\x1E';
-  const QByteArray clip =
-      FromHex("0509") + Group({"A", "", "", "", "", "", "", "", "", "", "", "1"}) +
-      empty_group + empty_group + empty_group;
+  const QByteArray clip = FromHex("0509") +
+                          Group({"A", "", "", "", "", "", "", "", "", "", "", "1"}) + empty_group +
+                          empty_group + empty_group;
   const QByteArray bad_clip = FromHex("6405");  // bank 100
-  const ReplayBankFileRead read =
-      ParseReplayBankFile(HandFile("4.0.42", names, {bad_clip, clip}));
+  const ReplayBankFileRead read = ParseReplayBankFile(HandFile("4.0.42", names, {bad_clip, clip}));
   ASSERT_TRUE(read.complete) << read.error.toStdString();
   ApplyReplayBankFile(read, banks_);
   EXPECT_EQ(banks_.Bank(0, 1).Name, QStringLiteral("Name"));
@@ -223,7 +223,9 @@ TEST_F(BankFileTest, TextsThatCannotBeCarriedAreReplacedOrCut) {
   // U+041E and U+1E00 hold a separator byte; U+0420 does not. A pair is one character.
   EXPECT_EQ(ReplayWideText(QStringLiteral("AОБ\u1E00Р")), QStringLiteral("A?Б?Р"));
   EXPECT_EQ(ReplayWideText(QString::fromUtf16(u"x\U0001F31Ey")), QStringLiteral("x?y"));
-  EXPECT_EQ(ReplayNarrowText(QStringLiteral("a\x1F" "b\x1E")), QStringLiteral("a?b?"));
+  EXPECT_EQ(ReplayNarrowText(QStringLiteral("a\x1F"
+                                            "b\x1E")),
+            QStringLiteral("a?b?"));
 
   // Every field at its longest still fits one record, and reads back.
   ReplayBankSet& set = banks_.Set(kLocalConsole);
@@ -231,7 +233,8 @@ TEST_F(BankFileTest, TextsThatCannotBeCarriedAreReplacedOrCut) {
   clip.InUse = true;
   for (int a = 1; a <= 4; ++a) {
     for (int field = 1; field <= 11; ++field) {
-      *AngleTextField(clip.Angle(a), field) = QString(5000, QChar(IsWideField(field) ? u'Ж' : u'é'));
+      *AngleTextField(clip.Angle(a), field) =
+          QString(5000, QChar(IsWideField(field) ? u'Ж' : u'é'));
     }
     NormalizeAngle(clip.Angle(a));
     clip.Angle(a).Rating = 255;

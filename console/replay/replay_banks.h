@@ -33,7 +33,12 @@ inline constexpr int kMaxNarrowTextLength = 255;
 inline constexpr std::uint8_t kUnitSeparator = 0x1F;
 inline constexpr std::uint8_t kRecordSeparator = 0x1E;
 
-enum ReplayRating : std::uint8_t { kRatingNone = 0, kRatingGreen = 1, kRatingYellow = 2, kRatingRed = 3 };
+enum ReplayRating : std::uint8_t {
+  kRatingNone = 0,
+  kRatingGreen = 1,
+  kRatingYellow = 2,
+  kRatingRed = 3
+};
 
 // A wide text as the table keeps it: characters whose UTF-16LE bytes hold 0x1E or 0x1F become
 // "?", and the text is cut to kMaxWideTextLength.

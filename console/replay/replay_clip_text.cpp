@@ -66,7 +66,8 @@ QByteArray EncodeClipForFile(const ReplayBankSet& set, int bank, int clip) {
   QByteArray text;
   text += static_cast<char>(bank);
   text += static_cast<char>(clip);
-  const ReplayClip& record = set[static_cast<std::size_t>(bank)].Clips[static_cast<std::size_t>(clip)];
+  const ReplayClip& record =
+      set[static_cast<std::size_t>(bank)].Clips[static_cast<std::size_t>(clip)];
   if (!record.InUse) return text;
   for (int angle = 1; angle <= kAngleCount; ++angle) text += EncodeAngleGroup(record.Angle(angle));
   return text;
@@ -79,7 +80,8 @@ ReplayClip ParseReplayClip(QByteArrayView text, bool with_ratings) {
   if (groups.size() != kAngleCount + 1) return clip;
   const int needed = with_ratings ? 12 : 11;
   for (int angle = 1; angle <= kAngleCount; ++angle) {
-    const QList<QByteArrayView> pieces = Split(groups[angle - 1], static_cast<char>(kUnitSeparator));
+    const QList<QByteArrayView> pieces =
+        Split(groups[angle - 1], static_cast<char>(kUnitSeparator));
     if (pieces.size() < needed) continue;
     clip.InUse = true;
     ReadFields(pieces, needed, clip.Angle(angle));
@@ -98,7 +100,8 @@ QByteArray EncodeBankNameData(const ReplayBankSet& set, int bank) {
 
 QByteArray EncodeClipAngleData(const ReplayBankSet& set, int bank, int clip, int angle) {
   if (!ValidBank(bank) || !ValidClip(clip) || !ValidAngle(angle)) return {};
-  const ReplayClip& record = set[static_cast<std::size_t>(bank)].Clips[static_cast<std::size_t>(clip)];
+  const ReplayClip& record =
+      set[static_cast<std::size_t>(bank)].Clips[static_cast<std::size_t>(clip)];
   if (!record.InUse) return {};
   QByteArray data;
   data += static_cast<char>(bank);

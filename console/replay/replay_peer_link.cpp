@@ -25,8 +25,7 @@ int ByteAt(QByteArrayView reply, qsizetype at) {
 }  // namespace
 
 ReplayPeerClient::ReplayPeerClient(ReplayBanks& banks, const foundation::SettingsStore& settings,
-                                   const platform::Clock& clock,
-                                   std::function<quint16()> peer_port)
+                                   const platform::Clock& clock, std::function<quint16()> peer_port)
     : banks_(banks), settings_(settings), clock_(clock), peer_port_(std::move(peer_port)) {}
 
 void ReplayPeerClient::SetSocket(int remote, ReplayPeerSocket* socket) {

@@ -227,8 +227,8 @@ TEST_F(PeerClientTest, ShortOrMalformedRepliesChangeOnlyWhatTheyHold) {
   a.MarkIn = QStringLiteral("01:00:00;00");
   a.SavedTime = QStringLiteral("09:00:00");
   // Two fields only: Id and LongId change, the rest stays.
-  client_.StoreRemoteClip(1, 5, 5, FromHex("03") + QByteArray("NEWID\x1F") +
-                                       QByteArray("L\0", 2) + '\x1F' + '\x1E');
+  client_.StoreRemoteClip(
+      1, 5, 5, FromHex("03") + QByteArray("NEWID\x1F") + QByteArray("L\0", 2) + '\x1F' + '\x1E');
   EXPECT_EQ(a.Id, QStringLiteral("NEWID"));
   EXPECT_EQ(a.LongId, QStringLiteral("L"));
   EXPECT_EQ(a.MarkIn, QStringLiteral("01:00:00;00"));

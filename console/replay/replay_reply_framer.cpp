@@ -39,8 +39,8 @@ bool KnownCode(std::uint16_t code) {
 
 bool ReplayReplyFramer::ReplyStartsAt(QByteArrayView bytes, qsizetype at) {
   if (at < 0 || bytes.size() - at < kHeadSize) return false;
-  return bytes[at] == '1' && bytes[at + 1] == '0' && Digit(bytes[at + 2]) &&
-         Digit(bytes[at + 3]) && KnownCode(CodeAt(bytes, at));
+  return bytes[at] == '1' && bytes[at + 1] == '0' && Digit(bytes[at + 2]) && Digit(bytes[at + 3]) &&
+         KnownCode(CodeAt(bytes, at));
 }
 
 qsizetype ReplayReplyFramer::CompleteLength() const {

@@ -48,7 +48,8 @@ inline ReplayClipAngle SampleAngle(int seed) {
 inline ReplayClip SampleClip(int seed) {
   ReplayClip clip;
   clip.InUse = true;
-  for (int angle = 1; angle <= kAngleCount; ++angle) clip.Angle(angle) = SampleAngle(seed * 10 + angle);
+  for (int angle = 1; angle <= kAngleCount; ++angle)
+    clip.Angle(angle) = SampleAngle(seed * 10 + angle);
   return clip;
 }
 
