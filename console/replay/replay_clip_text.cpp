@@ -15,8 +15,11 @@ QByteArray EncodeField(const ReplayClipAngle& angle, int field) {
   return IsWideField(field) ? platform::ToUtf16Le(text) : platform::ToAnsi(text);
 }
 
+// A field as the table keeps it: decoded, made carriable, then trimmed (so reading it back
+// gives the same text).
 QString DecodeField(int field, QByteArrayView bytes) {
-  return TrimBlanks(IsWideField(field) ? platform::FromUtf16Le(bytes) : platform::FromAnsi(bytes));
+  return TrimBlanks(IsWideField(field) ? ReplayWideText(platform::FromUtf16Le(bytes))
+                                       : ReplayNarrowText(platform::FromAnsi(bytes)));
 }
 
 std::uint8_t DecodeRating(QByteArrayView bytes) {
@@ -46,7 +49,6 @@ void ReadFields(const QList<QByteArrayView>& pieces, int count, ReplayClipAngle&
       *AngleTextField(angle, field) = DecodeField(field, piece);
     }
   }
-  NormalizeAngle(angle);
 }
 
 }  // namespace
