@@ -75,7 +75,7 @@ class ReplayBankView {
   // FillClipGrid of the shown console, all rows of `bank`.
   virtual void RedrawClipGrid(int bank) = 0;
   // UpdatedBankRow: per remote console 1..4, the bank whose clips last arrived.
-  virtual int& UpdatedBankRow(int remote) = 0;
+  virtual std::int16_t& UpdatedBankRow(int remote) = 0;
 };
 
 struct ReplayPeerLink {

@@ -53,7 +53,9 @@ class FakeView : public ReplayBankView {
   void ResetToFirstBank() override { ++resets; }
   void ShowBankName(int b, const QString& name) override { names.emplace_back(b, name); }
   void RedrawClipGrid(int b) override { redraws.push_back(b); }
-  int& UpdatedBankRow(int remote) override { return updated[static_cast<std::size_t>(remote)]; }
+  std::int16_t& UpdatedBankRow(int remote) override {
+    return updated[static_cast<std::size_t>(remote)];
+  }
 
   bool open = true;
   int console = 1;
@@ -61,7 +63,7 @@ class FakeView : public ReplayBankView {
   int resets = 0;
   std::vector<std::pair<int, QString>> names;
   std::vector<int> redraws;
-  std::array<int, 5> updated{};
+  std::array<std::int16_t, 5> updated{};
 };
 
 QByteArray Reply(const QByteArray& tag, const char* code_hex, const QByteArray& data = {}) {
