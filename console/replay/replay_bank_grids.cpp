@@ -108,8 +108,7 @@ void ReplayBankGrids::FillBankGrid(int console, int bank) {
   Notify({true, false, 0, true, false});
 }
 
-void ReplayBankGrids::FillClipRow(const ReplayBank& bank_record, int bank, int item,
-                                  bool one_row) {
+void ReplayBankGrids::FillClipRow(const ReplayBank& bank_record, int bank, int item, bool one_row) {
   const ReplayClip& clip = bank_record.Clips[static_cast<std::size_t>(item)];
   clip_.Cell(item, 0).text = TwoDigits(bank) + TwoDigits(item);
   for (int angle = 1; angle <= kAngleCount; ++angle) {
@@ -219,8 +218,7 @@ void ReplayBankGrids::SelectBankCell(int row, int column) {
   Notify({false, false, 0, true, false});
 }
 
-void ReplayBankGrids::SelectClipCell(int row, int column, int selection_row,
-                                     int selection_column) {
+void ReplayBankGrids::SelectClipCell(int row, int column, int selection_row, int selection_column) {
   clip_.row = std::clamp(row, 1, kGridRows - 1);
   clip_.column = std::clamp(column, 0, kClipGridColumns - 1);
   clip_.selection_row = std::clamp(selection_row, 1, kGridRows - 1);

@@ -88,9 +88,9 @@ struct ReplayGrid {
 
 // The sub-clip boxes.
 struct ReplaySubClipBoxes {
-  QString SubId;        // txtSubID
-  QString Description;  // txtSubDesc
-  QString Agency;       // cmbAgency
+  QString SubId;                  // txtSubID
+  QString Description;            // txtSubDesc
+  QString Agency;                 // cmbAgency
   std::array<QString, 5> Fields;  // cmbField 1..4
   friend bool operator==(const ReplaySubClipBoxes&, const ReplaySubClipBoxes&) = default;
 };

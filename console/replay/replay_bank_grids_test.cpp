@@ -104,7 +104,7 @@ TEST_F(GridsTest, SubClipBoxesComeFromTheSelectedRecordedAngle) {
   };
   for (const Case& k : {Case{"", "", 2, QStringLiteral("-0507B-")},
                         Case{"PX", "AP", 2, QStringLiteral("PX-0507B-AP")},
-                        Case{"PX", "AP", 0, QString()},      // the label column
+                        Case{"PX", "AP", 0, QString()},     // the label column
                         Case{"PX", "AP", 3, QString()}}) {  // an angle never recorded
     settings_.ReplaySettings.SubclipPrefix = QString::fromLatin1(k.prefix);
     settings_.ReplaySettings.SubclipAppend = QString::fromLatin1(k.append);

@@ -25,7 +25,7 @@ inline constexpr ReplayRgb kReplayCyan{0, 255, 255};
 // What ShowReplaySelection draws (pictures are 1-based numbers of the main window's image
 // lists imglstBut and imglstFORM).
 struct ReplaySelectionDisplay {
-  std::array<int, 5> PlayPicture{};   // imgPlayZyrk 1..4
+  std::array<int, 5> PlayPicture{};    // imgPlayZyrk 1..4
   std::array<int, 5> RecBarPicture{};  // imgRecBar 1..4
   std::array<QString, 5> PlayLabel;    // lblPlayZyrk 1..4
   std::array<QString, 5> RecordLabel;  // lblRecZyrkLabel 1..4
@@ -81,11 +81,11 @@ struct ReplayWindowState {
   std::array<std::int16_t, 5> UpdatedBankRow{};
 
   // Captions the routines write and read back.
-  QString PlayMarkIn;   // lblPlayMarkIn
-  QString PlayMarkOut;  // lblPlayMarkOut
-  QString Som;          // lblSom
-  QString Eom;          // lblEom
-  QString ShownId;      // lblID
+  QString PlayMarkIn;                   // lblPlayMarkIn
+  QString PlayMarkOut;                  // lblPlayMarkOut
+  QString Som;                          // lblSom
+  QString Eom;                          // lblEom
+  QString ShownId;                      // lblID
   std::array<QString, 7> MenuCaptions;  // lblMenu 0 (title) .. 6
   std::array<QString, 5> RecMarkIn;     // lblRecMarkIn 1..4
   std::array<QString, 5> RecMarkOut;    // lblRecMarkOut 1..4
