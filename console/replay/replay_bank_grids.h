@@ -165,6 +165,9 @@ class ReplayBankGrids : public ReplayBankView {
   void ResetToFirstBank() override;
   void ShowBankName(int bank, const QString& name) override;
   void RedrawClipGrid(int bank) override { FillClipGrid(console(), bank); }
+  void RedrawClipRow(int bank, int clip) override {
+    if (clip >= 1) FillClipGrid(console(), bank, clip);
+  }
   std::int16_t& UpdatedBankRow(int remote) override;
 
  private:

@@ -72,8 +72,9 @@ class ReplayBankView {
   virtual void ResetToFirstBank() = 0;
   // The bank grid's name cell of a bank 1..99.
   virtual void ShowBankName(int bank, const QString& name) = 0;
-  // FillClipGrid of the shown console, all rows of `bank`.
+  // FillClipGrid of the shown console, all rows of `bank`, or the row of one clip 1..99.
   virtual void RedrawClipGrid(int bank) = 0;
+  virtual void RedrawClipRow(int bank, int clip) = 0;
   // UpdatedBankRow: per remote console 1..4, the bank whose clips last arrived.
   virtual std::int16_t& UpdatedBankRow(int remote) = 0;
 };
@@ -98,6 +99,7 @@ class ReplayPeerClient {
   // Bank views, in the order they are told of changes; a view removes itself when it goes.
   void AddView(ReplayBankView* view);
   void RemoveView(ReplayBankView* view);
+  const std::vector<ReplayBankView*>& views() const { return views_; }
 
   // The start-up's connection of every configured link; the poll timer runs from here on.
   void Start();

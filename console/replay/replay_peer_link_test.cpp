@@ -53,6 +53,7 @@ class FakeView : public ReplayBankView {
   void ResetToFirstBank() override { ++resets; }
   void ShowBankName(int b, const QString& name) override { names.emplace_back(b, name); }
   void RedrawClipGrid(int b) override { redraws.push_back(b); }
+  void RedrawClipRow(int, int) override {}
   std::int16_t& UpdatedBankRow(int remote) override {
     return updated[static_cast<std::size_t>(remote)];
   }
