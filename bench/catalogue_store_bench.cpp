@@ -93,6 +93,7 @@ BENCHMARK(BM_FirstLoadPhases)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisec
 class NullPort : public CatalogueChannelPort {
  public:
   void SendChannelCommand(int, const QByteArray&, int) override {}
+  int CurrentChannel() const override { return 1; }
 };
 
 // A clip-information reply for a clip, as the refresh pass receives it.
@@ -116,7 +117,6 @@ void BM_RefreshPass10k(benchmark::State& state) {
   CatalogueCategories categories(loaded.store);
   NullPort port;
   CatalogueRefresh refresh(loaded.store, categories, port);
-  refresh.set_current_channel(1);
   const auto& clips = Clips(count);
   std::vector<std::pair<QString, QByteArray>> pass, changed;
   for (int i = 0; i < 10000; ++i) {

@@ -76,7 +76,6 @@ struct Walk {
     refresh.set_walk_observer(&walk_status);
     link.Start();
     link.SetCurrentChannel(1);
-    refresh.set_current_channel(1);
     // The ID length reply sets the mode and starts a first walk; it is let run to its end.
     link.SendChannelCommand(1, QByteArray("\xC0\xC3", 2), 0);
     RunUntilListEnd();

@@ -3,6 +3,8 @@
 // fill, flip and mirror, the old resizer, and the conversion slot against the transcoder's export
 // called directly. The peers run restricted to SSE2 and natively (for information).
 
+#include <emmintrin.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +69,27 @@ struct Frame {
   const char* name;
 };
 
+// Per pixel pair: the alphas from the bytes, aO = aB + aA (1 - aB), and the three colours of each
+// pixel divided by aO, converted to bytes: the work of the composite without its exact formula.
+void CompositeDivisionFloor(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out,
+                            int pixels) {
+  const __m128d scale = _mm_set1_pd(1.0 / 255.0);
+  const __m128d one = _mm_set1_pd(1.0);
+  for (int x = 0; x + 2 <= pixels; x += 2) {
+    const std::uint8_t* pa = a + 4 * x;
+    const std::uint8_t* pb = b + 4 * x;
+    const __m128d alpha_a = _mm_mul_pd(_mm_set_pd(pa[7], pa[3]), scale);
+    const __m128d alpha_b = _mm_mul_pd(_mm_set_pd(pb[7], pb[3]), scale);
+    const __m128d alpha_out = _mm_add_pd(alpha_b, _mm_mul_pd(alpha_a, _mm_sub_pd(one, alpha_b)));
+    std::uint8_t* d = out + 4 * x;
+    for (int c = 0; c < 3; ++c) {
+      const __m128i q = _mm_cvttpd_epi32(_mm_div_pd(_mm_set_pd(pb[4 + c], pb[c]), alpha_out));
+      d[c] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(q));
+      d[4 + c] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(q, 4)));
+    }
+  }
+}
+
 void RegisterAll() {
   for (const Frame f : {Frame{1920, 1080, "1080"}, Frame{720, 576, "576"}}) {
     const int w = f.w, h = f.h;
@@ -86,15 +109,17 @@ void RegisterAll() {
     dissolve->MixHeight = h;
     dissolve->Level = 0.3;
     Ours("dissolve BGRA" + at, 3.0 * argb, [=] { Api().Dissolve(dissolve); });
-    Peer("dissolve BGRA" + at, "ARGBInterpolate", 3.0 * argb,
-         [=] { libyuv::ARGBInterpolate(a->data, w * 4, b->data, w * 4, out->data, w * 4, w, h, 77); });
+    Peer("dissolve BGRA" + at, "ARGBInterpolate", 3.0 * argb, [=] {
+      libyuv::ARGBInterpolate(a->data, w * 4, b->data, w * 4, out->data, w * 4, w, h, 77);
+    });
     auto* uyvy = new MalvicDefinitions::MalvicDissolveParams(*dissolve);
     uyvy->A = Image(a->data, w, h, 2, 4);
     uyvy->B = Image(b->data, w, h, 2, 4);
     uyvy->Out = Image(out->data, w, h, 2, 4);
     Ours("dissolve UYVY" + at, 1.5 * argb, [=] { Api().Dissolve(uyvy); });
-    Peer("dissolve UYVY" + at, "InterpolatePlane", 1.5 * argb,
-         [=] { libyuv::InterpolatePlane(a->data, w * 2, b->data, w * 2, out->data, w * 2, w * 2, h, 77); });
+    Peer("dissolve UYVY" + at, "InterpolatePlane", 1.5 * argb, [=] {
+      libyuv::InterpolatePlane(a->data, w * 2, b->data, w * 2, out->data, w * 2, w * 2, h, 77);
+    });
 
     // Keys and the composite against libyuv's blend (different formulas: ratios only).
     Ours("alpha dissolve BGRA" + at, 3.0 * argb, [=] { Api().DissolveWithAlphaPlane(dissolve); });
@@ -106,6 +131,10 @@ void RegisterAll() {
     Ours("composite BGRA" + at, 3.0 * argb, [=] { Api().CompositeOver(composite); });
     Peer("composite BGRA" + at, "ARGBBlend", 3.0 * argb,
          [=] { libyuv::ARGBBlend(b->data, w * 4, a->data, w * 4, out->data, w * 4, w, h); });
+    // The least any form of the double-precision over does: the output alpha and the three
+    // divisions by it of every pixel, two pixels to a vector, on the same buffers.
+    Register("composite BGRA" + at, "floor: divisions", 3.0 * argb,
+             [=] { CompositeDivisionFloor(a->data, b->data, out->data, w * h); });
 
     // Colour adjustment.
     auto* adjust = new MalvicDefinitions::MalvicColorAdjustParams{};
@@ -180,9 +209,10 @@ void RegisterAll() {
     int bpp;
     const char* name;
   };
-  for (const Resize r : {Resize{1920, 1080, 1280, 720, 0, AV_PIX_FMT_BGRA, 4, "BGRA 1080->720"},
-                         Resize{720, 576, 1920, 1080, 0, AV_PIX_FMT_BGRA, 4, "BGRA 576->1080"},
-                         Resize{1920, 1080, 1280, 720, 4, AV_PIX_FMT_UYVY422, 2, "UYVY 1080->720"}}) {
+  for (const Resize r :
+       {Resize{1920, 1080, 1280, 720, 0, AV_PIX_FMT_BGRA, 4, "BGRA 1080->720"},
+        Resize{720, 576, 1920, 1080, 0, AV_PIX_FMT_BGRA, 4, "BGRA 576->1080"},
+        Resize{1920, 1080, 1280, 720, 4, AV_PIX_FMT_UYVY422, 2, "UYVY 1080->720"}}) {
     auto* src = new Buffer(std::size_t(r.sw) * r.sh * r.bpp, 0);
     auto* dst = new Buffer(std::size_t(r.dw) * r.dh * r.bpp, 0);
     auto* request = new MalvicDefinitions::MalvicResizeRequest{};
@@ -205,25 +235,31 @@ void RegisterAll() {
       static const double kParams[2] = {1.0 / 3, 1.0 / 3};
       SwsContext* sws = sws_getContext(r.sw, r.sh, r.av, r.dw, r.dh, r.av, SWS_BICUBIC, nullptr,
                                        nullptr, kParams);
-      Register(group, sse2 ? "swscale sse2" : "swscale", bytes, [=] {
-        const std::uint8_t* in[1] = {src->data};
-        const int in_stride[1] = {r.sw * r.bpp};
-        std::uint8_t* out[1] = {dst->data};
-        const int out_stride[1] = {r.dw * r.bpp};
-        sws_scale(sws, in, in_stride, 0, r.sh, out, out_stride);
-      }, [sse2] { RestrictPeers(sse2); });
+      Register(
+          group, sse2 ? "swscale sse2" : "swscale", bytes,
+          [=] {
+            const std::uint8_t* in[1] = {src->data};
+            const int in_stride[1] = {r.sw * r.bpp};
+            std::uint8_t* out[1] = {dst->data};
+            const int out_stride[1] = {r.dw * r.bpp};
+            sws_scale(sws, in, in_stride, 0, r.sh, out, out_stride);
+          },
+          [sse2] { RestrictPeers(sse2); });
     }
   }
 }
 
-// Per group: ms, GB/s and, for our rows, the faster SSE2 peer's time over ours (above 1: faster).
+// Per group: ms, GB/s and, for our rows, the faster SSE2 peer's time over ours (above 1: faster);
+// where a group has a floor (the least work of the algorithm ours runs), our time over it.
 void PrintRatios() {
-  std::map<std::string, double> sse2, native, ours;
+  std::map<std::string, double> sse2, native, ours, floor;
   for (const auto& name : scalvor_bench::Order()) {
     const scalvor_bench::Row& r = Rows()[name];
     if (r.seconds <= 0) continue;
     if (r.impl == "malvic") {
       ours[r.group] = r.seconds;
+    } else if (r.impl.rfind("floor:", 0) == 0) {
+      floor[r.group] = r.seconds;
     } else if (scalvor_bench::IsSse2Peer(r.impl)) {
       double& best = sse2[r.group];
       if (best == 0 || r.seconds < best) best = r.seconds;
@@ -238,6 +274,12 @@ void PrintRatios() {
     std::printf("%-32s %10.3f %10.3f %10.3f %8.2fx %8.2fx\n", group.c_str(), t * 1e3,
                 sse2[group] * 1e3, native[group] * 1e3, sse2[group] / t,
                 native[group] > 0 ? native[group] / t : 0.0);
+  }
+  for (const auto& [group, t] : floor) {
+    if (ours[group] > 0) {
+      std::printf("%-32s ours / its floor (divisions only): %.2f\n", group.c_str(),
+                  ours[group] / t);
+    }
   }
 }
 

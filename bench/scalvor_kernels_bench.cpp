@@ -119,6 +119,7 @@ void RegisterVerticalFir(Size s, std::size_t offset) {
 }
 
 // ---- two-dimensional box on BGR32, the column sums slid from line to line ---------------------
+// As the filter engines run it: sums scaled by the box's factor, slid by 16-bit products.
 
 void RegisterBox(Size s, std::size_t offset) {
   const int stride = s.width * 4;
@@ -138,11 +139,12 @@ void RegisterBox(Size s, std::size_t offset) {
     const std::uint32_t factor = scalvor::BoxNormalisationFactor(size, size);
     for (bool portable : {false, true}) {
       Register(group, portable ? "scalvor portable" : "scalvor", traffic, [=] {
-        const auto add =
-            portable ? scalvor::AddLineToColumnSumsScalar : scalvor::AddLineToColumnSums;
-        const auto subtract = scalvor::SubtractLineFromColumnSumsScalar;
-        const auto& table =
-            portable ? scalvor::BoxFilterKernelTableScalar : scalvor::BoxFilterKernelTable;
+        const auto add = portable ? scalvor::AddLineToScaledColumnSumsScalar
+                                  : scalvor::AddLineToScaledColumnSums;
+        const auto slide =
+            portable ? scalvor::SlideScaledColumnSumsScalar : scalvor::SlideScaledColumnSums;
+        const auto& table = portable ? scalvor::ScaledBoxFilterKernelTableScalar
+                                     : scalvor::ScaledBoxFilterKernelTable;
         const int head = HeadOf(src->data);
         const int tail = (stride - head) % 16;
         const auto line = [&](int y) {
@@ -150,14 +152,9 @@ void RegisterBox(Size s, std::size_t offset) {
         };
         std::uint32_t* column = sums->data();
         std::fill(column, column + stride, 0u);
-        for (int y = -up; y <= down; ++y) add(line(y), column, stride, head, tail);
+        for (int y = -up; y <= down; ++y) add(line(y), column, stride, head, tail, factor);
         for (int y = 0; y < s.height; ++y) {
-          if (y > 0 && portable) {
-            subtract(line(y - 1 - up), column, stride, head, tail);
-            add(line(y + down), column, stride, head, tail);
-          } else if (y > 0) {
-            scalvor::SlideColumnSums(line(y - 1 - up), line(y + down), column, stride, head, tail);
-          }
+          if (y > 0) slide(line(y - 1 - up), line(y + down), column, stride, head, tail, factor);
           table[5](column, dst->data + static_cast<std::size_t>(y) * stride, stride, up, down,
                    factor);
         }

@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       case 2:  // a catalogue walk starts: the full, added or deleted list, or the refresh pass
         if (input.Bool()) {
-          parts.catalogue_refresh.set_current_channel(channel);
+          link.SetCurrentChannel(channel);
           parts.catalogue_refresh.RequestClipCatalogue(channel, input.IntInRange(1, 3));
         } else {
           parts.catalogue_refresh.OnRefreshTimerTick();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "platform/atomic_file.h"
@@ -64,17 +63,25 @@ std::string OneLine(std::string_view value) {
   return out;
 }
 
-std::string LowerName(std::string_view name) {
-  std::string out(Trim(name));
-  for (char& c : out) c = AsciiLower(c);
-  return out;
-}
-
 std::string CutToReadBuffer(std::string_view s) {
   return std::string(s.substr(0, std::min(s.size(), kIniReadBufferSize - 1)));
 }
 
 }  // namespace
+
+std::size_t IniDocument::NoCaseHash::operator()(std::string_view name) const {
+  // FNV-1a over the lower-case bytes.
+  std::size_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(AsciiLower(c));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool IniDocument::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+  return EqualsNoCase(a, b);
+}
 
 IniDocument::IniDocument(std::string_view bytes) {
   std::size_t crlf = 0;
@@ -82,72 +89,60 @@ IniDocument::IniDocument(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t nl = bytes.find('\n', pos);
+    Line line;
     if (nl == std::string_view::npos) {
-      lines_.push_back({std::string(bytes.substr(pos))});
-      line_endings_.emplace_back();
-      break;
+      line.text = std::string(bytes.substr(pos));
+      pos = bytes.size();
+    } else {
+      const bool cr = nl > pos && bytes[nl - 1] == '\r';
+      line.text = std::string(bytes.substr(pos, nl - pos - (cr ? 1 : 0)));
+      line.ending = cr ? "\r\n" : "\n";
+      ++(cr ? crlf : lf);
+      pos = nl + 1;
     }
-    const bool cr = nl > pos && bytes[nl - 1] == '\r';
-    lines_.push_back({std::string(bytes.substr(pos, nl - pos - (cr ? 1 : 0)))});
-    line_endings_.emplace_back(cr ? "\r\n" : "\n");
-    ++(cr ? crlf : lf);
-    pos = nl + 1;
+    if (auto name = SectionHeaderName(line.text)) {
+      Block block;
+      block.first = sections_.emplace(std::string(*name), blocks_.size()).second;
+      blocks_.push_back(std::move(block));
+    }
+    Block& block = blocks_.back();
+    block.lines.push_back(std::move(line));
+    if (block.first && block.lines.size() > 1) IndexKey(block, block.lines.size() - 1);
   }
   // Lines we add follow the file's own habit.
   newline_ = (lf > crlf) ? "\n" : "\r\n";
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionHeaderName(lines_[i].text)) {
-      headers_.push_back(i);
-      first_header_.emplace(LowerName(*name), i);
-    }
-  }
 }
 
-void IniDocument::InsertLine(std::size_t at, std::string text) {
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), {std::move(text)});
-  line_endings_.insert(line_endings_.begin() + static_cast<std::ptrdiff_t>(at), newline_);
-  for (std::size_t& h : headers_) {
-    if (h >= at) ++h;
+void IniDocument::IndexKey(Block& block, std::size_t at) {
+  // Only the first line of a key counts, as the profile functions read it.
+  if (auto kl = ParseKeyLine(block.lines[at].text)) block.keys.emplace(std::string(kl->key), at);
+}
+
+IniDocument::Line* IniDocument::LastLine() {
+  for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+    if (!block->lines.empty()) return &block->lines.back();
   }
-  for (auto& [name, h] : first_header_) {
-    if (h >= at) ++h;
-  }
+  return nullptr;
 }
 
 void IniDocument::AppendLine(std::string text) {
-  if (!line_endings_.empty() && line_endings_.back().empty()) {
+  if (Line* last = LastLine(); last != nullptr && last->ending.empty()) {
     // An unended last line whose text ends in a CR keeps that CR only behind a CR LF: a bare LF
     // would make the two a line ending when the file is read again.
-    const std::string& last = lines_.back().text;
-    line_endings_.back() = !last.empty() && last.back() == '\r' ? "\r\n" : newline_;
+    last->ending = !last->text.empty() && last->text.back() == '\r' ? "\r\n" : newline_;
   }
-  lines_.push_back({std::move(text)});
-  line_endings_.push_back(newline_);
-}
-
-std::optional<IniDocument::Span> IniDocument::FindSection(std::string_view section) const {
-  const auto found = first_header_.find(LowerName(section));
-  if (found == first_header_.end()) return std::nullopt;
-  const std::size_t header = found->second;
-  const auto next = std::upper_bound(headers_.begin(), headers_.end(), header);
-  return Span{header, next == headers_.end() ? lines_.size() : *next};
-}
-
-std::optional<std::size_t> IniDocument::FindKeyLine(const Span& span, std::string_view key) const {
-  std::string_view wanted = Trim(key);
-  for (std::size_t i = span.header + 1; i < span.end; ++i) {
-    auto kl = ParseKeyLine(lines_[i].text);
-    if (kl && EqualsNoCase(kl->key, wanted)) return i;
-  }
-  return std::nullopt;
+  Block& block = blocks_.back();
+  block.lines.push_back({std::move(text), newline_});
+  if (block.first && block.lines.size() > 1) IndexKey(block, block.lines.size() - 1);
 }
 
 std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const {
-  auto span = FindSection(section);
-  if (!span) return std::nullopt;
-  auto line = FindKeyLine(*span, key);
-  if (!line) return std::nullopt;
-  return std::string(Unquote(ParseKeyLine(lines_[*line].text)->value));
+  const auto found_section = sections_.find(Trim(section));
+  if (found_section == sections_.end()) return std::nullopt;
+  const Block& block = blocks_[found_section->second];
+  const auto found_key = block.keys.find(Trim(key));
+  if (found_key == block.keys.end()) return std::nullopt;
+  return std::string(Unquote(ParseKeyLine(block.lines[found_key->second].text)->value));
 }
 
 std::string IniDocument::Read(std::string_view section, std::string_view key,
@@ -159,56 +154,72 @@ std::string IniDocument::Read(std::string_view section, std::string_view key,
 
 void IniDocument::Write(std::string_view section, std::string_view key, std::string_view value) {
   const std::string line_value = OneLine(value);
-  auto span = FindSection(section);
-  if (span) {
-    if (auto at = FindKeyLine(*span, key)) {
-      std::string spelled(ParseKeyLine(lines_[*at].text)->key);
-      lines_[*at].text = spelled + "=" + line_value;
+  const std::string new_line = std::string(Trim(key)) + "=" + line_value;
+  const auto found_section = sections_.find(Trim(section));
+  if (found_section != sections_.end()) {
+    const std::size_t index = found_section->second;
+    Block& block = blocks_[index];
+    if (const auto found_key = block.keys.find(Trim(key)); found_key != block.keys.end()) {
+      std::string& text = block.lines[found_key->second].text;
+      text = std::string(ParseKeyLine(text)->key) + "=" + line_value;
       return;
     }
     // After the section's last entry, so that blank lines before the next section stay there.
-    std::size_t insert_at = span->header + 1;
-    for (std::size_t i = span->header + 1; i < span->end; ++i) {
-      if (!Trim(lines_[i].text).empty()) insert_at = i + 1;
+    std::size_t insert_at = 1;
+    for (std::size_t i = 1; i < block.lines.size(); ++i) {
+      if (!Trim(block.lines[i].text).empty()) insert_at = i + 1;
     }
-    if (insert_at == lines_.size()) {
-      AppendLine(std::string(Trim(key)) + "=" + line_value);
-    } else {
-      InsertLine(insert_at, std::string(Trim(key)) + "=" + line_value);
+    if (index + 1 == blocks_.size() && insert_at == block.lines.size()) {
+      AppendLine(new_line);
+      return;
     }
+    // Every key line is an entry, so none lies at or behind the new line.
+    block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                       {new_line, newline_});
+    IndexKey(block, insert_at);
     return;
   }
-  if (!lines_.empty() && !Trim(lines_.back().text).empty()) AppendLine("");
-  headers_.push_back(lines_.size());
-  first_header_.emplace(LowerName(section), lines_.size());
+  if (const Line* last = LastLine(); last != nullptr && !Trim(last->text).empty()) {
+    AppendLine("");
+  }
+  Block block;
+  block.first = true;
+  sections_.emplace(std::string(Trim(section)), blocks_.size());
+  blocks_.push_back(std::move(block));
   AppendLine("[" + std::string(Trim(section)) + "]");
-  AppendLine(std::string(Trim(key)) + "=" + line_value);
+  AppendLine(new_line);
 }
 
 std::vector<std::string> IniDocument::SectionNames() const {
   std::vector<std::string> names;
-  for (std::size_t h : headers_) {
-    const std::string_view name = *SectionHeaderName(lines_[h].text);
-    if (first_header_.at(LowerName(name)) == h) names.emplace_back(name);
+  for (std::size_t b = 1; b < blocks_.size(); ++b) {
+    // A section written under a name with a "]" in it reads back under a shorter one; it is
+    // listed only where that name finds it.
+    const std::string_view name = *SectionHeaderName(blocks_[b].lines.front().text);
+    const auto found = sections_.find(name);
+    if (found != sections_.end() && found->second == b) names.emplace_back(name);
   }
   return names;
 }
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
   std::vector<std::string> keys;
-  auto span = FindSection(section);
-  if (!span) return keys;
-  for (std::size_t i = span->header + 1; i < span->end; ++i) {
-    if (auto kl = ParseKeyLine(lines_[i].text)) keys.emplace_back(kl->key);
+  const auto found = sections_.find(Trim(section));
+  if (found == sections_.end()) return keys;
+  const std::vector<Line>& lines = blocks_[found->second].lines;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (auto kl = ParseKeyLine(lines[i].text)) keys.emplace_back(kl->key);
   }
   return keys;
 }
 
 std::string IniDocument::Serialize() const {
   std::string out;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    out += lines_[i].text;
-    out += line_endings_[i];
+  for (const Block& block : blocks_) {
+    for (const Line& line : block.lines) {
+      out += line.text;
+      out += line.ending;
+    }
   }
   return out;
 }
@@ -220,13 +231,14 @@ IniDocument LoadIniDocument(const std::filesystem::path& file) {
   if (!std::filesystem::is_regular_file(file, ec)) return IniDocument();
   std::ifstream in(file, std::ios::binary);
   if (!in) return IniDocument();
-  std::string bytes;
+  std::ostringstream bytes;
   try {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one piece: a character at a time is slow for the larger settings files.
+    bytes << in.rdbuf();
   } catch (const std::exception&) {
     return IniDocument();
   }
-  return IniDocument(bytes);
+  return IniDocument(bytes.view());
 }
 
 bool SaveIniDocument(const std::filesystem::path& file, const IniDocument& document,

@@ -53,26 +53,36 @@ class IniDocument {
 
  private:
   struct Line {
-    std::string text;  // without its line ending
+    std::string text;    // without its line ending
+    std::string ending;  // "\r\n" or "\n"; "" for an unended last line
   };
-  struct Span {
-    std::size_t header;  // index of the [section] line
-    std::size_t end;     // one past the section's last line
+  // ASCII case-insensitive hashing and matching of names, looked up by string_view.
+  struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  using NameIndex = std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual>;
+  // The lines before the first section header, or one section: its [header] line and the lines
+  // up to the next header. A new key only moves the lines of its own section, and every key is
+  // found without scanning, so a batch of reads and writes over a large file stays cheap.
+  struct Block {
+    std::vector<Line> lines;
+    bool first = false;  // the first section of its name, the one reads and writes use
+    NameIndex keys;      // key -> its first line in `lines` (sections that are first only)
   };
 
-  std::optional<Span> FindSection(std::string_view section) const;
-  std::optional<std::size_t> FindKeyLine(const Span& span, std::string_view key) const;
-  void InsertLine(std::size_t at, std::string text);
+  void IndexKey(Block& block, std::size_t at);
+  // The document's last line, or nullptr for an empty document.
+  Line* LastLine();
   void AppendLine(std::string text);
 
-  std::vector<Line> lines_;
-  std::vector<std::string> line_endings_;  // each line's own ending, "" for an unended last line
-  std::string newline_ = "\r\n";         // the ending given to lines we add
-  // Where the sections start, so that a batch of reads and writes over a large file does not
-  // scan the whole file per key: the header lines in file order, and each name (lower case)
-  // to its first header.
-  std::vector<std::size_t> headers_;
-  std::unordered_map<std::string, std::size_t> first_header_;
+  std::vector<Block> blocks_ = std::vector<Block>(1);  // [0]: the lines before any section
+  NameIndex sections_;                                 // name -> its first block
+  std::string newline_ = "\r\n";                       // the ending given to lines we add
 };
 
 // Reads one value from a file, with the profile-read rules of IniDocument::Read. A file that

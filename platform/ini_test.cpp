@@ -100,6 +100,18 @@ TEST(IniDocumentTest, SectionsStayFoundAsLinesAreAddedBeforeThem) {
   EXPECT_EQ(doc.KeyNames("NEW"), (std::vector<std::string>{"k", "k2"}));
 }
 
+// A section name with a "]" is written as given but reads back under the name before it; the
+// list of sections names only what a read would find.
+TEST(IniDocumentTest, SectionNameWithABracketIsListedUnderWhatItReadsBackAs) {
+  IniDocument doc("[A]\r\nx=1\r\n");
+  doc.Write("odd]name", "k", "v");
+  EXPECT_EQ(doc.Read("odd]name", "k", ""), "v");
+  EXPECT_EQ(doc.SectionNames(), std::vector<std::string>{"A"});
+  const IniDocument again(doc.Serialize());
+  EXPECT_EQ(again.SectionNames(), (std::vector<std::string>{"A", "odd"}));
+  EXPECT_EQ(again.Read("odd", "k", ""), "v");
+}
+
 TEST(IniDocumentTest, LineBreaksInAValueAreWrittenAsBlanks) {
   IniDocument doc;
   doc.Write("S", "K", "one\r\ntwo\nthree");

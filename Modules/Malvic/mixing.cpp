@@ -361,14 +361,24 @@ HResult DissolveWithAlphaPlane(const MalvicDissolveParams& p) {
 
 namespace {
 
+// trunc(value) held to 0..255 (NaN to 0), without the library call that trunc costs where the
+// instruction set has no rounding instruction: below 1 truncates to 0, from 256 on to 255.
 std::uint8_t ToByte(double value) {
   // The straight-alpha formulas stay in 0..255 for opacities in 0..1; other opacities are held
   // to the byte range rather than wrapped.
-  const double truncated = std::trunc(value);
-  if (!(truncated > 0.0)) return 0;
-  if (truncated > 255.0) return 255;
-  return static_cast<std::uint8_t>(truncated);
+  if (!(value >= 1.0)) return 0;
+  if (value >= 256.0) return 255;
+  return static_cast<std::uint8_t>(static_cast<int>(value));
 }
+
+// (byte / 255.0) x opacity for every byte: the very doubles the per-pixel formula gives, so a
+// look-up replaces a division a pixel.
+struct AlphaTable {
+  explicit AlphaTable(double opacity) {
+    for (int i = 0; i < 256; ++i) value[i] = (i / 255.0) * opacity;
+  }
+  double value[256];
+};
 
 struct OverResult {
   bool transparent;
@@ -377,10 +387,11 @@ struct OverResult {
   double alpha_out;
 };
 
-OverResult Over(unsigned alpha_a_byte, unsigned alpha_b_byte, double opacity_a, double opacity_b) {
+OverResult Over(const AlphaTable& a_table, const AlphaTable& b_table, unsigned alpha_a_byte,
+                unsigned alpha_b_byte) {
   OverResult r{};
-  r.alpha_b = (alpha_b_byte / 255.0) * opacity_b;
-  r.alpha_a = (alpha_a_byte / 255.0) * opacity_a;
+  r.alpha_b = b_table.value[alpha_b_byte];
+  r.alpha_a = a_table.value[alpha_a_byte];
   r.transparent = r.alpha_b == 0.0 && r.alpha_a == 0.0;
   r.alpha_out = r.alpha_b + r.alpha_a * (1.0 - r.alpha_b);
   return r;
@@ -391,6 +402,75 @@ std::uint8_t OverColour(const OverResult& r, unsigned ca, unsigned cb) {
 }
 
 std::uint8_t OverAlpha(const OverResult& r) { return ToByte(r.alpha_out * 255.0 + 0.5); }
+
+// One BGR32I pixel by the formulas above.
+void OverPixel(const AlphaTable& a_table, const AlphaTable& b_table, const std::uint8_t* a,
+               const std::uint8_t* b, std::uint8_t* d) {
+  const OverResult r = Over(a_table, b_table, a[3], b[3]);
+  if (r.transparent) {
+    std::memset(d, 0, 4);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) d[c] = OverColour(r, a[c], b[c]);
+  d[3] = OverAlpha(r);
+}
+
+// BGR32I two pixels at a time: each double lane runs the scalar formula's operations in its
+// order, so every byte is the scalar one. A transparent pixel needs no test: its alphas are 0,
+// its colours 0 / 0 and its alpha 0.5, which the clamp and truncation turn into the four zeros.
+void OverLineBgr32(const AlphaTable& a_table, const AlphaTable& b_table, const std::uint8_t* a,
+                   const std::uint8_t* b, std::uint8_t* d, std::uint32_t pixels) {
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d top = _mm_set1_pd(255.0);
+  const __m128i bytes_zero = _mm_setzero_si128();
+  // ToByte in lanes: the minimum holds large values (and infinity) to 255 and lets a NaN through
+  // (_mm_min_pd answers its second operand then); truncation turns a NaN or a value below
+  // -2^31 into -2^31, and the saturating packs turn every negative value into 0.
+  const auto to_bytes = [&](__m128d v) { return _mm_cvttpd_epi32(_mm_min_pd(top, v)); };
+  std::uint32_t x = 0;
+  for (; x + 2 <= pixels; x += 2) {
+    const std::uint8_t* pa = a + std::size_t{x} * 4;
+    const std::uint8_t* pb = b + std::size_t{x} * 4;
+    const __m128d alpha_a = _mm_set_pd(a_table.value[pa[7]], a_table.value[pa[3]]);
+    const __m128d alpha_b = _mm_set_pd(b_table.value[pb[7]], b_table.value[pb[3]]);
+    const __m128d rest = _mm_sub_pd(one, alpha_b);
+    const __m128d alpha_out = _mm_add_pd(alpha_b, _mm_mul_pd(alpha_a, rest));
+    // Lanes of 32-bit channel values: (c of pixel 0, c of pixel 1) for each channel c.
+    std::int64_t a8, b8;
+    std::memcpy(&a8, pa, 8);
+    std::memcpy(&b8, pb, 8);
+    const __m128i a16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(a8), bytes_zero);
+    const __m128i b16 = _mm_unpacklo_epi8(_mm_cvtsi64_si128(b8), bytes_zero);
+    // 16-bit lanes B0 G0 R0 A0 B1 G1 R1 A1 -> 32-bit lanes B0 B1 G0 G1 and R0 R1 A0 A1.
+    const __m128i a_pairs = _mm_unpacklo_epi16(a16, _mm_srli_si128(a16, 8));
+    const __m128i b_pairs = _mm_unpacklo_epi16(b16, _mm_srli_si128(b16, 8));
+    const __m128i a_lo = _mm_unpacklo_epi16(a_pairs, bytes_zero);
+    const __m128i a_hi = _mm_unpackhi_epi16(a_pairs, bytes_zero);
+    const __m128i b_lo = _mm_unpacklo_epi16(b_pairs, bytes_zero);
+    const __m128i b_hi = _mm_unpackhi_epi16(b_pairs, bytes_zero);
+    const auto blend = [&](__m128i ca, __m128i cb) {
+      const __m128d num = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtepi32_pd(ca), alpha_a), rest),
+                                     _mm_mul_pd(_mm_cvtepi32_pd(cb), alpha_b));
+      return to_bytes(_mm_add_pd(_mm_div_pd(num, alpha_out), half));
+    };
+    const __m128i blue = blend(a_lo, b_lo);
+    const __m128i green = blend(_mm_srli_si128(a_lo, 8), _mm_srli_si128(b_lo, 8));
+    const __m128i red = blend(a_hi, b_hi);
+    const __m128i alpha = to_bytes(_mm_add_pd(_mm_mul_pd(alpha_out, top), half));
+    // 32-bit lanes (pixel 0, pixel 1) of each channel back to B G R A of each pixel.
+    const __m128i bg = _mm_unpacklo_epi32(blue, green);  // B0 G0 B1 G1
+    const __m128i ra = _mm_unpacklo_epi32(red, alpha);   // R0 A0 R1 A1
+    const __m128i p0 = _mm_unpacklo_epi64(bg, ra);       // B0 G0 R0 A0
+    const __m128i p1 = _mm_unpackhi_epi64(bg, ra);       // B1 G1 R1 A1
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(p0, p1), bytes_zero);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + std::size_t{x} * 4), packed);
+  }
+  if (x < pixels) {
+    const std::size_t o = std::size_t{x} * 4;
+    OverPixel(a_table, b_table, a + o, b + o, d + o);
+  }
+}
 
 }  // namespace
 
@@ -423,6 +503,8 @@ HResult CompositeOver(const MalvicCompositeParams& p) {
   }
 
   const unsigned black = p.Out.FullRange != 0 ? 0 : 16;
+  const AlphaTable a_table(p.OpacityA);
+  const AlphaTable b_table(p.OpacityB);
   for (std::uint32_t i = 0; i < lines; ++i) {
     const std::uint8_t* a = SideLine(colour[0], i, ps);
     const std::uint8_t* b = SideLine(colour[1], i, ps);
@@ -431,20 +513,11 @@ HResult CompositeOver(const MalvicCompositeParams& p) {
     const std::uint8_t* ba = planes ? SideLine(alpha[1], i, 1) : nullptr;
     std::uint8_t* da = planes ? SideLine(alpha[2], i, 1) : nullptr;
     if (f == 0) {
-      for (std::uint32_t x = 0; x < p.MixWidth; ++x) {
-        const std::size_t o = static_cast<std::size_t>(x) * 4;
-        const OverResult r = Over(a[o + 3], b[o + 3], p.OpacityA, p.OpacityB);
-        if (r.transparent) {
-          std::memset(d + o, 0, 4);
-          continue;
-        }
-        for (int c = 0; c < 3; ++c) d[o + c] = OverColour(r, a[o + c], b[o + c]);
-        d[o + 3] = OverAlpha(r);
-      }
+      OverLineBgr32(a_table, b_table, a, b, d, p.MixWidth);
     } else if (f == 3) {
       for (std::uint32_t x = 0; x < p.MixWidth; ++x) {
         const std::size_t o = static_cast<std::size_t>(x) * 3;
-        const OverResult r = Over(aa[x], ba[x], p.OpacityA, p.OpacityB);
+        const OverResult r = Over(a_table, b_table, aa[x], ba[x]);
         if (r.transparent) {
           std::memset(d + o, 0, 3);
           da[x] = 0;
@@ -466,8 +539,8 @@ HResult CompositeOver(const MalvicCompositeParams& p) {
       for (std::uint32_t pair = 0; pair < p.MixWidth / 2; ++pair) {
         const std::size_t o = static_cast<std::size_t>(pair) * 4;
         const std::size_t x = static_cast<std::size_t>(pair) * 2;
-        const OverResult r0 = Over(aa[x], ba[x], p.OpacityA, p.OpacityB);
-        const OverResult r1 = Over(aa[x + 1], ba[x + 1], p.OpacityA, p.OpacityB);
+        const OverResult r0 = Over(a_table, b_table, aa[x], ba[x]);
+        const OverResult r1 = Over(a_table, b_table, aa[x + 1], ba[x + 1]);
         if (r0.transparent) {
           d[o + u] = 128;
           d[o + v] = 128;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <random>
 
 #include "Modules/Malvic/malvic_test_support.h"
 
@@ -329,6 +332,66 @@ TEST(CompositeTest, StraightAlphaOverInDoublePrecision) {
   ASSERT_EQ(CompositeOver(c), kSOk);
   EXPECT_EQ(m.out[8], 40);
   EXPECT_EQ(m.out[11], 255);
+}
+
+// The over formula written out per pixel, with the library's truncation and byte limits.
+std::uint8_t ModelByte(double v) {
+  const double t = std::trunc(v);
+  return !(t > 0.0) ? 0 : (t > 255.0 ? 255 : static_cast<std::uint8_t>(t));
+}
+
+// Every pixel of random lines (odd widths, every alpha, opacities in and out of 0..1) against the
+// model: the vector path of BGR32I and the per-pixel paths of the alpha-plane formats.
+TEST(CompositeTest, RandomPixelsFollowTheFormula) {
+  std::mt19937 rng(17);
+  for (std::uint32_t format : {0u, 3u, 5u}) {
+    for (const double opacity_b : {1.0, 0.5, 0.0, 1.7, -0.3}) {
+      const double opacity_a = opacity_b == 1.0 ? 0.8 : 1.0;
+      const std::uint32_t width = format == 5 ? 18 : 13;
+      const std::uint32_t ps = PixelSize(format);
+      MixImages m(width, 3, format, width * ps);
+      for (Guarded* g : {&m.a, &m.b}) {
+        for (std::size_t i = 0; i < g->size(); ++i) (*g)[i] = static_cast<std::uint8_t>(rng());
+      }
+      // Some pixels fully transparent or fully opaque in both.
+      const std::size_t alpha_at = format == 0 ? 3 : std::size_t{3} * width * ps;
+      m.a[alpha_at] = m.b[alpha_at] = 0;
+      m.a[alpha_at + (format == 0 ? 4 : 1)] = m.b[alpha_at + (format == 0 ? 4 : 1)] = 255;
+      MalvicCompositeParams c{};
+      std::memcpy(&c, &m.p, offsetof(MalvicCompositeParams, OpacityB));
+      c.OpacityA = opacity_a;
+      c.OpacityB = opacity_b;
+      ASSERT_EQ(CompositeOver(c), kSOk);
+      for (std::uint32_t y = 0; y < 3; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+          const std::size_t o = (std::size_t{y} * width + x) * ps;
+          const std::size_t alpha = format == 0 ? o + 3 : alpha_at + std::size_t{y} * width + x;
+          const double ab = (m.b[alpha] / 255.0) * opacity_b;
+          const double aa = (m.a[alpha] / 255.0) * opacity_a;
+          const bool clear = ab == 0.0 && aa == 0.0;
+          const double ao = ab + aa * (1.0 - ab);
+          const int colours = format == 5 ? (x % 2 == 0 ? 2 : 0) : 3;
+          // 4:2:2: the first pixel's luma and the pair's chroma; luma of odd pixels below.
+          for (int k = 0; k < colours; ++k) {
+            const std::size_t at = format == 5 ? o + 2 * k : o + k;
+            const std::uint8_t want =
+                clear ? (format == 5 ? 128 : 0)
+                      : ModelByte((m.a[at] * aa * (1.0 - ab) + m.b[at] * ab) / ao + 0.5);
+            ASSERT_EQ(m.out[at], want) << format << " " << opacity_b << " x " << x << " k " << k;
+          }
+          if (format == 5) {
+            const std::size_t at = o + 1;
+            std::uint8_t want =
+                clear ? 16 : ModelByte((m.a[at] * aa * (1.0 - ab) + m.b[at] * ab) / ao + 0.5);
+            want = std::max<std::uint8_t>(want, 16);
+            ASSERT_EQ(m.out[at], want) << "luma x " << x;
+          }
+          ASSERT_EQ(m.out[alpha], clear ? 0 : ModelByte(ao * 255.0 + 0.5)) << "alpha x " << x;
+        }
+      }
+      ASSERT_TRUE(m.Intact());
+    }
+  }
 }
 
 TEST(CompositeTest, PairsTakeTheirChromaFromTheFirstPixel) {

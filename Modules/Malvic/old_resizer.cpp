@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Modules/Malvic/image_layout.h"
 
@@ -108,34 +110,134 @@ void ApplyItem(const std::uint8_t* source, const ContributionList::Entry* e, std
   }
 }
 
-// Four channels of four-byte items, two taps at a time as 16-bit products (the weights fit 16
-// bits); the sums are the integer sums of ApplyItem, and the pack saturates as its clamp does.
-void ApplyItem4(const std::uint8_t* source, const ContributionList::Entry* e, std::uint32_t count,
-                int channels, std::uint8_t* out) {
+// Two 16-bit weights side by side in every 32-bit lane, for _mm_madd_epi16 over tap pairs.
+__m128i WeightPair(std::int32_t w0, std::int32_t w1) {
+  return _mm_set1_epi32(static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
+      (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
+}
+
+// A horizontal list of four-byte items with its taps in pairs, each pair's two weights packed
+// for _mm_madd_epi16 (an odd last tap pairs with itself at weight 0): made once a call, so the
+// per-line walk loads a pair's weights whole.
+struct TapPair {
+  std::uint32_t first;
+  std::uint32_t second;
+  std::int32_t weights;
+};
+struct PairedTaps {
+  std::vector<std::uint32_t> starts;  // items + 1
+  std::vector<TapPair> pairs;
+};
+PairedTaps PairTaps(const ContributionList& list) {
+  PairedTaps t;
+  t.starts.reserve(std::size_t{list.items()} + 1);
+  for (std::uint32_t i = 0; i < list.items(); ++i) {
+    t.starts.push_back(static_cast<std::uint32_t>(t.pairs.size()));
+    const ContributionList::Entry* e = list.entries(i);
+    const std::uint32_t count = list.count(i);
+    for (std::uint32_t k = 0; k < count; k += 2) {
+      const bool both = k + 1 < count;
+      t.pairs.push_back({e[k].offset, both ? e[k + 1].offset : e[k].offset,
+                         _mm_cvtsi128_si32(WeightPair(e[k].weight, both ? e[k + 1].weight : 0))});
+    }
+  }
+  t.starts.push_back(static_cast<std::uint32_t>(t.pairs.size()));
+  return t;
+}
+
+// The 32-bit sums of one item's four channels from its tap pairs, two taps at a time as 16-bit
+// products (the weights fit 16 bits): the integer sums of ApplyItem; the packs of the caller
+// saturate as its clamp does. All four bytes are stored: with three channels (opaque BGR32I) the
+// caller writes the fourth afterwards.
+inline __m128i PairedItemSums(const std::uint8_t* source, const TapPair* t, const TapPair* end) {
   const __m128i zero = _mm_setzero_si128();
-  __m128i sums = zero;
-  const auto pixel = [&](std::uint32_t k) {
+  const auto pixel = [&](std::uint32_t offset) {
     std::int32_t v;
-    std::memcpy(&v, source + e[k].offset, 4);
+    std::memcpy(&v, source + offset, 4);
     return _mm_cvtsi32_si128(v);
   };
-  const auto pair = [](std::int32_t w0, std::int32_t w1) {
-    return _mm_set1_epi32(static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(static_cast<std::uint16_t>(w0)) |
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(w1)) << 16)));
-  };
-  std::uint32_t k = 0;
-  for (; k + 2 <= count; k += 2) {
-    const __m128i both = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), pixel(k + 1)), zero);
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(both, pair(e[k].weight, e[k + 1].weight)));
+  __m128i sums = zero;
+  for (; t < end; ++t) {
+    const __m128i both =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(t->first), pixel(t->second)), zero);
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(both, _mm_set1_epi32(t->weights)));
   }
-  if (k < count) {
-    const __m128i one = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pixel(k), zero), zero);
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(one, pair(e[k].weight, 0)));
+  return sums;
+}
+
+// One line's four-byte items, two items to a store.
+void ApplyPairedLine(const std::uint8_t* source, const PairedTaps& taps, std::uint32_t items,
+                     std::uint8_t* out) {
+  const TapPair* pairs = taps.pairs.data();
+  const __m128i zero = _mm_setzero_si128();
+  std::uint32_t i = 0;
+  for (; i + 2 <= items; i += 2) {
+    const __m128i a = PairedItemSums(source, pairs + taps.starts[i], pairs + taps.starts[i + 1]);
+    const __m128i b =
+        PairedItemSums(source, pairs + taps.starts[i + 1], pairs + taps.starts[i + 2]);
+    const __m128i words = _mm_packs_epi32(_mm_srai_epi32(a, 14), _mm_srai_epi32(b, 14));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::uint64_t{i} * 4),
+                     _mm_packus_epi16(words, zero));
   }
-  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(sums, 14), zero), zero);
-  const std::int32_t packed = _mm_cvtsi128_si32(bytes);
-  std::memcpy(out, &packed, static_cast<std::size_t>(channels));
+  if (i < items) {
+    const __m128i a = PairedItemSums(source, pairs + taps.starts[i], pairs + taps.starts[i + 1]);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(a, 14), zero), zero);
+    const std::int32_t packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out + std::uint64_t{i} * 4, &packed, 4);
+  }
+}
+
+// The first and last source line an item of the vertical list reads (offsets are lines x p).
+std::pair<std::uint32_t, std::uint32_t> LinesOf(const ContributionList& list, std::uint32_t item,
+                                                std::uint32_t p) {
+  std::uint32_t lo = UINT32_MAX, hi = 0;
+  for (std::uint32_t k = 0; k < list.count(item); ++k) {
+    lo = std::min(lo, list.entries(item)[k].offset / p);
+    hi = std::max(hi, list.entries(item)[k].offset / p);
+  }
+  return lo <= hi ? std::pair{lo, hi} : std::pair{0u, 0u};
+}
+
+// The vertical pass over one destination line: out[v] = clamp((sum over the taps of
+// lines[k][v] x w_k) >> 14, 0, 255) for every byte v, sixteen bytes at a time with the taps taken
+// in pairs by _mm_madd_epi16 (weights of 16 bits), the same 32-bit integer sums as a byte-wise
+// walk. The packs saturate as the clamp does.
+void FilterColumnsOfLines(const std::uint8_t* const* lines, std::uint64_t line_bytes,
+                          const ContributionList::Entry* e, std::uint32_t count,
+                          std::uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const auto line = [&](std::uint32_t k) { return lines[k]; };
+  std::uint64_t v = 0;
+  for (; v + 16 <= line_bytes; v += 16) {
+    __m128i s0 = zero, s1 = zero, s2 = zero, s3 = zero;
+    std::uint32_t k = 0;
+    const auto add = [&](__m128i x, __m128i y, __m128i w) {
+      const __m128i xl = _mm_unpacklo_epi8(x, zero), xh = _mm_unpackhi_epi8(x, zero);
+      const __m128i yl = _mm_unpacklo_epi8(y, zero), yh = _mm_unpackhi_epi8(y, zero);
+      s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi16(xl, yl), w));
+      s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi16(xl, yl), w));
+      s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi16(xh, yh), w));
+      s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi16(xh, yh), w));
+    };
+    for (; k + 2 <= count; k += 2) {
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k) + v)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k + 1) + v)),
+          WeightPair(e[k].weight, e[k + 1].weight));
+    }
+    if (k < count) {
+      add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k) + v)), zero,
+          WeightPair(e[k].weight, 0));
+    }
+    const __m128i lo = _mm_packs_epi32(_mm_srai_epi32(s0, 14), _mm_srai_epi32(s1, 14));
+    const __m128i hi = _mm_packs_epi32(_mm_srai_epi32(s2, 14), _mm_srai_epi32(s3, 14));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + v), _mm_packus_epi16(lo, hi));
+  }
+  for (; v < line_bytes; ++v) {
+    std::int32_t sum = 0;
+    for (std::uint32_t k = 0; k < count; ++k) sum += line(k)[v] * e[k].weight;
+    out[v] = static_cast<std::uint8_t>(std::clamp(sum >> 14, 0, 255));
+  }
 }
 
 bool WeightsFit16Bits(const ContributionList& list) {
@@ -451,8 +553,17 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
         !vertical_.Build(services(), d.height(), s.height(), p)) {
       return;
     }
-    intermediate_ = OwnedBlock(services(), std::uint64_t(s.height()) * d.width() * p,
-                               MemoryKind::kBuffer, false);
+    // The intermediate lines live in a ring of as many lines as the widest item of the vertical
+    // list spans: the items' lines only move down, so each line is made once, while it is
+    // needed, and stays in the cache until its last item.
+    std::uint32_t span = 1;
+    for (std::uint32_t j = 0; j < vertical_.items(); ++j) {
+      const auto [lo, hi] = LinesOf(vertical_, j, p);
+      span = std::max(span, hi - lo + 1);
+    }
+    ring_lines_ = span;
+    intermediate_ =
+        OwnedBlock(services(), std::uint64_t(span) * d.width() * p, MemoryKind::kBuffer, false);
     column_ = OwnedBlock(services(), std::uint64_t(s.height()) * p, MemoryKind::kBuffer, false);
     column_out_ = OwnedBlock(services(), std::uint64_t(d.height()) * p, MemoryKind::kBuffer, false);
     row_sums_ = OwnedBlock(services(), std::uint64_t(d.width()) * p * sizeof(std::int32_t),
@@ -464,11 +575,10 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
 
   // One intermediate item: every tap read once for all its channels.
   const bool four_byte_items = (pairs || p == 4) && WeightsFit16Bits(horizontal_);
-  const auto apply = [four_byte_items](const std::uint8_t* source, const ContributionList& list,
-                                       std::uint32_t item, int channels, std::uint8_t* out) {
-    if (four_byte_items) {
-      ApplyItem4(source, list.entries(item), list.count(item), channels, out);
-    } else if (channels == 4) {
+  const PairedTaps paired = four_byte_items ? PairTaps(horizontal_) : PairedTaps{};
+  const auto apply = [](const std::uint8_t* source, const ContributionList& list,
+                        std::uint32_t item, int channels, std::uint8_t* out) {
+    if (channels == 4) {
       ApplyItem<4>(source, list.entries(item), list.count(item), out);
     } else {
       ApplyItem<3>(source, list.entries(item), list.count(item), out);
@@ -478,31 +588,60 @@ void COldResizer::Filtered(const MalvicResizeRequest& r) {
   const bool opaque = r.Format == 0 && r.OpaqueAlpha != 0;
   const int channels = opaque ? 3 : item_bytes;
   const std::uint64_t inter_line = std::uint64_t(d.width()) * p;
-  // Horizontal pass, one source line at a time, from the rectangle's left edge (a UYVY16I edge
-  // moves to the pair's first pixel).
+  // Horizontal pass of source line y (from the rectangle's top) into its ring line, from the
+  // rectangle's left edge (a UYVY16I edge moves to the pair's first pixel).
   std::int32_t left = s.left;
   if (pairs && (left & 1) != 0) --left;
-  for (std::int32_t y = 0; y < s.height(); ++y) {
-    const std::uint8_t* line =
-        r.SrcBuffer + std::uint64_t(s.top + y) * r.SrcStride + std::uint64_t(left) * p;
-    std::uint8_t* out = intermediate_.data() + std::uint64_t(y) * inter_line;
+  const std::uint32_t ring = ring_lines_;
+  std::vector<std::int64_t> held(ring, -1);
+  const auto ring_line = [&](std::uint32_t y) {
+    std::uint8_t* out = intermediate_.data() + std::uint64_t(y % ring) * inter_line;
+    if (held[y % ring] == y) return out;
+    held[y % ring] = y;
+    const std::uint8_t* line = r.SrcBuffer +
+                               std::uint64_t(s.top + static_cast<std::int32_t>(y)) * r.SrcStride +
+                               std::uint64_t(left) * p;
+    if (four_byte_items) {
+      ApplyPairedLine(line, paired, horizontal_.items(), out);
+      if (opaque) {
+        for (std::uint32_t i = 0; i < horizontal_.items(); ++i) out[std::uint64_t{i} * 4 + 3] = 255;
+      }
+      return out;
+    }
     for (std::uint32_t i = 0; i < horizontal_.items(); ++i) {
       apply(line, horizontal_, i, channels, out + std::uint64_t{i} * item_bytes);
       if (opaque) out[std::uint64_t{i} * item_bytes + 3] = 255;
     }
-  }
+    return out;
+  };
+  std::vector<const std::uint8_t*> taps;
   // Vertical pass: each destination line sums whole intermediate lines, which gives every
   // column's filtered value (the integer sums are those of a column-by-column walk) while
   // reading memory in line order.
   const int vertical_channels = opaque ? 3 : static_cast<int>(p);
   auto* sums = reinterpret_cast<std::int32_t*>(row_sums_.data());
+  const bool paired_taps = WeightsFit16Bits(vertical_);
   for (std::uint32_t j = 0; j < vertical_.items(); ++j) {
     const ContributionList::Entry* e = vertical_.entries(j);
     const std::uint32_t count = vertical_.count(j);
+    // The vertical list counts in column-buffer units of p bytes: one per source line.
+    const auto [lo, hi] = LinesOf(vertical_, j, p);
+    for (std::uint32_t y = lo; y <= hi; ++y) ring_line(y);
+    taps.resize(count);
+    for (std::uint32_t k = 0; k < count; ++k) taps[k] = ring_line(e[k].offset / p);
+    if (paired_taps) {
+      // Every byte of the line is filtered (an opaque line's alpha is then set to 255).
+      std::uint8_t* out =
+          r.DstBuffer + std::uint64_t(d.top + j) * r.DstStride + std::uint64_t(d.left) * p;
+      FilterColumnsOfLines(taps.data(), inter_line, e, count, out);
+      if (opaque) {
+        for (std::int32_t x = 0; x < d.width(); ++x) out[std::uint64_t(x) * p + 3] = 255;
+      }
+      continue;
+    }
     std::fill(sums, sums + inter_line, 0);
     for (std::uint32_t k = 0; k < count; ++k) {
-      // The vertical list counts in column-buffer units of p bytes: one per source line.
-      const std::uint8_t* from = intermediate_.data() + std::uint64_t(e[k].offset / p) * inter_line;
+      const std::uint8_t* from = taps[k];
       const std::int32_t w = e[k].weight;
       for (std::uint64_t v = 0; v < inter_line; ++v) sums[v] += from[v] * w;
     }

@@ -87,7 +87,8 @@ class COldResizer final : public MalvicObject {
   ResizeGeometry filter_geometry_;
   ContributionList horizontal_;
   ContributionList vertical_;
-  OwnedBlock intermediate_;
+  OwnedBlock intermediate_;  // a ring of ring_lines_ intermediate lines
+  std::uint32_t ring_lines_ = 0;
   OwnedBlock column_;
   OwnedBlock column_out_;
   OwnedBlock row_sums_;  // one destination line's sums in the vertical pass

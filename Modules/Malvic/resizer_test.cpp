@@ -375,48 +375,53 @@ TEST(OldResizerTest, FilteredFormatsAndTheirMargins) {
 // intermediate item a Q14 sum of source items, each destination byte a Q14 sum down its column.
 TEST(OldResizerTest, FilteredPicturesMatchTheTwoPassModel) {
   TestLibrary t;
-  for (const std::uint32_t format : {0u, 2u, 4u}) {
-    SCOPED_TRACE(format);
-    const std::uint32_t sw = 40, sh = 24, dw = 26, dh = 17;
-    const std::uint32_t p = PixelSize(format);
-    const bool pairs = format == 4;
-    Request req(format, sw, sh, dw, dh);
-    req.r.Mode = 11;
-    req.r.HighQuality = 1;
-    COldResizer(t.services()).Resize(req.r);
-    ASSERT_TRUE(req.dst.GuardsIntact());
+  struct Sizes {
+    std::uint32_t sw, sh, dw, dh;
+  };
+  // Down in both directions, and up (more lines made than read, each read by several items).
+  for (const Sizes z : {Sizes{40, 24, 26, 17}, Sizes{20, 9, 34, 30}})
+    for (const std::uint32_t format : {0u, 2u, 4u}) {
+      SCOPED_TRACE(format);
+      const std::uint32_t sw = z.sw, sh = z.sh, dw = z.dw, dh = z.dh;
+      const std::uint32_t p = PixelSize(format);
+      const bool pairs = format == 4;
+      Request req(format, sw, sh, dw, dh);
+      req.r.Mode = 11;
+      req.r.HighQuality = 1;
+      COldResizer(t.services()).Resize(req.r);
+      ASSERT_TRUE(req.dst.GuardsIntact());
 
-    ContributionList across, down;
-    ASSERT_TRUE(
-        across.Build(t.services(), pairs ? dw / 2 : dw, pairs ? sw / 2 : sw, pairs ? 4 : p));
-    ASSERT_TRUE(down.Build(t.services(), dh, sh, p));
-    const auto q14 = [](std::int64_t sum) {
-      return static_cast<std::uint8_t>(std::clamp<std::int64_t>(sum >> 14, 0, 255));
-    };
-    std::vector<std::uint8_t> middle(std::size_t{sh} * dw * p);
-    for (std::uint32_t y = 0; y < sh; ++y) {
-      for (std::uint32_t i = 0; i < across.items(); ++i) {
-        for (std::uint32_t c = 0; c < (pairs ? 4 : p); ++c) {
-          std::int64_t sum = 0;
-          for (std::uint32_t k = 0; k < across.count(i); ++k) {
-            sum += std::int64_t{req.SrcLine(y)[across.entries(i)[k].offset + c]} *
-                   across.entries(i)[k].weight;
+      ContributionList across, down;
+      ASSERT_TRUE(
+          across.Build(t.services(), pairs ? dw / 2 : dw, pairs ? sw / 2 : sw, pairs ? 4 : p));
+      ASSERT_TRUE(down.Build(t.services(), dh, sh, p));
+      const auto q14 = [](std::int64_t sum) {
+        return static_cast<std::uint8_t>(std::clamp<std::int64_t>(sum >> 14, 0, 255));
+      };
+      std::vector<std::uint8_t> middle(std::size_t{sh} * dw * p);
+      for (std::uint32_t y = 0; y < sh; ++y) {
+        for (std::uint32_t i = 0; i < across.items(); ++i) {
+          for (std::uint32_t c = 0; c < (pairs ? 4 : p); ++c) {
+            std::int64_t sum = 0;
+            for (std::uint32_t k = 0; k < across.count(i); ++k) {
+              sum += std::int64_t{req.SrcLine(y)[across.entries(i)[k].offset + c]} *
+                     across.entries(i)[k].weight;
+            }
+            middle[(std::size_t{y} * dw * p) + i * (pairs ? 4 : p) + c] = q14(sum);
           }
-          middle[(std::size_t{y} * dw * p) + i * (pairs ? 4 : p) + c] = q14(sum);
+        }
+      }
+      for (std::uint32_t x = 0; x < dw * p; ++x) {
+        for (std::uint32_t j = 0; j < dh; ++j) {
+          std::int64_t sum = 0;
+          for (std::uint32_t k = 0; k < down.count(j); ++k) {
+            const std::uint32_t line = down.entries(j)[k].offset / p;
+            sum += std::int64_t{middle[std::size_t{line} * dw * p + x]} * down.entries(j)[k].weight;
+          }
+          ASSERT_EQ(req.DstLine(j)[x], q14(sum)) << "line " << j << " byte " << x;
         }
       }
     }
-    for (std::uint32_t x = 0; x < dw * p; ++x) {
-      for (std::uint32_t j = 0; j < dh; ++j) {
-        std::int64_t sum = 0;
-        for (std::uint32_t k = 0; k < down.count(j); ++k) {
-          const std::uint32_t line = down.entries(j)[k].offset / p;
-          sum += std::int64_t{middle[std::size_t{line} * dw * p + x]} * down.entries(j)[k].weight;
-        }
-        ASSERT_EQ(req.DstLine(j)[x], q14(sum)) << "line " << j << " byte " << x;
-      }
-    }
-  }
 }
 
 TEST(OldResizerTest, NearestSamplingAndUyvyPairs) {

@@ -1,7 +1,11 @@
 #include "Modules/Malvic/worker_pool.h"
 
+#include <emmintrin.h>
+
+#include <atomic>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "Modules/Malvic/calibration.h"
 #include "Modules/Malvic/mixing.h"
@@ -10,6 +14,40 @@
 namespace malvic {
 
 using MalvicDefinitions::MalvicFilterSettings;
+
+namespace {
+
+// Waits until `signal` holds something other than `seen`: a short spin (a band of a small job
+// ends within it), then a sleep on the value. Returns the value found. After the first few
+// microseconds the spin offers the processor to other threads between looks, so spinning
+// workers do not hold back the ones they wait for on a machine with more threads than cores.
+std::uint32_t AwaitChange(const std::atomic<std::uint32_t>& signal, std::uint32_t seen) {
+  constexpr auto kSpin = std::chrono::microseconds(50);
+  constexpr unsigned kTightLooks = 256;
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (unsigned i = 1;; ++i) {
+    const std::uint32_t now = signal.load(std::memory_order_acquire);
+    if (now != seen) return now;
+    if (i < kTightLooks) {
+      _mm_pause();
+      continue;
+    }
+    std::this_thread::yield();
+    if (std::chrono::steady_clock::now() >= until) break;
+  }
+  for (;;) {
+    signal.wait(seen, std::memory_order_acquire);
+    const std::uint32_t now = signal.load(std::memory_order_acquire);
+    if (now != seen) return now;
+  }
+}
+
+void Signal(std::atomic<std::uint32_t>& signal, std::uint32_t value) {
+  signal.store(value, std::memory_order_release);
+  signal.notify_one();
+}
+
+}  // namespace
 
 template <class Job>
 CWorkerGeneric<Job>::CWorkerGeneric(const Services& services, const WorkerPoolConfig& config)
@@ -33,14 +71,12 @@ void CWorkerGeneric<Job>::StartWorkers() {
   }
   if (max_workers_ == 0) return;
   current_workers_ = max_workers_;
-  stop_event_ = std::make_unique<modules::Event>(modules::Event::Mode::kManualReset);
+  stopping_.store(false);
   slots_.reserve(max_workers_ - 1);
   for (std::uint32_t i = 0; i + 1 < max_workers_; ++i) {
     auto slot = std::make_unique<WorkerSlot>();
     slot->owner = this;
     slot->index = i;
-    slot->start_event = std::make_unique<modules::Event>(modules::Event::Mode::kAutoReset);
-    slot->done_event = std::make_unique<modules::Event>(modules::Event::Mode::kAutoReset);
     slots_.push_back(std::move(slot));
   }
   // The threads hold pointers to their slots, so they start only once every slot exists.
@@ -62,23 +98,29 @@ void CWorkerGeneric<Job>::StartWorkers() {
 
 template <class Job>
 void CWorkerGeneric<Job>::WorkerLoop(WorkerSlot* slot) {
+  // Job numbers start at 1: a job (or the stop) handed out before the thread first looks is
+  // still a change from 0.
+  std::uint32_t seen = 0;
   for (;;) {
-    const int which = modules::Event::WaitAny({slot->start_event.get(), stop_event_.get()},
-                                              std::chrono::milliseconds(-1));
-    if (which != 0) return;
+    seen = AwaitChange(slot->start, seen);
+    // The stop is raised before the start that wakes the thread for it.
+    if (stopping_.load(std::memory_order_acquire)) return;
     (void)ProcessBand(job_, slot->index + 2, current_workers_);
-    slot->done_event->Set();
+    Signal(slot->done, seen);
   }
 }
 
 template <class Job>
 void CWorkerGeneric<Job>::StopWorkers() {
-  if (stop_event_ != nullptr) stop_event_->Set();
+  stopping_.store(true, std::memory_order_release);
+  for (auto& slot : slots_) {
+    // A thread inside a band sees the stop when it next looks for a job.
+    Signal(slot->start, slot->start.load(std::memory_order_relaxed) + 1);
+  }
   for (auto& slot : slots_) {
     if (slot->thread.joinable()) slot->thread.join();
   }
   slots_.clear();
-  stop_event_.reset();
 }
 
 template <class Job>
@@ -103,9 +145,13 @@ void CWorkerGeneric<Job>::Run(const Job& job) {
     r = ProcessBand(job, 1, 1);
   } else {
     job_ = job;
-    for (std::uint32_t i = 0; i + 1 < n; ++i) slots_[i]->start_event->Set();
+    const std::uint32_t number = ++job_number_;
+    for (std::uint32_t i = 0; i + 1 < n; ++i) Signal(slots_[i]->start, number);
     r = ProcessBand(job_, 1, n);
-    for (std::uint32_t i = 0; i + 1 < n; ++i) slots_[i]->done_event->Wait();
+    for (std::uint32_t i = 0; i + 1 < n; ++i) {
+      std::uint32_t done = slots_[i]->done.load(std::memory_order_acquire);
+      while (done != number) done = AwaitChange(slots_[i]->done, done);
+    }
   }
   if (r == kSOk) (void)FinishJob(job);
 }

@@ -5,6 +5,7 @@
 #ifndef MODULES_MALVIC_WORKER_POOL_H_
 #define MODULES_MALVIC_WORKER_POOL_H_
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -13,7 +14,6 @@
 #include "Modules/Malvic/malvic_interface.h"
 #include "Modules/Malvic/objects.h"
 #include "Modules/Malvic/services.h"
-#include "Modules/Shared/sync_event.h"
 
 namespace malvic {
 
@@ -51,11 +51,14 @@ class CWorkerGeneric : public MalvicObject {
   std::uint32_t current_workers_ = 0;
 
  private:
+  // The start and done signals are job numbers: the caller hands job g out by storing g in
+  // `start`, the thread reports its band of job g done by storing g in `done`. Each waiter spins
+  // briefly before it sleeps, so a band of microseconds is not charged two thread wake-ups.
   struct WorkerSlot {
     CWorkerGeneric* owner;
     std::uint32_t index;  // runs band index + 2
-    std::unique_ptr<modules::Event> start_event;
-    std::unique_ptr<modules::Event> done_event;
+    std::atomic<std::uint32_t> start{0};
+    std::atomic<std::uint32_t> done{0};
     std::thread thread;
   };
 
@@ -67,7 +70,8 @@ class CWorkerGeneric : public MalvicObject {
   bool started_ = false;
   bool complete_ = true;
   std::vector<std::unique_ptr<WorkerSlot>> slots_;
-  std::unique_ptr<modules::Event> stop_event_;
+  std::atomic<bool> stopping_{false};
+  std::uint32_t job_number_ = 0;
   Job job_{};
 };
 

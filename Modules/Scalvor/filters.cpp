@@ -115,9 +115,17 @@ IndexedWalk HoldIndexedWalk(const std::uint8_t* buffer, std::uint32_t bytes,
                      static_cast<std::uintptr_t>(std::max(bound, 0)), lines))};
 }
 
-SumBuilders BuildersFor(int kernel_index) {
-  if (kernel_index >= 7) return {AddLineToColumnSumsWide, SlideColumnSumsWide};
-  return {AddLineToColumnSums, SlideColumnSums};
+SumBuilders BuildersFor(int kernel_index, std::uint32_t factor) {
+  if (kernel_index >= 7) {
+    return {[](const std::uint8_t* line, std::uint32_t* sums, int bytes, int head, int tail,
+               std::uint32_t) { AddLineToColumnSumsWide(line, sums, bytes, head, tail); },
+            [](const std::uint8_t* leaving, const std::uint8_t* entering, std::uint32_t* sums,
+               int bytes, int head, int tail,
+               std::uint32_t) { SlideColumnSumsWide(leaving, entering, sums, bytes, head, tail); },
+            BoxFilterKernelTable[kernel_index], factor};
+  }
+  return {AddLineToScaledColumnSums, SlideScaledColumnSums,
+          ScaledBoxFilterKernelTable[std::max(kernel_index, 0)], factor};
 }
 
 void BoxWindow::MoveTo(std::int32_t centre) {
@@ -126,7 +134,8 @@ void BoxWindow::MoveTo(std::int32_t centre) {
       const std::uint8_t* leaving = Line(centre_ - up_ * step_);
       const std::uint8_t* entering = Line(centre_ + (down_ + 1) * step_);
       const int head = std::min(HeadAlign(entering), bytes_);
-      builders_.slide(leaving, entering, sums_, bytes_, head, (bytes_ - head) % 16);
+      builders_.slide(leaving, entering, sums_, bytes_, head, (bytes_ - head) % 16,
+                      builders_.factor);
       centre_ += step_;
     }
     if (centre_ == centre) return;
@@ -135,7 +144,7 @@ void BoxWindow::MoveTo(std::int32_t centre) {
   for (int j = -up_; j <= down_; ++j) {
     const std::uint8_t* line = Line(centre + j * step_);
     const int head = std::min(HeadAlign(line), bytes_);
-    builders_.add(line, sums_, bytes_, head, (bytes_ - head) % 16);
+    builders_.add(line, sums_, bytes_, head, (bytes_ - head) % 16, builders_.factor);
   }
   centre_ = centre;
   valid_ = true;
@@ -224,8 +233,9 @@ void FilterHorizontally(FirLineKernel kernel, const std::uint8_t* line, std::uin
 
 // The integer filter engines' walk over the band: per run, each output line from its source line
 // (held inside the run's room). `start_run(room, address)` prepares a run; `filter(i, n, room,
-// address)` returns the filtered line for output line i from source line n, which is copied into
-// the output. Lines left by a dominance shift are repaired at the end.
+// address, out)` returns the filtered line for output line i from source line n, which is copied
+// into the output line `out` unless it is `out` itself. Lines left by a dominance shift are
+// repaired at the end.
 template <class StartRun, class Filter>
 void WalkFilterBand(DSP_BUFFER& pair, LCtrl& l, const StartRun& start_run, const Filter& filter) {
   const int in_orientation = pair.In.eImageOrientation;
@@ -246,7 +256,9 @@ void WalkFilterBand(DSP_BUFFER& pair, LCtrl& l, const StartRun& start_run, const
                   l.dst_clamp, out_orientation);
     for (std::int32_t i = 0; i < l.band_lines; ++i) {
       const std::int32_t n = room.Clamp(l.src_line_table[i]);
-      std::memcpy(out, filter(i, n, room, address), copy_bytes);
+      // A filter may write the line in place and hand back `out` itself.
+      const std::uint8_t* line = filter(i, n, room, address, out);
+      if (line != out) std::memcpy(out, line, copy_bytes);
       out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
     }
   }
@@ -265,10 +277,14 @@ HResult FirEngine(DSP_BUFFER& pair, int horizontal_taps, int vertical_taps,
   WorkBuffer line_a(width + 16);
   WorkBuffer line_b(kDirection == kFilterBoth ? width + 16 : 0);
   if (!AllocateAll(table, line_a, line_b)) return imaging::kEOutOfMemory;
-  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0) return imaging::kSOk;
+  // A source region clipped to no lines (an image of no lines) has nothing to read: the line
+  // holds would put its lines before or past a buffer that holds none.
+  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0 || l.src_height <= 0) {
+    return imaging::kSOk;
+  }
   l.src_line_table = table.As<std::int32_t>();
   const auto filter = [&](std::int32_t, std::int32_t n, const RunLineRoom& room,
-                          const auto& address) -> const std::uint8_t* {
+                          const auto& address, std::uint8_t*) -> const std::uint8_t* {
     const std::uint8_t* source = address(n);
     // Work lines sit at the 16-byte phase of the line they filter, as the kernels' aligned
     // stores need.
@@ -326,12 +342,17 @@ HResult BoxEngine(DSP_BUFFER& pair, int horizontal_size, int vertical_size) {
   WorkBuffer work(width + 16);
   WorkBuffer sums(4 * (width + 16));
   if (!AllocateAll(table, work, sums)) return imaging::kEOutOfMemory;
-  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0) return imaging::kSOk;
+  // A source region clipped to no lines (an image of no lines) has nothing to read: the line
+  // holds would put its lines before or past a buffer that holds none.
+  if (l.number_of_runs == 0 || l.band_lines <= 0 || l.src_width <= 0 || l.src_height <= 0) {
+    return imaging::kSOk;
+  }
   l.src_line_table = table.As<std::int32_t>();
   const int samples = k >= 7 ? l.src_width / 2 : l.src_width;
-  const BoxFilterKernel row = BoxFilterKernelTable[k];
   std::optional<BoxWindow> window;
   std::int32_t previous = 0;
+  const bool direct = l.dst_width >= l.src_width;
+  std::uint8_t* last = work.data();
   WalkFilterBand(
       pair, l,
       [&](const RunLineRoom& room, const std::function<const std::uint8_t*(int)>& address) {
@@ -339,14 +360,19 @@ HResult BoxEngine(DSP_BUFFER& pair, int horizontal_size, int vertical_size) {
         // image's lines above the region are not the region's.
         RunLineRoom held = room;
         held.lowest = std::max(room.lowest, 0);
-        window.emplace(BuildersFor(k), sums.As<std::uint32_t>(), samples, l.src_width, halves.up,
-                       halves.down, l.src_line_increment, held, address);
+        window.emplace(BuildersFor(k, factor), sums.As<std::uint32_t>(), samples, l.src_width,
+                       halves.up, halves.down, l.src_line_increment, held, address);
       },
-      [&](std::int32_t i, std::int32_t n, const RunLineRoom&, const auto&) {
-        // A repeated source line repeats the line computed last.
-        if (i == 0 || n != previous) window->FilterLine(n, row, halves, factor, work.data());
+      [&](std::int32_t i, std::int32_t n, const RunLineRoom&, const auto&, std::uint8_t* out) {
+        // The row kernel reads only the sums, so it may write a destination line that holds the
+        // whole filtered width straight away. A repeated source line repeats the line computed
+        // last.
+        if (i == 0 || n != previous) {
+          last = direct ? out : work.data();
+          window->FilterLine(n, halves, last);
+        }
         previous = n;
-        return static_cast<const std::uint8_t*>(work.data());
+        return static_cast<const std::uint8_t*>(last);
       });
   return imaging::kSOk;
 }
@@ -438,7 +464,6 @@ HResult SubPixelBoxEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_size, int ve
   if (!AllocateAll(work, sums)) return imaging::kEOutOfMemory;
   if (l.number_of_runs == 0 || l.src_width <= 0 || l.dst_height <= 0) return imaging::kSOk;
   const int samples = k >= 7 ? l.src_width / 2 : l.src_width;
-  const BoxFilterKernel row = BoxFilterKernelTable[k];
   const int in_orientation = pair.In.eImageOrientation;
   const int out_orientation = pair.Out.eImageOrientation;
   const std::size_t copy_bytes =
@@ -459,11 +484,11 @@ HResult SubPixelBoxEngine(DSP_SUBPIXEL_BUFFER& pair, int horizontal_size, int ve
     const auto address = [&](int n) -> const std::uint8_t* {
       return HoldSourceLine(l, first_source + n * line_distance, in_orientation);
     };
-    BoxWindow window(BuildersFor(k), sums.As<std::uint32_t>(), samples, l.src_width, halves.up,
-                     halves.down, inc, room, address);
+    BoxWindow window(BuildersFor(k, factor), sums.As<std::uint32_t>(), samples, l.src_width,
+                     halves.up, halves.down, inc, room, address);
     std::int32_t n = 0;
     for (std::int32_t t = 0; t < l.dst_height; t += step) {
-      window.FilterLine(room.Clamp(n), row, halves, factor, work.data());
+      window.FilterLine(room.Clamp(n), halves, work.data());
       std::memcpy(out, work.data(), copy_bytes);
       out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
       n += inc;

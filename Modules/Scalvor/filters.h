@@ -90,12 +90,17 @@ IndexedWalk HoldIndexedWalk(const Image& source, const LCtrl& lctrl, const std::
                          lctrl, first, bound, distance);
 }
 
-// The column-sum builders of a layout: the narrow ones for kernel indexes 0..6, else the wide.
+// The column sums of a layout's box and the row kernel that reads them: scaled sums for the
+// narrow layouts (kernel indexes 0..6), whose words a 16-bit product scales; plain sums of whole
+// words for the wide ones. Either gives the row kernels' bytes.
 struct SumBuilders {
-  void (*add)(const std::uint8_t*, std::uint32_t*, int, int, int);
-  void (*slide)(const std::uint8_t*, const std::uint8_t*, std::uint32_t*, int, int, int);
+  void (*add)(const std::uint8_t*, std::uint32_t*, int, int, int, std::uint32_t factor);
+  void (*slide)(const std::uint8_t*, const std::uint8_t*, std::uint32_t*, int, int, int,
+                std::uint32_t factor);
+  BoxFilterKernel row;
+  std::uint32_t factor;
 };
-SumBuilders BuildersFor(int kernel_index);
+SumBuilders BuildersFor(int kernel_index, std::uint32_t factor);
 
 // The running column sums of a vertical window of `up` + 1 + `down` lines spaced `step` apart,
 // every line index held inside `room`; moving the centre down slides the sums line by line. A
@@ -116,10 +121,9 @@ class BoxWindow {
 
   void MoveTo(std::int32_t centre);
   // MoveTo(centre), then the row kernel writes the box-filtered line at `out`.
-  void FilterLine(std::int32_t centre, BoxFilterKernel row, const KernelHalves& halves,
-                  std::uint32_t factor, std::uint8_t* out) {
+  void FilterLine(std::int32_t centre, const KernelHalves& halves, std::uint8_t* out) {
     MoveTo(centre);
-    row(sums_, out, samples_, halves.left, halves.right, factor);
+    builders_.row(sums_, out, samples_, halves.left, halves.right, builders_.factor);
   }
 
  private:

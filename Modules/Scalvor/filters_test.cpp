@@ -307,6 +307,28 @@ TEST(Filters, ValidationSettingsAndCopies) {
   }
 }
 
+// A source image of no lines (its region still claims some) has nothing to filter: the engines
+// write nothing rather than read lines from a buffer that holds none.
+TEST(Filters, ASourceOfNoLinesWritesNothing) {
+  DspBoxFilterSettings box{3, 0, 0, {0, 0}};
+  DspFirFilterSettings fir{5, 50, 0, 3, 100, {0, 0}};
+  for (imaging::ePixelFormat format : {imaging::kPixelFormat22, imaging::kBGR32I}) {
+    for (int kind : {1, 2}) {
+      TestImage in(8, 2, format);
+      TestImage out(8, 2, format);
+      in.Fill(4);
+      out.Fill(5);
+      const std::vector<std::uint8_t> before = out.Bytes();
+      DSP_BUFFER pair = PairOf(in, out);
+      pair.In.ulHeight = 0;
+      pair.In.Buffer.ulBytes = 0;
+      DspFilterParams p = kind == 1 ? FirParams(pair, &fir) : BoxParams(pair, &box);
+      EXPECT_EQ(DspFilter(&p), imaging::kSOk);
+      EXPECT_EQ(out.Bytes(), before) << "format " << format << " kind " << kind;
+    }
+  }
+}
+
 // The vertical taps and windows of every filter stay inside the source, however the run's lines
 // lie: a dominance shift that starts a run a line below the region's first (so that its last line
 // lies past the source), or a frame read one field at a time (two frame lines a run line). The

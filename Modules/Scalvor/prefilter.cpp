@@ -72,12 +72,12 @@ const std::uint8_t* SourcePrefilter::Line(int n) {
     // One window a run, slid down as the lines are asked for (re-made when a line lies above
     // the last one).
     if (!window_) {
-      window_ = std::make_unique<BoxWindow>(BuildersFor(k), sums, samples, width_, halves.up,
-                                            halves.down, step_, room_, address_);
+      window_ =
+          std::make_unique<BoxWindow>(BuildersFor(k, BoxNormalisationFactor(h, v)), sums, samples,
+                                      width_, halves.up, halves.down, step_, room_, address_);
     }
     std::uint8_t* out = horizontal_line_.data();
-    window_->FilterLine(room_.Clamp(n), BoxFilterKernelTable[k], halves,
-                        BoxNormalisationFactor(h, v), out);
+    window_->FilterLine(room_.Clamp(n), halves, out);
     return out;
   }
   std::uint8_t* vertical = nullptr;

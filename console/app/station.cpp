@@ -102,6 +102,9 @@ Station::Station(StationOptions options, StationUi ui, QObject* parent)
 }
 
 Station::~Station() {
+  // The areas hold references into the parts (and to the members behind them); they go while
+  // every part still stands. The members then go in reverse order of declaration.
+  registry_.DeleteAreas();
   if (link_driver_) link_driver_->Stop();
 }
 

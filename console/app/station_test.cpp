@@ -135,6 +135,46 @@ TEST_F(StationTest, NetworkProblemRules) {
   }
 }
 
+// An area as the console's areas are: a child of the registry that, when it goes, undoes what
+// it set in the parts and looks for the area it was built on.
+class TeardownArea : public QObject {
+ public:
+  TeardownArea(mainwindow::StationParts& parts, const QString& name,
+               std::function<void(mainwindow::StationParts&)> on_delete)
+      : QObject(&parts.registry), parts_(parts), on_delete_(std::move(on_delete)) {
+    setObjectName(name);
+  }
+  ~TeardownArea() override {
+    if (on_delete_) on_delete_(parts_);
+  }
+
+ private:
+  mainwindow::StationParts& parts_;
+  std::function<void(mainwindow::StationParts&)> on_delete_;
+};
+
+// The station deletes its areas, the last registered first, while every part they hold a
+// reference to still stands.
+TEST_F(StationTest, AreasGoBeforeThePartsTheyReach) {
+  WriteSettings(Loopback());
+  auto station = Make();
+  new TeardownArea(station->parts(), QStringLiteral("base"), {});
+  bool base_found = false;
+  bool timer_found = false;
+  new TeardownArea(station->parts(), QStringLiteral("upper"), [&](mainwindow::StationParts& parts) {
+    base_found = parts.registry.findChild<QObject*>(QStringLiteral("base"),
+                                                    Qt::FindDirectChildrenOnly) != nullptr;
+    timer_found = parts.registry.Timer(QStringLiteral("timeSB")) != nullptr;
+    parts.knob_port.jlc_tick = nullptr;
+    parts.registry.hooks.playlist_trt = nullptr;
+  });
+  station->registry().AddTimer(QStringLiteral("timeSB"), 1000, false, [] {});
+  ASSERT_TRUE(station->Start());
+  station.reset();
+  EXPECT_TRUE(base_found);
+  EXPECT_TRUE(timer_found);
+}
+
 TEST_F(StationTest, AreaOperationsRunAtTheirStepAndMayReportANetworkProblem) {
   WriteSettings(Loopback());
   auto station = Make();

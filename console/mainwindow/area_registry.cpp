@@ -12,7 +12,12 @@ int NextFreeSlot(const std::int16_t* flags, int count) {
 AreaRegistry::AreaRegistry(ProgramTables& tables, QObject* parent)
     : QObject(parent), tables_(tables) {}
 
-AreaRegistry::~AreaRegistry() = default;
+AreaRegistry::~AreaRegistry() { DeleteAreas(); }
+
+void AreaRegistry::DeleteAreas() {
+  // An area's destructor takes it out of children(), so the list shrinks as it goes.
+  while (!children().isEmpty()) delete children().last();
+}
 
 AreaRegistry::Kind* AreaRegistry::Find(const QString& form) {
   auto it = kinds_.find(form);

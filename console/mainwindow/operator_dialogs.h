@@ -10,7 +10,7 @@
 namespace mainwindow {
 
 enum class BoxIcon { kNone, kWarning, kCritical, kQuestion, kInformation };
-enum class BoxButtons { kOk, kYesNo, kRetryCancel };
+enum class BoxButtons { kOk, kYesNo, kYesNoCancel, kRetryCancel };
 enum class BoxAnswer { kOk, kYes, kNo, kRetry, kCancel };
 
 struct MessageSpec {

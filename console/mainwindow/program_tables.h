@@ -83,6 +83,9 @@ struct ProgramTables {
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistOnLine{};
   // The file name the File menu's dialogs offer first.
   QString LastFileName;
+  // The text of the time-code box being edited; the time-code boxes share it, and a rundown
+  // window resets it when it loads.
+  QString TimecodeEntryText = QStringLiteral("00:00:00;00");
 
   // The rundown windows. -1 while the playlist's window is the active window.
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistWindowActive{};
@@ -92,8 +95,6 @@ struct ProgramTables {
       PanelCurrentRow = NoCurrentRows();
   // The playlist's running-time total ("hh:mm:ss;ff") as its window last worked it out.
   std::array<QString, kPlaylistCount + 1> PlaylistTrt;
-  // The ID last sent to each channel 1..32 with the load command, in its 8-character form.
-  std::array<QByteArray, kChannelCount + 1> CueId;
 
   // A device-server bind found its address unavailable, or a listener failed, at start-up.
   bool NetworkProblemFound = false;

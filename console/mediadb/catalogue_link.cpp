@@ -24,6 +24,8 @@ void CatalogueLinkPort::SendChannelCommand(int channel, const QByteArray& payloa
   link_.SendChannelCommand(channel, payload, tag, false);
 }
 
+int CatalogueLinkPort::CurrentChannel() const { return link_.CurrentChannel(); }
+
 void WireCatalogueToLink(
     serverlink::ServerLink& link, serverlink::ReplyHandlers& handlers, CatalogueLinkParts parts,
     std::function<void(int, int, const QByteArray&, const QString&)> other_id_text) {
@@ -38,9 +40,6 @@ void WireCatalogueToLink(
     refresh.set_is_pal(link.Settings().IsPal);
     store.set_long_id_mode(handlers.LongIdMode());
     categories.set_unicode_mode(link.UnicodeMode());
-    if (refresh.current_channel() == 0 && link.CurrentChannel() != 0) {
-      refresh.set_current_channel(link.CurrentChannel());
-    }
     (void)channel;
   };
   using serverlink::ServerReply;

@@ -23,6 +23,7 @@ class CatalogueLinkPort : public CatalogueChannelPort {
  public:
   explicit CatalogueLinkPort(serverlink::ServerLink& link) : link_(link) {}
   void SendChannelCommand(int channel, const QByteArray& payload, int tag) override;
+  int CurrentChannel() const override;
 
  private:
   serverlink::ServerLink& link_;

@@ -50,7 +50,7 @@ class CatalogueLinkTest : public ::testing::Test {
     hooks.refresh_views = [this] { ++refreshes_; };
     hooks.mark_id_missing = [this](const QString& id) { missing_ << id; };
     refresh_ = std::make_unique<CatalogueRefresh>(store_, categories_, port_, hooks);
-    refresh_->set_current_channel(1);
+    link_.SetCurrentChannel(1);
     WireCatalogueToLink(link_, handlers_, {*refresh_, store_, categories_, {}});
   }
 

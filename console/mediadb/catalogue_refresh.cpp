@@ -268,8 +268,8 @@ void CatalogueRefresh::OnRefreshTimerTick() {
     MergeQueuedIds(0);
     return;
   }
-  const int channel = current_channel_;
-  if (channel < 1 || channel > 32) return;  // no server has answered yet
+  const int channel = port_.CurrentChannel();
+  if (channel < 1 || channel > 32) return;  // no server answers now
   const int pass = list_pass_[channel];
   if (!long_id_mode_) {
     if (pass == 3) {

@@ -29,6 +29,10 @@ class CatalogueChannelPort {
   // Queues `payload` (command bytes and data) for the channel behind its waiting commands; the
   // server echoes `tag` in its reply.
   virtual void SendChannelCommand(int channel, const QByteArray& payload, int tag) = 0;
+  // The link's current channel as it stands (0: none), which takes the catalogue's refresh
+  // cycle. It is asked at every tick: the link clears it when that channel goes silent and
+  // gives it to the next channel that answers.
+  virtual int CurrentChannel() const { return 0; }
 };
 
 // One listed ID waiting in a queue. Texts keep 8 (32) characters, padded with blanks.
@@ -89,8 +93,6 @@ class CatalogueRefresh {
   // The setting that allows the bulk transfer; a refused server version turns it off.
   void set_transfer_enabled(bool on) { transfer_enabled_ = on; }
   bool transfer_enabled() const { return transfer_enabled_; }
-  void set_current_channel(int channel) { current_channel_ = channel; }
-  int current_channel() const { return current_channel_; }
 
   // One step of the start-up load: 1 (progress and ID length), 2 (version), 3 (the ID list).
   void RequestClipCatalogue(int channel, int mode);
@@ -127,7 +129,8 @@ class CatalogueRefresh {
   void OnExtendedField(int channel, int tag, QByteArrayView value,
                        const QString* decoded = nullptr);
 
-  // One tick of the refresh cycle.
+  // One tick of the refresh cycle: a merge step while removals wait, else the next list request
+  // to the current channel; with no current channel nothing is sent.
   void OnRefreshTimerTick();
 
   void QueueIdRecord(const QueuedIdRecord& record);
@@ -172,7 +175,6 @@ class CatalogueRefresh {
   bool unicode_mode_ = false;
   bool is_pal_ = true;
   bool transfer_enabled_ = false;
-  int current_channel_ = 0;
   std::array<ClipInfoRecord, 33> clip_info_;
   std::array<int, 33> list_pass_{};
   std::array<int, 33> list_tag_{};

@@ -22,6 +22,7 @@ class FakePort : public CatalogueChannelPort {
   void SendChannelCommand(int channel, const QByteArray& payload, int tag) override {
     sent.push_back({channel, payload, tag});
   }
+  int CurrentChannel() const override { return current_channel; }
   // The commands sent since the last call, as "hex/tag".
   QStringList Take() {
     QStringList out;
@@ -32,6 +33,7 @@ class FakePort : public CatalogueChannelPort {
     return out;
   }
   std::vector<SentCommand> sent;
+  int current_channel = 1;
 };
 
 QByteArray InfoReply(const QByteArray& reply_id, const QByteArray& agency = "NEWS") {
@@ -60,7 +62,6 @@ class RefreshTest : public ::testing::Test {
     hooks.mark_id_missing = [this](const QString& id) { missing_ << id; };
     hooks.prepare_transfer = [this](int) { return transfer_request_; };
     refresh_ = std::make_unique<CatalogueRefresh>(store_, categories_, port_, hooks);
-    refresh_->set_current_channel(1);
   }
 
   // The full exchange for one ID of a list with tag `tag`, outside extended mode.
@@ -251,7 +252,7 @@ TEST_F(RefreshTest, LongIdCycleAlternatesWithTheUnicodePreamble) {
   EXPECT_EQ(port_.Take(), QStringList({"c8 b1 00 00 00 02 00 00 00 02/1", "c1 4c 23/23"}));
   refresh_->OnRefreshTimerTick();
   EXPECT_EQ(port_.Take(), QStringList({"c1 4c 22/22"}));
-  refresh_->set_current_channel(0);
+  port_.current_channel = 0;
   refresh_->OnRefreshTimerTick();
   EXPECT_TRUE(port_.Take().isEmpty());
 }

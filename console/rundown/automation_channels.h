@@ -50,7 +50,8 @@ class AutomationChannels {
   virtual void ArmEndPulse(int channel, int gpo) = 0;
   virtual void DisarmEndPulse(int channel) = 0;
 
-  // The ID last sent to the channel with the load command.
+  // The ID sent to the channel with the load command: the ID the channel is now loading, which
+  // the replies to the load continue with.
   virtual void SetCueId(int channel, const QByteArray& id) = 0;
   // Forgets for which loaded ID the clip information was last asked, so that the next report
   // of the loaded ID asks again.

@@ -241,9 +241,10 @@ class AutomationFixture : public ::testing::Test {
   PlaylistTextTable trt_;
   std::int16_t file_playlist_ = 0;
   std::int16_t active_kind_ = 0;
-  RundownWindowTables tables_{panel_channel_, current_row_,   online_,
-                              window_open_,   window_active_, file_names_,
-                              trt_,           file_playlist_, active_kind_};
+  QString timecode_entry_text_;
+  RundownWindowTables tables_{panel_channel_, current_row_,        online_, window_open_,
+                              window_active_, file_names_,         trt_,    file_playlist_,
+                              active_kind_,   timecode_entry_text_};
   FakeChannelLink link_;
   devices::GpiTables gpi_{};
   AsRunLog as_run_{root_, clock_};

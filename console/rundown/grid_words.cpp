@@ -1,5 +1,7 @@
 #include "console/rundown/grid_words.h"
 
+#include <algorithm>
+
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/timecode.h"
 
@@ -126,9 +128,23 @@ std::optional<int> SecondDeviceStatusColour(const RundownEvent& e) {
   return StatusColour(e, e.MediaState2, e.RunState2, false);
 }
 
-QString GridCellText(int kind, const RundownEvent& e, int row, int playlist, bool ripple,
-                     const GridChannels& channels) {
-  if (!e.in_use()) return {};
+namespace {
+
+// Texts from the servers and from files come in fixed-width fields padded with NULs, and may
+// hold other control characters; a grid cell shows each of them as a blank.
+QString BlankControlChars(QString text) {
+  // Looked for first: most cells hold none, and writing would copy the text.
+  const bool clean =
+      std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 32; });
+  if (clean) return text;
+  for (QChar& c : text) {
+    if (c.unicode() < 32) c = u' ';
+  }
+  return text;
+}
+
+QString CellWords(int kind, const RundownEvent& e, int row, int playlist, bool ripple,
+                  const GridChannels& channels) {
   switch (kind) {
     case kKindEvent:
       return QString::number(row);
@@ -151,8 +167,9 @@ QString GridCellText(int kind, const RundownEvent& e, int row, int playlist, boo
           return {};
       }
     case kKindId:
-      if (e.MediaState == kMediaNotValid && !foundation::StripNulls(e.ServerId).isEmpty()) {
-        return e.ServerId + QStringLiteral(" / ") + e.Id;
+      if (e.MediaState == kMediaNotValid) {
+        const QString server_id = foundation::StripNulls(e.ServerId);
+        if (!server_id.isEmpty()) return server_id + QStringLiteral(" / ") + e.Id;
       }
       return e.Id;
     case kKindSegment:
@@ -177,6 +194,14 @@ QString GridCellText(int kind, const RundownEvent& e, int row, int playlist, boo
       }
       return {};
   }
+}
+
+}  // namespace
+
+QString GridCellText(int kind, const RundownEvent& e, int row, int playlist, bool ripple,
+                     const GridChannels& channels) {
+  if (!e.in_use()) return {};
+  return BlankControlChars(CellWords(kind, e, row, playlist, ripple, channels));
 }
 
 }  // namespace rundown

@@ -182,5 +182,56 @@ TEST(GridWordsTest, CellTexts) {
   for (int kind = 0; kind < 26; ++kind) EXPECT_EQ(cell(kind), "") << kind;
 }
 
+// The server's short ID reaches the ID cell with its NULs made blanks and trimmed.
+TEST(GridWordsTest, IdCellOfAnIdTheServerDoesNotHold) {
+  const QChar nul(u'\0');
+  const QString id = FixedText("NEWS0001", 32);
+  struct Case {
+    const char* name;
+    std::uint8_t media_state;
+    QString server_id;
+    QString cell;
+  };
+  const Case cases[] = {
+      {"a whole short ID", kMediaNotValid, "SRV00001", "SRV00001 / " + id},
+      {"NUL padding", kMediaNotValid, "AB" + QString(6, nul), "AB / " + id},
+      {"blanks and NULs round it", kMediaNotValid, QString(" AB") + nul + " " + nul + "  ",
+       "AB / " + id},
+      {"NULs alone", kMediaNotValid, QString(8, nul), id},
+      {"blanks alone", kMediaNotValid, QString(8, u' '), id},
+      {"another media state", kMediaValid, "SRV00001", id},
+  };
+  FixedChannels channels;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RundownEvent e = ServerRow("NEWS0001");
+    e.MediaState = c.media_state;
+    e.ServerId = c.server_id;
+    EXPECT_EQ(GridCellText(kKindId, e, 1, 1, false, channels), c.cell);
+  }
+}
+
+// Fixed-width fields as the server fills them (NUL padding, stray control characters) never
+// put a control character into any cell; each shows as a blank in its place.
+TEST(GridWordsTest, NoCellShowsAControlCharacter) {
+  FixedChannels channels;
+  channels.panels = {{1, 3}};
+  channels.labels = {{3, QString("Zyrk") + QChar(u'\0') + "3"}};
+  RundownEvent e = ServerRow("NEWS0001");
+  e.MediaState = kMediaNotValid;
+  e.ServerId = "AB" + QString(6, QChar(u'\0'));
+  e.Id = FixedText(QString("NEWS") + QChar(u'\x01') + "1", 32);
+  e.Title = FixedText(QString("STORY") + QString(20, QChar(u'\0')), 120);
+  e.Agency = "AP" + QString(13, QChar(u'\0'));
+  for (std::size_t u = 1; u <= 4; ++u) e.Udf[u] = QString("u\r\n") + QChar(u'\0');
+  for (int kind = 0; kind < 26; ++kind) {
+    const QString text = GridCellText(kind, e, 1, 1, false, channels);
+    for (const QChar c : text) EXPECT_GE(c.unicode(), 32) << "kind " << kind;
+  }
+  EXPECT_EQ(GridCellText(kKindTitle, e, 1, 1, false, channels), FixedText("STORY", 120));
+  EXPECT_EQ(GridCellText(kKindAgency, e, 1, 1, false, channels), "AP" + QString(13, u' '));
+  EXPECT_EQ(GridCellText(kKindId, e, 1, 1, false, channels), "AB / " + FixedText("NEWS 1", 32));
+}
+
 }  // namespace
 }  // namespace rundown

@@ -2,6 +2,7 @@
 
 #include "console/foundation/settings_store.h"
 #include "console/serverlink/channel_views.h"
+#include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/server_link.h"
 #include "platform/text.h"
 
@@ -10,8 +11,8 @@ namespace rundown {
 LinkAutomationChannels::LinkAutomationChannels(serverlink::ServerLink& link,
                                                serverlink::WindowBindings& bindings,
                                                const foundation::SettingsStore& settings,
-                                               std::array<QByteArray, 33>& cue_ids)
-    : link_(link), bindings_(bindings), settings_(settings), cue_ids_(cue_ids) {}
+                                               serverlink::ChannelLoadFlows* loads)
+    : link_(link), bindings_(bindings), settings_(settings), loads_(loads) {}
 
 QString LinkAutomationChannels::LoadedId(int channel) const {
   return Valid(channel) ? platform::FromAnsi(link_.LoadedId(channel)) : QString();
@@ -102,7 +103,11 @@ void LinkAutomationChannels::DisarmEndPulse(int channel) {
 }
 
 void LinkAutomationChannels::SetCueId(int channel, const QByteArray& id) {
-  if (channel >= 0 && channel <= 32) cue_ids_[static_cast<size_t>(channel)] = id;
+  // The cue is a load like any other: the reply to its lookup goes on with the ID the channel is
+  // loading, so the cue writes that one value (entry 0 takes a partner that is not there).
+  if (loads_ != nullptr && channel >= 0 && channel <= 32) {
+    loads_->pending_load_id[static_cast<size_t>(channel)] = platform::FromAnsi(id);
+  }
 }
 
 void LinkAutomationChannels::ForgetClipInfoRequest(int channel) {

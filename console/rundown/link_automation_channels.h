@@ -6,7 +6,6 @@
 // operations. Channel 0 and channels past 32 read as empty and take nothing.
 
 #include <QByteArray>
-#include <array>
 
 #include "console/rundown/automation_channels.h"
 
@@ -16,16 +15,18 @@ struct SettingsStore;
 namespace serverlink {
 class ServerLink;
 struct WindowBindings;
+struct ChannelLoadFlows;
 }  // namespace serverlink
 
 namespace rundown {
 
 class LinkAutomationChannels final : public AutomationChannels, public ChannelCommandSender {
  public:
-  // `cue_ids` is the program-wide CueId table (channels 0..32).
+  // `loads` holds the ID each channel is loading, which the reply flows continue the load with;
+  // without it (a console without the ID flows) the cue's ID is kept nowhere.
   LinkAutomationChannels(serverlink::ServerLink& link, serverlink::WindowBindings& bindings,
                          const foundation::SettingsStore& settings,
-                         std::array<QByteArray, 33>& cue_ids);
+                         serverlink::ChannelLoadFlows* loads);
 
   QString LoadedId(int channel) const override;
   bool Playing(int channel) const override;
@@ -61,7 +62,7 @@ class LinkAutomationChannels final : public AutomationChannels, public ChannelCo
   serverlink::ServerLink& link_;
   serverlink::WindowBindings& bindings_;
   const foundation::SettingsStore& settings_;
-  std::array<QByteArray, 33>& cue_ids_;
+  serverlink::ChannelLoadFlows* loads_;
 };
 
 }  // namespace rundown

@@ -80,28 +80,17 @@ bool PollNewsLink(NewsLinkPoll& poll, int playlist, int news_system, bool linked
     case 2:
     case 3:
     case 4:
+    case 6:
     case 8:
     case 10:
-      if (!file_changed()) return false;
-      import(news_system);
-      return true;
+      return file_changed() && import(news_system);
     case 5:
-      if (connection == 0) {
-        if (!file_changed()) return false;
-        import(5);
-        return true;
-      }
+      if (connection == 0) return file_changed() && import(5);
       if (!poll.INewsChanged(playlist)) return false;
       poll.BuildStoriesFromINews(playlist);
       return true;
-    case 6:
-      return file_changed() && import(6);
     case 7:
-      if (connection == 0) {
-        if (!file_changed()) return false;
-        import(7);
-        return true;
-      }
+      if (connection == 0) return file_changed() && import(7);
       if (!poll.KtrxChanged(playlist)) return false;
       poll.BuildStoriesFromKtrx(playlist);
       return true;
@@ -148,6 +137,7 @@ void RundownWindowLogic::Load() {
   look_.id_font_italic = parts_.settings.FontItalic[1];
   for (int panel = kFirstPanel; panel <= kLastPanel; ++panel) DimPanel(panel);
   parts_.host.ApplyGridLayout();
+  parts_.tables.TimecodeEntryText = foundation::ZeroTimecode();
 
   const std::int64_t now = Now();
   timers_ = Timers{};
@@ -196,9 +186,9 @@ void RundownWindowLogic::QueryClose(std::function<void(bool close)> close) {
   desc.text = QStringLiteral("Would you like to save this playlist (") + Label() +
               QStringLiteral(") before you close it?");
   desc.icon = mainwindow::BoxIcon::kWarning;
-  desc.buttons = mainwindow::BoxButtons::kYesNo;
+  desc.buttons = mainwindow::BoxButtons::kYesNoCancel;
   desc.default_answer = mainwindow::BoxAnswer::kNo;
-  // The box offers Cancel beside Yes and No: an answer other than Yes or No keeps the window.
+  // Cancel (and Escape) takes the close back: the window keeps its rows and on-line state.
   parts_.dialogs.ShowMessage(desc, [this, close](mainwindow::BoxAnswer answer) {
     if (answer == mainwindow::BoxAnswer::kNo) {
       Unload();

@@ -335,8 +335,10 @@ TEST_F(WindowLogic, TheDeferredStartSetsThePanelsTheKnobAndAsksForFreshClipRepor
   grid_changed_[1] = -1;
   host_.cue_focus = true;
   settings_.OtherColors[1] = colour::kCyan;
+  timecode_entry_text_ = QStringLiteral("01:02:03;04");  // left by another window's box
   logic_.Load();
   EXPECT_EQ(Panel(1).id_colour, colour::kDarkGrey);
+  EXPECT_EQ(timecode_entry_text_, QStringLiteral("00:00:00;00"));
   EXPECT_TRUE(logic_.TimerRunning("timeStart"));
   Advance(50);
   EXPECT_FALSE(logic_.TimerRunning("timeStart"));
@@ -606,9 +608,39 @@ TEST_F(WindowLogic, TheNewsroomPollByNewsSystem) {
       {"text, not linked", 0, false, 0, true, false, false, true, {}, false},
       {"text, linked, unchanged", 0, true, 0, false, false, false, true, {"changed?"}, false},
       {"text, changed", 0, true, 0, true, false, false, true, {"changed?", import(0)}, true},
+      {"text file that gave no list",
+       0,
+       true,
+       0,
+       true,
+       false,
+       false,
+       false,
+       {"changed?", import(0)},
+       false},
       {"Dallow", 1, true, 0, true, false, false, true, {"changed?", import(1)}, true},
+      {"Dallow file that gave no list",
+       1,
+       true,
+       0,
+       true,
+       false,
+       false,
+       false,
+       {"changed?", import(1)},
+       false},
       {"CSV", 10, true, 0, true, false, false, true, {"changed?", import(10)}, true},
       {"iNews print file", 5, true, 0, true, false, false, true, {"changed?", import(5)}, true},
+      {"iNews print file without its header",
+       5,
+       true,
+       0,
+       true,
+       false,
+       false,
+       false,
+       {"changed?", import(5)},
+       false},
       {"iNews line-up changed", 5, true, 3, true, true, false, true, {"build inews"}, true},
       {"iNews line-up unchanged", 5, true, 3, true, false, false, true, {}, false},
       {"ENPS import with nothing",
@@ -643,6 +675,16 @@ TEST_F(WindowLogic, TheNewsroomPollByNewsSystem) {
        {"take load ended"},
        false},
       {"Brask file", 7, true, 0, true, false, false, true, {"changed?", import(7)}, true},
+      {"Brask file not read",
+       7,
+       true,
+       0,
+       true,
+       false,
+       false,
+       false,
+       {"changed?", import(7)},
+       false},
       {"MOS", 9, true, 1, false, true, false, true, {"build mos"}, true},
       {"unknown system", 11, true, 0, true, true, false, true, {}, false},
   };

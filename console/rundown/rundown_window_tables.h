@@ -35,6 +35,8 @@ struct RundownWindowTables {
   // to the File menu (0 none, 1..4 the rundown window of that playlist).
   std::int16_t& FilePlaylist;
   std::int16_t& ActiveWindowKind;
+  // The text of the time-code box being edited, shared by the console's time-code boxes.
+  QString& TimecodeEntryText;
 
   int Channel(int playlist, int panel) const {
     if (playlist < 0 || playlist > 4 || panel < 0 || panel > 4) return 0;

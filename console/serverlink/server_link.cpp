@@ -215,11 +215,26 @@ bool ServerLink::AddressBusy(int channel) const {
   return false;
 }
 
+bool ServerLink::OtherChannelsTurn(int channel) const {
+  // The address frees up between two round-robin passes, and the pass then starts at whatever
+  // channel the rotation has reached: for most starting points that is the same lowest-numbered
+  // channel of the server, which would run through its whole queue while the server's other
+  // channels wait. So the channel that has waited longest since it last sent goes first.
+  const QString& address = links_[Index(channel)].ActiveAddress;
+  const std::uint64_t own_turn = last_turn_[Index(channel)];
+  for (int u = 1; u <= 32; ++u) {
+    if (u == channel || last_turn_[Index(u)] >= own_turn) continue;
+    if (queues_[Index(u)].Count() > 0 && links_[Index(u)].ActiveAddress == address) return true;
+  }
+  return false;
+}
+
 void ServerLink::ServeChannel(int channel, int tag) {
   ChannelCommandQueue& queue = queues_[Index(channel)];
   queue.Compact();
   if (links_[Index(channel)].ActiveAddress.isEmpty()) return;
   if (AddressBusy(channel)) return;
+  if (OtherChannelsTurn(channel)) return;
   if (queue.HeadEmpty()) {
     RunIdlePolls(channel, tag);
     return;
@@ -248,6 +263,7 @@ void ServerLink::SendMessage(int channel, const ServerChannelMessage& message, b
   ++counters_.datagrams_sent;
   link.LastSentCommand = wire;
   link.PendingResends = kResendCount;
+  last_turn_[Index(channel)] = ++turn_counter_;
   resend_due_[Index(channel)] = clock_.MonotonicMs() + kResendIntervalMs;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // The console's link to its up to 32 video-server channels: every command is framed, waits in
-// its channel's queue and leaves one at a time per server address; an unanswered message is
-// sent again up to four times 70 ms apart; a silent channel goes off line after 3 s and fails
-// over to its other address and network card; idle channels in view are polled. Replies are
-// checked against their channel's servers, matched with the message last sent and dispatched
-// by reply code to the registered handlers.
+// its channel's queue and leaves one at a time per server address, the channels of one server
+// taking turns; an unanswered message is sent again up to four times 70 ms apart; a silent
+// channel goes off line after 3 s and fails over to its other address and network card; idle
+// channels in view are polled. Replies are checked against their channel's servers, matched
+// with the message last sent and dispatched by reply code to the registered handlers.
 //
 // The object keeps no timers of its own: Pump() is the 1 ms round robin and Tick() runs every
 // timer that is due by the clock. In the console a driver calls both from QTimers; tests call
@@ -210,6 +210,8 @@ class ServerLink {
   bool BuildMessage(int channel, int tag, ServerChannelMessage* message);
   void ServeChannel(int channel, int tag);
   bool AddressBusy(int channel) const;
+  // Another channel of the same server address has commands waiting and has waited longer.
+  bool OtherChannelsTurn(int channel) const;
   void SendMessage(int channel, const ServerChannelMessage& message, bool from_queue);
   void RunIdlePolls(int channel, int tag);
   void KeepTime(IdlePollState& poll);
@@ -254,6 +256,9 @@ class ServerLink {
   };
   std::array<Destination, 33> last_destination_{};
 
+  // When each channel last sent (a count of sends), so channels of one server take turns.
+  std::array<std::uint64_t, 33> last_turn_{};
+  std::uint64_t turn_counter_ = 0;
   int round_robin_channel_ = 0;
   int current_channel_ = 0;
   std::unordered_map<std::uint16_t, ReplyHandler> handlers_;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QUdpSocket>
+#include <algorithm>
 #include <memory>
 
 #include "console/foundation/settings_store.h"
@@ -201,6 +203,97 @@ TEST_F(LinkOverLoopback, ASilentServerFailsOverToTheSecondAddressAndCardFromStar
   EXPECT_EQ(link_.Link(1).ActiveAddress, QStringLiteral("127.0.0.1"));
   EXPECT_EQ(link_.Link(1).ActiveNicCard, 1);
   EXPECT_EQ(link_.CurrentChannel(), 0);
+}
+
+// Fail-over as the console meets it: a dead primary server A (127.0.0.2) and a live secondary
+// B (127.0.0.3) for several channels, another live server for channels that stay, and the
+// start-up's traffic queued the way the console queues it (the splash's four requests at 0.5 s,
+// the upkeep timer's two requests to every channel at 2 s). Every channel still holding commands
+// when its watchdog fires sends them to B, whatever its number and however many channels share
+// the dead server.
+TEST_F(LinkOverLoopback, EveryChannelOfADeadServerFailsOverWithItsWaitingCommands) {
+  struct Case {
+    const char* name;
+    std::vector<int> failing;  // channels on A, with B as their second address
+    std::vector<int> staying;  // channels on the live first server
+    int splash_requests;       // C1 C7 05 per channel at 0.5 s
+  };
+  const Case cases[] = {
+      {"three channels behind two on another server", {3, 4, 5}, {1, 2}, 4},
+      {"the channels whose watchdog waits for a first reply", {1, 17, 25}, {2}, 4},
+      {"six channels, one request each", {2, 3, 4, 5, 6, 7}, {1}, 1},
+      {"the last channels", {30, 31, 32}, {}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoServerSim dead(QHostAddress(QStringLiteral("127.0.0.2")), sim_.port());
+    VideoServerSim secondary(QHostAddress(QStringLiteral("127.0.0.3")), sim_.port());
+    ASSERT_TRUE(dead.bound() && secondary.bound());
+    ASSERT_TRUE(dead.RunScript(QStringLiteral("silent on")));
+    settings_ = {};
+    settings_.ZyrkUdpAddress = QStringLiteral("1");
+    for (int ch = 1; ch <= 32; ++ch) {
+      auto& s = settings_.ServerChannelSettings[static_cast<size_t>(ch)];
+      s.Port = QString::number(sim_.port());
+      s.ServerChannel = static_cast<std::int16_t>((ch - 1) % 4 + 1);
+      s.NicCard = 1;
+      s.NicCard2 = 1;
+    }
+    for (int ch : c.staying) UseServer(ch);
+    for (int ch : c.failing) {
+      UseServer(ch, QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"));
+    }
+    ServerLink link(settings_, clock_, *transport_, bindings_);
+    transport_->SetReceiver([&link](const QHostAddress& a, quint16 p, const QByteArray& d) {
+      link.OnDatagram(a, p, d);
+    });
+    link.Start();
+
+    // The console's 1 ms timer, with the replies taken in between.
+    for (int ms = 1; ms <= 4500; ++ms) {
+      clock_.AdvanceMs(1);
+      link.Tick();
+      for (int ch = 1; ch <= 32 && ms == 500; ++ch) {
+        for (int i = 0; i < c.splash_requests; ++i) {
+          link.SendChannelCommand(ch, Bytes({0xC1, 0xC7, 0x05}), 0);
+        }
+      }
+      for (int ch = 1; ch <= 32 && ms == 2000; ++ch) {
+        link.SendChannelCommand(ch, Bytes({0xA0, 0x1C}), 0);
+      }
+      for (int ch = 1; ch <= 32 && ms == 2000; ++ch) {
+        link.SendChannelCommand(ch, Bytes({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), 1);
+      }
+      link.Pump();
+      QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+      QCoreApplication::processEvents();
+      return link.Counters().replies_accepted > 0;
+    }));
+
+    // The last request queued for each failing channel reached B, and B took the channel on
+    // line; nothing of a staying channel went to A or B.
+    const QByteArray last_request = Bytes({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80});
+    for (int ch : c.failing) {
+      bool reached = false;
+      for (const auto& d : secondary.received()) {
+        reached = reached || (d.data[2] == ch && d.data.mid(5) == last_request);
+      }
+      EXPECT_TRUE(reached) << "channel " << ch;
+      EXPECT_EQ(link.Link(ch).ActiveAddress, QStringLiteral("127.0.0.3")) << "channel " << ch;
+      EXPECT_EQ(link.Queue(ch).Count(), 0) << "channel " << ch;
+    }
+    // A channel without an address keeps what was queued for it and sends none of it.
+    EXPECT_EQ(link.Queue(20).Count(), c.splash_requests + 2);
+    for (const VideoServerSim* server : {&dead, &secondary}) {
+      for (const auto& d : server->received()) {
+        EXPECT_TRUE(std::count(c.failing.begin(), c.failing.end(), d.data[2]) == 1)
+            << "channel " << int(d.data[2]);
+      }
+    }
+    sim_.ClearReceived();
+  }
 }
 
 TEST_F(LinkOverLoopback, AFollowUpLeavesFiftyMillisecondsAfterItWasAskedFor) {

@@ -1,5 +1,6 @@
 #include "Modules/Scalvor/kernels/block_matching.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -43,30 +44,29 @@ std::uint64_t FixedWidthSum(const std::uint8_t* a, const std::uint8_t* b, int ro
          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(acc, acc)));
 }
 
-// Square blocks of 8 or 16 rows: the row count is known, so the loop unrolls fully.
+// Square blocks of 8 or 16 rows: the row count is known, so the loop unrolls fully. The row
+// pointers step two lines at a time, so no chain of row addresses is worked out before the first
+// load. A row of eight is one 8-byte load a side: gathering two rows into one register would
+// queue its high-half loads on the shuffle port.
 template <int kSize>
-std::uint64_t SquareSum(const std::uint8_t* a, const std::uint8_t* b, std::ptrdiff_t width) {
+[[gnu::always_inline]] inline std::uint64_t SquareSum(const std::uint8_t* a, const std::uint8_t* b,
+                                                      std::ptrdiff_t width) {
   __m128i acc0 = _mm_setzero_si128();
   __m128i acc1 = _mm_setzero_si128();
-  if constexpr (kSize == 16) {
+  const auto row = [](const std::uint8_t* p) {
+    if constexpr (kSize == 16) {
+      return simd::LoadAt(p);
+    } else {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    }
+  };
+  const std::ptrdiff_t two = 2 * width;
 #pragma GCC unroll 16
-    for (int k = 0; k < 16; k += 2) {
-      acc0 = _mm_add_epi64(acc0,
-                           _mm_sad_epu8(simd::LoadAt(a + k * width), simd::LoadAt(b + k * width)));
-      acc1 = _mm_add_epi64(
-          acc1, _mm_sad_epu8(simd::LoadAt(a + (k + 1) * width), simd::LoadAt(b + (k + 1) * width)));
-    }
-  } else {
-    const auto two = [width](const std::uint8_t* p) {
-      return _mm_castpd_si128(
-          _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))),
-                       reinterpret_cast<const double*>(p + width)));
-    };
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; k += 4) {
-      acc0 = _mm_add_epi64(acc0, _mm_sad_epu8(two(a + k * width), two(b + k * width)));
-      acc1 = _mm_add_epi64(acc1, _mm_sad_epu8(two(a + (k + 2) * width), two(b + (k + 2) * width)));
-    }
+  for (int k = 0; k < kSize; k += 2) {
+    acc0 = _mm_add_epi64(acc0, _mm_sad_epu8(row(a), row(b)));
+    acc1 = _mm_add_epi64(acc1, _mm_sad_epu8(row(a + width), row(b + width)));
+    a += two;
+    b += two;
   }
   const __m128i acc = _mm_add_epi64(acc0, acc1);
   return static_cast<std::uint64_t>(
@@ -150,43 +150,63 @@ double BlockMeanAbsDifferenceScalar(const std::uint8_t* a, const std::uint8_t* b
 
 namespace {
 
-// Every block shape and position: the interior sum where the block lies inside both planes,
-// else the counting routine.
-[[gnu::noinline]] double GeneralBlockMean(const std::uint8_t* a, const std::uint8_t* b, int row_a,
-                                          int column_a, int row_b, int column_b, int block_height,
-                                          int block_width, int height, int width) {
-  if (block_height > 0 && block_width > 0 && Inside(row_a, block_height, height) &&
-      Inside(row_b, block_height, height) && Inside(column_a, block_width, width) &&
-      Inside(column_b, block_width, width)) {
-    const std::uint64_t sum = InteriorSum(a + static_cast<std::ptrdiff_t>(row_a) * width + column_a,
-                                          b + static_cast<std::ptrdiff_t>(row_b) * width + column_b,
-                                          block_height, block_width, width);
-    return MeanOf(sum, static_cast<std::int64_t>(block_height) * block_width);
-  }
-  return BlockMeanAbsDifferenceScalar(a, b, row_a, column_a, row_b, column_b, block_height,
-                                      block_width, height, width);
+// The offsets k in 0 .. block - 1 for which both first_a + k and first_b + k lie in
+// 0 .. size - 1: one run [begin, end), empty when end <= begin.
+struct Span {
+  std::int64_t begin;
+  std::int64_t end;
+};
+Span BothInside(int first_a, int first_b, int block, int size) {
+  const std::int64_t lowest = std::min<std::int64_t>(first_a, first_b);
+  const std::int64_t highest = std::max<std::int64_t>(first_a, first_b);
+  return {std::max<std::int64_t>(0, -lowest),
+          std::min<std::int64_t>(block, static_cast<std::int64_t>(size) - highest)};
 }
 
 }  // namespace
 
-double BlockMeanAbsDifference(const std::uint8_t* a, const std::uint8_t* b, int row_a, int column_a,
-                              int row_b, int column_b, int block_height, int block_width,
-                              int height, int width) {
+// Every block shape and position. A sample pair counts when its row counts in both planes and its
+// column does too, so the pairs that count form one rectangle of the block: its sum and size
+// are those of the per-sample tested loop.
+double block_matching_detail::AnyBlockMean(const std::uint8_t* a, const std::uint8_t* b, int row_a,
+                                           int column_a, int row_b, int column_b, int block_height,
+                                           int block_width, int height, int width) {
+  const Span rows = BothInside(row_a, row_b, block_height, height);
+  const Span columns = BothInside(column_a, column_b, block_width, width);
+  if (rows.end <= rows.begin || columns.end <= columns.begin) return 0.5;
+  const auto at = [&](const std::uint8_t* plane, int row, int column) {
+    return plane + (row + rows.begin) * static_cast<std::ptrdiff_t>(width) + column + columns.begin;
+  };
+  const int lines = static_cast<int>(rows.end - rows.begin);
+  const int samples = static_cast<int>(columns.end - columns.begin);
+  const std::uint64_t sum =
+      InteriorSum(at(a, row_a, column_a), at(b, row_b, column_b), lines, samples, width);
+  return MeanOf(sum, static_cast<std::int64_t>(lines) * samples);
+}
+
+namespace {
+
+// The mean of a square block inside both planes. The sum of at most 256 differences is small, so
+// it converts as a signed integer; 1 / 64 and 1 / 256 are exact.
+template <int kSize>
+double SquareMean(const std::uint8_t* a, const std::uint8_t* b, std::ptrdiff_t width) {
 #if SCALVOR_HAVE_SSE2
-  // The motion search's blocks, 8 x 8 and 16 x 16 inside both planes, take the shortest way.
-  if (block_height == block_width && (block_width == 8 || block_width == 16) &&
-      Inside(row_a, block_height, height) && Inside(row_b, block_height, height) &&
-      Inside(column_a, block_width, width) && Inside(column_b, block_width, width)) {
-    const std::uint8_t* pa = a + static_cast<std::ptrdiff_t>(row_a) * width + column_a;
-    const std::uint8_t* pb = b + static_cast<std::ptrdiff_t>(row_b) * width + column_b;
-    if (block_width == 16) {
-      return (static_cast<double>(SquareSum<16>(pa, pb, width)) + 0.5) * (1.0 / 256);
-    }
-    return (static_cast<double>(SquareSum<8>(pa, pb, width)) + 0.5) * (1.0 / 64);
-  }
+  const auto sum = static_cast<std::int64_t>(SquareSum<kSize>(a, b, width));
+#else
+  const auto sum = static_cast<std::int64_t>(InteriorSum(a, b, kSize, kSize, width));
 #endif
-  return GeneralBlockMean(a, b, row_a, column_a, row_b, column_b, block_height, block_width, height,
-                          width);
+  return (static_cast<double>(sum) + 0.5) * (1.0 / (kSize * kSize));
+}
+
+}  // namespace
+
+double block_matching_detail::SquareBlockMean8(const std::uint8_t* a, const std::uint8_t* b,
+                                               std::ptrdiff_t width) {
+  return SquareMean<8>(a, b, width);
+}
+double block_matching_detail::SquareBlockMean16(const std::uint8_t* a, const std::uint8_t* b,
+                                                std::ptrdiff_t width) {
+  return SquareMean<16>(a, b, width);
 }
 
 double RefineMotionVector(const std::uint8_t* a, const std::uint8_t* b, int row_b, int column_b,

@@ -36,8 +36,16 @@ constexpr BoxLayout kLayouts[12] = {
     {1, {{0, 1}}},
 };
 
+// A window's value: (S x factor + 2^22) >> 23 from plain sums, or (T + 2^22) >> 23 from scaled
+// sums, whose window adds up to T = S x factor (modulo 2^32, which S x factor + 2^22 never
+// reaches).
+template <bool kScaled>
 inline std::uint32_t BoxValue(std::uint32_t sum, std::uint32_t factor, std::uint32_t limit) {
-  return std::min((sum * factor + 4194304u) >> 23, limit);
+  if constexpr (kScaled) {
+    return std::min((sum + 4194304u) >> 23, limit);
+  } else {
+    return std::min((sum * factor + 4194304u) >> 23, limit);
+  }
 }
 
 template <bool kWide>
@@ -51,7 +59,7 @@ inline void StoreSample(std::uint8_t* dst, int position, std::uint32_t value) {
 }
 
 // The running window along one component whose n samples lie at Position(i).
-template <bool kWide, class Position>
+template <bool kWide, bool kScaled, class Position>
 void SlideComponent(const std::uint32_t* sums, std::uint8_t* dst, int n, Position position,
                     int left, int right, std::uint32_t factor) {
   if (n <= 0) return;
@@ -59,14 +67,14 @@ void SlideComponent(const std::uint32_t* sums, std::uint8_t* dst, int n, Positio
   std::uint32_t sum = static_cast<std::uint32_t>(left + 1) * column(0);
   for (int i = 1; i <= right; ++i) sum += column(i);
   constexpr std::uint32_t kLimit = kWide ? 65535u : 255u;
-  StoreSample<kWide>(dst, position(0), BoxValue(sum, factor, kLimit));
+  StoreSample<kWide>(dst, position(0), BoxValue<kScaled>(sum, factor, kLimit));
   for (int i = 1; i < n; ++i) {
     sum += column(i + right) - column(i - 1 - left);
-    StoreSample<kWide>(dst, position(i), BoxValue(sum, factor, kLimit));
+    StoreSample<kWide>(dst, position(i), BoxValue<kScaled>(sum, factor, kLimit));
   }
 }
 
-template <int kIndex>
+template <int kIndex, bool kScaled = false>
 void BoxEntryScalar(const std::uint32_t* sums, std::uint8_t* dst, int count, int left, int right,
                     std::uint32_t factor) {
   constexpr bool kWide = kIndex >= 7;
@@ -75,13 +83,13 @@ void BoxEntryScalar(const std::uint32_t* sums, std::uint8_t* dst, int count, int
     const BoxComponent component = kLayout.components[c];
     if (component.step == 0) {
       const int n = count / 4 * 2 + std::clamp(count % 4 - 2, 0, 2);
-      SlideComponent<kWide>(
+      SlideComponent<kWide, kScaled>(
           sums, dst, n, [](int i) { return 4 * (i >> 1) + 2 + (i & 1); }, left, right, factor);
     } else {
       const int n = count > component.first
                         ? (count - component.first + component.step - 1) / component.step
                         : 0;
-      SlideComponent<kWide>(
+      SlideComponent<kWide, kScaled>(
           sums, dst, n, [&](int i) { return component.first + component.step * i; }, left, right,
           factor);
     }
@@ -100,18 +108,18 @@ inline __m128i MulLo32(__m128i a, __m128i factor) {
 
 // Four components of four samples a pixel slide together, one vector of four sums. Results are
 // at most 511 (a 32-bit value shifted right by 23), so the packs below only ever clamp to 255.
-template <bool kWide>
+template <bool kWide, bool kScaled = false>
 void BoxFourComponents(const std::uint32_t* sums, std::uint8_t* dst, int count, int left, int right,
                        std::uint32_t factor) {
   const int n = count / 4;
   if (n <= 0 || count % 4 != 0) {
-    BoxEntryScalar<kWide ? 10 : 5>(sums, dst, count, left, right, factor);
+    BoxEntryScalar<kWide ? 10 : 5, kScaled>(sums, dst, count, left, right, factor);
     return;
   }
   const auto column = [&](int i) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + 4 * std::clamp(i, 0, n - 1)));
   };
-  const __m128i f = _mm_set1_epi32(static_cast<int>(factor));
+  [[maybe_unused]] const __m128i f = _mm_set1_epi32(static_cast<int>(factor));
   const __m128i round = _mm_set1_epi32(4194304);
   std::uint32_t first[4];
   for (int c = 0; c < 4; ++c) {
@@ -121,7 +129,11 @@ void BoxFourComponents(const std::uint32_t* sums, std::uint8_t* dst, int count, 
   }
   __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
   const auto value = [&](__m128i s) {
-    return _mm_srli_epi32(_mm_add_epi32(MulLo32(s, f), round), 23);
+    if constexpr (kScaled) {
+      return _mm_srli_epi32(_mm_add_epi32(s, round), 23);
+    } else {
+      return _mm_srli_epi32(_mm_add_epi32(MulLo32(s, f), round), 23);
+    }
   };
   constexpr int kOut = kWide ? 8 : 4;  // bytes a pixel
   const auto store4 = [&](std::uint8_t* out, __m128i r0, __m128i r1, __m128i r2, __m128i r3) {
@@ -185,6 +197,16 @@ void BoxEntrySimd(const std::uint32_t* sums, std::uint8_t* dst, int count, int l
   }
 }
 
+template <int kIndex>
+void ScaledBoxEntrySimd(const std::uint32_t* sums, std::uint8_t* dst, int count, int left,
+                        int right, std::uint32_t factor) {
+  if constexpr (kIndex == 3 || kIndex == 5) {
+    BoxFourComponents<false, true>(sums, dst, count, left, right, factor);
+  } else {
+    BoxEntryScalar<kIndex, true>(sums, dst, count, left, right, factor);
+  }
+}
+
 #endif  // SCALVOR_HAVE_SSE2
 
 template <bool kSimd, int... kI>
@@ -193,6 +215,76 @@ constexpr BoxFilterKernelArray MakeTable(std::integer_sequence<int, kI...>) {
   if constexpr (kSimd) return {&BoxEntrySimd<kI>...};
 #endif
   return {&BoxEntryScalar<kI>...};
+}
+
+template <bool kSimd, int... kI>
+constexpr ScaledBoxFilterKernelArray MakeScaledTable(std::integer_sequence<int, kI...>) {
+#if SCALVOR_HAVE_SSE2
+  if constexpr (kSimd) return {&ScaledBoxEntrySimd<kI>...};
+#endif
+  return {&BoxEntryScalar<kI, true>...};
+}
+
+// Scaled column sums: sum k += (entering - leaving) x factor for the samples of one line, in
+// unsigned 32-bit arithmetic (modulo 2^32). Adding a line is sliding against a line of zeros.
+template <bool kFromZero>
+void SlideScaledSamples(const std::uint8_t* leaving, const std::uint8_t* entering,
+                        std::uint32_t* sums, int begin, int end, std::uint32_t factor) {
+  for (int b = begin; b < end; ++b) {
+    const int delta = entering[b] - (kFromZero ? 0 : leaving[b]);
+    sums[b] += static_cast<std::uint32_t>(delta) * factor;
+  }
+}
+
+template <bool kFromZero, bool kSimd>
+void SlideScaled(const std::uint8_t* leaving, const std::uint8_t* entering, std::uint32_t* sums,
+                 int bytes, int head, int tail, std::uint32_t factor) {
+#if SCALVOR_HAVE_SSE2
+  const int middle = bytes - head - tail;
+  if (kSimd && head >= 0 && tail >= 0 && middle >= 0 && middle % 16 == 0) {
+    SlideScaledSamples<kFromZero>(leaving, entering, sums, 0, head, factor);
+    // delta x factor modulo 2^32 from 16-bit multiplies, delta a signed 16-bit difference of two
+    // bytes: with factor = high x 2^16 + low, the product's low half is the low half of
+    // delta x low, and its high half is the high half of delta x low plus delta x high (modulo
+    // 2^16). _mm_mulhi_epi16 reads a low word of 2^15 or more as low - 2^16, which takes delta
+    // off that high half: the high word it is paired with carries one more.
+    const std::uint32_t low = factor & 0xFFFFu;
+    const std::uint32_t high = (factor >> 16) + (low >= 0x8000u ? 1u : 0u);
+    const __m128i low_word = _mm_set1_epi16(static_cast<std::int16_t>(low));
+    const __m128i high_word = _mm_set1_epi16(static_cast<std::int16_t>(high));
+    const __m128i zero = _mm_setzero_si128();
+    const auto apply = [&](std::uint32_t* at, __m128i delta) {
+      const __m128i lo = _mm_mullo_epi16(delta, low_word);
+      const __m128i hi =
+          _mm_add_epi16(_mm_mulhi_epi16(delta, low_word), _mm_mullo_epi16(delta, high_word));
+      __m128i* p = reinterpret_cast<__m128i*>(at);
+      _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), _mm_unpacklo_epi16(lo, hi)));
+      _mm_storeu_si128(p + 1, _mm_add_epi32(_mm_loadu_si128(p + 1), _mm_unpackhi_epi16(lo, hi)));
+    };
+    for (int b = head; b < head + middle; b += 16) {
+      if constexpr (!kFromZero) {
+        // The leaving line was read a window's height ago and has left the first-level cache:
+        // asking for it early keeps the slide from waiting on it.
+        if ((b & 63) == (head & 63)) {
+          _mm_prefetch(reinterpret_cast<const char*>(leaving + b + 512), _MM_HINT_T0);
+        }
+      }
+      const __m128i in = simd::LoadAt(entering + b);
+      __m128i in_lo = _mm_unpacklo_epi8(in, zero);
+      __m128i in_hi = _mm_unpackhi_epi8(in, zero);
+      if constexpr (!kFromZero) {
+        const __m128i out = simd::LoadAt(leaving + b);
+        in_lo = _mm_sub_epi16(in_lo, _mm_unpacklo_epi8(out, zero));
+        in_hi = _mm_sub_epi16(in_hi, _mm_unpackhi_epi8(out, zero));
+      }
+      apply(sums + b, in_lo);
+      apply(sums + b + 8, in_hi);
+    }
+    SlideScaledSamples<kFromZero>(leaving, entering, sums, head + middle, bytes, factor);
+    return;
+  }
+#endif
+  SlideScaledSamples<kFromZero>(leaving, entering, sums, 0, bytes, factor);
 }
 
 // Column-sum builders. kSign +1 adds, -1 subtracts; kWide reads whole little-endian words.
@@ -298,6 +390,29 @@ constinit const BoxFilterKernelArray BoxFilterKernelTable =
     MakeTable<true>(std::make_integer_sequence<int, 12>{});
 constinit const BoxFilterKernelArray BoxFilterKernelTableScalar =
     MakeTable<false>(std::make_integer_sequence<int, 12>{});
+constinit const ScaledBoxFilterKernelArray ScaledBoxFilterKernelTable =
+    MakeScaledTable<true>(std::make_integer_sequence<int, 7>{});
+constinit const ScaledBoxFilterKernelArray ScaledBoxFilterKernelTableScalar =
+    MakeScaledTable<false>(std::make_integer_sequence<int, 7>{});
+
+void AddLineToScaledColumnSums(const std::uint8_t* line, std::uint32_t* sums, int bytes, int head,
+                               int tail, std::uint32_t factor) {
+  SlideScaled<true, true>(line, line, sums, bytes, head, tail, factor);
+}
+void SlideScaledColumnSums(const std::uint8_t* leaving, const std::uint8_t* entering,
+                           std::uint32_t* sums, int bytes, int head, int tail,
+                           std::uint32_t factor) {
+  SlideScaled<false, true>(leaving, entering, sums, bytes, head, tail, factor);
+}
+void AddLineToScaledColumnSumsScalar(const std::uint8_t* line, std::uint32_t* sums, int bytes,
+                                     int head, int tail, std::uint32_t factor) {
+  SlideScaled<true, false>(line, line, sums, bytes, head, tail, factor);
+}
+void SlideScaledColumnSumsScalar(const std::uint8_t* leaving, const std::uint8_t* entering,
+                                 std::uint32_t* sums, int bytes, int head, int tail,
+                                 std::uint32_t factor) {
+  SlideScaled<false, false>(leaving, entering, sums, bytes, head, tail, factor);
+}
 
 std::uint32_t BoxNormalisationFactor(int width, int height) {
   const std::uint64_t n = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);

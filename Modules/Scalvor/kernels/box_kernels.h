@@ -26,6 +26,31 @@ extern const BoxFilterKernelArray BoxFilterKernelTable;
 // The portable routines, the same bytes.
 extern const BoxFilterKernelArray BoxFilterKernelTableScalar;
 
+// Scaled column sums, for the narrow layouts (kernel indexes 0..6): each sum kept multiplied by
+// the box's factor, modulo 2^32. A window of them adds up to S x factor itself, so a box value
+// is an addition and a shift, with no multiply an output sample; the multiplies move to the
+// sliding of the sums, where each is a 16-bit product of a difference of two bytes. The kernels
+// take the scaled sums where the plain ones take sums (the factor argument is not read) and
+// write the same bytes as the plain kernels from the plain sums.
+using ScaledBoxFilterKernelArray = std::array<BoxFilterKernel, 7>;
+extern const ScaledBoxFilterKernelArray ScaledBoxFilterKernelTable;
+extern const ScaledBoxFilterKernelArray ScaledBoxFilterKernelTableScalar;
+
+// sum k += byte k x factor (modulo 2^32), for the `bytes` bytes at `line`; `head` and `tail` as
+// for AddLineToColumnSums.
+void AddLineToScaledColumnSums(const std::uint8_t* line, std::uint32_t* sums, int bytes, int head,
+                               int tail, std::uint32_t factor);
+// sum k += (entering k - leaving k) x factor (modulo 2^32); the lines share one 16-byte phase.
+void SlideScaledColumnSums(const std::uint8_t* leaving, const std::uint8_t* entering,
+                           std::uint32_t* sums, int bytes, int head, int tail,
+                           std::uint32_t factor);
+// The portable twins.
+void AddLineToScaledColumnSumsScalar(const std::uint8_t* line, std::uint32_t* sums, int bytes,
+                                     int head, int tail, std::uint32_t factor);
+void SlideScaledColumnSumsScalar(const std::uint8_t* leaving, const std::uint8_t* entering,
+                                 std::uint32_t* sums, int bytes, int head, int tail,
+                                 std::uint32_t factor);
+
 // The integer part of 2^23 / (samples in the box) + 0.5.
 std::uint32_t BoxNormalisationFactor(int width, int height);
 

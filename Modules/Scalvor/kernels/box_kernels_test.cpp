@@ -104,6 +104,17 @@ TEST(BoxFilterKernels, EveryEntryMatchesTheModel) {
               << "index " << kernel_index << " count " << count << " box " << window.w;
           ASSERT_TRUE(dst.GuardsIntact());
         }
+        if (wide) continue;
+        // The same window from the sums scaled by the factor.
+        std::vector<std::uint32_t> scaled(sums);
+        for (auto& x : scaled) x *= factor;
+        for (const auto* table : {&ScaledBoxFilterKernelTable, &ScaledBoxFilterKernelTableScalar}) {
+          GuardedBuffer dst(count, static_cast<int>(rng() % 16));
+          (*table)[kernel_index](scaled.data(), dst.data(), count, left, right, 0);
+          ASSERT_EQ(dst.Bytes(), expected)
+              << "scaled index " << kernel_index << " count " << count << " box " << window.w;
+          ASSERT_TRUE(dst.GuardsIntact());
+        }
       }
     }
   }
@@ -211,6 +222,45 @@ TEST(ColumnSumBuilders, EveryAlignmentMatchesThePlainSum) {
         ASSERT_EQ(std::vector<std::uint32_t>(sums, sums + samples), expected)
             << "phase " << phase << " bytes " << bytes;
         ASSERT_TRUE(sum_bytes.GuardsIntact());
+      }
+    }
+  }
+}
+
+// Scaled sums move by each byte (or difference of bytes) times the factor, modulo 2^32: factors
+// of boxes of 1, 3, 25, 225 and 65536 samples, the 225 one with a low half of 2^15 or more.
+TEST(ColumnSumBuilders, ScaledSumsMoveByTheFactorTimesTheBytes) {
+  std::mt19937 rng(41);
+  for (int samples : {1, 3, 25, 225, 65536}) {
+    const std::uint32_t factor = BoxNormalisationFactor(samples, 1);
+    for (bool simd : {true, false}) {
+      for (int phase = 0; phase < 16; phase += 3) {
+        for (int bytes : {1, 15, 16, 33, 100, 322}) {
+          const int head = std::min((16 - phase) % 16, bytes);
+          const int tail = (bytes - head) % 16;
+          GuardedBuffer leaving(bytes, phase);
+          GuardedBuffer entering(bytes, phase);
+          leaving.Fill(rng);
+          entering.Fill(rng);
+          std::vector<std::uint32_t> added(bytes), slid(bytes);
+          for (auto& x : added) x = rng();
+          slid = added;
+          std::vector<std::uint32_t> want_added = added, want_slid = slid;
+          for (int k = 0; k < bytes; ++k) {
+            want_added[k] += entering.data()[k] * factor;
+            want_slid[k] += entering.data()[k] * factor - leaving.data()[k] * factor;
+          }
+          leaving.PoisonOutside(0, bytes);
+          entering.PoisonOutside(0, bytes);
+          (simd ? AddLineToScaledColumnSums : AddLineToScaledColumnSumsScalar)(
+              entering.data(), added.data(), bytes, head, tail, factor);
+          (simd ? SlideScaledColumnSums : SlideScaledColumnSumsScalar)(
+              leaving.data(), entering.data(), slid.data(), bytes, head, tail, factor);
+          leaving.Unpoison();
+          entering.Unpoison();
+          ASSERT_EQ(added, want_added) << samples << " bytes " << bytes << " phase " << phase;
+          ASSERT_EQ(slid, want_slid) << samples << " bytes " << bytes << " phase " << phase;
+        }
       }
     }
   }

@@ -102,11 +102,13 @@ inline int Interpolate(int s0, int s1, int f) { return (s0 * 16384 + f * (s1 - s
 // indexes (and, linear, their next ones) inside the line and skip the clamps.
 template <bool kLinear, bool kFirstAtZero, class Offset, class Step>
 inline void ResampleSequence(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
-                             std::int32_t start, Offset offset, Step step, int unclamped) {
+                             std::int32_t start, Offset offset, Step step, int unclamped,
+                             int first = 0) {
   if (last < 0) return;
+  // `start` is the accumulator of output `first` (the outputs before it are made elsewhere).
   std::int32_t acc = start;
-  int j = 0;
-  if (kFirstAtZero && outputs > 0 && unclamped > 0) {
+  int j = first;
+  if (kFirstAtZero && first == 0 && outputs > 0 && unclamped > 0) {
     const int s0 = src[offset(0)];
     dst[offset(0)] = static_cast<std::uint8_t>(
         kLinear ? Interpolate(s0, src[offset(std::min(1, last))], acc & 0x3FFF) : s0);
@@ -147,34 +149,104 @@ inline void CopyPixel(const std::uint8_t* s0, const std::uint8_t* s1, int f, std
 }
 
 #if SCALVOR_HAVE_SSE2
+inline std::int32_t LoadPixel(const std::uint8_t* p) {
+  std::int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Eight Q14 interpolations: the (s0, s1) byte pairs of four outputs in each of two 64-bit words
+// and their fractions likewise; (s0 x 16384 + f x (s1 - s0) + 8192) >> 14 for each, as one
+// _mm_madd_epi16 of (s0, s1 - s0) by (16384, f), in eight 16-bit lanes.
+inline __m128i InterpolatePairs(std::uint64_t p0, std::uint64_t p1, std::uint64_t f0,
+                                std::uint64_t f1) {
+  const __m128i p = _mm_set_epi64x(static_cast<std::int64_t>(p1), static_cast<std::int64_t>(p0));
+  const __m128i f = _mm_set_epi64x(static_cast<std::int64_t>(f1), static_cast<std::int64_t>(f0));
+  const __m128i whole = _mm_set1_epi16(16384);
+  const __m128i round = _mm_set1_epi32(8192);
+  const __m128i s0 = _mm_and_si128(p, _mm_set1_epi16(0xFF));
+  const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
+  const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
+  const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s0, d), _mm_unpackhi_epi16(whole, f));
+  return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
+                         _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
+}
+
 // Eight linear outputs of a one-byte plane at once: the sample pairs (s0, s1) and fractions are
 // gathered as the scalar loop walks them, then s0 x 16384 + f x (s1 - s0) + 8192 is one
 // _mm_madd_epi16 of (s0, s1 - s0) by (16384, f) per output, the same sum as Interpolate.
 template <class Step>
 inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst, int& j,
                                       int unclamped, std::int32_t acc, Step step) {
-  const __m128i low_byte = _mm_set1_epi16(0xFF);
-  const __m128i whole = _mm_set1_epi16(16384);
-  const __m128i round = _mm_set1_epi32(8192);
-  for (; j + 8 <= unclamped; j += 8) {
-    alignas(16) std::uint16_t pairs[8];
-    alignas(16) std::uint16_t fractions[8];
-    for (int k = 0; k < 8; ++k) {
-      std::memcpy(&pairs[k], src + (acc >> 14), 2);
-      fractions[k] = static_cast<std::uint16_t>(acc & 0x3FFF);
-      acc = Advance(acc, step(j + k));
+  // Four (s0, s1) pairs and four fractions gathered in general registers go into the vectors
+  // whole: writing them to memory and loading sixteen bytes back would stall on the forwarding
+  // of eight small stores.
+  const auto four = [&](int first, std::uint64_t& pairs, std::uint64_t& fractions) {
+    pairs = 0;
+    fractions = 0;
+    for (int k = 0; k < 4; ++k) {
+      std::uint16_t pair;
+      std::memcpy(&pair, src + (acc >> 14), 2);
+      pairs |= static_cast<std::uint64_t>(pair) << (16 * k);
+      fractions |= static_cast<std::uint64_t>(acc & 0x3FFF) << (16 * k);
+      acc = Advance(acc, step(first + k));
     }
-    const __m128i p = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
-    const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(fractions));
-    const __m128i s0 = _mm_and_si128(p, low_byte);
-    const __m128i d = _mm_sub_epi16(_mm_srli_epi16(p, 8), s0);
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s0, d), _mm_unpacklo_epi16(whole, f));
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s0, d), _mm_unpackhi_epi16(whole, f));
-    const __m128i r = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
-                                      _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
+  };
+  for (; j + 8 <= unclamped; j += 8) {
+    std::uint64_t p0, f0, p1, f1;
+    four(j, p0, f0);
+    four(j + 4, p1, f1);
+    const __m128i r = InterpolatePairs(p0, p1, f0, f1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + j), _mm_packus_epi16(r, r));
   }
   return acc;
+}
+#endif
+
+#if SCALVOR_HAVE_SSE2
+// Four groups of two pixels of an 8-bit 4:2:2 line (sixteen output bytes) at a time, for the
+// groups whose luma and chroma all read unclamped: each byte's (s0, s1) pair and fraction are
+// gathered in general registers, a group to a 64-bit word in the group's byte order, and the
+// sixteen interpolations are those of LinearPlaneEights. Returns the groups made; the two
+// accumulators are left at the next luma sample and the next pair.
+template <int kNarrow, class LumaStep, class PairStep>
+inline int Linear422Groups(const std::uint8_t* src, std::uint8_t* dst, int groups,
+                           std::int32_t& acc_luma, std::int32_t& acc_pair, LumaStep luma_step,
+                           PairStep pair_step) {
+  constexpr int kU = UOffset<kNarrow>(0);
+  constexpr int kV = VOffset<kNarrow>(0);
+  constexpr int kY0 = LumaOffset<kNarrow>(0);
+  constexpr int kY1 = LumaOffset<kNarrow>(1);
+  const auto pair = [&](int a, int b) {
+    return static_cast<std::uint64_t>(src[a]) | (static_cast<std::uint64_t>(src[b]) << 8);
+  };
+  int g = 0;
+  for (; g + 4 <= groups; g += 4) {
+    std::uint64_t pairs[4];
+    std::uint64_t fractions[4];
+    for (int q = 0; q < 4; ++q) {
+      const int h = g + q;
+      const int c = acc_pair >> 14;
+      const std::uint64_t fc = static_cast<std::uint64_t>(acc_pair & 0x3FFF);
+      acc_pair = Advance(acc_pair, pair_step(h));
+      const int y0 = acc_luma >> 14;
+      const std::uint64_t f0 = static_cast<std::uint64_t>(acc_luma & 0x3FFF);
+      acc_luma = Advance(acc_luma, luma_step(2 * h));
+      const int y1 = acc_luma >> 14;
+      const std::uint64_t f1 = static_cast<std::uint64_t>(acc_luma & 0x3FFF);
+      acc_luma = Advance(acc_luma, luma_step(2 * h + 1));
+      pairs[q] = (pair(UOffset<kNarrow>(c), UOffset<kNarrow>(c + 1)) << (16 * kU)) |
+                 (pair(VOffset<kNarrow>(c), VOffset<kNarrow>(c + 1)) << (16 * kV)) |
+                 (pair(LumaOffset<kNarrow>(y0), LumaOffset<kNarrow>(y0 + 1)) << (16 * kY0)) |
+                 (pair(LumaOffset<kNarrow>(y1), LumaOffset<kNarrow>(y1 + 1)) << (16 * kY1));
+      fractions[q] =
+          (fc << (16 * kU)) | (fc << (16 * kV)) | (f0 << (16 * kY0)) | (f1 << (16 * kY1));
+    }
+    const __m128i first = InterpolatePairs(pairs[0], pairs[1], fractions[0], fractions[1]);
+    const __m128i second = InterpolatePairs(pairs[2], pairs[3], fractions[2], fractions[3]);
+    simd::StoreAt(dst + 4 * g, _mm_packus_epi16(first, second));
+  }
+  return g;
 }
 #endif
 
@@ -195,15 +267,33 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
   if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 1) {
     acc = LinearPlaneEights(src, dst, j, unclamped, acc, step);
   }
-  if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 4) {
-    // Four-byte pixels by nearest: four picked pixels leave in one 16-byte store.
-    for (; j + 4 <= unclamped; j += 4) {
-      std::int32_t picked[4];
-      for (int k = 0; k < 4; ++k) {
-        std::memcpy(&picked[k], src + (acc >> 14) * 4, 4);
+  if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 1) {
+    // A one-byte plane by nearest: eight picked bytes gathered in one register leave in one
+    // 8-byte store, so the stores no longer set the pace.
+    for (; j + 8 <= unclamped; j += 8) {
+      std::uint64_t eight = 0;
+      for (int k = 0; k < 8; ++k) {
+        eight |= static_cast<std::uint64_t>(src[acc >> 14]) << (8 * k);
         acc = Advance(acc, step(j + k));
       }
-      simd::StoreAt(dst + 4 * j, _mm_setr_epi32(picked[0], picked[1], picked[2], picked[3]));
+      std::memcpy(dst + j, &eight, 8);
+    }
+  }
+  if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 4) {
+    // Four-byte pixels by nearest: each picked pixel is one 32-bit load into a vector lane, and
+    // two pixels leave in one 8-byte store, which keeps the picks off the general registers.
+    const auto pick = [&](int k) {
+      const __m128i p = _mm_cvtsi32_si128(LoadPixel(src + (acc >> 14) * 4));
+      acc = Advance(acc, step(k));
+      return p;
+    };
+    for (; j + 4 <= unclamped; j += 4) {
+      const __m128i p0 = pick(j);
+      const __m128i p1 = pick(j + 1);
+      const __m128i p2 = pick(j + 2);
+      const __m128i p3 = pick(j + 3);
+      simd::StoreAt(dst + 4 * j,
+                    _mm_unpacklo_epi64(_mm_unpacklo_epi32(p0, p1), _mm_unpacklo_epi32(p2, p3)));
     }
   }
 #endif
@@ -235,18 +325,31 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_byt
     const auto pair_step = [&](int g) { return step.Pair(g); };
     const int luma_out = LumaCount<kNarrow>(dst_bytes, kWord);
     const int luma_last = LumaCount<kNarrow>(src_bytes, kWord) - 1;
-    ResampleSequence<kLinear, kFirstAtZero>(
-        src, dst, luma_out, luma_last, start, luma, luma_step,
-        step.Unclamped(start, luma_last - (kLinear ? 1 : 0), luma_out, luma_step));
+    const int luma_unclamped =
+        step.Unclamped(start, luma_last - (kLinear ? 1 : 0), luma_out, luma_step);
     // A pair is written when its first byte lies in the line, read when its V does.
     const int pairs_out = CountUniform(dst_bytes, kWord, UOffset<kNarrow>(0), 4);
     const int pairs_in = CountUniform(src_bytes, kWord, VOffset<kNarrow>(0), 4);
     const int pairs_unclamped =
         step.Unclamped(start, pairs_in - 1 - (kLinear ? 1 : 0), pairs_out, pair_step);
-    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, u, pair_step,
-                                            pairs_unclamped);
-    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, start, v, pair_step,
-                                            pairs_unclamped);
+    // Whole groups first where SSE2 takes them, then each kind on from where they stopped.
+    int groups = 0;
+    std::int32_t luma_acc = start;
+    std::int32_t pair_acc = start;
+#if SCALVOR_HAVE_SSE2
+    if constexpr (kSimd && kLinear && kWord == 1 && !kFirstAtZero) {
+      if (luma_last >= 1 && pairs_in >= 2) {
+        groups = Linear422Groups<kNarrow>(src, dst, std::min(luma_unclamped / 2, pairs_unclamped),
+                                          luma_acc, pair_acc, luma_step, pair_step);
+      }
+    }
+#endif
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, luma_out, luma_last, luma_acc, luma,
+                                            luma_step, luma_unclamped, 2 * groups);
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, pair_acc, u,
+                                            pair_step, pairs_unclamped, groups);
+    ResampleSequence<kLinear, kFirstAtZero>(src, dst, pairs_out, pairs_in - 1, pair_acc, v,
+                                            pair_step, pairs_unclamped, groups);
   } else {
     constexpr int kSamples = SamplesPerPixel(kLayout);
     constexpr int kPixelBytes = kSamples * kWord;

@@ -1,34 +1,45 @@
 #include "console/app/ui/console.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <csignal>
 
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/ui/set_nic_window.h"
 #include "console/mainwindow/main_texts.h"
 #include "console/mainwindow/single_instance.h"
 #include "console/mainwindow/startup_steps.h"
+#include "console/newsroom/newsstar_lineup_test_support.h"
+#include "console/rundown/playlist_file.h"
+#include "console/rundown/rundown_store.h"
+#include "console/rundown/ui/rundown_window.h"
 #include "console/rundown/ui/rundown_windows_area.h"
 #include "console/windows/ui/server_window_widget.h"
+#include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -93,6 +104,7 @@ class ConsoleTest : public ::testing::Test {
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
+    options.clock = clock_;
     return std::make_unique<Console>(options);
   }
   // An administrator and an operator in USER.INI.
@@ -113,6 +125,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  const platform::Clock* clock_ = nullptr;
 };
 
 TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
@@ -196,7 +209,8 @@ TEST_F(ConsoleTest, LandedAreasAreRegistered) {
   for (const QString& form :
        {mainwindow::form::kServer, mainwindow::form::kOverallServer, mainwindow::form::kCatalogue,
         mainwindow::form::kSetFilter, mainwindow::form::kSetGrids, mainwindow::form::kSetPlaylist,
-        mainwindow::form::kRundown, mainwindow::form::kLogin, mainwindow::form::kSetNic}) {
+        mainwindow::form::kRundown, mainwindow::form::kLogin, mainwindow::form::kSetNic,
+        mainwindow::form::kNewsStar}) {
     EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
   }
   namespace op = mainwindow::op;
@@ -240,6 +254,50 @@ TEST_F(ConsoleTest, RundownWindowSaveTakesItsOwnPlaylist) {
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(tables.PlaylistSourceName[1], path);
   EXPECT_TRUE(tables.PlaylistSourceName[2].isEmpty());
+}
+
+// The close question of a rundown window, in the main window's own box: Yes, No and Cancel with
+// No the default; Escape and Cancel take the close back, No unloads the playlist unsaved.
+TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  rundown::RundownEvent& row = console->station().rundowns().Event(1, 4);
+  row.InUse = 1;
+  QPointer<QWidget> window = qobject_cast<QWidget*>(w.OpenWindow(mainwindow::form::kRundown, 1));
+  ASSERT_NE(window, nullptr);
+  mainwindow::ProgramTables& tables = console->station().tables();
+  ASSERT_EQ(tables.PlaylistWindowOpen[1], -1);
+
+  auto ask = [&]() -> QMessageBox* {
+    window->close();
+    return WaitForBox(QStringLiteral("Save Playlist"));
+  };
+  QMessageBox* box = ask();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->button(QMessageBox::Yes), nullptr);
+  ASSERT_NE(box->button(QMessageBox::No), nullptr);
+  ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+  EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+  QTest::keyClick(box, Qt::Key_Escape);
+  QApplication::processEvents();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(row.InUse, 1) << "Escape keeps the rows";
+  EXPECT_EQ(tables.PlaylistWindowOpen[1], -1);
+
+  Press(ask(), QMessageBox::Cancel);
+  QApplication::processEvents();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(row.InUse, 1);
+
+  Press(ask(), QMessageBox::No);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 2000));
+  EXPECT_NE(row.InUse, 1) << "No unloads the playlist unsaved";
+  EXPECT_EQ(tables.PlaylistWindowOpen[1], 0);
 }
 
 TEST_F(ConsoleTest, BackupModeCaptionAndColour) {
@@ -496,6 +554,101 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   EXPECT_EQ(w.Label(QStringLiteral("lblUSER"), 0)->text(), QStringLiteral("User:"));
 }
 
+// A rundown on line as the operator runs it, against the simulator: playlist 1 opened from the
+// File menu with three clips on channel 1, switched On-Line with the cue question answered Yes.
+// The automation's cue is carried through the load by the reply flows (information, flags, load
+// with the cued ID), the first clip loads, and the next one is stacked behind it.
+TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
+  testing_peers::VideoServerSim sim;
+  ASSERT_TRUE(sim.bound());
+  ASSERT_TRUE(
+      sim.RunScript(QStringLiteral("clip CL002003 750 10:00:00:00\n"
+                                   "clip CL002004 500 10:00:30:00\n"
+                                   "clip CL002005 500 10:00:50:00\n")));
+  ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                    QStringLiteral("127.0.0.1"), sim.port(), 4));
+  const QString playlist_file = dir_.filePath(QStringLiteral("NEWS.PLF"));
+  {
+    rundown::RundownStore rows;
+    for (int r = 1; r <= 3; ++r) {
+      rundown::RundownEvent& e = rows.Event(1, r);
+      e = rundown::NewRundownEvent(QDate::currentDate());
+      e.Device = rundown::kDeviceServer;
+      e.Panel = 1;
+      e.Id = rundown::FixedText(QStringLiteral("CL00200%1").arg(r + 2), rundown::kIdWidth);
+    }
+    ASSERT_TRUE(rundown::SavePlaylistFile(rows, playlist_file, 1, false, false, false).ok());
+  }
+  auto console = Make();
+  {
+    foundation::UserTable users;
+    users.slot[2] = {QStringLiteral("Olga"), console->station().hasher().Hash("pw2"), 1};
+    ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
+                                      console->station().hasher(), true));
+  }
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  LogIn(w, QStringLiteral("olga"), QStringLiteral("pw2"));
+  ASSERT_EQ(console->station().users().logged_in_user, 2);
+
+  // Playlist 1's window, then File > Open Playlist (off line: nothing is offered to cue).
+  ASSERT_NE(w.OpenWindow(mainwindow::form::kRundown, 1), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return console->station().tables().FocusedPlaylist == 1; }));
+  w.Action(QStringLiteral("menuFileOpen"))->trigger();
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
+  dialog->selectFile(playlist_file);
+  static_cast<QDialog*>(dialog)->accept();
+
+  // The rows are validated against the server once the start-up catalogue load is over.
+  rundown::RundownStore& rows = console->station().rundowns();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 1; r <= 3; ++r) {
+          if (rows.Event(1, r).MediaState != rundown::kMediaValid) return false;
+        }
+        return true;
+      },
+      15000));
+
+  sim.ClearReceived();
+  auto* window = qobject_cast<rundown::ui::RundownWindow*>(
+      console->station().registry().Instance(mainwindow::form::kRundown, 1));
+  ASSERT_NE(window, nullptr);
+  QLabel* on_line = nullptr;
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (label->text() == QStringLiteral("On-Line")) on_line = label;
+  }
+  ASSERT_NE(on_line, nullptr);
+  QTest::mousePress(on_line, Qt::LeftButton);
+  Press(WaitForBox(QStringLiteral("Warning to Cue Event(s)")), QMessageBox::Yes);
+
+  // The cue, the load of the cued ID on channel 1, and the next clip stacked behind it.
+  const QByteArray cue = QByteArray("\xC8\x4A", 2) + "CL002003";
+  const QByteArray load = QByteArray("\x28\x31", 2) + "CL002003";
+  const QByteArray stack = QByteArray("\xA8\x04", 2) + "CL002004";
+  auto received = [&](const QByteArray& command) {
+    for (const auto& d : sim.received()) {
+      if (d.data.size() > 5 && d.data[2] == 1 && d.data.mid(5) == command) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return received(stack); }, 10000))
+      << "cue " << received(cue) << " load " << received(load);
+  EXPECT_TRUE(received(cue));
+  EXPECT_TRUE(received(load));
+  EXPECT_EQ(sim.channel(1).loaded_id, QByteArray("CL002003"));
+  EXPECT_EQ(console->station().link().LoadedId(1), QByteArray("CL002003"));
+  // Nothing was loaded or looked up without its ID.
+  for (const auto& d : sim.received()) {
+    const QByteArray code = d.data.mid(5, 2);
+    if (code == "\xC8\x84" || code == "\x28\x31") {
+      EXPECT_NE(d.data.mid(7, 8), QByteArray(8, '\0')) << d.data.toHex(' ').toStdString();
+    }
+  }
+}
+
 // A second copy of the console in another process holds the data root: this copy refuses to
 // start; once that copy has crashed, this one starts.
 TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
@@ -510,6 +663,9 @@ TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
   env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
   other.setProcessEnvironment(env);
   other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // The copy shares this test's output; should the test die, the copy goes with it rather than
+  // keeping the output open (and the test runner waiting) until the time limit.
+  other.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   other.start(program, {QStringLiteral("--data"), dir_.path()});
   ASSERT_TRUE(other.waitForStarted(5000));
   QLockFile probe(dir_.filePath(QString::fromUtf16(mainwindow::kInstanceLockFileName)));
@@ -537,6 +693,186 @@ TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
   takeover.Release();
   auto console = Make();
   EXPECT_TRUE(console->Start());
+}
+
+}  // namespace
+}  // namespace station
+
+namespace station {
+namespace {
+
+// The newsroom files through the composed console: a manual clock drives the rundown windows'
+// timers, an operator is logged in, and playlist 1's rundown window is open.
+class NewsroomFilesConsoleTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    clock_ = &clock;
+    clock.SetWallClock(std::chrono::system_clock::now());
+    WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+    console = Make();
+    ASSERT_TRUE(console->Start());
+    foundation::UserTable& users = console->station().users();
+    users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
+    users.logged_in_user = 2;
+    Playlist().Label = QStringLiteral("Play List 1");
+    console->station().tables().FocusedPlaylist = 1;
+    console->main_window().OpenWindow(mainwindow::form::kRundown, 1);
+    rundowns = rundown::ui::FindRundownWindowsArea(console->station().parts());
+    ASSERT_NE(rundowns, nullptr);
+    ASSERT_NE(rundowns->Window(1), nullptr);
+  }
+  foundation::PlaylistSettings& Playlist() {
+    return console->station().settings().PlaylistSettings[1];
+  }
+  rundown::ui::RundownWindow& Window() { return *rundowns->Window(1); }
+  // Writes the file under the data root with its last-write time `age_s` seconds ago.
+  QString WriteFile(const QString& name, const QByteArray& bytes, int age_s) {
+    const QString path = dir_.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.flush();
+    EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-age_s),
+                                 QFileDevice::FileModificationTime));
+    return path;
+  }
+  std::string Rows() const {
+    QStringList ids;
+    for (int row = 0; row <= 1000; ++row) {
+      const rundown::RundownEvent* e = console->station().parts().rundowns.Find(1, row);
+      if (e == nullptr) continue;
+      QString id = e->Id;
+      id.remove(QChar(u'\0'));
+      if (!id.trimmed().isEmpty()) ids << id.trimmed();
+    }
+    return ids.join(QLatin1Char(',')).toStdString();
+  }
+  // One tick of the rundown window's half-second timer.
+  void HalfSecond() {
+    clock.AdvanceMs(500);
+    Window().Service();
+  }
+  QDialog* OpenPicker() {
+    return qobject_cast<QDialog*>(console->main_window().OpenWindow(mainwindow::form::kNewsStar));
+  }
+
+  platform::ManualClock clock;
+  std::unique_ptr<Console> console;
+  rundown::ui::RundownWindowsArea* rundowns = nullptr;
+};
+
+TEST_F(NewsroomFilesConsoleTest, PickerShowsTitlesOpensALineUpAndOffersTheCue) {
+  Playlist().NewsSystem = newsroom::NewsStarDallow;
+  Playlist().NewsPath = QStringLiteral("C:\\NS");
+  WriteFile(QStringLiteral("NS/0"),
+            newsroom::test::LineupFileBuilder()
+                .Header("EVE", "Evening News")
+                .Order({1})
+                .Record(newsroom::LineupLayout::kDallow, {{}, "Fire", "CL1/CL2", "01:30", {}})
+                .Bytes(),
+            60);
+
+  QPointer<QDialog> picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_FALSE(picker->isModal());
+  EXPECT_EQ(picker->windowTitle(), QStringLiteral(" Open News Star Line-Up File"));
+  auto* list = picker->findChild<QListWidget*>(QStringLiteral("listFile"));
+  auto* frame = picker->findChild<QGroupBox*>(QStringLiteral("frameFile"));
+  auto* open = picker->findChild<QPushButton*>(QStringLiteral("cmdOpen"));
+  ASSERT_TRUE(list != nullptr && frame != nullptr && open != nullptr);
+  EXPECT_EQ(picker->size(), QSize(360, 330));
+  for (QPushButton* button : picker->findChildren<QPushButton*>()) {
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+  }
+  ASSERT_EQ(list->count(), 99);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("Lineup 1"));
+  EXPECT_EQ(list->item(98)->text(), QStringLiteral("Lineup 99"));
+
+  open->click();
+  QMessageBox* box = WaitForBox(QStringLiteral("Select A File"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("Please select a file!"));
+  Press(box, QMessageBox::Ok);
+
+  list->setCurrentRow(1);  // Lineup 2 is file 1, which is not there
+  EXPECT_TRUE(frame->title().isEmpty());
+  open->click();
+  box = WaitForBox(QStringLiteral("File Error!"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("File does not exist!"));
+  Press(box, QMessageBox::Ok);
+  EXPECT_TRUE(picker->isVisible());
+
+  list->setCurrentRow(0);
+  EXPECT_EQ(frame->title(), QStringLiteral("Evening News"));
+  console->station().tables().PlaylistOnLine[1] = -1;
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(Rows(), "CL1,CL2");
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QStringLiteral("Evening News"));
+  EXPECT_EQ(Window().logic().look().caption, QStringLiteral("(Play List 1) Evening News"));
+  box = WaitForBox(QStringLiteral("Warning to Cue Event(s)"));
+  ASSERT_NE(box, nullptr);
+  Press(box, QMessageBox::Yes);
+  EXPECT_TRUE(Window().logic().TimerRunning("timeCueAll"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+
+  // Another window taking the activation discards the picker; the next one starts afresh.
+  picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  picker->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+  picker->findChild<QListWidget*>(QStringLiteral("listFile"))->setCurrentRow(0);
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+  picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(
+      picker->findChild<QListWidget*>(QStringLiteral("listFile"))->selectedItems().isEmpty());
+  picker->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+
+  // Without an operator the privilege check refuses it.
+  console->station().users().logged_in_user = 0;
+  EXPECT_EQ(OpenPicker(), nullptr);
+}
+
+TEST_F(NewsroomFilesConsoleTest, ALinkedFileRewrittenReachesTheRowsThroughTheHalfSecondTick) {
+  Playlist().NewsSystem = newsroom::TextImport;
+  Playlist().IdStartByte = 1;
+  Playlist().IdLength = 32;
+  // The window's first tick takes the news link box from the playlist's NewsRoom setting.
+  Playlist().NewsRoom = true;
+  HalfSecond();
+  ASSERT_TRUE(Window().NewsBox()->isChecked());
+  const QString path = WriteFile(QStringLiteral("news.txt"), "CLIPA\r\nCLIPB\r\n", 100);
+  const auto& import = console->station().registry().hooks.import_news_link_file;
+  ASSERT_TRUE(import);
+  const mainwindow::NewsFileImportResult result = import(1, path);
+  EXPECT_TRUE(result.read);
+  EXPECT_EQ(result.source_name, path);
+  EXPECT_EQ(Rows(), "CLIPA,CLIPB");
+
+  HalfSecond();  // nothing written since the link
+  EXPECT_EQ(Rows(), "CLIPA,CLIPB");
+  WriteFile(QStringLiteral("news.txt"), "CLIPA\r\nCLIPC\r\nCLIPD\r\n", 50);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "CLIPA,CLIPC,CLIPD");
+
+  // An iNews print that loses its column header line changes no row.
+  Playlist().NewsSystem = newsroom::INews;
+  const QString print =
+      WriteFile(QStringLiteral("lineup.txt"), "PG  SLUG        PB\r\nA1  STORY1      X\r\n", 100);
+  EXPECT_TRUE(import(1, print).read);
+  EXPECT_EQ(Rows(), "STORY1      X");
+  WriteFile(QStringLiteral("lineup.txt"), "A1  STORY1      X\r\nA2  STORY2      X\r\n", 50);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "STORY1      X");
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QString());
 }
 
 }  // namespace

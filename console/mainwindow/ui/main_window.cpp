@@ -139,7 +139,9 @@ BoxAnswer AnswerOf(QMessageBox::StandardButton button, BoxButtons buttons) {
   }
   // Closed without a button: the box's escape answer.
   if (buttons == BoxButtons::kYesNo) return BoxAnswer::kNo;
-  if (buttons == BoxButtons::kRetryCancel) return BoxAnswer::kCancel;
+  if (buttons == BoxButtons::kYesNoCancel || buttons == BoxButtons::kRetryCancel) {
+    return BoxAnswer::kCancel;
+  }
   return BoxAnswer::kOk;
 }
 
@@ -911,11 +913,16 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::ShowMessage(const MessageSpec& desc, std::function<void(BoxAnswer)> continuation) {
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   if (desc.buttons == BoxButtons::kYesNo) buttons = QMessageBox::Yes | QMessageBox::No;
+  if (desc.buttons == BoxButtons::kYesNoCancel) {
+    buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  }
   if (desc.buttons == BoxButtons::kRetryCancel) buttons = QMessageBox::Retry | QMessageBox::Cancel;
   auto* box = new QMessageBox(BoxIconOf(desc.icon), desc.title, desc.text, buttons, this);
   box->setObjectName(QStringLiteral("OperatorMessage"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setDefaultButton(ButtonOf(desc.default_answer));
+  // Escape takes a question back wherever the box offers Cancel, never answers No for it.
+  if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) box->setEscapeButton(cancel);
   const BoxButtons kind = desc.buttons;
   connect(box, &QMessageBox::finished, this,
           [box, kind, continuation = std::move(continuation)](int) {

@@ -53,6 +53,21 @@ TEST(MainWindowTest, MessageBoxesAnswerThroughContinuations) {
   box->reject();
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[1], BoxAnswer::kNo);
+
+  // Where the box offers Cancel, Escape answers Cancel, not No.
+  window.ShowMessage({QStringLiteral("Save Playlist"), QStringLiteral("Save?"), BoxIcon::kWarning,
+                      BoxButtons::kYesNoCancel, BoxAnswer::kNo},
+                     [&](BoxAnswer a) { answers.push_back(a); });
+  box = nullptr;
+  for (QMessageBox* b : window.findChildren<QMessageBox*>(QStringLiteral("OperatorMessage"))) {
+    if (b->isVisible()) box = b;
+  }
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+  QTest::keyClick(box, Qt::Key_Escape);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[2], BoxAnswer::kCancel);
 }
 
 // Channel-view writes reach every window that registered a sink, until it leaves.

@@ -93,8 +93,7 @@ GridArea::GridArea(mainwindow::StationParts& parts, QObject* parent)
       parts_(parts),
       grid_file_(parts.data_root.FileBesideProgram(kGridFileName)),
       lookup_(std::make_unique<Lookup>(*this)),
-      effects_(std::make_unique<Effects>(*this)),
-      timecode_entry_text_(foundation::ZeroTimecode()) {
+      effects_(std::make_unique<Effects>(*this)) {
   grid_ = std::make_unique<RundownGrid>(RundownGridParts{
       .rows = parts.rundowns,
       .settings = parts.settings,
@@ -232,7 +231,7 @@ ui::EventDialog* GridArea::OpenEventDialog(int playlist, int row, int picture, b
       .refresh_grid = [this](int p) { grid_->RefreshPlaylistGrid(p, true, false); }};
   event_dialog_ =
       ui::EventDialog::Show({.parts = std::move(parts),
-                             .timecode_entry_text = timecode_entry_text_,
+                             .timecode_entry_text = parts_.tables.TimecodeEntryText,
                              .is_pal = [this] { return parts_.settings.IsPal; },
                              .shortcut_keys =
                                  [this](int key, Qt::KeyboardModifiers modifiers, bool text_entry) {

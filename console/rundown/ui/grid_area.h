@@ -92,7 +92,6 @@ class GridArea : public QObject {
   std::unique_ptr<Lookup> lookup_;
   std::unique_ptr<Effects> effects_;
   QPointer<ui::EventDialog> event_dialog_;
-  QString timecode_entry_text_;
 };
 
 // Creates the area (owned by parts.registry) and registers it. The station then connects:

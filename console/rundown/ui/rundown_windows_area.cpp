@@ -192,11 +192,12 @@ class RundownWindowsArea::Host final : public RundownWindowHost {
   int playlist_;
 };
 
-RundownWindowsArea::RundownWindowsArea(mainwindow::StationParts& parts, QObject* parent)
+RundownWindowsArea::RundownWindowsArea(mainwindow::StationParts& parts,
+                                       serverlink::ChannelLoadFlows* loads, QObject* parent)
     : QObject(parent),
       parts_(parts),
       gpi_(GpiOf(parts, own_gpi_)),
-      channels_(parts.link, parts.bindings, parts.settings, parts.tables.CueId),
+      channels_(parts.link, parts.bindings, parts.settings, loads),
       automation_(AutomationParts{parts.rundowns, parts.settings, Tables(), channels_, channels_,
                                   gpi_, parts.as_run_log, parts.clock}) {
   if (newsroom::NewsroomArea* news = newsroom::FindNewsroomArea(parts)) {
@@ -231,7 +232,8 @@ RundownWindowTables RundownWindowsArea::Tables() {
                              t.PlaylistSourceName,
                              t.PlaylistTrt,
                              t.FocusedPlaylist,
-                             t.ActivePlaylist};
+                             t.ActivePlaylist,
+                             t.TimecodeEntryText};
 }
 
 RundownGrid* RundownWindowsArea::Grid() const {
@@ -386,9 +388,10 @@ void RundownWindowsArea::SetMeterValues(const serverlink::ViewRef& view, int aud
   }
 }
 
-RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts) {
+RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts,
+                                           serverlink::ChannelLoadFlows* loads) {
   if (RundownWindowsArea* existing = FindRundownWindowsArea(parts)) return existing;
-  auto* area = new RundownWindowsArea(parts, &parts.registry);
+  auto* area = new RundownWindowsArea(parts, loads, &parts.registry);
   area->setObjectName(kAreaObjectName);
   area->Register();
   return area;

@@ -24,6 +24,9 @@
 namespace mainwindow {
 struct StationParts;
 }
+namespace serverlink {
+struct ChannelLoadFlows;
+}
 
 namespace rundown::ui {
 
@@ -35,7 +38,10 @@ class RundownWindowsArea : public QObject,
                            public serverlink::ChannelViewSink {
   Q_OBJECT
  public:
-  RundownWindowsArea(mainwindow::StationParts& parts, QObject* parent);
+  // `loads`: the ID flows' loads, where the automation's cue leaves the ID it loads (nullptr
+  // when the console has no ID flows).
+  RundownWindowsArea(mainwindow::StationParts& parts, serverlink::ChannelLoadFlows* loads,
+                     QObject* parent);
   ~RundownWindowsArea() override;
 
   // The opener, the File menu's effects, the grid's window port and the hooks.
@@ -49,7 +55,8 @@ class RundownWindowsArea : public QObject,
   // Seams the station fills.
   // The File menu's Save for the playlist, telling whether a file was written.
   std::function<void(int playlist, std::function<void(bool written)> done)> save_playlist;
-  // The newsroom files: NewsFileChanged and the importers by newsroom system (a later area).
+  // The newsroom files: NewsFileChanged and the readers by newsroom system, answering whether a
+  // story list was read.
   std::function<bool(int playlist)> news_file_changed;
   std::function<bool(int system, int playlist, const QString& file)> import_news_file;
 
@@ -96,8 +103,9 @@ class RundownWindowsArea : public QObject,
 // Creates the area (owned by parts.registry) and registers it. Call it after the grid, device,
 // knob and newsroom areas. The station then adds the area to the main window's view sinks
 // (MainWindow::AddViewSink) and fills `save_playlist` with the File menu's
-// FileCommands::SavePlaylistReporting.
-RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts);
+// FileCommands::SavePlaylistReporting. `loads` are the ID flows' loads (see the constructor).
+RundownWindowsArea* RegisterRundownWindows(mainwindow::StationParts& parts,
+                                           serverlink::ChannelLoadFlows* loads = nullptr);
 RundownWindowsArea* FindRundownWindowsArea(mainwindow::StationParts& parts);
 
 }  // namespace rundown::ui

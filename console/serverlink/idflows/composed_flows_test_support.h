@@ -132,7 +132,6 @@ class ComposedFlowsTest : public ::testing::Test {
     wiring_ = RegisterWithStation(parts_, ui_, validation_);
     link_.Start();
     link_.SetCurrentChannel(1);
-    catalogue_refresh_.set_current_channel(1);
     for (int c = 1; c <= 4; ++c) link_.SendChannelCommand(c, QByteArray("\x61\x20\x0B", 3), 0);
     Flush();
     sim_.ClearReceived();
