@@ -135,7 +135,10 @@ class StationReplay : public QObject {
   }
 
   ~StationReplay() override {
+    // The station deletes its areas while every part still stands: the playlist server answers
+    // peers from no banks once these are gone.
     if (knob_ && knob_->windows().replay == knob_replay_.get()) knob_->windows().replay = nullptr;
+    parts_.replay_marks.SetSource(nullptr);
   }
 
   ReplayWiring Wiring() {
