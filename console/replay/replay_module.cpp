@@ -77,7 +77,15 @@ void ReplayModule::CloseWindow() {
   grids_.set_open(false);
 }
 
-void ReplayModule::SetWindowActive(bool active) { state_.WindowActive = active ? -1 : 0; }
+void ReplayModule::SetWindowActive(bool active) {
+  state_.WindowActive = active ? -1 : 0;
+  if (!active) return;
+  // The knob turns to the current play channel whenever the window comes to the front.
+  if (context_.services.clear_knob_window_number) context_.services.clear_knob_window_number();
+  if (state_.CurrentPlayChannel > 0 && context_.services.select_knob_device) {
+    context_.services.select_knob_device(1, state_.CurrentPlayChannel);
+  }
+}
 
 void ReplayModule::ChooseJumpBack(int item) {
   static const int kSeconds[] = {3, 5, 7, 10, 12, 15, 20, 25, 30};

@@ -74,6 +74,7 @@ class ReplayModule : public serverlink::ChannelViewSink {
   // of the local console, the selection drawn.
   void OpenWindow(ReplayWindowView* view);
   void CloseWindow();
+  // Activation points the knob at the current play channel.
   void SetWindowActive(bool active);
   // The window's start tick: the soft keys' Main page.
   void StartWindow() { menu_.Start(); }
