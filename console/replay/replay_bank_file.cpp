@@ -64,11 +64,19 @@ QByteArray BuildReplayBankFile(const ReplayBankSet& set) {
   }
   for (int bank = 0; bank < kBankCount; ++bank) {
     for (int clip = 0; clip < kClipCount; ++clip) {
-      QByteArray content = EncodeClipForFile(set, bank, clip);
+      // The record is written in place behind its length, which is filled in after it.
+      const qsizetype start = file.size();
+      file.append(2, '\0');
+      AppendClipForFile(file, set, bank, clip);
+      qsizetype length = file.size() - start - 2;
       // The table's text limits keep every clip below this; a record that would not fit its
       // length field is filed empty rather than written unreadable.
-      if (content.size() > kMaxRecordLength) content.truncate(2);
-      AppendRecord(file, content);
+      if (length > kMaxRecordLength) {
+        file.truncate(start + 4);
+        length = 2;
+      }
+      file[start] = static_cast<char>(length / 256);
+      file[start + 1] = static_cast<char>(length % 256);
     }
   }
   return file;
@@ -85,6 +93,8 @@ ReplayBankFileRead ParseReplayBankFile(QByteArrayView bytes) {
   const int minor = DigitValue(bytes[2]);
   read.ratings = major > 3 || (major == 3 && minor != 0);
 
+  read.names.reserve(kBankCount);
+  read.clips.reserve(static_cast<std::size_t>(kBankCount) * kClipCount);
   RecordReader records(bytes.sliced(kReplayBankFileHeaderSize));
   bool cut = false;
   int name_records = 0;

@@ -24,6 +24,11 @@ QString Cut(QString text, int length) {
 }  // namespace
 
 QString ReplayWideText(const QString& text) {
+  // Most texts hold nothing to replace and fit: they are kept as they are, without a copy.
+  bool clean = text.size() <= kMaxWideTextLength;
+  for (qsizetype i = 0; clean && i < text.size(); ++i)
+    clean = !HoldsSeparatorByte(text[i].unicode());
+  if (clean) return text;
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -46,6 +51,11 @@ QString ReplayWideText(const QString& text) {
 }
 
 QString ReplayNarrowText(const QString& text) {
+  bool clean = text.size() <= kMaxNarrowTextLength;
+  for (qsizetype i = 0; clean && i < text.size(); ++i) {
+    clean = text[i].unicode() != kUnitSeparator && text[i].unicode() != kRecordSeparator;
+  }
+  if (clean) return text;
   QString out = text;
   for (QChar& c : out) {
     if (c.unicode() == kUnitSeparator || c.unicode() == kRecordSeparator) c = QLatin1Char('?');
@@ -58,6 +68,7 @@ QString TrimBlanks(const QString& text) {
   qsizetype end = text.size();
   while (begin < end && text[begin] == QLatin1Char(' ')) ++begin;
   while (end > begin && text[end - 1] == QLatin1Char(' ')) --end;
+  if (begin == 0 && end == text.size()) return text;
   return text.mid(begin, end - begin);
 }
 

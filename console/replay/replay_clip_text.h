@@ -13,6 +13,10 @@ namespace replay {
 
 // One angle's group: its twelve fields, each followed by 0x1F, then 0x1E.
 QByteArray EncodeAngleGroup(const ReplayClipAngle& angle);
+void AppendAngleGroup(QByteArray& out, const ReplayClipAngle& angle);
+
+// The clip text of one clip appended to `out` (see EncodeClipForFile).
+void AppendClipForFile(QByteArray& out, const ReplayBankSet& set, int bank, int clip);
 
 // The file's clip text of one clip: the bank and clip bytes, then, when the clip is in use, the
 // groups of angles 1..4.
