@@ -5,26 +5,13 @@
 #include "console/replay/replay_banks.h"
 #include "console/replay/replay_clip_text.h"
 #include "console/replay/replay_test_support.h"
+#include "console/rundown/playlist_server_fakes.h"
 #include "console/rundown/playlist_server_protocol.h"
 #include "console/rundown/replay_change_marks.h"
 #include "console/rundown/rundown_store.h"
 
 namespace replay {
 namespace {
-
-class NoLiveView : public rundown::RundownLiveView {
- public:
-  int PanelChannel(int, int) const override { return 0; }
-  QString ChannelRemaining(int) const override { return {}; }
-  QString PlaylistTrt(int) const override { return {}; }
-  bool ChannelTally(int) const override { return false; }
-  bool LoopArmed(int) const override { return false; }
-  int EventDialogPlaylist() const override { return 0; }
-  QString PlaylistFileName(int) const override { return {}; }
-  QString LoadedId(int) const override { return {}; }
-  QString LoadedLongId(int) const override { return {}; }
-  bool LongIdMode() const override { return false; }
-};
 
 class PeerServerTest : public ::testing::Test {
  protected:
@@ -65,7 +52,7 @@ class PeerServerTest : public ::testing::Test {
   rundown::RundownStore store_;
   rundown::ReplayChangeMarks marks_;
   ReplayBanks banks_;
-  NoLiveView live_;
+  rundown::FakeLiveView live_;
   rundown::PlaylistServerProtocol protocol_;
   std::map<int, int> tags_;
 };

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "console/mediadb/ui/dialog_chrome.h"
+#include "console/replay/ui/named_widget.h"
 #include "platform/clock.h"
 
 namespace replay::ui {
@@ -18,12 +20,6 @@ namespace replay::ui {
 namespace {
 
 std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 // The rating pictures' colours: green, yellow, red.
 QLabel* RatingPicture(QWidget* parent, int rating) {
@@ -131,11 +127,8 @@ void AdvSubDialog::Tick() {
 
 void AdvSubDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange) return;
-  if (isActiveWindow()) {
-    was_active_ = true;
-  } else if (was_active_ && isVisible()) {
-    close();
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    mediadb::CloseUnlessStillActive(this, {});
   }
 }
 

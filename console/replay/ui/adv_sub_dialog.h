@@ -60,7 +60,6 @@ class AdvSubDialog : public QDialog {
   foundation::ClockTimer timeBUT{250};
   foundation::ClockTimerDriver* driver_ = nullptr;
   int pressed_ = 0;
-  bool was_active_ = false;
 };
 
 }  // namespace replay::ui

@@ -14,19 +14,15 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/ui/timecode_edit.h"
+#include "console/mediadb/ui/dialog_chrome.h"
 #include "console/replay/replay_settings_form.h"
+#include "console/replay/ui/named_widget.h"
 
 namespace replay::ui {
 
 namespace {
 
 std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
-
-template <typename T>
-T* Named(T* widget, const QString& name) {
-  widget->setObjectName(name);
-  return widget;
-}
 
 QGroupBox* Group(QWidget* parent, const QString& title) {
   auto* group = new QGroupBox(title, parent);
@@ -234,7 +230,6 @@ void SetReplayDialog::OnApplyAndSave() {
     messages_.ShowWarning(QStringLiteral("The replay settings could not be saved: ") + error,
                           QStringLiteral("Warning!"));
     busy_ = false;
-    was_active_ = false;
     return;
   }
   busy_ = false;
@@ -243,12 +238,10 @@ void SetReplayDialog::OnApplyAndSave() {
 
 void SetReplayDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() != QEvent::ActivationChange) return;
-  // Another window of the console became active: the dialog closes, like Cancel.
-  if (isActiveWindow()) {
-    was_active_ = true;
-  } else if (was_active_ && isVisible() && !busy_) {
-    close();
+  // Another window of the console became active: the dialog closes, like Cancel (not for its
+  // own font dialog or message box).
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    mediadb::CloseUnlessStillActive(this, [this] { return busy_; });
   }
 }
 

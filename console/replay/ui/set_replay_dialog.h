@@ -69,7 +69,6 @@ class SetReplayDialog : public QDialog {
   QPushButton* cmdOK;
   QPushButton* cmdCancel;
   QFont chosen_font_;
-  bool was_active_ = false;
   // While its own font dialog or message box is up the dialog stays.
   bool busy_ = false;
 };
