@@ -1,16 +1,16 @@
 #include "console/app/replay_file_commands.h"
 
 #include "console/foundation/privilege.h"
-#include "console/mainwindow/main_texts.h"
+#include "console/foundation/station/main_texts.h"
 #include "console/replay/replay_module.h"
 
 namespace station {
 
 namespace {
 
-using mainwindow::BoxAnswer;
-using mainwindow::BoxButtons;
-using mainwindow::BoxIcon;
+using station::BoxAnswer;
+using station::BoxButtons;
+using station::BoxIcon;
 
 // The number a file read reports when the file ends inside a record.
 constexpr int kInputPastEndOfFile = 62;
@@ -26,12 +26,12 @@ FileDialogSpec BankFileDialog(bool save) {
 
 }  // namespace
 
-ReplayFileCommands::ReplayFileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs,
+ReplayFileCommands::ReplayFileCommands(station::StationParts& parts, FileDialogs& file_dialogs,
                                        replay::ReplayModule& module)
     : parts_(parts), file_dialogs_(file_dialogs), module_(module) {}
 
 void ReplayFileCommands::Register() {
-  mainwindow::AreaRegistry& registry = parts_.registry;
+  station::AreaRegistry& registry = parts_.registry;
   registry.AddMenuCommand({QStringLiteral("menuFile"), QStringLiteral("menuFileEVSNew"),
                            QStringLiteral("New Replay Banks"), [this] { NewReplayBanks(); }});
   registry.AddMenuCommand({QStringLiteral("menuFile"), QStringLiteral("menuFileEVSOpen"),
@@ -46,7 +46,7 @@ bool ReplayFileCommands::PrivilegeGranted() {
 }
 
 void ReplayFileCommands::Failure(const QString& description, int number) {
-  parts_.dialogs.ShowMessage({mainwindow::StringTableText(240), FailureBoxText(description, number),
+  parts_.dialogs.ShowMessage({station::StringTableText(240), FailureBoxText(description, number),
                               BoxIcon::kCritical, BoxButtons::kOk, BoxAnswer::kOk});
 }
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "console/app/file_commands.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/station_parts.h"
 
 namespace replay {
 class ReplayModule;
@@ -22,7 +22,7 @@ inline const QString kClearAllBanksText =
 
 class ReplayFileCommands {
  public:
-  ReplayFileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs,
+  ReplayFileCommands(station::StationParts& parts, FileDialogs& file_dialogs,
                      replay::ReplayModule& module);
 
   // Adds the three entries to the File menu (menuFileEVSNew, menuFileEVSOpen, menuFileEVSSave).
@@ -36,7 +36,7 @@ class ReplayFileCommands {
   bool PrivilegeGranted();
   void Failure(const QString& description, int number);
 
-  mainwindow::StationParts& parts_;
+  station::StationParts& parts_;
   FileDialogs& file_dialogs_;
   replay::ReplayModule& module_;
 };

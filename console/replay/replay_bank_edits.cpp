@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/replay/replay_bank_file.h"
 #include "console/replay/replay_bank_grids.h"
 #include "console/replay/replay_banks.h"
@@ -43,8 +43,8 @@ ReplayBankEdits::ReplayBankEdits(ReplayContext& context, ReplayBankGrids& grids,
 
 bool ReplayBankEdits::CheckBankOwnership() {
   if (c_.state.ShownConsole == kLocalConsole) return true;
-  c_.dialogs.ShowMessage({kNotYourBanksTitle, kNotYourBanksText, mainwindow::BoxIcon::kInformation,
-                          mainwindow::BoxButtons::kOk, mainwindow::BoxAnswer::kOk});
+  c_.dialogs.ShowMessage({kNotYourBanksTitle, kNotYourBanksText, station::BoxIcon::kInformation,
+                          station::BoxButtons::kOk, station::BoxAnswer::kOk});
   return false;
 }
 

@@ -19,10 +19,10 @@ struct SettingsStore;
 namespace platform {
 class Clock;
 }
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 struct ProgramTables;
-}  // namespace mainwindow
+}  // namespace station
 namespace serverlink {
 class ServerLink;
 class ReplyHandlers;
@@ -90,11 +90,11 @@ struct ReplayContext {
   serverlink::ServerLink& link;
   const serverlink::ReplyHandlers& replies;
   serverlink::WindowBindings& bindings;
-  mainwindow::ProgramTables& tables;
+  station::ProgramTables& tables;
   ReplayChannelSender& sender;
   ReplayBanks& banks;
   ReplayWindowState& state;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   serverlink::OperatorPrompt& prompt;
   const serverlink::ChannelDialogOpeners& openers;
   ReplayServices services;

@@ -2,10 +2,10 @@
 
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/entry_filters.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
 #include "console/replay/replay_texts.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_view_sink.h"
@@ -18,9 +18,9 @@ namespace replay {
 
 namespace {
 
-using mainwindow::BoxAnswer;
-using mainwindow::BoxButtons;
-using mainwindow::BoxIcon;
+using station::BoxAnswer;
+using station::BoxButtons;
+using station::BoxIcon;
 
 // The tag of the conjoin field query after a trim; its reply offers to load the conjoined clip.
 constexpr int kConjoinQueryTag = 12;
@@ -208,7 +208,7 @@ void ReplayMenu::SegmentWindow(int channel) {
   // channel is left waiting for the next one.
   if (!c_.openers.segment_window) return;
   const int number =
-      mainwindow::NextFreeSlot(c_.tables.SegmentWindowOpen.data(), mainwindow::kMultiWindowSlots);
+      station::NextFreeSlot(c_.tables.SegmentWindowOpen.data(), station::kMultiWindowSlots);
   if (number == 0) return;
   c_.tables.SegmentWindowOpen[static_cast<std::size_t>(number)] = -1;
   c_.openers.segment_window(number, channel);

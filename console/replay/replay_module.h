@@ -40,8 +40,8 @@ class ReplayModule : public serverlink::ChannelViewSink {
     serverlink::ServerLink& link;
     const serverlink::ReplyHandlers& replies;
     serverlink::WindowBindings& bindings;
-    mainwindow::ProgramTables& tables;
-    mainwindow::OperatorDialogs& dialogs;
+    station::ProgramTables& tables;
+    station::OperatorDialogs& dialogs;
     serverlink::OperatorPrompt& prompt;
     const serverlink::ChannelDialogOpeners& openers;
     rundown::ReplayChangeMarks& marks;

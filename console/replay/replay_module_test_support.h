@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/replay/replay_module.h"
 #include "console/replay/replay_test_support.h"
 #include "console/rundown/replay_change_marks.h"
@@ -60,15 +60,15 @@ class RecordingSender : public ReplayChannelSender {
   std::vector<int> tags;
 };
 
-class RecordingDialogs : public mainwindow::OperatorDialogs {
+class RecordingDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)> continuation) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)> continuation) override {
     shown.push_back(desc);
     if (continuation) continuation(answer);
   }
-  std::vector<mainwindow::MessageSpec> shown;
-  mainwindow::BoxAnswer answer = mainwindow::BoxAnswer::kOk;
+  std::vector<station::MessageSpec> shown;
+  station::BoxAnswer answer = station::BoxAnswer::kOk;
 };
 
 class RecordingPrompt : public serverlink::OperatorPrompt {
@@ -204,7 +204,7 @@ class ReplayModuleTest : public ::testing::Test {
   serverlink::ServerLink link_;
   serverlink::ChannelViewSink views_;
   serverlink::ReplyHandlers replies_;
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   RecordingDialogs dialogs_;
   RecordingPrompt prompt_;
   serverlink::ChannelDialogOpeners openers_;

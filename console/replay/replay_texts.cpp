@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "console/mainwindow/main_texts.h"
+#include "console/foundation/station/main_texts.h"
 
 namespace replay {
 
@@ -57,7 +57,7 @@ const std::map<int, QString>& Texts() {
 
 QString ReplayStringText(int number) {
   const auto it = Texts().find(number);
-  return it != Texts().end() ? it->second : mainwindow::StringTableText(number);
+  return it != Texts().end() ? it->second : station::StringTableText(number);
 }
 
 }  // namespace replay

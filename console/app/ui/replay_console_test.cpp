@@ -19,12 +19,12 @@
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
+#include "console/app/wiring/ui/replay_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/replay/replay_bank_file.h"
 #include "console/replay/replay_module.h"
-#include "console/replay/ui/replay_station.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -86,7 +86,7 @@ class ReplayConsoleTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
   }
-  std::unique_ptr<Console> Make(const QString& root, mainwindow::PortPlan ports) {
+  std::unique_ptr<Console> Make(const QString& root, station::PortPlan ports) {
     StationOptions options;
     options.data_root = root;
     options.ports = ports;
@@ -107,7 +107,7 @@ class ReplayConsoleTest : public ::testing::Test {
     Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection() + extra);
-    auto console = Make(dir_.path(), mainwindow::PortPlan::FreePorts());
+    auto console = Make(dir_.path(), station::PortPlan::FreePorts());
     EXPECT_TRUE(console->Start());
     console->main_window().show();
     LogInOperator(*console);
@@ -254,7 +254,7 @@ TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
   Write(ini,
         "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n"
         "[Replay_Settings]\r\nIngest_Server_1=3\r\nRemote_IP_2= 10.0.0.2 \r\nFont_Bold=Yes\r\n");
-  auto console = Make(dir_.path(), mainwindow::PortPlan::FreePorts());
+  auto console = Make(dir_.path(), station::PortPlan::FreePorts());
   ASSERT_TRUE(console->Start());
   MainWindow& w = console->main_window();
   w.show();
@@ -268,7 +268,7 @@ TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
   EXPECT_TRUE(entry->isEnabled());
   entry->trigger();
   auto* dialog =
-      qobject_cast<QDialog*>(console->station().registry().Instance(mainwindow::form::kSetReplay));
+      qobject_cast<QDialog*>(console->station().registry().Instance(station::form::kSetReplay));
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Replay Settings"));
   auto* ingest = dialog->findChild<QComboBox*>(QStringLiteral("cmbIngest_1"));
@@ -327,7 +327,7 @@ class TwoConsolesTest : public ReplayConsoleTest {
     Write(root.filePath(QStringLiteral("Cadmere.INI")),
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection(QStringLiteral("127.0.0.1")) + extra);
-    mainwindow::PortPlan ports = mainwindow::PortPlan::FreePorts();
+    station::PortPlan ports = station::PortPlan::FreePorts();
     ports.playlist_server = own;
     ports.replay_peer = peer;
     auto console = Make(root.path(), ports);
@@ -439,7 +439,7 @@ TEST_F(ReplayConsoleTest, BanksOfASecondConsoleProgram) {
   Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
         "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n" +
             ReplaySection(QStringLiteral("127.0.0.59")));
-  mainwindow::PortPlan ports = mainwindow::PortPlan::FreePorts();
+  station::PortPlan ports = station::PortPlan::FreePorts();
   ports.replay_peer = 790;
   auto console = Make(dir_.path(), ports);
   ASSERT_TRUE(console->Start());
