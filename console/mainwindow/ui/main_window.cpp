@@ -169,7 +169,11 @@ MainWindow::MainWindow(QWidget* parent)
   RefreshEnabledEntries();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The windows inside go first, while the pictures they paint with still stand: a window
+  // that loses the activation as its neighbours go repaints itself.
+  delete mdi_area_;
+}
 
 QAction* MainWindow::AddAction(QMenu* menu, const QString& name, int index,
                                const QString& caption) {
@@ -693,12 +697,22 @@ QObject* MainWindow::OpenWindowAs(const QString& form, int slot, BringUp bring_u
   auto* window = qobject_cast<QWidget*>(opened.window);
   if (window == nullptr) return opened.window;
   if (opened.created && registry.IsMdiChild(form)) {
+    // A form places and sizes itself as it loads; its frame takes that place and size (the
+    // form's size is the outer one). A frame left to itself would size from the size hint,
+    // which forms laid out by coordinates do not have, and open as a bare title bar.
+    const QRect loaded = window->geometry();
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const bool placed = window->testAttribute(Qt::WA_Moved);
     QMdiSubWindow* sub = mdi_area_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (sized) sub->resize(loaded.size().expandedTo(sub->minimumSizeHint()));
+    if (placed) sub->move(loaded.topLeft());
     // A window that closes itself takes its frame with it.
     connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
   }
   QWidget* frame = Frame(window);
+  // A form made ahead of its first showing may have hidden itself; it shows with its frame.
+  if (frame != window) window->show();
   if (frame->isMinimized() && !opened.created) {
     if (bring_up == BringUp::kNormalIfMinimised) frame->showNormal();
     if (bring_up == BringUp::kMaximiseIfMinimised) frame->showMaximized();
