@@ -5,6 +5,7 @@
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/startup_splash_window.h"
 #include "console/mainwindow/startup_steps.h"
 #include "console/mediadb/ui/mediadb_station.h"
@@ -23,6 +24,10 @@ namespace station {
 
 Console::Console(StationOptions options) : main_window_(new mainwindow::MainWindow) {
   mainwindow::MainWindow& w = *main_window_;
+  // The forms' fonts by their own names, drawn with the installed stand-ins.
+  foundation::InstallFontStandIns();
+  QApplication::setFont(
+      foundation::SystemFont(foundation::kFormFontName, foundation::kFormFontPoints));
   station_ = std::make_unique<Station>(std::move(options), StationUi{w, w, w, w, w});
   file_dialogs_ = std::make_unique<QtFileDialogs>(main_window_.get());
   file_commands_ = std::make_unique<FileCommands>(station_->parts(), *file_dialogs_);
