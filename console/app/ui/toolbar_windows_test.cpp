@@ -1,11 +1,14 @@
 // The windows the toolbar opens, as the operator sees them inside the main window.
 
+#include <gtest/gtest.h>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <cmath>
 
-#include "console/app/ui/console_fixture_test_support.h"
+#include "console/app/ui/console_tour_test_support.h"
 #include "console/mainwindow/area_registry.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
@@ -19,11 +22,12 @@ QWidget* Frame(QWidget* window) {
   return window != nullptr ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
 }
 
-using ToolbarWindowsTest = SimulatorConsoleTest;
-
-TEST_F(ToolbarWindowsTest, ServerRundownAndBrowserOpenAtTheirSizeWithTheirContents) {
-  mainwindow::MainWindow& w = main_window();
-  mainwindow::AreaRegistry& registry = console_->station().registry();
+TEST(ToolbarWindowsTest, ServerRundownAndBrowserOpenAtTheirSizeWithTheirContents) {
+  QTemporaryDir dir;
+  ConsoleOnSimulator on_sim(dir.path(), mainwindow::PortPlan::FreePorts());
+  ASSERT_TRUE(on_sim.StartAndLogIn()) << on_sim.error().toStdString();
+  mainwindow::MainWindow& w = on_sim.main_window();
+  mainwindow::AreaRegistry& registry = on_sim.registry();
   w.ClickToolbar(1);   // SRV
   w.ClickToolbar(11);  // PL1
   w.ClickToolbar(7);   // ARK

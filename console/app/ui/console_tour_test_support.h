@@ -1,0 +1,147 @@
+#pragma once
+
+// The composed console as an operator first meets it, for widget tests and the screenshot
+// program: the video-server simulator on the loopback address with a few clips, a settings
+// file that points four channels at it, the first administrator entered and logged in. Then a
+// tour of every window the console registers, opened through its opener as the toolbar and
+// menus open it.
+
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "console/app/ui/console.h"
+#include "console/foundation/ui/login_window.h"
+#include "console/mainwindow/area_registry.h"
+#include "console/rundown/rundown_event.h"
+#include "console/rundown/rundown_store.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+
+class ConsoleOnSimulator {
+ public:
+  // Writes the settings file into `data_root`; `ports` as the test or program needs them.
+  ConsoleOnSimulator(const QString& data_root, mainwindow::PortPlan ports) {
+    if (!sim_.bound() || !sim_.RunScript(testing_peers::SimulatorDemoScript())) {
+      error_ = QStringLiteral("the simulator did not start");
+      return;
+    }
+    if (!testing_peers::WriteSimulatorSettings(data_root + QStringLiteral("/Cadmere.INI"),
+                                               QStringLiteral("127.0.0.1"), sim_.port(), 4)) {
+      error_ = QStringLiteral("cannot write the settings file");
+      return;
+    }
+    StationOptions options;
+    options.data_root = data_root;
+    options.program_dir = data_root;
+    options.ports = ports;
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    console_ = std::make_unique<Console>(options);
+  }
+
+  // Starts, shows the main window at `size`, enters the first administrator and logs in.
+  bool StartAndLogIn(QSize size = {1600, 1000}) {
+    if (console_ == nullptr) return false;
+    if (!console_->Start()) return Fail(QStringLiteral("the console did not start"));
+    mainwindow::MainWindow& w = console_->main_window();
+    w.resize(size);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return Fail(QStringLiteral("no main window"));
+    auto* first = FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"));
+    if (first == nullptr) return Fail(QStringLiteral("no first-administrator dialog"));
+    first->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
+    first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
+    first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
+    first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    w.ClickToolbar(9);
+    foundation::LoginWindow* login = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 3000)) {
+      return Fail(QStringLiteral("no login window"));
+    }
+    login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
+    login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("s3cret"));
+    login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    if (!QTest::qWaitFor([&] { return FindVisible<foundation::LoginWindow>(&w) == nullptr; },
+                         3000)) {
+      return Fail(QStringLiteral("the login did not close"));
+    }
+    return true;
+  }
+
+  // Playlist 1 with the simulator's clips, one row each.
+  void FillPlaylistOne() {
+    rundown::RundownStore& rows = console_->station().rundowns();
+    const QStringList ids = {QStringLiteral("NEWS0001"), QStringLiteral("NEWS0002"),
+                             QStringLiteral("SPORT001"), QStringLiteral("WEATHER1")};
+    const QStringList titles = {QStringLiteral("Fire downtown"), QStringLiteral("Council vote"),
+                                QStringLiteral("Cup final"), QStringLiteral("Weather map")};
+    for (int r = 1; r <= ids.size(); ++r) {
+      rundown::RundownEvent& e = rows.Event(1, r);
+      e = rundown::NewRundownEvent(QDate::currentDate());
+      e.Device = rundown::kDeviceServer;
+      e.Panel = 1;
+      e.Id = rundown::FixedText(ids[r - 1], rundown::kIdWidth);
+      e.Title = rundown::FixedText(titles[r - 1], rundown::kTitleWidth);
+    }
+    if (mainwindow::RundownWindowEffects* effects =
+            console_->station().registry().rundown_window_effects()) {
+      effects->RefreshGrid(1, true);
+    }
+  }
+
+  Console& console() { return *console_; }
+  mainwindow::MainWindow& main_window() { return console_->main_window(); }
+  mainwindow::AreaRegistry& registry() { return console_->station().registry(); }
+  testing_peers::VideoServerSim& sim() { return sim_; }
+  const QString& error() const { return error_; }
+
+  // Every form the console registers, in name order.
+  QStringList Forms() { return registry().Forms(); }
+
+  // Opens a form as the toolbar and menus do (the first slot of a multi-instance form, playlist
+  // 1 of the rundown windows) and lets it settle; its window, or nullptr.
+  QWidget* Open(const QString& form) {
+    QObject* opened = main_window().OpenWindow(form, form == mainwindow::form::kRundown ? 1 : 0);
+    auto* window = qobject_cast<QWidget*>(opened);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QTest::qWait(50);
+    return window;
+  }
+
+  // The frame the operator sees: the MDI frame of a child window, else the window itself.
+  static QWidget* Frame(QWidget* window) {
+    if (window == nullptr) return nullptr;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
+    return window;
+  }
+
+  template <typename T>
+  static T* FindVisible(QWidget* root, const QString& name = {}) {
+    for (T* w : root->findChildren<T*>(name)) {
+      if (w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+
+ private:
+  bool Fail(const QString& what) {
+    error_ = what;
+    return false;
+  }
+
+  testing_peers::VideoServerSim sim_;
+  std::unique_ptr<Console> console_;
+  QString error_;
+};
+
+}  // namespace station
