@@ -186,7 +186,8 @@ QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* par
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setAutoRaise(false);
   b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumSize(34, 22);
+  // Wide enough for the longest caption ("LOOP", "STOP") in the form font.
+  b->setMinimumSize(38, 22);
   return b;
 }
 
