@@ -1,8 +1,9 @@
 // VortanScreens: pictures of the console as the operator sees it, for looking at before a window
 // is called done. Composes the console against the simulator (on free ports, with its data in a
 // temporary folder), enters the first administrator, logs in, opens every registered window in
-// turn through its opener and writes one PNG per window into DIR, then one of the main window
-// with the server channel window, playlist 1's rundown window and the catalogue browser open.
+// turn through its opener, and the channel dialogs through theirs, and writes one PNG per
+// window into DIR, then one of the main window with the server channel window, playlist 1's
+// rundown window and the catalogue browser open.
 //
 //   VortanScreens DIR     (scripts/screens runs it under a virtual display)
 
@@ -65,6 +66,19 @@ int main(int argc, char* argv[]) {
     if (!Save(station::ConsoleOnSimulator::Frame(window), dir.filePath(form + ".png"))) ++failures;
     // Dialogs close again, so the next picture shows only its own window.
     if (station::ConsoleOnSimulator::Frame(window) == window && window->isWindow()) window->close();
+    QTest::qWait(50);
+  }
+  for (const auto& [name, open] : on_sim.ChannelDialogs()) {
+    QWidget* dialog = on_sim.OpenThrough(open);
+    if (dialog == nullptr) {
+      std::fprintf(stderr, "%s: nothing opened\n", qPrintable(name));
+      ++failures;
+      continue;
+    }
+    if (!Save(station::ConsoleOnSimulator::Frame(dialog), dir.filePath(name + ".png"))) {
+      ++failures;
+    }
+    station::ConsoleOnSimulator::Frame(dialog)->close();
     QTest::qWait(50);
   }
   for (const QString& form :

@@ -83,6 +83,7 @@ void Console::InstallAreas() {
       };
     }
   }
+  channel_dialogs_ = link_area.openers;
   devices::RegisterWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
   if (link_area.bank_marks != nullptr) {

@@ -13,6 +13,10 @@
 #include "console/foundation/ui/foundation_station.h"
 #include "console/mainwindow/ui/main_window.h"
 
+namespace serverlink {
+struct ChannelDialogOpeners;
+}
+
 namespace station {
 
 class Console : public QObject {
@@ -29,6 +33,9 @@ class Console : public QObject {
   Station& station() { return *station_; }
   FileCommands& file_commands() { return *file_commands_; }
   ExitDialogue& exit_dialogue() { return *exit_dialogue_; }
+  // The channel dialogs' openers (load, add, information, sub-clip, ...); nullptr until the
+  // server link's area is installed.
+  serverlink::ChannelDialogOpeners* channel_dialogs() const { return channel_dialogs_; }
 
  private:
   // Each area's windows and operations join the console here, once their area offers them.
@@ -40,6 +47,7 @@ class Console : public QObject {
   std::unique_ptr<FileCommands> file_commands_;
   std::unique_ptr<ExitDialogue> exit_dialogue_;
   foundation::FoundationWiring foundation_;
+  serverlink::ChannelDialogOpeners* channel_dialogs_ = nullptr;
 };
 
 }  // namespace station

@@ -13,13 +13,18 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "console/app/ui/console.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/mainwindow/area_registry.h"
 #include "console/rundown/rundown_event.h"
 #include "console/rundown/rundown_store.h"
+#include "console/serverlink/area/channel_dialogs.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -116,6 +121,57 @@ class ConsoleOnSimulator {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     QTest::qWait(50);
     return window;
+  }
+
+  // The channel dialogs, by form, each opened through its opener for channel 1 and the
+  // simulator's first clip. Openers an area has not filled are left out.
+  std::vector<std::pair<QString, std::function<void()>>> ChannelDialogs() {
+    std::vector<std::pair<QString, std::function<void()>>> dialogs;
+    serverlink::ChannelDialogOpeners* o = console_->channel_dialogs();
+    if (o == nullptr) return dialogs;
+    const QString id = QStringLiteral("NEWS0001");
+    if (o->load_id) dialogs.push_back({QStringLiteral("frmLoadID"), [o] { o->load_id(1); }});
+    if (o->add_id) dialogs.push_back({QStringLiteral("frmAddID"), [o] { o->add_id(1); }});
+    if (o->id_information) {
+      dialogs.push_back({QStringLiteral("frmSpotInfo"), [o, id] { o->id_information(id, id); }});
+    }
+    if (o->sub_clip) {
+      dialogs.push_back({QStringLiteral("frmSubClip"), [o, id] {
+                           o->sub_clip(QStringLiteral("10:00:01;00"), QStringLiteral("10:00:05;00"),
+                                       1, id);
+                         }});
+    }
+    if (o->re_stripe) dialogs.push_back({QStringLiteral("frmReStripe"), [o] { o->re_stripe(1); }});
+    return dialogs;
+  }
+
+  // Runs an opener and gives the window it showed (a new top-level window or MDI child).
+  QWidget* OpenThrough(const std::function<void()>& opener) {
+    const std::set<QWidget*> before = ShownWindows();
+    opener();
+    QWidget* opened = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : ShownWindows()) {
+            if (before.count(w) == 0) opened = w;
+          }
+          return opened != nullptr;
+        },
+        3000);
+    QTest::qWait(50);
+    return opened;
+  }
+
+  // Top-level windows and MDI children shown now.
+  std::set<QWidget*> ShownWindows() {
+    std::set<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible()) shown.insert(w);
+    }
+    for (QMdiSubWindow* sub : main_window().findChildren<QMdiSubWindow*>()) {
+      if (sub->isVisible() && sub->widget() != nullptr) shown.insert(sub->widget());
+    }
+    return shown;
   }
 
   // The frame the operator sees: the MDI frame of a child window, else the window itself.

@@ -191,46 +191,78 @@ std::vector<Cut> CutTexts(QWidget* window) {
   return cuts;
 }
 
-TEST(WindowTextsTest, EveryRegisteredWindowOpensAtItsSizeWithItsTextsWhole) {
-  ASSERT_DOUBLE_EQ(QApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
-  QTemporaryDir dir;
-  ConsoleOnSimulator on_sim(dir.path(), mainwindow::PortPlan::FreePorts());
-  ASSERT_TRUE(on_sim.StartAndLogIn()) << on_sim.error().toStdString();
-  on_sim.FillPlaylistOne();
-  // The channels come on line and the catalogue fills.
-  QTest::qWait(1000);
+// Checks one opened window or dialog as the operator first sees it; `known_seen` collects the
+// table's cuts that were met.
+void CheckWindow(const QString& form, QWidget* window, std::set<QString>& known_seen) {
+  ASSERT_NE(window, nullptr) << "nothing opened";
+  QWidget* frame = ConsoleOnSimulator::Frame(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(frame->isVisible());
+  // Never a bare title bar, never below its own minimum.
+  EXPECT_GE(window->width(), std::max(window->minimumWidth(), 40));
+  EXPECT_GE(window->height(), std::max(window->minimumHeight(), 40));
+  if (auto size = FormSizes().find(form); size != FormSizes().end()) {
+    EXPECT_NEAR(frame->width(), Pixels(size->second.width()), 3);
+    EXPECT_NEAR(frame->height(), Pixels(size->second.height()), 3);
+  }
+  std::set<QString> reported;
+  for (const Cut& cut : CutTexts(window)) {
+    const QString key = form + u'/' + cut.widget;
+    if (KnownCuts().count(key) != 0) {
+      known_seen.insert(key);
+      continue;
+    }
+    if (!reported.insert(key + cut.text).second) continue;
+    ADD_FAILURE() << key.toStdString() << ": \"" << cut.text.toStdString() << "\" needs "
+                  << cut.needed << " px, has " << cut.available;
+  }
+}
 
-  const QStringList forms = on_sim.Forms();
+class WindowTextsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_DOUBLE_EQ(QApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
+    on_sim_ = std::make_unique<ConsoleOnSimulator>(dir_.path(), mainwindow::PortPlan::FreePorts());
+    ASSERT_TRUE(on_sim_->StartAndLogIn()) << on_sim_->error().toStdString();
+    on_sim_->FillPlaylistOne();
+    // The channels come on line and the catalogue fills.
+    QTest::qWait(1000);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<ConsoleOnSimulator> on_sim_;
+};
+
+TEST_F(WindowTextsTest, EveryRegisteredWindowOpensAtItsSizeWithItsTextsWhole) {
+  const QStringList forms = on_sim_->Forms();
   ASSERT_FALSE(forms.isEmpty());
   std::set<QString> known_seen;
   for (const QString& form : forms) {
     SCOPED_TRACE(form.toStdString());
-    QWidget* window = on_sim.Open(form);
-    ASSERT_NE(window, nullptr) << "nothing opened";
-    QWidget* frame = ConsoleOnSimulator::Frame(window);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(frame->isVisible());
-    // Never a bare title bar, never below its own minimum.
-    EXPECT_GE(window->width(), std::max(window->minimumWidth(), 40));
-    EXPECT_GE(window->height(), std::max(window->minimumHeight(), 40));
-    if (auto size = FormSizes().find(form); size != FormSizes().end()) {
-      EXPECT_NEAR(frame->width(), Pixels(size->second.width()), 3);
-      EXPECT_NEAR(frame->height(), Pixels(size->second.height()), 3);
+    QWidget* window = on_sim_->Open(form);
+    CheckWindow(form, window, known_seen);
+    if (window != nullptr && ConsoleOnSimulator::Frame(window) == window && window->isWindow()) {
+      window->close();
     }
-    for (const Cut& cut : CutTexts(window)) {
-      const QString key = form + u'/' + cut.widget;
-      if (KnownCuts().count(key) != 0) {
-        known_seen.insert(key);
-        continue;
-      }
-      ADD_FAILURE() << key.toStdString() << ": \"" << cut.text.toStdString() << "\" needs "
-                    << cut.needed << " px, has " << cut.available;
-    }
-    if (frame == window && window->isWindow()) window->close();
   }
   // A cut that was mended leaves the table.
   for (const auto& [key, reason] : KnownCuts()) {
+    if (key.startsWith(u"dialog:")) continue;
     EXPECT_EQ(known_seen.count(key), 1u) << key.toStdString() << " is whole now";
+  }
+}
+
+// The channel dialogs, opened through their openers for channel 1 and the simulator's clip.
+TEST_F(WindowTextsTest, ChannelDialogsOpenWithTheirTextsWhole) {
+  const auto dialogs = on_sim_->ChannelDialogs();
+  ASSERT_FALSE(dialogs.empty());
+  std::set<QString> known_seen;
+  for (const auto& [name, open] : dialogs) {
+    SCOPED_TRACE(name.toStdString());
+    QWidget* dialog = on_sim_->OpenThrough(open);
+    CheckWindow(QStringLiteral("dialog:") + name, dialog, known_seen);
+    if (dialog != nullptr) ConsoleOnSimulator::Frame(dialog)->close();
+    QTest::qWait(50);
   }
 }
 
