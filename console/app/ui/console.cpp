@@ -28,6 +28,8 @@ Console::Console(StationOptions options) : main_window_(new mainwindow::MainWind
   foundation::InstallFontStandIns();
   QApplication::setFont(
       foundation::SystemFont(foundation::kFormFontName, foundation::kFormFontPoints));
+  // Dialogs without a picture of their own show the console's.
+  QApplication::setWindowIcon(w.windowIcon());
   station_ = std::make_unique<Station>(std::move(options), StationUi{w, w, w, w, w});
   file_dialogs_ = std::make_unique<QtFileDialogs>(main_window_.get());
   file_commands_ = std::make_unique<FileCommands>(station_->parts(), *file_dialogs_);

@@ -65,6 +65,11 @@ TEST(ToolbarWindowsTest, ServerRundownAndBrowserOpenAtTheirSizeWithTheirContents
     EXPECT_GT(browser->gridSB->width(), 0) << how;
   };
   check_browser_laid_out("normal");
+  // Each frame in view inside the main window's area.
+  for (QWidget* window : {server, rundown, static_cast<QWidget*>(browser)}) {
+    EXPECT_TRUE(w.mdi_area()->viewport()->rect().contains(Frame(window)->geometry()))
+        << window->objectName().toStdString();
+  }
 
   // Closed from its title strip and opened again: shown again, whole.
   browser->CloseBrowser();

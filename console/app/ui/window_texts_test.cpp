@@ -237,10 +237,18 @@ TEST_F(WindowTextsTest, EveryRegisteredWindowOpensAtItsSizeWithItsTextsWhole) {
   const QStringList forms = on_sim_->Forms();
   ASSERT_FALSE(forms.isEmpty());
   std::set<QString> known_seen;
+  const QImage console_picture = QApplication::windowIcon().pixmap(32).toImage();
+  ASSERT_FALSE(console_picture.isNull());
   for (const QString& form : forms) {
     SCOPED_TRACE(form.toStdString());
     QWidget* window = on_sim_->Open(form);
     CheckWindow(form, window, known_seen);
+    // Its own picture in its frame: neither the toolkit's (an empty icon) nor the console's.
+    if (window != nullptr) {
+      const QImage picture = ConsoleOnSimulator::Frame(window)->windowIcon().pixmap(32).toImage();
+      EXPECT_FALSE(picture.isNull());
+      EXPECT_NE(picture, console_picture);
+    }
     if (window != nullptr && ConsoleOnSimulator::Frame(window) == window && window->isWindow()) {
       window->close();
     }
