@@ -50,9 +50,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "VortanScreens: %s\n", qPrintable(on_sim.error()));
     return 1;
   }
+  if (!on_sim.WaitForChannels()) std::fprintf(stderr, "VortanScreens: channels off line\n");
   on_sim.FillPlaylistOne();
-  // The channels come on line before the pictures are taken.
-  QTest::qWait(1500);
+  QTest::qWait(200);
 
   const QDir dir(out);
   int failures = 0;

@@ -25,6 +25,7 @@
 #include "console/rundown/rundown_event.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/area/channel_dialogs.h"
+#include "console/serverlink/server_link.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -81,6 +82,22 @@ class ConsoleOnSimulator {
       return Fail(QStringLiteral("the login did not close"));
     }
     return true;
+  }
+
+  // The simulated channels 1..4 on line and their formats known (the channel labels carry
+  // them), as an operator finds them a moment after the login.
+  bool WaitForChannels() {
+    serverlink::ServerLink& link = console_->station().link();
+    const bool online = QTest::qWaitFor(
+        [&] {
+          for (int c = 1; c <= 4; ++c) {
+            if (link.Link(c).Online == 0) return false;
+          }
+          return true;
+        },
+        5000);
+    QTest::qWait(1000);
+    return online;
   }
 
   // Playlist 1 with the simulator's clips, one row each.

@@ -1,19 +1,21 @@
 // Every window the composed console registers, opened through its opener with an administrator
 // logged in against the simulator, as the operator first sees it: shown, at its form's size,
-// and every label, button, check box, header section and grid cell of its first screen showing
-// its whole text. A window registered later is toured without an edit here.
+// and every label, button, check box, list box, header section and grid cell of its first
+// screen showing its whole text. A window registered later is toured without an edit here.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -127,6 +129,20 @@ void CheckButton(const QAbstractButton* button, const QWidget* window, std::vect
   if (needed > available) cuts.push_back({Describe(button, window), text, needed, available});
 }
 
+void CheckCombo(const QComboBox* combo, const QWidget* window, std::vector<Cut>& cuts) {
+  const QString text = combo->currentText();
+  if (text.trimmed().isEmpty() || combo->isEditable()) return;
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.currentText = text;
+  const int available =
+      combo->style()
+          ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+          .width();
+  const int needed = TextWidth(combo->fontMetrics(), text);
+  if (needed > available) cuts.push_back({Describe(combo, window), text, needed, available});
+}
+
 void CheckHeader(const QHeaderView* header, const QWidget* window, std::vector<Cut>& cuts) {
   if (header->orientation() != Qt::Horizontal || header->model() == nullptr) return;
   const QFontMetrics fm(header->font());
@@ -185,6 +201,7 @@ std::vector<Cut> CutTexts(QWidget* window) {
     if (!window->rect().intersects(in_window)) continue;
     if (auto* label = qobject_cast<QLabel*>(w)) CheckLabel(label, window, cuts);
     if (auto* button = qobject_cast<QAbstractButton*>(w)) CheckButton(button, window, cuts);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) CheckCombo(combo, window, cuts);
     if (auto* header = qobject_cast<QHeaderView*>(w)) CheckHeader(header, window, cuts);
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) CheckCells(view, window, cuts);
   }
@@ -224,9 +241,9 @@ class WindowTextsTest : public ::testing::Test {
     ASSERT_DOUBLE_EQ(QApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
     on_sim_ = std::make_unique<ConsoleOnSimulator>(dir_.path(), mainwindow::PortPlan::FreePorts());
     ASSERT_TRUE(on_sim_->StartAndLogIn()) << on_sim_->error().toStdString();
+    ASSERT_TRUE(on_sim_->WaitForChannels());
     on_sim_->FillPlaylistOne();
-    // The channels come on line and the catalogue fills.
-    QTest::qWait(1000);
+    QTest::qWait(200);
   }
 
   QTemporaryDir dir_;

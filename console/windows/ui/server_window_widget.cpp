@@ -218,6 +218,8 @@ void ServerWindowWidget::Build() {
   channels_ = new QComboBox(this);
   channels_->setObjectName(QStringLiteral("cmbZyrk"));
   channels_->setFocusPolicy(Qt::NoFocus);
+  // The strip gives the list the width of its longest channel label ("Zyrk# 32-HD").
+  channels_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   key_lamp_ = new QLabel(this);
   key_lamp_->setFixedSize(12, 12);
   exit_ = MakeButton(QStringLiteral("X"), this);
