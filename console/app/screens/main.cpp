@@ -65,8 +65,7 @@ int main(int argc, char* argv[]) {
     }
     if (!Save(station::ConsoleOnSimulator::Frame(window), dir.filePath(form + ".png"))) ++failures;
     // Dialogs close again, so the next picture shows only its own window.
-    if (station::ConsoleOnSimulator::Frame(window) == window && window->isWindow()) window->close();
-    QTest::qWait(50);
+    station::ConsoleOnSimulator::CloseDialog(window);
   }
   for (const auto& [name, open] : on_sim.ChannelDialogs()) {
     QWidget* dialog = on_sim.OpenThrough(open);

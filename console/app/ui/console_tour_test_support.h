@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -133,11 +134,22 @@ class ConsoleOnSimulator {
   // Opens a form as the toolbar and menus do (the first slot of a multi-instance form, playlist
   // 1 of the rundown windows) and lets it settle; its window, or nullptr.
   QWidget* Open(const QString& form) {
-    QObject* opened = main_window().OpenWindow(form, form == mainwindow::form::kRundown ? 1 : 0);
-    auto* window = qobject_cast<QWidget*>(opened);
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    QTest::qWait(50);
-    return window;
+    // The rundowns' dialogs close when another window takes the activation; the activation of
+    // a window the tour opened a moment before may still be on its way, so such a dialog is
+    // opened once more when it closed at once.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      QObject* opened = main_window().OpenWindow(form, form == mainwindow::form::kRundown ? 1 : 0);
+      QPointer<QWidget> window = qobject_cast<QWidget*>(opened);
+      if (window == nullptr) return nullptr;
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (window != nullptr && window->isWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window.data(), 1000);
+      }
+      QTest::qWait(100);
+      if (window != nullptr && window->isVisible()) return window.data();
+    }
+    return nullptr;
   }
 
   // The channel dialogs, by form, each opened through its opener for channel 1 and the
@@ -189,6 +201,16 @@ class ConsoleOnSimulator {
       if (sub->isVisible() && sub->widget() != nullptr) shown.insert(sub->widget());
     }
     return shown;
+  }
+
+  // Closes a dialog the tour opened and lets the activation settle on the main window before
+  // the next one opens.
+  static void CloseDialog(QWidget* window) {
+    if (window == nullptr || Frame(window) != window || !window->isWindow()) return;
+    QPointer<QWidget> closing = window;
+    window->close();
+    (void)QTest::qWaitFor([&] { return closing == nullptr || !closing->isVisible(); }, 1000);
+    QTest::qWait(50);
   }
 
   // The frame the operator sees: the MDI frame of a child window, else the window itself.

@@ -266,9 +266,7 @@ TEST_F(WindowTextsTest, EveryRegisteredWindowOpensAtItsSizeWithItsTextsWhole) {
       EXPECT_FALSE(picture.isNull());
       EXPECT_NE(picture, console_picture);
     }
-    if (window != nullptr && ConsoleOnSimulator::Frame(window) == window && window->isWindow()) {
-      window->close();
-    }
+    ConsoleOnSimulator::CloseDialog(window);
   }
   // A cut that was mended leaves the table.
   for (const auto& [key, reason] : KnownCuts()) {
