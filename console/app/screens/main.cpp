@@ -41,7 +41,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QTemporaryDir data;
-  station::ConsoleOnSimulator on_sim(data.path(), mainwindow::PortPlan::FreePorts());
+  station::ConsoleOnSimulator on_sim(data.path(), station::PortPlan::FreePorts());
   QSize size(1600, 1000);
   if (QScreen* screen = QApplication::primaryScreen()) {
     size = size.boundedTo(screen->availableSize());
@@ -81,7 +81,7 @@ int main(int argc, char* argv[]) {
     QTest::qWait(50);
   }
   for (const QString& form :
-       {mainwindow::form::kServer, mainwindow::form::kRundown, mainwindow::form::kCatalogue}) {
+       {station::form::kServer, station::form::kRundown, station::form::kCatalogue}) {
     on_sim.Open(form);
   }
   on_sim.FillPlaylistOne();

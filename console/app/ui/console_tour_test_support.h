@@ -22,7 +22,7 @@
 
 #include "console/app/ui/console.h"
 #include "console/foundation/ui/login_window.h"
-#include "console/mainwindow/area_registry.h"
+#include "console/foundation/station/area_registry.h"
 #include "console/rundown/rundown_event.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/area/channel_dialogs.h"
@@ -35,7 +35,7 @@ namespace station {
 class ConsoleOnSimulator {
  public:
   // Writes the settings file into `data_root`; `ports` as the test or program needs them.
-  ConsoleOnSimulator(const QString& data_root, mainwindow::PortPlan ports) {
+  ConsoleOnSimulator(const QString& data_root, station::PortPlan ports) {
     if (!sim_.bound() || !sim_.RunScript(testing_peers::SimulatorDemoScript())) {
       error_ = QStringLiteral("the simulator did not start");
       return;
@@ -116,7 +116,7 @@ class ConsoleOnSimulator {
       e.Id = rundown::FixedText(ids[r - 1], rundown::kIdWidth);
       e.Title = rundown::FixedText(titles[r - 1], rundown::kTitleWidth);
     }
-    if (mainwindow::RundownWindowEffects* effects =
+    if (station::RundownWindowEffects* effects =
             console_->station().registry().rundown_window_effects()) {
       effects->RefreshGrid(1, true);
     }
@@ -124,7 +124,7 @@ class ConsoleOnSimulator {
 
   Console& console() { return *console_; }
   mainwindow::MainWindow& main_window() { return console_->main_window(); }
-  mainwindow::AreaRegistry& registry() { return console_->station().registry(); }
+  station::AreaRegistry& registry() { return console_->station().registry(); }
   testing_peers::VideoServerSim& sim() { return sim_; }
   const QString& error() const { return error_; }
 
@@ -138,7 +138,7 @@ class ConsoleOnSimulator {
     // a window the tour opened a moment before may still be on its way, so such a dialog is
     // opened once more when it closed at once.
     for (int attempt = 0; attempt < 3; ++attempt) {
-      QObject* opened = main_window().OpenWindow(form, form == mainwindow::form::kRundown ? 1 : 0);
+      QObject* opened = main_window().OpenWindow(form, form == station::form::kRundown ? 1 : 0);
       QPointer<QWidget> window = qobject_cast<QWidget*>(opened);
       if (window == nullptr) return nullptr;
       for (int i = 0; i < 5; ++i) QApplication::processEvents();

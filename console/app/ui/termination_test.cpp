@@ -13,7 +13,7 @@
 #include <csignal>
 #include <set>
 
-#include "console/mainwindow/single_instance.h"
+#include "console/foundation/station/single_instance.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -61,7 +61,7 @@ TEST(TerminationTest, SigtermRunsTheCloseBoxPathAndASecondOneEndsTheConsoleClean
   console.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   console.start(program, {QStringLiteral("--data"), data.path()});
   ASSERT_TRUE(console.waitForStarted(5000));
-  const QString lock_path = data.filePath(QString::fromUtf16(mainwindow::kInstanceLockFileName));
+  const QString lock_path = data.filePath(QString::fromUtf16(station::kInstanceLockFileName));
   QLockFile probe(lock_path);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

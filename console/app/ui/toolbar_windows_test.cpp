@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "console/app/ui/console_tour_test_support.h"
-#include "console/mainwindow/area_registry.h"
+#include "console/foundation/station/area_registry.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
 
@@ -24,19 +24,19 @@ QWidget* Frame(QWidget* window) {
 
 TEST(ToolbarWindowsTest, ServerRundownAndBrowserOpenAtTheirSizeWithTheirContents) {
   QTemporaryDir dir;
-  ConsoleOnSimulator on_sim(dir.path(), mainwindow::PortPlan::FreePorts());
+  ConsoleOnSimulator on_sim(dir.path(), station::PortPlan::FreePorts());
   ASSERT_TRUE(on_sim.StartAndLogIn()) << on_sim.error().toStdString();
   mainwindow::MainWindow& w = on_sim.main_window();
-  mainwindow::AreaRegistry& registry = on_sim.registry();
+  station::AreaRegistry& registry = on_sim.registry();
   w.ClickToolbar(1);   // SRV
   w.ClickToolbar(11);  // PL1
   w.ClickToolbar(7);   // ARK
   QApplication::processEvents();
 
-  auto* server = qobject_cast<QWidget*>(registry.Instance(mainwindow::form::kServer, 1));
-  auto* rundown = qobject_cast<QWidget*>(registry.Instance(mainwindow::form::kRundown, 1));
+  auto* server = qobject_cast<QWidget*>(registry.Instance(station::form::kServer, 1));
+  auto* rundown = qobject_cast<QWidget*>(registry.Instance(station::form::kRundown, 1));
   auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
-      registry.Instance(mainwindow::form::kCatalogue, 1));
+      registry.Instance(station::form::kCatalogue, 1));
   for (QWidget* window : {server, rundown, static_cast<QWidget*>(browser)}) {
     ASSERT_NE(window, nullptr);
     ASSERT_NE(Frame(window), nullptr) << window->objectName().toStdString();

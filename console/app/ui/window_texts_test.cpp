@@ -36,8 +36,8 @@ int Pixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 // frameless one. Forms whose size the forms do not state are checked for showing whole only.
 const std::map<QString, QSize>& FormSizes() {
   static const std::map<QString, QSize> kSizes = {
-      {mainwindow::form::kRundown, {17100, 10960}},
-      {mainwindow::form::kCatalogue, {mediadb::kBrowserClientWidth, mediadb::kBrowserClientHeight}},
+      {station::form::kRundown, {17100, 10960}},
+      {station::form::kCatalogue, {mediadb::kBrowserClientWidth, mediadb::kBrowserClientHeight}},
   };
   return kSizes;
 }
@@ -239,7 +239,7 @@ class WindowTextsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_DOUBLE_EQ(QApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
-    on_sim_ = std::make_unique<ConsoleOnSimulator>(dir_.path(), mainwindow::PortPlan::FreePorts());
+    on_sim_ = std::make_unique<ConsoleOnSimulator>(dir_.path(), station::PortPlan::FreePorts());
     ASSERT_TRUE(on_sim_->StartAndLogIn()) << on_sim_->error().toStdString();
     ASSERT_TRUE(on_sim_->WaitForChannels());
     on_sim_->FillPlaylistOne();
