@@ -6,17 +6,15 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <cmath>
 
 #include "console/app/ui/console_tour_test_support.h"
 #include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/ui/twips.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
 
 namespace station {
 namespace {
-
-int Pixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
 QWidget* Frame(QWidget* window) {
   return window != nullptr ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
@@ -46,13 +44,13 @@ TEST(ToolbarWindowsTest, ServerRundownAndBrowserOpenAtTheirSizeWithTheirContents
     EXPECT_GT(Frame(window)->width(), 250) << window->objectName().toStdString();
   }
   // The rundown window's frame takes its form's outer size and place.
-  EXPECT_NEAR(Frame(rundown)->width(), Pixels(17100), 2);
-  EXPECT_NEAR(Frame(rundown)->height(), Pixels(10960), 2);
-  EXPECT_NEAR(Frame(rundown)->x(), Pixels(100), 2);
+  EXPECT_NEAR(Frame(rundown)->width(), Twips(17100), 2);
+  EXPECT_NEAR(Frame(rundown)->height(), Twips(10960), 2);
+  EXPECT_NEAR(Frame(rundown)->x(), Twips(100), 2);
   // The frameless browser: its client size, the tree, grid, scroll bar and status strip shown,
   // the grid right of the tree.
-  EXPECT_NEAR(browser->width(), Pixels(mediadb::kBrowserClientWidth), 2);
-  EXPECT_NEAR(browser->height(), Pixels(mediadb::kBrowserClientHeight), 2);
+  EXPECT_NEAR(browser->width(), Twips(mediadb::kBrowserClientWidth), 2);
+  EXPECT_NEAR(browser->height(), Twips(mediadb::kBrowserClientHeight), 2);
   auto check_browser_laid_out = [&](const char* how) {
     for (QWidget* part :
          {static_cast<QWidget*>(browser->picFORM), static_cast<QWidget*>(browser->treeView),

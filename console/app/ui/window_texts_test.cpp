@@ -20,17 +20,15 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
-#include <cmath>
 #include <map>
 #include <set>
 
 #include "console/app/ui/console_tour_test_support.h"
+#include "console/foundation/station/ui/twips.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 
 namespace station {
 namespace {
-
-int Pixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
 // Sizes the forms give, in twips: the outer size of a framed child window, the client size of a
 // frameless one. Forms whose size the forms do not state are checked for showing whole only.
@@ -219,8 +217,8 @@ void CheckWindow(const QString& form, QWidget* window, std::set<QString>& known_
   EXPECT_GE(window->width(), std::max(window->minimumWidth(), 40));
   EXPECT_GE(window->height(), std::max(window->minimumHeight(), 40));
   if (auto size = FormSizes().find(form); size != FormSizes().end()) {
-    EXPECT_NEAR(frame->width(), Pixels(size->second.width()), 3);
-    EXPECT_NEAR(frame->height(), Pixels(size->second.height()), 3);
+    EXPECT_NEAR(frame->width(), Twips(size->second.width()), 3);
+    EXPECT_NEAR(frame->height(), Twips(size->second.height()), 3);
   }
   std::set<QString> reported;
   for (const Cut& cut : CutTexts(window)) {
