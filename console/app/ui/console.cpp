@@ -14,6 +14,7 @@
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
 #include "console/foundation/station/startup_steps.h"
+#include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/startup_splash_window.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
@@ -27,6 +28,12 @@ namespace station {
 
 Console::Console(StationOptions options) : main_window_(new mainwindow::MainWindow) {
   mainwindow::MainWindow& w = *main_window_;
+  // The forms' fonts by their own names, drawn with the installed stand-ins.
+  foundation::InstallFontStandIns();
+  QApplication::setFont(
+      foundation::SystemFont(foundation::kFormFontName, foundation::kFormFontPoints));
+  // Dialogs without a picture of their own show the console's.
+  QApplication::setWindowIcon(w.windowIcon());
   station_ = std::make_unique<Station>(std::move(options), StationUi{w, w, w, w, w});
   file_dialogs_ = std::make_unique<QtFileDialogs>(main_window_.get());
   file_commands_ = std::make_unique<FileCommands>(station_->parts(), *file_dialogs_);
@@ -82,6 +89,7 @@ void Console::InstallAreas() {
       };
     }
   }
+  channel_dialogs_ = link_area.openers;
   devices::RegisterDevicesWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
   if (link_area.bank_marks != nullptr) {

@@ -50,6 +50,14 @@ void AreaRegistry::RegisterWindow(WindowSpec desc) {
   emit RegistryChanged();
 }
 
+QStringList AreaRegistry::Forms() const {
+  QStringList forms;
+  for (const auto& [form, kind] : kinds_) {
+    if (kind.desc.create) forms << form;
+  }
+  return forms;
+}
+
 bool AreaRegistry::HasOpener(const QString& form) const {
   const Kind* kind = Find(form);
   return kind != nullptr && static_cast<bool>(kind->desc.create);

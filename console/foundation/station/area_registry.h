@@ -190,6 +190,8 @@ class AreaRegistry : public QObject {
   // --- Windows ---
   void RegisterWindow(WindowSpec desc);
   bool HasOpener(const QString& form) const;
+  // Every form with an opener, by name.
+  QStringList Forms() const;
   int Slots(const QString& form) const;
   bool IsMdiChild(const QString& form) const;
   // The open flags of a multi-instance form (slot 1..n), from the program tables; nullptr for a

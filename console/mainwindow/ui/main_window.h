@@ -25,6 +25,7 @@
 #include "console/serverlink/channel_view_sink.h"
 
 class QAction;
+class QIcon;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -180,6 +181,8 @@ class MainWindow : public QMainWindow,
   void ButtonFlashTick();
   void Logout();
   QWidget* Frame(QWidget* window) const;
+  // The picture a form's frame shows.
+  QIcon FormPicture(const QString& form) const;
   template <typename F>
   void ForEachSink(F f) {
     const std::vector<serverlink::ChannelViewSink*> sinks = sinks_;

@@ -223,9 +223,12 @@ void RundownWindow::BuildPanel(int n) {
   static constexpr std::array<int, 4> kTcLeft = {240, 720, 1230, 1710};
   const std::array<QString, 4> pieces = Pieces(QString());
   for (std::size_t i = 0; i < 4; ++i) {
+    static const char* const kTcNames[] = {"lblTCHour", "lblTCMin", "lblTCSec", "lblTCFrame"};
     p.tc[i] = MakeLabel(this, pieces[i], kTcLeft[i], 180 + dy, 495, 435);
+    p.tc[i]->setObjectName(QLatin1String(kTcNames[i]));
+    // The largest size at which "00:" still fits its 495-twip box.
     QFont font = p.tc[i]->font();
-    font.setPointSize(18);
+    font.setPointSize(16);
     font.setBold(true);
     p.tc[i]->setFont(font);
   }
@@ -270,6 +273,12 @@ void RundownWindow::BuildPanel(int n) {
   for (std::size_t i = 0; i < 7; ++i) {
     p.scale[i] = MakeLabel(this, QString::fromLatin1(kScale[i]), i < 2 ? 4260 : 4290,
                            kScaleTop[i] + dy, 195, 225);
+    p.scale[i]->setObjectName(
+        QStringLiteral("lblGenA%1").arg(QString::fromLatin1(kScale[i] + (i > 0))));
+    // The scale's boxes are 195 twips wide: a small face, as meter scales have.
+    QFont small = p.scale[i]->font();
+    small.setPointSize(6);
+    p.scale[i]->setFont(small);
   }
   p.fast_cue = new QWidget(this);
   Place(p.fast_cue, 4920, 180 + dy, 1245, 2025);

@@ -186,7 +186,8 @@ QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* par
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setAutoRaise(false);
   b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumSize(34, 22);
+  // Wide enough for the longest caption ("LOOP", "STOP") in the form font.
+  b->setMinimumSize(38, 22);
   return b;
 }
 
@@ -217,6 +218,8 @@ void ServerWindowWidget::Build() {
   channels_ = new QComboBox(this);
   channels_->setObjectName(QStringLiteral("cmbZyrk"));
   channels_->setFocusPolicy(Qt::NoFocus);
+  // The strip gives the list the width of its longest channel label ("Zyrk# 32-HD").
+  channels_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   key_lamp_ = new QLabel(this);
   key_lamp_->setFixedSize(12, 12);
   exit_ = MakeButton(QStringLiteral("X"), this);
