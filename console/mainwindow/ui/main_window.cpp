@@ -654,6 +654,11 @@ void MainWindow::SetKnobSettingsMenuEnabled(bool enabled) {
   RefreshEnabledEntries();
 }
 
+void MainWindow::SetSearchLabelVisible(bool visible) {
+  for (const char* name : {"imgGoogle", "lblGoogle"})
+    Label(QLatin1String(name))->setVisible(visible);
+}
+
 void MainWindow::OpenSettingsDialog(const QString& form) {
   if (parts_ == nullptr) return;
   // The menu is shown to administrators only, but a dialog is opened only after the gate too.
@@ -719,7 +724,7 @@ void MainWindow::ClickToolbar(int index) {
   if (parts_ == nullptr) return;
   switch (index) {
     case 7:
-      for (const char* name : {"imgGoogle", "lblGoogle"}) Label(QLatin1String(name))->show();
+      SetSearchLabelVisible(true);
       OpenWindow(form::kCatalogue);
       return;
     case 11:
@@ -732,7 +737,7 @@ void MainWindow::ClickToolbar(int index) {
     case 16:
       // The players' catalogue lists search anew; the search button shows with them.
       if (!(index == 15 ? parts_->tables.MediaListOpen : parts_->tables.PackageBuilderOpen)) {
-        for (const char* name : {"imgGoogle", "lblGoogle"}) Label(QLatin1String(name))->show();
+        SetSearchLabelVisible(true);
       }
       OpenWindow(ToolbarForm(index));
       return;

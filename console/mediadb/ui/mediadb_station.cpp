@@ -204,7 +204,9 @@ class MediadbArea : public QObject {
     deps.today = [this] { return CatalogueDateFromWallClock(parts_.clock.WallClock()); };
     deps.extended_id_mode = [this] { return parts_.reply_handlers.LongTextMode(); };
     deps.keys = Keys(/*text_entry=*/false);
-    deps.show_search_label = [this](bool shown) { ShowSearchLabel(shown); };
+    deps.show_search_label = [this](bool shown) {
+      parts_.main_window.SetSearchLabelVisible(shown);
+    };
     deps.show_window = [this] { parts_.main_window.OpenWindow(form::kCatalogue); };
     deps.open_search_box = [this] { parts_.main_window.OpenWindow(form::kSearch); };
     deps.open_id_information = [this](const QString& short_id, const QString& id) {
@@ -217,13 +219,6 @@ class MediadbArea : public QObject {
     browser_ = new CatalogueBrowserWindow(std::move(deps));
     browser_->hide();
     return browser_;
-  }
-
-  void ShowSearchLabel(bool shown) {
-    if (main_window_ == nullptr) return;
-    for (const char* name : {"lblGoogle", "imgGoogle"}) {
-      if (auto* w = main_window_->findChild<QWidget*>(QLatin1String(name))) w->setVisible(shown);
-    }
   }
 
   void ApplySortMenu() {

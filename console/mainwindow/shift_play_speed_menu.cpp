@@ -1,8 +1,8 @@
-#include "console/windows/shift_play_speed_menu.h"
+#include "console/mainwindow/shift_play_speed_menu.h"
 
 #include "console/mainwindow/program_tables.h"
 
-namespace windows {
+namespace mainwindow {
 
 QString SpeedMenuCaption(int item) {
   return QStringLiteral("Set \"Shift Play\" Speed To %1%").arg(5 * item);
@@ -13,11 +13,11 @@ int SpeedMenuCheckedItem(int speed) {
   return speed / 5;
 }
 
-void ChooseShiftPlaySpeed(mainwindow::ProgramTables& tables, int channel, int item) {
-  if (item < 1 || item > kSpeedMenuItems || channel < 1 || channel > mainwindow::kChannelCount) {
+void ChooseShiftPlaySpeed(ProgramTables& tables, int channel, int item) {
+  if (item < 1 || item > kSpeedMenuItems || channel < 1 || channel > kChannelCount) {
     return;
   }
   tables.ShiftPlaySpeed[static_cast<size_t>(channel)] = static_cast<std::int16_t>(5 * item);
 }
 
-}  // namespace windows
+}  // namespace mainwindow
