@@ -88,18 +88,17 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
   treeView->setHeaderHidden(true);
   connect(treeView, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { ClickTreeNode(item); });
-  connect(treeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-    int group = 0, unused = 0;
-    if (!ParseCatalogueTreeKey(item->data(0, kKeyRole).toString(), &group, &unused)) return;
-    if (group < 1) return;
-    SetNodePictures(item, kImageGroupOpen, kImageGroupOpen);
-    if (group == kGroupAgency) item->sortChildren(0, Qt::AscendingOrder);
-  });
-  connect(treeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
-    int group = 0, unused = 0;
-    if (!ParseCatalogueTreeKey(item->data(0, kKeyRole).toString(), &group, &unused)) return;
-    if (group >= 1) SetNodePictures(item, kImageGroupClosed, kImageGroupClosed);
-  });
+  auto expand_rule = [this](QTreeWidgetItem* item, bool expanded) {
+    const QString key = item->data(0, kKeyRole).toString();
+    const std::optional<int> picture = CatalogueNodePictureOnExpand(key, expanded);
+    if (!picture) return;
+    SetNodePictures(item, *picture, *picture);
+    if (expanded && CatalogueNodeSortsOnExpand(key)) item->sortChildren(0, Qt::AscendingOrder);
+  };
+  connect(treeView, &QTreeWidget::itemExpanded, this,
+          [expand_rule](QTreeWidgetItem* item) { expand_rule(item, true); });
+  connect(treeView, &QTreeWidget::itemCollapsed, this,
+          [expand_rule](QTreeWidgetItem* item) { expand_rule(item, false); });
 
   picSplit = new QWidget(this);
   picSplit->setObjectName(QStringLiteral("picSplit"));
@@ -378,23 +377,15 @@ void CatalogueBrowserWindow::AddAgencyNode(const CatalogueTreeNode& node) {
 
 void CatalogueBrowserWindow::ClickTreeNode(QTreeWidgetItem* item) {
   if (item == nullptr) return;
-  int group = 0, node_item = 0;
-  if (!ParseCatalogueTreeKey(item->data(0, kKeyRole).toString(), &group, &node_item)) return;
-  CatalogueViews& views = deps_.views;
-  if (group == kGroupFilter) {
-    if (node_item >= 1 && node_item <= kSavedFilterCount) {
-      const QVariant selected = item->data(0, kSelectedPictureRole);
-      const bool shown_chosen = selected.isValid() && selected.toInt() != kImageItem;
-      const bool chosen = views.ChooseSavedFilter(node_item, shown_chosen);
-      const int picture = chosen ? kImageChosenFilter : kImageItem;
-      SetNodePictures(item, picture, picture);
-    }
-    panels[3]->setText(views.AnyFilterChosen() ? QStringLiteral("Filter On")
-                                               : QStringLiteral("Filter Off"));
+  const QVariant selected = item->data(0, kSelectedPictureRole);
+  const bool shown_chosen = selected.isValid() && selected.toInt() != kImageItem;
+  const CatalogueTreeNodeClick click = deps_.views.ApplyCatalogueTreeNode(
+      CatalogueTreeWindow::kBrowser, 0, item->data(0, kKeyRole).toString(), item->text(0),
+      shown_chosen);
+  if (click.filter_chosen) {
+    const int picture = *click.filter_chosen ? kImageChosenFilter : kImageItem;
+    SetNodePictures(item, picture, picture);
   }
-  views.ApplyNodeFilter(0, group, node_item, item->text(0));
-  SetTitle(views.BrowserTitle());
-  Refresh(false);
 }
 
 void CatalogueBrowserWindow::ClickHeader(int column) {

@@ -79,6 +79,10 @@ class CatalogueBrowserWindow : public QWidget {
   void AddAgencyNode(const CatalogueTreeNode& node);
   void SetTitle(const QString& title) { picFORM->SetTitle(title); }
   void SetSortStatus(const QString& text) { panels[2]->setText(text); }
+  // Status panel 3: "Filter On" while a saved filter is chosen.
+  void SetFilterStatus(bool any_chosen) {
+    panels[3]->setText(any_chosen ? QStringLiteral("Filter On") : QStringLiteral("Filter Off"));
+  }
   // A click on a category node.
   void ClickTreeNode(QTreeWidgetItem* item);
   // A click on the header of column `column`.

@@ -282,6 +282,9 @@ class MediadbArea : public QObject {
     s.browser_title = [this](const QString& title) {
       if (browser_) browser_->SetTitle(title);
     };
+    s.filter_status = [this](bool any_chosen) {
+      if (browser_) browser_->SetFilterStatus(any_chosen);
+    };
     const mainwindow::ProgramTables& t = parts_.tables;
     s.media_list_open = [&t] { return t.MediaListOpen == -1; };
     s.package_builder_open = [&t] { return t.PackageBuilderOpen == -1; };
