@@ -102,8 +102,6 @@ class CatalogueBrowserWindow : public QWidget {
 
  private:
   void LayOut();
-  void ApplyColumnLayout();
-  void WidenExtendedColumns();
   void SetActive(bool active);
   bool WindowKey(QKeyEvent* event);
   bool GridKey(QKeyEvent* event);
@@ -114,7 +112,6 @@ class CatalogueBrowserWindow : public QWidget {
   std::optional<CatalogueGridModel::Clip> CurrentClip() const;
   int CurrentDataRow() const;  // 1-based, 0 for none
   void SelectDataRow(int row);
-  void SetNodePictures(QTreeWidgetItem* item, int picture, int selected_picture);
   void DragFrame();
 
   CatalogueBrowserDeps deps_;
