@@ -372,12 +372,4 @@ void MediaListPlayer::StackSelectedCatalogueId(int grid, int ch) {
   }
 }
 
-mediadb::CatalogueTreeNodeClick MediaListPlayer::ClickTreeNode(int tree, const QString& key,
-                                                               const QString& text,
-                                                               bool shown_chosen) {
-  if (tree < 1 || tree > 2) return {};
-  return s_.views.ApplyCatalogueTreeNode(mediadb::CatalogueTreeWindow::kMediaList, tree, key, text,
-                                         shown_chosen);
-}
-
 }  // namespace playout

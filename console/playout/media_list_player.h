@@ -265,13 +265,11 @@ class MediaListPlayer {
   void ScrollGrid(int grid, int value, bool dragging);
   // The page keys of a grid: the scroll bar's new value, if any.
   std::optional<int> ScrollValueForGridKey(int grid, int key) const;
-  // The pop-up menu's entries for panel n, after menuPopML was shown.
+  // The grid's cue-next key (and the pop-up menu's "Cue ID In" and "Stack ID In") for a
+  // panel's channel, and its Delete key.
   void CueSelectedCatalogueId(int grid, int channel);
   void StackSelectedCatalogueId(int grid, int channel);
   void DeleteSelectedCatalogueId(int grid);
-  // A click on a node of tree 1 or 2.
-  mediadb::CatalogueTreeNodeClick ClickTreeNode(int tree, const QString& key, const QString& text,
-                                                bool shown_chosen);
   // The window's caption (lblFORM) from the catalogue views.
   void SetTitle(const QString& title);
 
