@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "console/mainwindow/operator_dialogs.h"
+#include "console/mainwindow/playlist_window_commands.h"
 #include "console/mainwindow/station_parts.h"
 
 namespace station {
@@ -32,9 +33,7 @@ class FileDialogs {
                       std::function<void(std::optional<QString>)> done) = 0;
 };
 
-// The File menu's failure box: text 240, "! ( ", the description, " ) (", the number with a
-// leading blank (or its minus sign), " )".
-QString FailureBoxText(const QString& description, int number);
+using mainwindow::FailureBoxText;
 // The number a failed read or write of `path` reports: 53 file not found, 76 path not found,
 // 70 permission denied, 75 any other access error.
 int FileFailureNumber(const QString& path, bool writing);
@@ -58,16 +57,14 @@ class FileCommands {
  private:
   bool PrivilegeGranted();
   int Playlist() const;
-  void SetSourceName(int playlist, const QString& name);
-  void RefreshGrid(int playlist, bool to_first_row);
   void Log(int playlist, const QString& text);
-  void Failure(const QString& description, int number);
-  void OfferCue(int playlist);
   FileDialogSpec PlaylistDialog(bool save, const QString& title, bool offer_last) const;
   QString NativePath(const QString& path) const;
 
   mainwindow::StationParts& parts_;
   FileDialogs& file_dialogs_;
+  // Caption, grid, cue offer and failure box, shared with the line-up picker.
+  mainwindow::PlaylistWindowCommands window_;
 };
 
 }  // namespace station
