@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "console/app/ui/playout_station.h"
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
@@ -10,6 +11,7 @@
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
+#include "console/rundown/ui/grid_area.h"
 #include "console/rundown/ui/grid_station_wiring.h"
 #include "console/rundown/ui/rundown_windows_area.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
@@ -89,9 +91,9 @@ void Console::InstallAreas() {
     id_flows = serverlink::RegisterWithStation(parts, w, *foundation_.id_validation).flows;
   }
   std::function<void(serverlink::IdFlowEffects*)> set_id_flow_effects;
+  mediadb::MediadbWiring catalogue;
   if (link_area.openers != nullptr) {
-    const mediadb::MediadbWiring catalogue =
-        mediadb::RegisterWithStation(parts, link_area, id_flows);
+    catalogue = mediadb::RegisterWithStation(parts, link_area, id_flows);
     w.AddViewSink(catalogue.view_sink);
     set_id_flow_effects = catalogue.set_next_id_flow_effects;
   }
@@ -100,11 +102,19 @@ void Console::InstallAreas() {
       id_flows->SetEffects(effects);
     };
   }
-  rundown::grid::RegisterGridWithStation(
+  rundown::grid::GridArea* grid = rundown::grid::RegisterGridWithStation(
       parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
-              std::move(set_id_flow_effects), foundation_.id_validation,
-              foundation_.channel_shortcut_keys});
-  windows::RegisterServerWindows(parts, w, link_area, id_flows);
+              set_id_flow_effects, foundation_.id_validation, foundation_.channel_shortcut_keys});
+  windows::ServerWindowsArea* server_windows =
+      windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  // The media list's share of the ID flows' effects stands between the catalogue's dialogs and
+  // the event dialog.
+  const playout::PlayoutWiring media_list =
+      playout::RegisterWithStation(parts, w, link_area, catalogue, id_flows, server_windows);
+  if (media_list.id_flow_effects != nullptr && catalogue.set_next_id_flow_effects) {
+    catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
+    media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);
+  }
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::NewsroomLinks& links = news->links();

@@ -158,6 +158,13 @@ class MediadbArea : public QObject {
     w.apply_search_to_lists = [this] {
       for (int slot : {0, 1, 3}) views_.ApplyCatalogueSearch(views_.search_text(), slot);
     };
+    w.sort_by_column = [this](int column) {
+      views_.SortByColumn(column);
+      ApplySortMenu();
+    };
+    w.delete_clip = [this](const std::optional<CatalogueGridModel::Clip>& clip) {
+      deletion_.DeleteClip(clip);
+    };
     return w;
   }
 
