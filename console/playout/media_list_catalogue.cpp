@@ -315,25 +315,8 @@ void MediaListPlayer::CueSelectedCatalogueId(int grid, int ch) {
     const int p = Protect(ch);
     const bool conjoined = ConjoinedPartnerClip(p, full);
     if (id.isEmpty()) return;
-    const QString id8 = serverlink::PadClipId(id);
-    QString* wanted = s_.loads.pending_load_id.data();
-    const int target = conjoined ? p : ch;
-    wanted[target] = id8;
-    const QByteArray load = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
-    Send(target, load, 5);
-    Log(target, QStringLiteral("cue ID from Arkivo shorcut key pressed"));
-    if (s_.settings.ClipSyncEnabled) {
-      if (ValidChannel(p) && !guard_.KeyLocked(p)) {
-        const int other = conjoined ? ch : p;
-        wanted[other] = wanted[target];
-        Send(other,
-             CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(wanted[other]) + CommandBytes({0x0B}),
-             5);
-      }
-    } else if (ValidChannel(p)) {
-      wanted[p] = id8;
-      Mirror(ch, load, 5, false);
-    }
+    LoadIdWithPartner(ch, p, conjoined, serverlink::PadClipId(id),
+                      QStringLiteral("cue ID from Arkivo shorcut key pressed"));
   });
 }
 

@@ -359,6 +359,10 @@ class MediaListPlayer {
 
   // Drops.
   void LoadDraggedIdOnPanel(int panel, std::function<void()> then);
+  // Loads `id8` on the channel (or, conjoined, on its partner `p`) with the partner's share:
+  // the same load mirrored, or with clip sync the ID's field asked of the other channel.
+  void LoadIdWithPartner(int ch, int p, bool conjoined, const QString& id8,
+                         const QString& log_text);
   bool ConjoinedPartnerClip(int protect, const QString& full_id) const;
 
   // Keys.

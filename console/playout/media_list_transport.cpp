@@ -388,6 +388,27 @@ void MediaListPlayer::Drop(int panel, bool on_play) {
   });
 }
 
+void MediaListPlayer::LoadIdWithPartner(int ch, int p, bool conjoined, const QString& id8,
+                                        const QString& log_text) {
+  QString* wanted = s_.loads.pending_load_id.data();
+  const QByteArray load_command = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
+  // A conjoined clip belongs to the partner: it loads there, and the channel follows.
+  const int target = conjoined ? p : ch;
+  wanted[target] = id8;
+  Send(target, load_command, 5);
+  if (!log_text.isEmpty()) Log(target, log_text);
+  if (!s_.settings.ClipSyncEnabled) {
+    if (ValidChannel(p)) wanted[p] = id8;
+    Mirror(ch, load_command, 5, false);
+  } else if (ValidChannel(p) && !guard_.KeyLocked(p)) {
+    // The channel that did not get the load is asked for the ID's field 0B.
+    const int other = conjoined ? ch : p;
+    wanted[other] = wanted[target];
+    Send(other, CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(wanted[other]) + CommandBytes({0x0B}),
+         5);
+  }
+}
+
 void MediaListPlayer::LoadDraggedIdOnPanel(int panel, std::function<void()> then) {
   if (panel < 1 || panel > kPanelCount) return;
   const int ch = Channel(panel);
@@ -402,21 +423,7 @@ void MediaListPlayer::LoadDraggedIdOnPanel(int panel, std::function<void()> then
   }
   const QString id8 = serverlink::PadClipId(clip.ShortId);
   auto load = [this, ch, p, conjoined, id8] {
-    QString* wanted = s_.loads.pending_load_id.data();
-    const QByteArray load_command = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
-    const int target = conjoined ? p : ch;
-    wanted[target] = id8;
-    Send(target, load_command, 5);
-    if (!s_.settings.ClipSyncEnabled) {
-      if (ValidChannel(p)) wanted[p] = id8;
-      Mirror(ch, load_command, 5, false);
-    } else if (ValidChannel(p) && !guard_.KeyLocked(p)) {
-      // The channel that did not get the load is asked for the ID's field 0B.
-      const int other = conjoined ? ch : p;
-      wanted[other] = wanted[target];
-      Send(other,
-           CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(wanted[other]) + CommandBytes({0x0B}), 5);
-    }
+    LoadIdWithPartner(ch, p, conjoined, id8, {});
     HandOver(ch, s_.tables.FocusDdEnabled);
   };
   AskOnAir(
