@@ -18,9 +18,9 @@
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/playout/media_list_log.h"
@@ -45,13 +45,13 @@ class NoMessages : public foundation::OperatorMessages {
   void ShowWarning(const QString&, const QString&) override {}
 };
 
-class NoDialogs : public mainwindow::OperatorDialogs {
+class NoDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec&,
-                   std::function<void(mainwindow::BoxAnswer)>) override {}
+  void ShowMessage(const station::MessageSpec&,
+                   std::function<void(station::BoxAnswer)>) override {}
 };
 
-class NoMainWindow : public mainwindow::MainWindowControl {
+class NoMainWindow : public station::MainWindowControl {
  public:
   QObject* OpenWindow(const QString&, int) override { return nullptr; }
   void UpdateFileMenu(int) override {}
@@ -104,7 +104,7 @@ struct Rig {
       settings.MediaListSettings.DefaultServer[static_cast<size_t>(n)] =
           static_cast<std::int16_t>(n);
     }
-    mainwindow::SetChannelStartingValues(tables);
+    station::SetChannelStartingValues(tables);
     users.slot[1].name = QStringLiteral("op");
     users.slot[1].privilege = 1;
     users.logged_in_user = 1;
@@ -166,7 +166,7 @@ struct Rig {
   NoMessages messages;
   NoDialogs dialogs;
   NoMainWindow main_window;
-  mainwindow::ProgramTables tables;
+  station::ProgramTables tables;
   serverlink::WindowBindings bindings;
   NullTransport transport;
   serverlink::ServerLink link;

@@ -5,8 +5,8 @@
 #include "console/devices/knob_state.h"
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/program_tables.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 #include "console/mediadb/catalogue_record.h"
 #include "console/mediadb/catalogue_settings.h"
@@ -26,7 +26,7 @@ namespace {
 
 using serverlink::CommandBytes;
 
-constexpr int kLastBank = mainwindow::kCueBankCount - 1;
+constexpr int kLastBank = station::kCueBankCount - 1;
 
 QString BankText(const QString& stored) {
   return stored.size() == kZeroTimecode.size() ? stored : kZeroTimecode;

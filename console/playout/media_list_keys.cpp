@@ -5,9 +5,9 @@
 #include "console/devices/knob_state.h"
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/playout/media_list_log.h"
 #include "console/playout/media_list_player.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
@@ -46,7 +46,7 @@ bool MediaListPlayer::KeyDown(int key, int shift, int focused_grid) {
              LogNumber(shift));
   const int number = serverlink::ShortcutKeyNumber(key, false);
   if (shift == kNoModifier && (key == vk::kMinus || key == vk::kKeypadMinus)) {
-    s_.main_window.OpenWindow(mainwindow::form::kSearch);
+    s_.main_window.OpenWindow(station::form::kSearch);
     Log(0, QStringLiteral("Arkivo search shortcut pressed."));
   } else if (number >= 1) {
     WindowKeyPanels(1, number, shift);

@@ -43,11 +43,11 @@ struct SettingsStore;
 struct UserTable;
 class OperatorMessages;
 }  // namespace foundation
-namespace mainwindow {
+namespace station {
 class MainWindowControl;
 class OperatorDialogs;
 struct ProgramTables;
-}  // namespace mainwindow
+}  // namespace station
 namespace mediadb {
 class CatalogueStore;
 }
@@ -112,10 +112,10 @@ struct MediaListServices {
   foundation::SettingsStore& settings;
   const foundation::UserTable& users;
   foundation::OperatorMessages& messages;
-  mainwindow::OperatorDialogs& dialogs;
-  mainwindow::MainWindowControl& main_window;
+  station::OperatorDialogs& dialogs;
+  station::MainWindowControl& main_window;
   const platform::Clock& clock;
-  mainwindow::ProgramTables& tables;
+  station::ProgramTables& tables;
   serverlink::WindowBindings& bindings;
   serverlink::ServerLink& link;
   mediadb::CatalogueStore& catalogue;

@@ -7,7 +7,7 @@
 namespace playout {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 constexpr int kKeyA = 65;  // roll of channels 1 and 3
 constexpr int kKeyB = 66;  // eject of channel 1

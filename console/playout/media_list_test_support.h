@@ -16,9 +16,9 @@
 #include "console/foundation/activity_log.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/playout/media_list_log.h"
@@ -46,7 +46,7 @@ class RecordingMessages : public foundation::OperatorMessages {
   QStringList shown;
 };
 
-class RecordingMainWindow : public mainwindow::MainWindowControl {
+class RecordingMainWindow : public station::MainWindowControl {
  public:
   QObject* OpenWindow(const QString& form, int) override {
     opened << form;
@@ -109,8 +109,8 @@ class MediaListRig : public serverlink::SimChannelTest {
 
   void SetUp() override {
     SimChannelTest::SetUp();
-    mainwindow::SetChannelStartingValues(tables_);
-    mainwindow::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
+    station::SetChannelStartingValues(tables_);
+    station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
     settings_.ServerChannelSettings[1].ProtectChannel = 2;
     settings_.ClipConjoinSuffix = QStringLiteral("-CC");
     settings_.CueBackTime = QStringLiteral("00:00:10;00");
@@ -211,7 +211,7 @@ class MediaListRig : public serverlink::SimChannelTest {
   RecordingMessages messages_;
   serverlink::RecordingDialogs dialogs_;
   RecordingMainWindow main_window_;
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   mediadb::CatalogueStore catalogue_;
   mediadb::CatalogueViews views_;
   MediaListLog log_;

@@ -7,10 +7,10 @@
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/shift_play_speed_menu.h"
 #include "console/playout/media_list_player.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/id_flow_state.h"
@@ -58,18 +58,18 @@ void MediaListPlayer::AskOnAir(int channel, const QString& question, std::functi
     go();
     return;
   }
-  mainwindow::MessageSpec box;
+  station::MessageSpec box;
   box.title = media_list_text::kOnAirTitle;
   box.text = QStringLiteral("Server ") + Label(channel) + question;
-  box.icon = mainwindow::BoxIcon::kWarning;
-  box.buttons = mainwindow::BoxButtons::kYesNo;
-  box.default_answer = mainwindow::BoxAnswer::kNo;
+  box.icon = station::BoxIcon::kWarning;
+  box.buttons = station::BoxButtons::kYesNo;
+  box.default_answer = station::BoxAnswer::kNo;
   std::weak_ptr<bool> alive = alive_;
   s_.dialogs.ShowMessage(box, [alive, go = std::move(go),
-                               otherwise = std::move(otherwise)](mainwindow::BoxAnswer answer) {
+                               otherwise = std::move(otherwise)](station::BoxAnswer answer) {
     const std::shared_ptr<bool> still = alive.lock();
     if (!still || !*still) return;
-    if (answer == mainwindow::BoxAnswer::kYes) {
+    if (answer == station::BoxAnswer::kYes) {
       go();
     } else if (otherwise) {
       otherwise();
@@ -311,12 +311,12 @@ void MediaListPlayer::PressPlay(int panel, int button, int shift) {
   } else if (shift == 1 && button == 2) {
     speed_menu_channel_ = c;
     view_.ShowSpeedMenu(
-        mainwindow::SpeedMenuCheckedItem(s_.tables.ShiftPlaySpeed[static_cast<size_t>(c)]));
+        station::SpeedMenuCheckedItem(s_.tables.ShiftPlaySpeed[static_cast<size_t>(c)]));
   }
 }
 
 void MediaListPlayer::ChooseSpeed(int item) {
-  mainwindow::ChooseShiftPlaySpeed(s_.tables, speed_menu_channel_, item);
+  station::ChooseShiftPlaySpeed(s_.tables, speed_menu_channel_, item);
 }
 
 void MediaListPlayer::Chase(int panel) {

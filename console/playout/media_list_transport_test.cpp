@@ -1,14 +1,14 @@
 // The panels' transport, drops, channel choice and GPI boxes against the simulator: the exact
 // commands each press sends to the panel's channel (1) and its protect partner (2).
 
-#include "console/mainwindow/shift_play_speed_menu.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/playout/media_list_test_support.h"
 #include "console/serverlink/speed_bytes.h"
 
 namespace playout {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 class MediaListTransportTest : public MediaListRig {};
 
@@ -159,7 +159,7 @@ TEST_F(MediaListTransportTest, StopEjectsAStoppedChannelAndTheDoubleClickAsksOnA
             QStringLiteral("SERVER ON-AIR!!!!|Server SRV1 is On-Air!!  Are you sure you want to "
                            "cue next?"));
   EXPECT_EQ(dialogs_.shown[0].default_answer, BoxAnswer::kNo);
-  EXPECT_EQ(dialogs_.shown[0].icon, mainwindow::BoxIcon::kWarning);
+  EXPECT_EQ(dialogs_.shown[0].icon, station::BoxIcon::kWarning);
   dialogs_.Answer(BoxAnswer::kYes);
   const QStringList eject = {"40 20", "40 40", "40 20", "40 40", "A4 02 00 00 00 00"};
   EXPECT_EQ(Got(1), QStringList{"20 0F"} + eject);

@@ -17,11 +17,11 @@
 #include <QTest>
 
 #include "console/app/ui/console.h"
-#include "console/app/ui/playout_station.h"
+#include "console/app/wiring/ui/playout_wiring.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/ui/login_window.h"
-#include "console/mainwindow/area_registry.h"
+#include "console/foundation/station/area_registry.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/playout/ui/media_list_window.h"
@@ -45,7 +45,7 @@ class MediaListConsoleTest : public ::testing::Test {
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));
     StationOptions options;
     options.data_root = dir_.path();
-    options.ports = mainwindow::PortPlan::FreePorts();
+    options.ports = station::PortPlan::FreePorts();
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
@@ -82,7 +82,7 @@ class MediaListConsoleTest : public ::testing::Test {
         5000));
   }
 
-  mainwindow::StationParts& parts() { return console_->station().parts(); }
+  station::StationParts& parts() { return console_->station().parts(); }
   MediaListWindow* Window() { return playout::FindMediaListWindow(parts()); }
 
   bool Received(int channel, const QByteArray& command) {
@@ -102,7 +102,7 @@ TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearc
   w.ClickToolbar(15);
   MediaListWindow* window = Window();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(console_->station().registry().Instance(mainwindow::form::kMediaList, 1), window);
+  EXPECT_EQ(console_->station().registry().Instance(station::form::kMediaList, 1), window);
   EXPECT_TRUE(
       w.mdi_area()->subWindowList().contains(qobject_cast<QMdiSubWindow*>(window->parentWidget())));
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
@@ -170,16 +170,16 @@ TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearc
   // "Search Arkivo" opens the search box; a fresh one opens from the grid's minus key.
   QTest::mouseClick(w.Label(QStringLiteral("lblGoogle")), Qt::LeftButton);
   auto* box = qobject_cast<playout::SearchBoxWindow*>(
-      console_->station().registry().Instance(mainwindow::form::kSearch, 1));
+      console_->station().registry().Instance(station::form::kSearch, 1));
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   box->close();
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    return console_->station().registry().Instance(mainwindow::form::kSearch, 1) == nullptr;
+    return console_->station().registry().Instance(station::form::kSearch, 1) == nullptr;
   }));
   grid->setFocus();
   QTest::keyClick(grid, Qt::Key_Minus);
-  EXPECT_NE(console_->station().registry().Instance(mainwindow::form::kSearch, 1), nullptr);
+  EXPECT_NE(console_->station().registry().Instance(station::form::kSearch, 1), nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QMenu>
 
-#include "console/mainwindow/shift_play_speed_menu.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 
 namespace foundation {
 
@@ -13,8 +13,8 @@ QMenu* PopUpShiftPlaySpeedMenu(QWidget* parent, int checked_item,
   auto* menu = new QMenu(parent);
   menu->setObjectName(QStringLiteral("menuPopSpeed"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (int item = 1; item <= mainwindow::kSpeedMenuItems; ++item) {
-    QAction* action = menu->addAction(mainwindow::SpeedMenuCaption(item));
+  for (int item = 1; item <= station::kSpeedMenuItems; ++item) {
+    QAction* action = menu->addAction(station::SpeedMenuCaption(item));
     action->setObjectName(QStringLiteral("menuPopSpeedItem%1").arg(item));
     action->setCheckable(true);
     action->setChecked(item == checked_item);

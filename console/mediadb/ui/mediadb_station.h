@@ -11,7 +11,7 @@
 
 #include "console/mediadb/catalogue_grid.h"
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 namespace serverlink {
@@ -55,7 +55,7 @@ struct MediadbWiring {
 
 // `link_area` gives the channel keys and the dialog openers the area fills; `flows` the ID
 // flows' pending state (may be nullptr: the dialogs then keep a state of their own).
-MediadbWiring RegisterWithStation(mainwindow::StationParts& parts,
+MediadbWiring RegisterWithStation(station::StationParts& parts,
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   serverlink::IdFlows* flows);
 

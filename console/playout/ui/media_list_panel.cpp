@@ -6,7 +6,7 @@
 #include <QSignalBlocker>
 #include <cmath>
 
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 
 namespace playout {
@@ -238,6 +238,10 @@ MediaListPanel::MediaListPanel(int number, QString& timecode_entry_text,
   lblGenStID = Label("lblGenStID", QStringLiteral("Stacked ID:"), 120, 1380, 780, 240);
   lblStID = Label("lblStID", {}, 900, 1380, 2520, 240);
   lblStack = Label("lblStack", QStringLiteral("Auto"), 3450, 1380, 510, 240);
+  // The captions of the clip lines are a size smaller, so that "Description:" fits its box.
+  QFont caption = font();
+  caption.setPixelSize(9);
+  for (QLabel* l : {lblGenID, lblGenDes, lblGenStID}) l->setFont(caption);
 
   picPROG = new TwipsPicture(kPanelProgress.width, kPanelProgress.height, this);
   picPROG->setObjectName(QStringLiteral("picPROG"));
@@ -286,7 +290,7 @@ MediaListPanel::MediaListPanel(int number, QString& timecode_entry_text,
   PlaceTwips(lblBank, 60, 300, 690, 255);
   UpDownBank = new UpDownStepper(PicFastCue);
   UpDownBank->setObjectName(QStringLiteral("UpDownBank"));
-  UpDownBank->SetRange(0, mainwindow::kCueBankCount - 1);
+  UpDownBank->SetRange(0, station::kCueBankCount - 1);
   PlaceTwips(UpDownBank, 765, 270, 240, 315);
   txtCue = new foundation::TimecodeEdit(timecode_entry_text, std::move(is_pal), PicFastCue);
   txtCue->setObjectName(QStringLiteral("txtCue"));

@@ -20,10 +20,10 @@
 #include <functional>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
-#include "console/mainwindow/shift_play_speed_menu.h"
-#include "console/mainwindow/ui/picture_lists.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
@@ -156,7 +156,7 @@ class MeterStrip : public QWidget {
 };
 
 ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
-                                       const mainwindow::PictureLists& pictures, int number,
+                                       const station::PictureLists& pictures, int number,
                                        QWidget* parent)
     : QWidget(parent), area_(area), pictures_(pictures) {
   setObjectName(QStringLiteral("frmSRV"));
@@ -830,7 +830,7 @@ void ServerWindowWidget::FocusKeyBox() { focus_box_->setFocus(); }
 void ServerWindowWidget::ShowSpeedMenu(int checked_item) {
   ServerWindowServices& s = area_.services();
   foundation::PopUpShiftPlaySpeedMenu(this, checked_item, [&s](int item) {
-    mainwindow::ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, item);
+    station::ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, item);
   });
 }
 
