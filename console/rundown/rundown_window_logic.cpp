@@ -50,13 +50,6 @@ ResizeGeometry ComputeResize(int window_width, int window_height, int grid_left,
   return g;
 }
 
-int ProgressLitCount(int percent) {
-  // x.5 goes to the even neighbour: 4.5 lights 4, 13.5 lights 14.
-  const double lit = std::nearbyint(percent * 0.9);
-  if (lit < 0) return 0;
-  return lit > kProgressSegments ? kProgressSegments : static_cast<int>(lit);
-}
-
 bool EndWarningDue(const QString& remaining, int warning_seconds) {
   if (!remaining.startsWith(QStringLiteral("00:00"))) return false;
   const int seconds = SecondsField(remaining);

@@ -21,6 +21,7 @@
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/rundown_automation.h"
 #include "console/rundown/rundown_window_tables.h"
+#include "console/serverlink/time_data.h"
 
 namespace foundation {
 struct SettingsStore;
@@ -54,7 +55,7 @@ inline constexpr int kPictureOnLineDark = 6;
 inline constexpr int kPictureOffLineLit = 9;
 inline constexpr int kPictureOffLineDark = 10;
 
-inline constexpr int kProgressSegments = 90;
+using serverlink::kProgressSegments;
 
 // One channel panel as the window shows it.
 struct PanelLook {
@@ -120,8 +121,7 @@ struct ResizeGeometry {
 ResizeGeometry ComputeResize(int window_width, int window_height, int grid_left, int grid_top,
                              int title_left);
 
-// Lit segments of a 90-segment bar for a percent, half to even.
-int ProgressLitCount(int percent);
+using serverlink::ProgressLitCount;
 // Whether a remaining time ("hh:mm:ss;ff") is within the end warning of `warning_seconds`.
 bool EndWarningDue(const QString& remaining, int warning_seconds);
 

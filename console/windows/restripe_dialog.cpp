@@ -13,7 +13,8 @@
 #include "platform/text.h"
 
 namespace windows {
-ReStripeDialog::ReStripeDialog(ServerWindowServices& services) : s_(services), guard_(services) {}
+ReStripeDialog::ReStripeDialog(ServerWindowServices& services)
+    : s_(services), guard_(services.settings, services.users, services.messages, services.link) {}
 
 int ReStripeDialog::Channel() const { return s_.shared.ReStripeChannel; }
 

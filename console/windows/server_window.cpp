@@ -37,7 +37,7 @@ ServerWindow::ServerWindow(ServerWindowServices& services, int window_number,
     : s_(services),
       number_(window_number),
       view_(view),
-      guard_(services),
+      guard_(services.settings, services.users, services.messages, services.link),
       plrev_(timers_[kPlRevTimer]) {
   for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
   Load();
@@ -365,7 +365,7 @@ void ServerWindow::ProgressTick() {
     } else {
       percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
     }
-    state_.progress_lit = RoundHalfEven(percent * 0.9);
+    state_.progress_lit = serverlink::ProgressLitCount(percent);
     Paint(ServerWindowView::kProgress);
   }
   if (number_ >= 1 && number_ <= 8 &&

@@ -7,12 +7,12 @@
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "console/windows/knob_angle.h"
 #include "console/windows/server_window.h"
-#include "console/windows/shift_play_speed_menu.h"
 
 namespace windows {
 namespace {
@@ -223,7 +223,7 @@ void ServerWindow::PressPlay(int button, int shift) {
     SetButton(SrvButton::kPlay, 33);
   } else if (button == 2) {
     s_.shared.SpeedMenuChannel = static_cast<std::int16_t>(ch);
-    view_.ShowSpeedMenu(SpeedMenuCheckedItem(speed));
+    view_.ShowSpeedMenu(station::SpeedMenuCheckedItem(speed));
   }
 }
 

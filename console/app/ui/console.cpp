@@ -7,7 +7,9 @@
 #include "console/app/wiring/devices_wiring.h"
 #include "console/app/wiring/id_flows_wiring.h"
 #include "console/app/wiring/ui/device_windows_station.h"
+#include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/server_windows_station.h"
@@ -101,10 +103,10 @@ void Console::InstallAreas() {
     id_flows = serverlink::RegisterWithStation(parts, w, *foundation_.id_validation).flows;
   }
   std::function<void(serverlink::IdFlowEffects*)> set_id_flow_effects;
+  mediadb::MediadbWiring catalogue;
   mediadb::UserFieldValueLists* user_fields = nullptr;
   if (link_area.openers != nullptr) {
-    const mediadb::MediadbWiring catalogue =
-        mediadb::RegisterWithStation(parts, link_area, id_flows);
+    catalogue = mediadb::RegisterWithStation(parts, link_area, id_flows);
     w.AddViewSink(catalogue.view_sink);
     set_id_flow_effects = catalogue.set_next_id_flow_effects;
     user_fields = catalogue.user_fields;
@@ -121,11 +123,11 @@ void Console::InstallAreas() {
   replay_file_commands_ =
       std::make_unique<ReplayFileCommands>(parts, *file_dialogs_, *replay_area.module);
   replay_file_commands_->Register();
-  rundown::grid::RegisterGridWithStation(
+  rundown::grid::GridArea* grid = rundown::grid::RegisterGridWithStation(
       parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
-              std::move(set_id_flow_effects), foundation_.id_validation,
-              foundation_.channel_shortcut_keys});
-  windows::RegisterServerWindows(parts, w, link_area, id_flows);
+              set_id_flow_effects, foundation_.id_validation, foundation_.channel_shortcut_keys});
+  windows::ServerWindowsArea* server_windows =
+      windows::RegisterServerWindows(parts, w, link_area, id_flows);
   // The router window and the device settings dialogs, after the device and knob areas.
   windows::RegisterDeviceWindows(
       parts, {w.pictures(), w, &w,
@@ -136,6 +138,14 @@ void Console::InstallAreas() {
                 QObject::connect(window, &QObject::destroyed, frame, [frame] { frame->close(); });
               },
               foundation_.channel_shortcut_keys});
+  // The media list's share of the ID flows' effects stands between the catalogue's dialogs and
+  // the event dialog.
+  const playout::PlayoutWiring media_list =
+      playout::RegisterWithStation(parts, w, link_area, catalogue, id_flows, server_windows);
+  if (media_list.id_flow_effects != nullptr && catalogue.set_next_id_flow_effects) {
+    catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
+    media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);
+  }
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::NewsroomLinks& links = news->links();

@@ -681,6 +681,11 @@ void MainWindow::SetKnobSettingsMenuEnabled(bool enabled) {
   RefreshEnabledEntries();
 }
 
+void MainWindow::SetSearchLabelVisible(bool visible) {
+  for (const char* name : {"imgGoogle", "lblGoogle"})
+    Label(QLatin1String(name))->setVisible(visible);
+}
+
 void MainWindow::OpenSettingsDialog(const QString& form) {
   if (parts_ == nullptr) return;
   // The menu is shown to administrators only, but a dialog is opened only after the gate too.
@@ -779,7 +784,7 @@ void MainWindow::ClickToolbar(int index) {
   if (parts_ == nullptr) return;
   switch (index) {
     case 7:
-      for (const char* name : {"imgGoogle", "lblGoogle"}) Label(QLatin1String(name))->show();
+      SetSearchLabelVisible(true);
       OpenWindow(station::form::kCatalogue);
       return;
     case 11:
@@ -792,7 +797,7 @@ void MainWindow::ClickToolbar(int index) {
     case 16:
       // The players' catalogue lists search anew; the search button shows with them.
       if (!(index == 15 ? parts_->tables.MediaListOpen : parts_->tables.PackageBuilderOpen)) {
-        for (const char* name : {"imgGoogle", "lblGoogle"}) Label(QLatin1String(name))->show();
+        SetSearchLabelVisible(true);
       }
       OpenWindow(ToolbarForm(index));
       return;

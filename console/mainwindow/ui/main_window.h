@@ -115,6 +115,7 @@ class MainWindow : public QMainWindow,
   void SetFocusControlMenuVisible(bool visible) override;
   void LightRollMasterButton() override;
   void SetKnobSettingsMenuEnabled(bool enabled) override;
+  void SetSearchLabelVisible(bool visible) override;
 
   // OperatorDialogs, OperatorPrompt, OperatorMessages: boxes that do not block.
   void ShowMessage(const station::MessageSpec& desc,
