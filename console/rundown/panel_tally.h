@@ -16,7 +16,20 @@ struct ChannelStatusRecord;
 
 namespace rundown {
 
-enum class PanelButton { kStop, kPlay, kPause, kLoop };
+// The transport buttons of a panel. Panel 0 stands for the gang control, whose buttons are
+// kStart, kPause and kPlay.
+enum class PanelButton {
+  kStop,
+  kPlay,
+  kPause,
+  kLoop,
+  kStart,
+  kFrameBack,
+  kPlayReverse,
+  kFrameForward,
+  kEnd,
+};
+inline constexpr int kPanelButtonCount = 9;
 
 // Pictures of the main window's ImageBut list that the tally shows.
 inline constexpr int kPicturePauseOff = 31;
