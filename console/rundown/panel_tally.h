@@ -66,6 +66,9 @@ class RundownPanelSurface {
   virtual void SetStackLampVisible(int panel, bool visible) = 0;
   // Draws the strokes over what the meter shows (it is not cleared first).
   virtual void PaintMeter(int panel, const std::vector<MeterStroke>& strokes) = 0;
+  // The panels' banks and cue times changed outside the window's own actions (another window
+  // or the control panel changed a channel the window shows).
+  virtual void ShowFollowedBanks() {}
 };
 
 // Panel 1..4 of `panels` from the channel's status; the loop button changes only when its

@@ -42,8 +42,10 @@ void PanelTransport::Load() {
   bank_.Start(parts_.clock.MonotonicMs());
   bank_last_id_.fill(QString());
   if (parts_.fast_cue.link != nullptr && bank_listener_ == 0) {
-    bank_listener_ = parts_.fast_cue.link->AddCueBankListener(
-        [this](int channel) { FollowChannelBank(channel); });
+    bank_listener_ = parts_.fast_cue.link->AddCueBankListener([this](int channel) {
+      FollowChannelBank(channel);
+      if (surface_ != nullptr) surface_->ShowFollowedBanks();
+    });
   }
 }
 
@@ -109,13 +111,13 @@ void PanelTransport::ShowMessage(const QString& title, const QString& text) {
 
 void PanelTransport::SendPlay(int channel) {
   ToChannel(channel, cmd::Play(), /*first=*/true);
-  ToChannel(channel, cmd::PlayFollowUp());
+  ToChannel(channel, cmd::PlayCompanion());
   ToChannel(channel, cmd::Play());
-  if (PlayingForResume(channel)) ToChannel(channel, cmd::ResumePlay());
-  ToPartner(channel, cmd::PlayFollowUp());
+  if (PlayingForResume(channel)) ToChannel(channel, cmd::AfterPlay());
+  ToPartner(channel, cmd::PlayCompanion());
   ToPartner(channel, cmd::Play());
   const int partner = parts_.channels.ProtectChannel(channel);
-  if (partner > 0 && PlayingForResume(partner)) ToPartner(channel, cmd::ResumePlay());
+  if (partner > 0 && PlayingForResume(partner)) ToPartner(channel, cmd::AfterPlay());
 }
 
 void PanelTransport::SendVariPlay(int channel) {
@@ -124,10 +126,10 @@ void PanelTransport::SendVariPlay(int channel) {
   const QByteArray var_play =
       cmd::VarPlay(parts_.channels.SpeedPercentToSpeedBytes(speed, channel));
   ToChannel(channel, var_play, /*first=*/true);
-  ToChannel(channel, cmd::PlayFollowUp());
+  ToChannel(channel, cmd::PlayCompanion());
   ToChannel(channel, var_play);
   if (parts_.channels.ProtectChannel(channel) > 0) {
-    ToPartner(channel, cmd::PlayFollowUp());
+    ToPartner(channel, cmd::PlayCompanion());
     ToPartner(channel, cmd::VarPlay(parts_.channels.SpeedPercentToSpeedBytes(speed, channel)));
   }
 }

@@ -713,7 +713,7 @@ void RundownWindowLogic::PlRevTick(int panel) {
 void RundownWindowLogic::ChaseTick(int panel) {
   timers_.chase[static_cast<std::size_t>(panel)].Stop();
   const int ch = Channel(panel);
-  const QByteArray play[] = {serverlink::transport::PlayFollowUp(), serverlink::transport::Play()};
+  const QByteArray play[] = {serverlink::transport::PlayCompanion(), serverlink::transport::Play()};
   for (const QByteArray& command : play) parts_.sender.SendChannelCommand(ch, command, 0, false);
   for (const QByteArray& command : play) {
     parts_.sender.SendListChannelCommand(ch, command, 0, true, false);

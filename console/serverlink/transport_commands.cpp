@@ -6,26 +6,26 @@
 
 namespace serverlink::transport {
 
-QByteArray Play() { return CommandBytes({0x20, 0x01}); }
-QByteArray PlayFollowUp() { return CommandBytes({0x20, 0x60}); }
-QByteArray ResumePlay() { return CommandBytes({0xC0, 0x02}); }
-QByteArray Stop() { return CommandBytes({0x20, 0x00}); }
-QByteArray StopAndEject() { return CommandBytes({0x20, 0x0F}); }
-QByteArray GoToStart() { return CommandBytes({0x20, 0x31}); }
+QByteArray Play() { return ServerCommand(ServerCommandCode::kPlay); }
+QByteArray PlayCompanion() { return ServerCommand(ServerCommandCode::kPlayCompanion); }
+QByteArray AfterPlay() { return ServerCommand(ServerCommandCode::kAfterPlay); }
+QByteArray Stop() { return ServerCommand(ServerCommandCode::kStop); }
+QByteArray StopAndEject() { return ServerCommand(ServerCommandCode::kStopButton); }
+QByteArray GoToStart() { return ServerCommand(ServerCommandCode::kStart); }
 QByteArray FrameForward() { return CommandBytes({0xC1, 0x01, 0x01}); }
 QByteArray FrameBack() { return CommandBytes({0xC1, 0x02, 0x01}); }
 QByteArray PlayReverse() { return CommandBytes({0x21, 0x22, 0x40}); }
 QByteArray ShuttlePause() { return CommandBytes({0x21, 0x13, 0x00}); }
-QByteArray LoopOff() { return CommandBytes({0xA0, 0x06}); }
-QByteArray TimeOfDayRequest() { return CommandBytes({0xC0, 0xA4}); }
-QByteArray SpeedRequest() { return CommandBytes({0x60, 0x2E}); }
+QByteArray LoopOff() { return ServerCommand(ServerCommandCode::kLoopOff); }
+QByteArray TimeOfDayRequest() { return ServerCommand(ServerCommandCode::kTimeOfDay); }
+QByteArray SpeedRequest() { return ServerCommand(ServerCommandCode::kSpeedSense); }
 
 QByteArray CueTo(const QString& timecode) {
-  return CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false);
+  return ServerCommand(ServerCommandCode::kCue, foundation::TimecodeToBcd(timecode, false));
 }
 
 QByteArray VarPlay(const QByteArray& speed_bytes) {
-  return CommandBytes({0x22, 0x12}) + speed_bytes;
+  return ServerCommand(ServerCommandCode::kPlayAtSpeed, speed_bytes);
 }
 
 const std::array<QByteArray, 5>& UnloadSequence() {

@@ -15,8 +15,8 @@ struct SettingsStore;
 namespace serverlink::transport {
 
 QByteArray Play();              // 20 01
-QByteArray PlayFollowUp();      // 20 60, which goes with every play and var play
-QByteArray ResumePlay();        // C0 02, after a play on a channel that was playing
+QByteArray PlayCompanion();     // 20 60, which goes with every play and var play
+QByteArray AfterPlay();         // C0 02, after a play on a channel that was playing
 QByteArray Stop();              // 20 00
 QByteArray StopAndEject();      // 20 0F
 QByteArray GoToStart();         // 20 31

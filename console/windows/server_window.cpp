@@ -392,7 +392,7 @@ void ServerWindow::WarningTick() {
 void ServerWindow::ChaseTick() {
   timers_[kChaseTimer].Stop();
   const int ch = Channel();
-  Send(ch, serverlink::transport::PlayFollowUp());
+  Send(ch, serverlink::transport::PlayCompanion());
   Send(ch, serverlink::transport::Play());
 }
 

@@ -193,7 +193,7 @@ void ServerWindow::PressPlay(int button, int shift) {
   if (!guard_.Pass(ch)) return;
   if (shift == 0) {
     Send(ch, serverlink::transport::Play(), 0, true);
-    Send(ch, serverlink::transport::PlayFollowUp());
+    Send(ch, serverlink::transport::PlayCompanion());
     Send(ch, serverlink::transport::Play());
     SetButton(SrvButton::kPlay, 33);
     return;
@@ -204,10 +204,10 @@ void ServerWindow::PressPlay(int button, int shift) {
     const QByteArray var_play = serverlink::transport::VarPlay(
         serverlink::SpeedPercentToSpeedBytes(speed, ch, s_.link.Status()));
     Send(ch, var_play, 0, true);
-    Send(ch, serverlink::transport::PlayFollowUp());
+    Send(ch, serverlink::transport::PlayCompanion());
     Send(ch, var_play);
     if (s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].ProtectChannel > 0) {
-      s_.link.SendListChannelCommand(ch, serverlink::transport::PlayFollowUp(), 0, true);
+      s_.link.SendListChannelCommand(ch, serverlink::transport::PlayCompanion(), 0, true);
       s_.link.SendListChannelCommand(ch, var_play, 0, true);
     }
     SetButton(SrvButton::kPlay, 33);

@@ -1,8 +1,11 @@
 #include "console/app/ui/console.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 
 #include "console/devices/area/station_wiring.h"
+#include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
 #include "console/foundation/ui/startup_splash_window.h"
@@ -11,15 +14,62 @@
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
 #include "console/rundown/ui/grid_station_wiring.h"
+#include "console/rundown/ui/panel_pictures.h"
 #include "console/rundown/ui/rundown_windows_area.h"
+#include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
 #include "console/serverlink/idflows/station_wiring.h"
+#include "console/windows/server_windows_area.h"
+#include "console/windows/shift_play_speed_menu.h"
 #include "console/windows/ui/server_windows_station.h"
 
 namespace station {
+namespace {
+
+// The server link's bank marks as the rundown windows share their fast-cue banks through them.
+class BankMarksCueLink final : public QObject, public rundown::CueBankLink {
+ public:
+  BankMarksCueLink(serverlink::BankMarks& marks, QObject* parent)
+      : QObject(parent), marks_(marks) {}
+  void QueueBankMarksForId(int channel) override { marks_.QueueBankMarksForId(channel); }
+  void SyncChannelCueBank(int channel) override { marks_.SyncChannelCueBank(channel); }
+  int AddCueBankListener(std::function<void(int)> listener) override {
+    return marks_.AddCueBankListener(std::move(listener));
+  }
+  void RemoveCueBankListener(int id) override { marks_.RemoveCueBankListener(id); }
+
+ private:
+  serverlink::BankMarks& marks_;
+};
+
+// menuPopSpeed at the pointer for a rundown panel's channel: the server windows' speed menu,
+// with the channel's speed checked; the chosen item sets the speed of SpeedMenuChannel.
+void PopUpSpeedMenu(QWidget* parent, mainwindow::ProgramTables& tables,
+                    windows::ServerWindowShared& shared, int channel) {
+  if (channel < 1 || channel > mainwindow::kChannelCount) return;
+  shared.SpeedMenuChannel = static_cast<std::int16_t>(channel);
+  const int checked =
+      windows::SpeedMenuCheckedItem(tables.ShiftPlaySpeed[static_cast<std::size_t>(channel)]);
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("menuPopSpeed"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (int item = 1; item <= windows::kSpeedMenuItems; ++item) {
+    QAction* action = menu->addAction(windows::SpeedMenuCaption(item));
+    action->setObjectName(QStringLiteral("menuPopSpeedItem%1").arg(item));
+    action->setCheckable(true);
+    action->setChecked(item == checked);
+    action->setData(item);
+  }
+  QObject::connect(menu, &QMenu::triggered, menu, [&tables, &shared](QAction* action) {
+    windows::ChooseShiftPlaySpeed(tables, shared.SpeedMenuChannel, action->data().toInt());
+  });
+  menu->popup(QCursor::pos());
+}
+
+}  // namespace
 
 Console::Console(StationOptions options) : main_window_(new mainwindow::MainWindow) {
   mainwindow::MainWindow& w = *main_window_;
@@ -80,8 +130,9 @@ void Console::InstallAreas() {
   }
   devices::RegisterWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
+  devices::KnobArea* knob = nullptr;
   if (link_area.bank_marks != nullptr) {
-    devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
+    knob = devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
   }
   // The ID flows before the catalogue's dialogs, which continue them.
   serverlink::IdFlows* id_flows = nullptr;
@@ -104,7 +155,8 @@ void Console::InstallAreas() {
       parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
               std::move(set_id_flow_effects), foundation_.id_validation,
               foundation_.channel_shortcut_keys});
-  windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  windows::ServerWindowsArea* server_windows =
+      windows::RegisterServerWindows(parts, w, link_area, id_flows);
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::NewsroomLinks& links = news->links();
@@ -128,10 +180,24 @@ void Console::InstallAreas() {
     };
   }
   // The rundown windows come after the grid, device, knob and newsroom areas they reach.
-  // The automation's cues continue through the ID flows' load, as every other load does.
+  // The automation's cues continue through the ID flows' load, as every other load does. Their
+  // panels share the channels' fast-cue banks with the knob and every other window through the
+  // bank marks.
+  rundown::ui::RundownWindowsLinks rundown_links;
+  if (knob != nullptr) rundown_links.selected_banks = &knob->state().FastCueBank;
+  if (link_area.bank_marks != nullptr) {
+    rundown_links.bank_link = new BankMarksCueLink(*link_area.bank_marks, &parts.registry);
+  }
   if (rundown::ui::RundownWindowsArea* rundowns = rundown::ui::RegisterRundownWindows(
-          parts, id_flows != nullptr ? &id_flows->state().loads : nullptr)) {
+          parts, id_flows != nullptr ? &id_flows->state().loads : nullptr, rundown_links)) {
     w.AddViewSink(rundowns);
+    rundown::ui::RegisterRundownPanelPictures(w.pictures());
+    rundowns->SetPictures(&w.pictures());
+    if (server_windows != nullptr) {
+      rundowns->show_speed_menu = [this, server_windows](int channel) {
+        PopUpSpeedMenu(main_window_.get(), station_->tables(), server_windows->shared(), channel);
+      };
+    }
     if (news_links != nullptr) {
       // The linked newsroom files reach the rows through the rundown window's half-second poll.
       rundowns->news_file_changed = [news_links](int playlist) {

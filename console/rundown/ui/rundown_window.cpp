@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -352,6 +351,8 @@ void RundownWindow::BuildTransport(int n) {
     p.button_pictures[b] = place.picture;
     PaintButton(n, place.button);
   }
+  // The press's Shift state is read on its way to the button.
+  p.buttons[static_cast<std::size_t>(PanelButton::kPlay)]->installEventFilter(this);
 }
 
 void RundownWindow::BuildGangButtons() {
@@ -419,8 +420,9 @@ void RundownWindow::ConnectTransport(int n) {
   // Play acts on the press, with the Shift state of the moment.
   connect(button(PanelButton::kPlay), &foundation::ClickLabel::Pressed, this,
           [this, n](Qt::MouseButton mouse) {
-            const int shift = ShiftCode(QGuiApplication::keyboardModifiers());
-            Act([&] { logic_->transport().PlayPressed(n, ButtonCode(mouse), shift); });
+            Act([&] {
+              logic_->transport().PlayPressed(n, ButtonCode(mouse), ShiftCode(press_modifiers_));
+            });
           });
   connect(p.store, &QPushButton::clicked, this,
           [this, n] { Act([&] { logic_->transport().MarkClicked(n); }); });
@@ -616,12 +618,7 @@ void RundownWindow::RenderPanel(int n) {
   p.progress->SetLit(look.progress_lit);
   SetText(p.gang_label, look.gang_label);
   if (p.gang->isChecked() != look.gang_checked) p.gang->setChecked(look.gang_checked);
-  SetText(p.bank_label, QStringLiteral("Bank ") + QString::number(look.bank));
-  // The logic has run the box's change handling already.
-  if (p.cue_box != nullptr && p.cue_box->text() != look.cue_text) {
-    const QSignalBlocker block(p.cue_box);
-    p.cue_box->setText(look.cue_text);
-  }
+  RenderBank(n);
   SetText(p.mark, look.mark);
   SetText(p.id, look.id);
   SetText(p.des, look.description);
@@ -694,6 +691,22 @@ int RundownWindow::ButtonPicture(int panel, PanelButton button) const {
 
 void RundownWindow::SetStackLampVisible(int panel, bool visible) {
   if (panel >= 1 && panel <= 4) SetShown(panels_[static_cast<std::size_t>(panel)].stack, visible);
+}
+
+void RundownWindow::RenderBank(int n) {
+  Panel& p = panels_[static_cast<std::size_t>(n)];
+  const PanelLook& look = logic_->look().panels[static_cast<std::size_t>(n)];
+  SetText(p.bank_label, QStringLiteral("Bank ") + QString::number(look.bank));
+  // The logic has run the box's change handling already.
+  if (p.cue_box != nullptr && p.cue_box->text() != look.cue_text) {
+    const QSignalBlocker block(p.cue_box);
+    p.cue_box->setText(look.cue_text);
+  }
+}
+
+void RundownWindow::ShowFollowedBanks() {
+  if (!logic_) return;
+  for (int n = 1; n <= 4; ++n) RenderBank(n);
 }
 
 void RundownWindow::PaintMeter(int panel, const std::vector<MeterStroke>& strokes) {
@@ -811,6 +824,9 @@ bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
     Rearm();
   }
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyRelease) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      press_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+    }
     for (int n = 1; n <= 4; ++n) {
       const Panel& p = panels_[static_cast<std::size_t>(n)];
       if (watched == p.cue && event->type() == QEvent::MouseButtonPress) {

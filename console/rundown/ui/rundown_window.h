@@ -77,6 +77,7 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   int ButtonPicture(int panel, PanelButton button) const override;
   void SetStackLampVisible(int panel, bool visible) override;
   void PaintMeter(int panel, const std::vector<MeterStroke>& strokes) override;
+  void ShowFollowedBanks() override;
 
   // The controls, for the composition and the tests.
   QLabel* OnLineLabel() const { return lbl_on_line_; }
@@ -168,6 +169,8 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   void Place(QWidget* widget, int left, int top, int width, int height);
   QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width, int height);
   void RenderPanel(int index);
+  // The panel's bank label and cue box.
+  void RenderBank(int index);
   void RenderNarrowLayout();
   void Rearm();
 
@@ -201,6 +204,8 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   bool active_ = false;
   QPointer<QMdiArea> mdi_area_;
   const mainwindow::PictureLists* pictures_ = nullptr;
+  // The modifiers of the last press on a watched control (the Play buttons' Shift state).
+  Qt::KeyboardModifiers press_modifiers_;
 };
 
 }  // namespace rundown::ui
