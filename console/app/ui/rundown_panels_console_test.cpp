@@ -68,7 +68,7 @@ void RealDoubleClick(QWidget* widget) {
   send(QEvent::MouseButtonRelease, Qt::NoButton, 180);
 }
 
-QMessageBox* WaitForBox(const QString& title) {
+QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
   QMessageBox* found = nullptr;
   (void)QTest::qWaitFor(
       [&] {
@@ -81,7 +81,7 @@ QMessageBox* WaitForBox(const QString& title) {
         }
         return found != nullptr;
       },
-      2000);
+      timeout_ms);
   return found;
 }
 
@@ -254,6 +254,44 @@ TEST_F(RundownPanelsTest, ButtonsReachTheChannelAndItsPartnerByThePartnerRules) 
     EXPECT_EQ(link.Link(1).EjectPending, -1);
     EXPECT_EQ(link.Link(2).EjectPending, c.partner > 0 ? -1 : 0)
         << "the partner is awaited empty even when it took nothing";
+  }
+}
+
+// Key lock (silent), then the operator's privilege (its warning), then on line (silent).
+TEST_F(RundownPanelsTest, TheGuardInItsOrder) {
+  RundownWindow& window = Open(1);
+  struct Case {
+    const char* name;
+    bool key_locked;
+    bool privileged;
+    bool online;
+    bool warned;
+    bool sent;
+  };
+  const Case cases[] = {
+      {"key lock first, silently", true, false, false, false, false},
+      {"then the privilege", false, false, false, true, false},
+      {"then on line, silently", false, true, false, false, false},
+      {"all passed", false, true, true, false, true},
+  };
+  serverlink::ServerLink& link = station().link();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    station().settings().ServerChannelSettings[1].KeyLock = c.key_locked;
+    station().users().slot[2].privilege = c.privileged ? 1 : 0;
+    link.Link(1).Online = c.online ? -1 : 0;
+    Click(window.Button(1, PanelButton::kFrameBack));
+    if (c.warned) {
+      QMessageBox* box = WaitForBox(QStringLiteral("Warning!"));
+      ASSERT_NE(box, nullptr);
+      box->button(QMessageBox::Ok)->click();
+    }
+    const std::map<int, QStringList> got = Received();
+    EXPECT_EQ(got.count(1) ? got.at(1) : QStringList(),
+              c.sent ? (QStringList{"0:C1 02 01", "0:C1 02 01"}) : QStringList());
+    if (!c.warned) {
+      EXPECT_EQ(WaitForBox(QStringLiteral("Warning!"), 100), nullptr);
+    }
   }
 }
 
