@@ -371,7 +371,8 @@ void RundownWindow::BuildTimecodeBoxes() {
   const auto is_pal = [this] { return logic_ != nullptr && logic_->IsPal(); };
   txt_gang_cue_ = new foundation::TimecodeEdit(entry, is_pal, this);
   txt_gang_cue_->setObjectName(QStringLiteral("txtGangCUE"));
-  Place(txt_gang_cue_, 1620, 9570, 1125, 285);
+  // As wide as the panels' cue boxes, so the whole time shows.
+  Place(txt_gang_cue_, 1620, 9570, 1185, 285);
   txt_gang_cue_->installEventFilter(this);
   txt_gang_cue_->show();
   for (int n = 1; n <= 4; ++n) {
@@ -629,7 +630,7 @@ void RundownWindow::RenderPanel(int n) {
   SetFore(p.gen_id, look.id_colour);
   SetFore(p.id, look.id_colour);
   for (QLabel* label : {p.gen_des, p.des, p.gen_som, p.som, p.gen_eom, p.eom, p.gen_dur, p.gen_mark,
-                        p.dur, p.dur_rem, p.mark, p.gen_kl}) {
+                        p.dur, p.dur_rem, p.mark, p.gen_kl, p.bank_label}) {
     SetFore(label, look.caption_colour);
   }
   for (QLabel* label : p.scale) SetFore(label, look.scale_colour);
