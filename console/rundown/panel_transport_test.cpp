@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "console/foundation/bcd_time.h"
 #include "console/rundown/rundown_window_test_support.h"
@@ -570,7 +571,9 @@ TEST_F(PanelTransportTest, KnobFocusByCueOrPlayFocus) {
         host_.knob.clear();
         c.press(T(), 1);
         const bool wanted = (c.focus == 'c' && cue_focus) || (c.focus == 'p' && play_focus);
-        EXPECT_EQ(host_.knob, wanted ? QList<int>{1} : QList<int>{});
+        // As a std::vector: comparing two empty QLists hands memcmp a null pointer.
+        EXPECT_EQ(std::vector<int>(host_.knob.begin(), host_.knob.end()),
+                  wanted ? std::vector<int>{1} : std::vector<int>{});
         TakeSent();
         Log();
       }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 #include "console/devices/area/station_wiring.h"
@@ -104,6 +106,9 @@ Console::~Console() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (qobject_cast<foundation::StartupSplashWindow*>(window) != nullptr) delete window;
   }
+  // The child windows go while the main window is whole: one that goes answers the activation of
+  // the next, which may reach the main window.
+  if (main_window_ != nullptr) qDeleteAll(main_window_->mdi_area()->subWindowList());
   main_window_.reset();
   exit_dialogue_.reset();
   file_commands_.reset();
