@@ -15,9 +15,9 @@
 #include <map>
 #include <memory>
 
-#include "console/devices/gpi_inputs.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/gpi_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/as_run_log.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/rundown_automation.h"
@@ -107,7 +107,7 @@ void BM_AutomationTickFourWindows(benchmark::State& state) {
   RundownWindowTables tables{panel_channel, current_row, online,        window_open, window_active,
                              file_names,    trt,         file_playlist, active_kind, entry_text};
   BenchChannels channels;
-  devices::GpiTables gpi{};
+  station::GpiTables gpi{};
   AsRunLog as_run(root, clock);
   RundownAutomation automation(
       AutomationParts{rows, settings, tables, channels, channels, gpi, as_run, clock});
@@ -179,10 +179,10 @@ class QuietHost final : public RundownWindowHost {
   long lines = 0;
 };
 
-class NoDialogs final : public mainwindow::OperatorDialogs {
+class NoDialogs final : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec&,
-                   std::function<void(mainwindow::BoxAnswer)>) override {}
+  void ShowMessage(const station::MessageSpec&,
+                   std::function<void(station::BoxAnswer)>) override {}
 };
 
 // The server link's bank sharing: every listener hears of every change.
@@ -252,7 +252,7 @@ class PanelBench {
                               window_active_, file_names_,  trt_,    file_playlist_,
                               active_kind_,   entry_text_};
   BenchChannels channels_;
-  devices::GpiTables gpi_{};
+  station::GpiTables gpi_{};
   AsRunLog as_run_;
   RundownAutomation automation_{
       AutomationParts{rows_, settings_, tables_, channels_, channels_, gpi_, as_run_, clock_}};
@@ -260,7 +260,7 @@ class PanelBench {
   std::array<std::int16_t, 5> lists_stale_{};
   NoDialogs dialogs_;
   QuietHost host_;
-  mainwindow::CueBankTable banks_;
+  station::CueBankTable banks_;
   ChannelValueTable selected_{};
   ChannelValueTable speeds_{};
   FanOutBankLink bank_link_;

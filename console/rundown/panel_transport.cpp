@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/devices/gpi_inputs.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/gpi_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/rundown_window_logic.h"
 #include "console/serverlink/transport_commands.h"
@@ -104,7 +104,7 @@ void PanelTransport::Log(int channel, const QString& text) {
 }
 
 void PanelTransport::ShowMessage(const QString& title, const QString& text) {
-  parts_.dialogs.ShowMessage({title, text, mainwindow::BoxIcon::kInformation});
+  parts_.dialogs.ShowMessage({title, text, station::BoxIcon::kInformation});
 }
 
 // --- Sequences -------------------------------------------------------------------------------
@@ -316,17 +316,17 @@ void PanelTransport::StopDoubleClicked(int panel) {
     return;
   }
   const QString label = parts_.settings.ServerChannelSettings[static_cast<std::size_t>(ch)].Label;
-  mainwindow::MessageSpec question{
+  station::MessageSpec question{
       QStringLiteral("SERVER ON-AIR!!!!"),
       QStringLiteral("Server ") + label +
           QStringLiteral(" is On-Air!!  Are you sure you want to cue next?"),
-      mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kYesNo, mainwindow::BoxAnswer::kNo};
+      station::BoxIcon::kWarning, station::BoxButtons::kYesNo, station::BoxAnswer::kNo};
   // The answer may come after the window has gone; the channel is the one asked about.
-  parts_.dialogs.ShowMessage(question, [this, panel, ch, alive = std::weak_ptr<int>(alive_)](
-                                           mainwindow::BoxAnswer answer) {
-    if (alive.expired() || answer != mainwindow::BoxAnswer::kYes) return;
-    Eject(panel, ch);
-  });
+  parts_.dialogs.ShowMessage(
+      question, [this, panel, ch, alive = std::weak_ptr<int>(alive_)](station::BoxAnswer answer) {
+        if (alive.expired() || answer != station::BoxAnswer::kYes) return;
+        Eject(panel, ch);
+      });
 }
 
 void PanelTransport::LoopClicked(int panel) {

@@ -18,19 +18,17 @@
 #include <memory>
 
 #include "console/foundation/clock_timer.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/rundown/panel_tally.h"
 #include "console/rundown/rundown_window_tables.h"
 
 namespace foundation {
 struct SettingsStore;
 }
-namespace devices {
+namespace station {
 struct GpiTables;
-}
-namespace mainwindow {
 class OperatorDialogs;
-}
+}  // namespace station
 namespace platform {
 class Clock;
 }
@@ -81,7 +79,7 @@ using ChannelValueTable = std::array<std::int16_t, kLastChannel + 1>;
 // The console-wide tables the panels share with the other windows and the knob: FastCueTime
 // (the program tables' cue banks), FastCueBank (the knob's selected banks) and ShiftPlaySpeed.
 struct FastCueStore {
-  mainwindow::CueBankTable& times;
+  station::CueBankTable& times;
   ChannelValueTable& selected;
   ChannelValueTable& shift_play_speed;
   // nullptr: no other window hears of a change.
@@ -110,8 +108,8 @@ struct PanelTransportParts {
   RundownWindowTables tables;
   AutomationChannels& channels;
   ChannelCommandSender& sender;
-  const devices::GpiTables& gpi;
-  mainwindow::OperatorDialogs& dialogs;
+  const station::GpiTables& gpi;
+  station::OperatorDialogs& dialogs;
   const platform::Clock& clock;
   FastCueStore& fast_cue;
   RundownWindowHost& host;

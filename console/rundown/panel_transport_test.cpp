@@ -19,7 +19,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdSt
 namespace rundown {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 const QString kZero = QStringLiteral("00:00:00;00");
 
@@ -678,7 +678,7 @@ class FastCueBanks : public WindowLogic {
     a_.transport().CueTextChanged(1, text);
   }
 
-  mainwindow::CueBankTable banks_;
+  station::CueBankTable banks_;
   ChannelValueTable selected_{};
   ChannelValueTable speeds_{};
   FakeBankLink bank_link_;

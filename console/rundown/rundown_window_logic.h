@@ -29,12 +29,10 @@ struct SettingsStore;
 namespace platform {
 class Clock;
 }
-namespace devices {
+namespace station {
 struct GpiTables;
-}
-namespace mainwindow {
 class OperatorDialogs;
-}
+}  // namespace station
 
 namespace rundown {
 
@@ -201,12 +199,12 @@ struct RundownWindowParts {
   AutomationChannels& channels;
   ChannelCommandSender& sender;
   RundownAutomation& automation;
-  devices::GpiTables& gpi;
+  station::GpiTables& gpi;
   // Playlists 1..4: the grid settings changed (-1); each window clears its own.
   std::array<std::int16_t, 5>& grid_settings_changed;
   // Slots 1..4: rebuild the caption, channel lists and key-lock lamps once.
   std::array<std::int16_t, 5>& panel_lists_stale;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   const platform::Clock& clock;
   RundownWindowHost& host;
   NewsLinkPoll* news = nullptr;
@@ -326,7 +324,7 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   int knob_channel_ = 0;
   std::int32_t tally_flash_colour_ = colour::kRed;
   // Stand-ins when the console hands in no fast-cue store.
-  mainwindow::CueBankTable own_banks_;
+  station::CueBankTable own_banks_;
   ChannelValueTable own_selected_banks_{};
   ChannelValueTable own_speeds_{};
   FastCueStore own_fast_cue_{own_banks_, own_selected_banks_, own_speeds_};

@@ -9,14 +9,14 @@
 
 #include <optional>
 
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_test_support.h"
 #include "console/rundown/rundown_window_test_support.h"
 
 namespace rundown {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 // --- On line --------------------------------------------------------------------------------
 

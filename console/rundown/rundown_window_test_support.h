@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_test_support.h"
 #include "console/rundown/rundown_window_logic.h"
 

@@ -6,27 +6,27 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
-#include "console/devices/area/station_wiring.h"
+#include "console/app/wiring/devices_wiring.h"
+#include "console/app/wiring/id_flows_wiring.h"
+#include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/app/wiring/ui/server_windows_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/startup_splash_window.h"
-#include "console/mainwindow/startup_steps.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
-#include "console/rundown/ui/grid_station_wiring.h"
 #include "console/rundown/ui/panel_pictures.h"
-#include "console/rundown/ui/rundown_windows_area.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/station_wiring.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/shift_play_speed_menu.h"
-#include "console/windows/ui/server_windows_station.h"
 
 namespace station {
 namespace {
@@ -49,9 +49,9 @@ class BankMarksCueLink final : public QObject, public rundown::CueBankLink {
 
 // menuPopSpeed at the pointer for a rundown panel's channel: the server windows' speed menu,
 // with the channel's speed checked; the chosen item sets the speed of SpeedMenuChannel.
-void PopUpSpeedMenu(QWidget* parent, mainwindow::ProgramTables& tables,
+void PopUpSpeedMenu(QWidget* parent, station::ProgramTables& tables,
                     windows::ServerWindowShared& shared, int channel) {
-  if (channel < 1 || channel > mainwindow::kChannelCount) return;
+  if (channel < 1 || channel > station::kChannelCount) return;
   shared.SpeedMenuChannel = static_cast<std::int16_t>(channel);
   const int checked =
       windows::SpeedMenuCheckedItem(tables.ShiftPlaySpeed[static_cast<std::size_t>(channel)]);
@@ -116,7 +116,7 @@ Console::~Console() {
 }
 
 void Console::InstallAreas() {
-  mainwindow::StationParts& parts = station_->parts();
+  station::StationParts& parts = station_->parts();
   mainwindow::MainWindow& w = *main_window_;
   foundation_ = foundation::RegisterWithStation(parts);
   w.AddViewSink(foundation_.view_sink);
@@ -133,7 +133,7 @@ void Console::InstallAreas() {
       };
     }
   }
-  devices::RegisterWithStation(parts);
+  devices::RegisterDevicesWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
   devices::KnobArea* knob = nullptr;
   if (link_area.bank_marks != nullptr) {
@@ -179,7 +179,7 @@ void Console::InstallAreas() {
       return result.rundown_name;
     };
     parts.registry.hooks.import_news_link_file =
-        [&links](int playlist, const QString& path) -> mainwindow::NewsFileImportResult {
+        [&links](int playlist, const QString& path) -> station::NewsFileImportResult {
       const newsroom::NewsFileImport import = links.ImportNewsFileIntoPlaylist(playlist, path);
       return {import.read, import.source_name};
     };

@@ -27,7 +27,7 @@
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/rundown/ui/rundown_window.h"
-#include "console/rundown/ui/rundown_windows_area.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/rundown/ui/up_down_buttons.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
@@ -113,7 +113,7 @@ class RundownPanelsTest : public ::testing::Test {
     clock_.SetWallClock(std::chrono::system_clock::now());
     StationOptions options;
     options.data_root = dir_.path();
-    options.ports = mainwindow::PortPlan::FreePorts();
+    options.ports = station::PortPlan::FreePorts();
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };

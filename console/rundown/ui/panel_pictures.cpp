@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <array>
 
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/rundown/panel_transport.h"
 
 namespace rundown::ui {
@@ -38,7 +38,7 @@ bool Lit(int number) {
 }
 
 QPixmap Face(int number) {
-  return mainwindow::PictureLists::LabelledPicture(
+  return station::PictureLists::LabelledPicture(
       QString(), Lit(number) ? QColor(60, 200, 80) : QColor(190, 190, 190));
 }
 
@@ -107,18 +107,18 @@ void Symbol(QPainter& p, PanelButton button, double s) {
 
 }  // namespace
 
-void RegisterRundownPanelPictures(mainwindow::PictureLists& pictures) {
+void RegisterRundownPanelPictures(station::PictureLists& pictures) {
   for (const PanelPicture& picture : kPanelPictures) {
-    if (!pictures.Has(mainwindow::picture_list::kButtons, picture.number)) {
-      pictures.Register(mainwindow::picture_list::kButtons, picture.number, Face(picture.number));
+    if (!pictures.Has(station::picture_list::kButtons, picture.number)) {
+      pictures.Register(station::picture_list::kButtons, picture.number, Face(picture.number));
     }
   }
 }
 
-QPixmap PanelButtonPixmap(const mainwindow::PictureLists* pictures, int number, PanelButton button,
+QPixmap PanelButtonPixmap(const station::PictureLists* pictures, int number, PanelButton button,
                           const QSize& size) {
   QPixmap face;
-  if (pictures != nullptr) face = pictures->Picture(mainwindow::picture_list::kButtons, number);
+  if (pictures != nullptr) face = pictures->Picture(station::picture_list::kButtons, number);
   if (face.isNull()) face = Face(number);
   const QSize target = size.isEmpty() ? QSize(29, 29) : size;
   QPixmap out = face.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

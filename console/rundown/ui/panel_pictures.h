@@ -10,17 +10,17 @@
 
 #include "console/rundown/panel_tally.h"
 
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
 namespace rundown::ui {
 
-void RegisterRundownPanelPictures(mainwindow::PictureLists& pictures);
+void RegisterRundownPanelPictures(station::PictureLists& pictures);
 
 // Picture `number` at `size` with the symbol of `button`; a plain face when `pictures` is null
 // or lacks the number.
-QPixmap PanelButtonPixmap(const mainwindow::PictureLists* pictures, int number, PanelButton button,
+QPixmap PanelButtonPixmap(const station::PictureLists* pictures, int number, PanelButton button,
                           const QSize& size);
 
 }  // namespace rundown::ui

@@ -27,7 +27,7 @@ namespace foundation {
 class ClickLabel;
 class TimecodeEdit;
 }  // namespace foundation
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
@@ -56,7 +56,7 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   void AttachLogic(std::unique_ptr<RundownWindowLogic> logic);
   // The main window's picture lists, which the transport buttons show; without them the
   // buttons show plain faces.
-  void SetPictures(const mainwindow::PictureLists* pictures);
+  void SetPictures(const station::PictureLists* pictures);
   RundownWindowLogic& logic() { return *logic_; }
   int playlist() const { return playlist_; }
   RundownGridView& grid() { return *grid_; }
@@ -203,7 +203,7 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   bool rendering_ = false;
   bool active_ = false;
   QPointer<QMdiArea> mdi_area_;
-  const mainwindow::PictureLists* pictures_ = nullptr;
+  const station::PictureLists* pictures_ = nullptr;
   // The modifiers of the last press on a watched control (the Play buttons' Shift state).
   Qt::KeyboardModifiers press_modifiers_;
 };
