@@ -8,6 +8,7 @@
 
 #include "console/app/wiring/devices_wiring.h"
 #include "console/app/wiring/id_flows_wiring.h"
+#include "console/app/wiring/ui/device_windows_station.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
@@ -172,6 +173,16 @@ void Console::InstallAreas() {
               foundation_.channel_shortcut_keys});
   windows::ServerWindowsArea* server_windows =
       windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  // The router window and the device settings dialogs, after the device and knob areas.
+  windows::RegisterDeviceWindows(
+      parts, {w.pictures(), w, &w,
+              [&w](QWidget* window) {
+                QMdiSubWindow* frame = w.mdi_area()->addSubWindow(window);
+                frame->setAttribute(Qt::WA_DeleteOnClose);
+                frame->hide();
+                QObject::connect(window, &QObject::destroyed, frame, [frame] { frame->close(); });
+              },
+              foundation_.channel_shortcut_keys});
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::NewsroomLinks& links = news->links();
