@@ -19,7 +19,20 @@ struct ChannelStatusRecord;
 
 namespace rundown {
 
-enum class PanelButton { kStop, kPlay, kPause, kLoop };
+// The transport buttons of a panel. Panel 0 stands for the gang control, whose buttons are
+// kStart, kPause and kPlay.
+enum class PanelButton {
+  kStop,
+  kPlay,
+  kPause,
+  kLoop,
+  kStart,
+  kFrameBack,
+  kPlayReverse,
+  kFrameForward,
+  kEnd,
+};
+inline constexpr int kPanelButtonCount = 9;
 
 // Pictures of the main window's ImageBut list that the tally shows.
 inline constexpr int kPicturePauseOff = 31;
@@ -56,6 +69,9 @@ class RundownPanelSurface {
   virtual void SetStackLampVisible(int panel, bool visible) = 0;
   // Draws the strokes over what the meter shows (it is not cleared first).
   virtual void PaintMeter(int panel, const std::vector<MeterStroke>& strokes) = 0;
+  // The panels' banks and cue times changed outside the window's own actions (another window
+  // or the control panel changed a channel the window shows).
+  virtual void ShowFollowedBanks() {}
 };
 
 // Panel 1..4 of `panels` from the channel's status; the loop button changes only when its

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
@@ -12,6 +11,7 @@
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
+#include "console/serverlink/transport_commands.h"
 #include "console/serverlink/window_refresh.h"
 #include "console/windows/knob_angle.h"
 #include "platform/text.h"
@@ -66,8 +66,7 @@ void ServerWindow::Send(int channel, const QByteArray& command, int tag, bool ur
 }
 
 void ServerWindow::SendCue(int channel, const QString& timecode) {
-  Send(channel,
-       serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false));
+  Send(channel, serverlink::transport::CueTo(timecode));
 }
 
 void ServerWindow::Paint(unsigned parts) { view_.ShowState(parts); }
@@ -324,7 +323,7 @@ void ServerWindow::Drop(bool on_play) {
 
 void ServerWindow::SetCueText(const QString& text) {
   state_.cue_text = text;
-  s_.shared.TimecodeEntryText = text;
+  s_.tables.TimecodeEntryText = text;
 }
 
 void ServerWindow::StepCue(int field, bool up) {
@@ -393,8 +392,8 @@ void ServerWindow::WarningTick() {
 void ServerWindow::ChaseTick() {
   timers_[kChaseTimer].Stop();
   const int ch = Channel();
-  Send(ch, serverlink::CommandBytes({0x20, 0x60}));
-  Send(ch, serverlink::CommandBytes({0x20, 0x01}));
+  Send(ch, serverlink::transport::PlayCompanion());
+  Send(ch, serverlink::transport::Play());
 }
 
 void ServerWindow::ClearSubClipPanel(bool reset_marks) {

@@ -1,8 +1,10 @@
 #include "console/app/ui/console.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include "console/app/wiring/devices_wiring.h"
 #include "console/app/wiring/id_flows_wiring.h"
@@ -13,6 +15,7 @@
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/server_windows_station.h"
+#include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
 #include "console/foundation/station/startup_steps.h"
@@ -21,12 +24,59 @@
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
+#include "console/rundown/ui/panel_pictures.h"
+#include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
+#include "console/windows/server_windows_area.h"
+#include "console/windows/shift_play_speed_menu.h"
 
 namespace station {
+namespace {
+
+// The server link's bank marks as the rundown windows share their fast-cue banks through them.
+class BankMarksCueLink final : public QObject, public rundown::CueBankLink {
+ public:
+  BankMarksCueLink(serverlink::BankMarks& marks, QObject* parent)
+      : QObject(parent), marks_(marks) {}
+  void QueueBankMarksForId(int channel) override { marks_.QueueBankMarksForId(channel); }
+  void SyncChannelCueBank(int channel) override { marks_.SyncChannelCueBank(channel); }
+  int AddCueBankListener(std::function<void(int)> listener) override {
+    return marks_.AddCueBankListener(std::move(listener));
+  }
+  void RemoveCueBankListener(int id) override { marks_.RemoveCueBankListener(id); }
+
+ private:
+  serverlink::BankMarks& marks_;
+};
+
+// menuPopSpeed at the pointer for a rundown panel's channel: the server windows' speed menu,
+// with the channel's speed checked; the chosen item sets the speed of SpeedMenuChannel.
+void PopUpSpeedMenu(QWidget* parent, station::ProgramTables& tables,
+                    windows::ServerWindowShared& shared, int channel) {
+  if (channel < 1 || channel > station::kChannelCount) return;
+  shared.SpeedMenuChannel = static_cast<std::int16_t>(channel);
+  const int checked =
+      windows::SpeedMenuCheckedItem(tables.ShiftPlaySpeed[static_cast<std::size_t>(channel)]);
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("menuPopSpeed"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (int item = 1; item <= windows::kSpeedMenuItems; ++item) {
+    QAction* action = menu->addAction(windows::SpeedMenuCaption(item));
+    action->setObjectName(QStringLiteral("menuPopSpeedItem%1").arg(item));
+    action->setCheckable(true);
+    action->setChecked(item == checked);
+    action->setData(item);
+  }
+  QObject::connect(menu, &QMenu::triggered, menu, [&tables, &shared](QAction* action) {
+    windows::ChooseShiftPlaySpeed(tables, shared.SpeedMenuChannel, action->data().toInt());
+  });
+  menu->popup(QCursor::pos());
+}
+
+}  // namespace
 
 Console::Console(StationOptions options) : main_window_(new mainwindow::MainWindow) {
   mainwindow::MainWindow& w = *main_window_;
@@ -67,6 +117,9 @@ Console::~Console() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (qobject_cast<foundation::StartupSplashWindow*>(window) != nullptr) delete window;
   }
+  // The child windows go while the main window is whole: one that goes answers the activation of
+  // the next, which may reach the main window.
+  if (main_window_ != nullptr) qDeleteAll(main_window_->mdi_area()->subWindowList());
   main_window_.reset();
   exit_dialogue_.reset();
   file_commands_.reset();
@@ -94,8 +147,9 @@ void Console::InstallAreas() {
   channel_dialogs_ = link_area.openers;
   devices::RegisterDevicesWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
+  devices::KnobArea* knob = nullptr;
   if (link_area.bank_marks != nullptr) {
-    devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
+    knob = devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
   }
   // The ID flows before the catalogue's dialogs, which continue them.
   serverlink::IdFlows* id_flows = nullptr;
@@ -169,10 +223,24 @@ void Console::InstallAreas() {
     };
   }
   // The rundown windows come after the grid, device, knob and newsroom areas they reach.
-  // The automation's cues continue through the ID flows' load, as every other load does.
+  // The automation's cues continue through the ID flows' load, as every other load does. Their
+  // panels share the channels' fast-cue banks with the knob and every other window through the
+  // bank marks.
+  rundown::ui::RundownWindowsLinks rundown_links;
+  if (knob != nullptr) rundown_links.selected_banks = &knob->state().FastCueBank;
+  if (link_area.bank_marks != nullptr) {
+    rundown_links.bank_link = new BankMarksCueLink(*link_area.bank_marks, &parts.registry);
+  }
   if (rundown::ui::RundownWindowsArea* rundowns = rundown::ui::RegisterRundownWindows(
-          parts, id_flows != nullptr ? &id_flows->state().loads : nullptr)) {
+          parts, id_flows != nullptr ? &id_flows->state().loads : nullptr, rundown_links)) {
     w.AddViewSink(rundowns);
+    rundown::ui::RegisterRundownPanelPictures(w.pictures());
+    rundowns->SetPictures(&w.pictures());
+    if (server_windows != nullptr) {
+      rundowns->show_speed_menu = [this, server_windows](int channel) {
+        PopUpSpeedMenu(main_window_.get(), station_->tables(), server_windows->shared(), channel);
+      };
+    }
     if (news_links != nullptr) {
       // The linked newsroom files reach the rows through the rundown window's half-second poll.
       rundowns->news_file_changed = [news_links](int playlist) {

@@ -1,12 +1,22 @@
 #include "console/foundation/ui/click_label.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 
 namespace foundation {
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
   ending_double_click_ = false;
-  emit Pressed(event->button());
+  const quint64 interval =
+      static_cast<quint64>(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  const bool second_of_double = event->button() == last_press_button_ &&
+                                event->timestamp() >= last_press_ms_ &&
+                                event->timestamp() - last_press_ms_ < interval;
+  last_press_button_ = event->button();
+  last_press_ms_ = event->timestamp();
+  // The system follows the second press of a double click with the double click itself.
+  if (!second_of_double) emit Pressed(event->button());
   QLabel::mousePressEvent(event);
 }
 
@@ -23,6 +33,8 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
   // The double click follows the second press; the base class would report that press again.
   ending_double_click_ = true;
+  // A third quick press starts afresh.
+  last_press_button_ = Qt::NoButton;
   emit DoubleClicked();
   event->accept();
 }

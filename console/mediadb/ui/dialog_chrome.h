@@ -14,6 +14,7 @@
 
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/station/ui/twips.h"
+#include "console/foundation/ui/click_label.h"
 
 namespace foundation {
 struct SettingsStore;

@@ -308,7 +308,7 @@ class MediadbArea : public QObject {
     };
     openers->add_id = [this](int channel) {
       if (effects_.add_id) effects_.add_id->close();
-      auto* dialog = new AddIdDialog(services_, Sources(), channel, timecode_entry_text_,
+      auto* dialog = new AddIdDialog(services_, Sources(), channel, parts_.tables.TimecodeEntryText,
                                      Keys(true), main_window_);
       effects_.add_id = dialog;
       Show(dialog);
@@ -371,7 +371,6 @@ class MediadbArea : public QObject {
   SortMenuView sort_menu_;
   IdDialogEffects effects_;
   QPointer<CatalogueBrowserWindow> browser_;
-  QString timecode_entry_text_;
 };
 
 }  // namespace
