@@ -20,21 +20,6 @@ using mainwindow::BoxButtons;
 using mainwindow::BoxIcon;
 using mainwindow::MessageSpec;
 
-QString FailureBoxText(const QString& description, int number) {
-  const QString number_text =
-      number < 0 ? QString::number(number) : QStringLiteral(" ") + QString::number(number);
-  return mainwindow::StringTableText(240) + QStringLiteral("! ( ") + description +
-         QStringLiteral(" ) (") + number_text + QStringLiteral(" )");
-}
-
-int FileFailureNumber(const QString& path, bool writing) {
-  const QFileInfo info(path);
-  if (!info.dir().exists()) return 76;
-  if (!info.exists()) return writing ? 75 : 53;
-  if (writing ? !info.isWritable() : !info.isReadable()) return 70;
-  return 75;
-}
-
 FileCommands::FileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs)
     : parts_(parts), file_dialogs_(file_dialogs) {}
 

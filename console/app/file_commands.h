@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "console/mainwindow/file_failure.h"
 #include "console/mainwindow/operator_dialogs.h"
 #include "console/mainwindow/station_parts.h"
 
@@ -22,6 +23,10 @@ struct FileDialogSpec {
   QString pattern;  // "*.PLF"
   // The name offered first; empty: the name of the dialog's previous use.
   QString initial_path;
+  // A name typed without an extension gets the pattern's (save); the chosen file must exist
+  // (open). The list files' dialogs do neither.
+  bool add_extension = true;
+  bool must_exist = true;
 };
 
 // The main window's one file dialog. `done` gets the chosen path, or nothing when cancelled.
@@ -32,12 +37,9 @@ class FileDialogs {
                       std::function<void(std::optional<QString>)> done) = 0;
 };
 
-// The File menu's failure box: text 240, "! ( ", the description, " ) (", the number with a
-// leading blank (or its minus sign), " )".
-QString FailureBoxText(const QString& description, int number);
-// The number a failed read or write of `path` reports: 53 file not found, 76 path not found,
-// 70 permission denied, 75 any other access error.
-int FileFailureNumber(const QString& path, bool writing);
+// The File menu's failure box and the file services' failure numbers.
+using mainwindow::FailureBoxText;
+using mainwindow::FileFailureNumber;
 
 class FileCommands {
  public:

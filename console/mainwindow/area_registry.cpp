@@ -76,7 +76,7 @@ OpenedWindow AreaRegistry::Open(const QString& form, int slot) {
   if (kind == nullptr || !kind->desc.create) return {};
   const int slot_count = kind->desc.slot_count;
   const bool by_number = form == form::kRundown;
-  if (slot_count > 1 && !by_number) {
+  if (slot_count > 1 && !by_number && (slot < 1 || slot > slot_count)) {
     // The lowest slot whose flag is clear; with every slot open nothing happens.
     slot = kind->flags != nullptr ? NextFreeSlot(kind->flags, slot_count) : 0;
     if (kind->flags == nullptr) {

@@ -584,12 +584,4 @@ void ServerWindow::Tick() {
   }
 }
 
-// --- SubClipExchangeWatch ---------------------------------------------------------------------
-
-bool SubClipExchangeWatch::Running(std::int64_t now_ms, bool ended, bool online) const {
-  if (begun_ms_ < 0 || ended || !online) return false;
-  const std::int64_t limit = limit_ms ? limit_ms() : 300000;
-  return now_ms - begun_ms_ < limit;
-}
-
 }  // namespace windows
