@@ -17,6 +17,7 @@
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
 #include "console/serverlink/idflows/station_wiring.h"
+#include "console/windows/ui/segment_windows_station.h"
 #include "console/windows/ui/server_windows_station.h"
 
 namespace station {
@@ -104,7 +105,23 @@ void Console::InstallAreas() {
       parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
               std::move(set_id_flow_effects), foundation_.id_validation,
               foundation_.channel_shortcut_keys});
-  windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  windows::ServerWindowsArea* server_windows =
+      windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  if (server_windows != nullptr) {
+    // The list files go through the console's file dialog, which adds no extension to them.
+    windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,
+                                    [this](const windows::ListFileChoice& choice,
+                                           std::function<void(std::optional<QString>)> done) {
+                                      FileDialogSpec spec;
+                                      spec.save = choice.save;
+                                      spec.title = choice.title;
+                                      spec.description = choice.description;
+                                      spec.pattern = choice.pattern;
+                                      spec.add_extension = false;
+                                      spec.must_exist = false;
+                                      file_dialogs_->Choose(spec, std::move(done));
+                                    });
+  }
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::RegisterNewsroomWindows(parts);
     newsroom::NewsroomLinks& links = news->links();

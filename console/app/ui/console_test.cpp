@@ -163,8 +163,8 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
   // Windows without an opener: disabled, never a placeholder. The login and network cards
   // windows are there.
-  EXPECT_FALSE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
-  EXPECT_FALSE(w.ToolbarButton(2)->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
+  EXPECT_TRUE(w.ToolbarButton(2)->isEnabled());
   EXPECT_TRUE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(1)->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(7)->isEnabled());
@@ -200,9 +200,10 @@ TEST_F(ConsoleTest, LandedAreasAreRegistered) {
   auto console = Make();
   const mainwindow::AreaRegistry& registry = console->station().registry();
   for (const QString& form :
-       {mainwindow::form::kServer, mainwindow::form::kOverallServer, mainwindow::form::kCatalogue,
-        mainwindow::form::kSetFilter, mainwindow::form::kSetGrids, mainwindow::form::kSetPlaylist,
-        mainwindow::form::kRundown, mainwindow::form::kLogin, mainwindow::form::kSetNic}) {
+       {mainwindow::form::kServer, mainwindow::form::kOverallServer, mainwindow::form::kSegment,
+        mainwindow::form::kCatalogue, mainwindow::form::kSetFilter, mainwindow::form::kSetGrids,
+        mainwindow::form::kSetPlaylist, mainwindow::form::kRundown, mainwindow::form::kLogin,
+        mainwindow::form::kSetNic}) {
     EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
   }
   namespace op = mainwindow::op;

@@ -14,6 +14,7 @@
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/audio_meter_reply.h"
 #include "console/serverlink/id_flows.h"
+#include "console/serverlink/reply_handlers.h"
 #include "console/windows/id_flow_state_windows.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/ui/on_air_overview_window.h"

@@ -1,0 +1,146 @@
+#include "console/windows/ui/segment_windows_station.h"
+
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <array>
+
+#include "console/devices/area/devices_area.h"
+#include "console/devices/area/station_wiring.h"
+#include "console/devices/nine_pin.h"
+#include "console/devices/vtr_menu.h"
+#include "console/mainwindow/station_parts.h"
+#include "console/mainwindow/ui/main_window.h"
+#include "console/serverlink/area/channel_dialogs.h"
+#include "console/windows/list_windows_area.h"
+#include "console/windows/server_windows_area.h"
+#include "console/windows/ui/fast_cue_pad_widget.h"
+#include "console/windows/ui/segment_window_widget.h"
+
+namespace windows {
+namespace {
+
+const QString kOwnerName = QStringLiteral("SegmentWindowsStation");
+
+// Until the VTR windows bring their own view, the VTR soft key's Fast Cue opens the pad and
+// everything else of the VTR windows is dropped.
+class PadOnlyVtrViews : public devices::NoVtrViews {
+ public:
+  explicit PadOnlyVtrViews(std::function<void(bool server, int number)> open_pad)
+      : open_pad_(std::move(open_pad)) {}
+  void OpenFastCuePad(int device_kind, int device) override {
+    if (open_pad_) open_pad_(device_kind != devices::kFastCueDeviceVtr, device);
+  }
+
+ private:
+  std::function<void(bool, int)> open_pad_;
+};
+
+// Keeps the area alive as long as the registry.
+class SegmentWindowsStation : public QObject {
+ public:
+  SegmentWindowsStation(mainwindow::StationParts& parts, mainwindow::MainWindow& main_window,
+                        ServerWindowsArea& server_windows)
+      : QObject(&parts.registry),
+        area_(server_windows.services()),
+        main_window_(main_window),
+        vtr_views_([this](bool server, int number) { OpenPad(server, number); }) {
+    setObjectName(kOwnerName);
+  }
+
+  ListWindowsArea& area() { return area_; }
+  PadOnlyVtrViews& vtr_views() { return vtr_views_; }
+
+  // frmCUE: one for the console, retargeted by every opener, given the focus.
+  void OpenPad(bool server, int number) {
+    FastCueTarget& target = area_.fast_cue_target();
+    target.IsServer = server;
+    target.Number = static_cast<std::int16_t>(number);
+    if (pad_ == nullptr) {
+      pad_ = new FastCuePadWidget(area_.services().s, area_.fast_cue_seams(), target,
+                                  main_window_.pictures(), &main_window_);
+    }
+    pad_->show();
+    pad_->raise();
+    pad_->activateWindow();
+    pad_->logic().Activated();
+    pad_->cue_box()->setFocus();
+  }
+
+  // Segment window `number`, taken by the caller, on `channel`.
+  void OpenSegment(int number, int channel) {
+    if (number < 1 || number > 8) return;
+    pending_channel_[static_cast<size_t>(number)] = channel;
+    main_window_.OpenWindow(mainwindow::form::kSegment, number);
+    pending_channel_[static_cast<size_t>(number)] = 0;
+  }
+  int PendingChannel(int number) const {
+    return number >= 1 && number <= 8 ? pending_channel_[static_cast<size_t>(number)] : 0;
+  }
+
+ private:
+  ListWindowsArea area_;
+  mainwindow::MainWindow& main_window_;
+  PadOnlyVtrViews vtr_views_;
+  QPointer<FastCuePadWidget> pad_;
+  std::array<int, 9> pending_channel_{};
+};
+
+void ConnectDevices(ListWindowsArea& area, mainwindow::StationParts& parts,
+                    SegmentWindowsStation& station) {
+  devices::DevicesArea* devices = devices::FindDevicesArea(parts);
+  if (devices == nullptr) return;
+  devices->SetVtrViews(&station.vtr_views());
+  area.lists().digitise_window_vtr = &devices->vtr_windows().DigitiseWindowVtr;
+  area.lists().vtr_timecode = [devices](int vtr) { return devices->vtrs().VtrTimecode(vtr); };
+  FastCueSeams& pad = area.fast_cue_seams();
+  pad.vtr_timecode = area.lists().vtr_timecode;
+  pad.vtr_recording = [devices](int vtr) { return devices->vtrs().Record(vtr).Record; };
+  pad.send_vtr_command = [devices](int vtr, const QByteArray& command) {
+    devices->SendDeviceServerCommand(1, vtr, devices::AppendNinePinChecksum(command), 0);
+  };
+}
+
+}  // namespace
+
+ListWindowsArea* FindListWindowsArea(mainwindow::StationParts& parts) {
+  auto* station =
+      parts.registry.findChild<SegmentWindowsStation*>(kOwnerName, Qt::FindDirectChildrenOnly);
+  return station != nullptr ? &station->area() : nullptr;
+}
+
+ListWindowsArea* RegisterSegmentWindows(mainwindow::StationParts& parts,
+                                        mainwindow::MainWindow& main_window,
+                                        ServerWindowsArea& server_windows,
+                                        serverlink::ChannelDialogOpeners& openers,
+                                        ListFileChooser choose_file) {
+  if (ListWindowsArea* existing = FindListWindowsArea(parts)) return existing;
+  auto* station = new SegmentWindowsStation(parts, main_window, server_windows);
+  ListWindowsArea& area = station->area();
+  main_window.AddViewSink(&area);
+  area.lists().choose_file = std::move(choose_file);
+  mainwindow::MainWindow* w = &main_window;
+  area.lists().show_row_popup = [w](ListKind kind, int) {
+    QMenu* menu = w->Menu(kind == ListKind::kSegment ? QStringLiteral("menuZyrkPop")
+                                                     : QStringLiteral("menuVTRPop"));
+    if (menu != nullptr) menu->popup(QCursor::pos());
+  };
+  ConnectDevices(area, parts, *station);
+
+  mainwindow::PictureLists& pictures = main_window.pictures();
+  parts.registry.RegisterWindow({mainwindow::form::kSegment, /*slot_count=*/8, /*mdi_child=*/true,
+                                 [&area, &pictures, station](int slot) -> QObject* {
+                                   auto* window = new SegmentWindowWidget(area, pictures, slot);
+                                   window->logic().SetPendingChannel(station->PendingChannel(slot));
+                                   return window;
+                                 }});
+  openers.segment_window = [station](int number, int channel) {
+    station->OpenSegment(number, channel);
+  };
+  openers.fast_cue = [station](int channel, bool server) { station->OpenPad(server, channel); };
+  return &area;
+}
+
+}  // namespace windows
