@@ -21,7 +21,7 @@ using mainwindow::BoxIcon;
 using mainwindow::MessageSpec;
 
 FileCommands::FileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs)
-    : parts_(parts), file_dialogs_(file_dialogs) {}
+    : parts_(parts), file_dialogs_(file_dialogs), window_(parts) {}
 
 bool FileCommands::PrivilegeGranted() {
   return foundation::CheckPrivilege(parts_.users, foundation::kPrivilegeOperator,
@@ -48,48 +48,8 @@ FileDialogSpec FileCommands::PlaylistDialog(bool save, const QString& title,
   return desc;
 }
 
-void FileCommands::SetSourceName(int playlist, const QString& name) {
-  parts_.tables.PlaylistSourceName[static_cast<size_t>(playlist)] = name;
-  if (mainwindow::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
-    const QString label = parts_.settings.PlaylistSettings[static_cast<size_t>(playlist)].Label;
-    effects->SetCaption(playlist, mainwindow::PlaylistWindowCaption(label, name));
-  }
-}
-
-void FileCommands::RefreshGrid(int playlist, bool to_first_row) {
-  if (mainwindow::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
-    effects->RefreshGrid(playlist, to_first_row);
-  }
-}
-
 void FileCommands::Log(int playlist, const QString& text) {
   parts_.rundown_log.WriteRundownLog(playlist, 0, text);
-}
-
-void FileCommands::Failure(const QString& description, int number) {
-  MessageSpec box;
-  box.title = mainwindow::StringTableText(240);
-  box.text = FailureBoxText(description, number);
-  box.icon = BoxIcon::kCritical;
-  parts_.dialogs.ShowMessage(box);
-}
-
-void FileCommands::OfferCue(int playlist) {
-  if (parts_.tables.PlaylistOnLine[static_cast<size_t>(playlist)] != -1) return;
-  MessageSpec box;
-  box.title = QStringLiteral("Warning to Cue Event(s)");
-  box.text = QStringLiteral(
-      "Would you like the system to cue the first available event(s) on the play "
-      "list?");
-  box.icon = BoxIcon::kWarning;
-  box.buttons = BoxButtons::kYesNo;
-  box.default_answer = BoxAnswer::kNo;
-  parts_.dialogs.ShowMessage(box, [this, playlist](BoxAnswer answer) {
-    if (answer != BoxAnswer::kYes) return;
-    if (mainwindow::RundownWindowEffects* effects = parts_.registry.rundown_window_effects()) {
-      effects->StartCueAll(playlist);
-    }
-  });
 }
 
 void FileCommands::OpenPlaylist() {
@@ -105,7 +65,7 @@ void FileCommands::OpenPlaylist() {
                          // leaves the playlist, its caption and its news link as they were.
                          QFile file(path);
                          if (!file.open(QIODevice::ReadOnly)) {
-                           Failure(file.errorString(), FileFailureNumber(path, false));
+                           window_.ShowFailure(file.errorString(), FileFailureNumber(path, false));
                            return;
                          }
                          file.close();
@@ -115,12 +75,12 @@ void FileCommands::OpenPlaylist() {
                          const rundown::PlaylistFileResult result =
                              rundown::OpenPlaylistFile(parts_.rundowns, path, playlist);
                          if (!result.ok()) {
-                           Failure(result.error, FileFailureNumber(path, false));
+                           window_.ShowFailure(result.error, FileFailureNumber(path, false));
                            return;
                          }
-                         SetSourceName(playlist, path);
-                         RefreshGrid(playlist, true);
-                         OfferCue(playlist);
+                         window_.SetSourceName(playlist, path);
+                         window_.RefreshGrid(playlist, true);
+                         window_.OfferCue(playlist);
                        });
 }
 
@@ -148,13 +108,13 @@ void FileCommands::SavePlaylistReporting(std::function<void(bool written)> finis
               parts_.rundowns, path, playlist, false, true, parts_.settings.UnicodeMode);
           if (!result.ok() && result.skipped_rows.empty()) {
             // Nothing was written: the caption and the source name stay as they were.
-            Failure(result.error, FileFailureNumber(path, true));
+            window_.ShowFailure(result.error, FileFailureNumber(path, true));
           } else {
             // Rows that could not be written keep the window open on a close.
             written = result.ok();
-            if (!result.ok()) Failure(result.error, 75);
-            SetSourceName(playlist, path);
-            RefreshGrid(playlist, false);
+            if (!result.ok()) window_.ShowFailure(result.error, 75);
+            window_.SetSourceName(playlist, path);
+            window_.RefreshGrid(playlist, false);
           }
         }
         if (finished) finished(written);
@@ -194,11 +154,11 @@ void FileCommands::AppendPlaylist() {
           const rundown::PlaylistFileResult result =
               rundown::AppendPlaylistFile(parts_.rundowns, path, playlist);
           if (!result.ok()) {
-            Failure(result.error, FileFailureNumber(path, false));
+            window_.ShowFailure(result.error, FileFailureNumber(path, false));
             return;
           }
-          SetSourceName(playlist, path);
-          RefreshGrid(playlist, false);
+          window_.SetSourceName(playlist, path);
+          window_.RefreshGrid(playlist, false);
         });
       });
 }
@@ -217,9 +177,9 @@ void FileCommands::ClearPlaylist() {
     if (answer != BoxAnswer::kYes) return;
     rundown::ClearPlaylist(parts_.rundowns, playlist);
     if (parts_.registry.hooks.reset_news_link) parts_.registry.hooks.reset_news_link(playlist);
-    SetSourceName(playlist, QString());
+    window_.SetSourceName(playlist, QString());
     Log(playlist, QStringLiteral("clear playlist"));
-    RefreshGrid(playlist, false);
+    window_.RefreshGrid(playlist, false);
   });
 }
 
@@ -230,9 +190,9 @@ void FileCommands::OpenNewsLinkRundown(int entry) {
   // A rundown the link does not hold leaves the caption as it is; the grid and the cue offer
   // follow all the same. No rundown-log line, and LastFileName stays.
   const std::optional<QString> name = parts_.registry.hooks.bind_news_link_rundown(playlist, entry);
-  if (name) SetSourceName(playlist, *name);
-  RefreshGrid(playlist, true);
-  OfferCue(playlist);
+  if (name) window_.SetSourceName(playlist, *name);
+  window_.RefreshGrid(playlist, true);
+  window_.OfferCue(playlist);
 }
 
 }  // namespace station

@@ -11,6 +11,7 @@
 
 #include "console/mainwindow/file_failure.h"
 #include "console/mainwindow/operator_dialogs.h"
+#include "console/mainwindow/playlist_window_commands.h"
 #include "console/mainwindow/station_parts.h"
 
 namespace station {
@@ -37,7 +38,7 @@ class FileDialogs {
                       std::function<void(std::optional<QString>)> done) = 0;
 };
 
-// The File menu's failure box and the file services' failure numbers.
+// The failure box and the file services' failure numbers, shared with the list windows.
 using mainwindow::FailureBoxText;
 using mainwindow::FileFailureNumber;
 
@@ -60,16 +61,14 @@ class FileCommands {
  private:
   bool PrivilegeGranted();
   int Playlist() const;
-  void SetSourceName(int playlist, const QString& name);
-  void RefreshGrid(int playlist, bool to_first_row);
   void Log(int playlist, const QString& text);
-  void Failure(const QString& description, int number);
-  void OfferCue(int playlist);
   FileDialogSpec PlaylistDialog(bool save, const QString& title, bool offer_last) const;
   QString NativePath(const QString& path) const;
 
   mainwindow::StationParts& parts_;
   FileDialogs& file_dialogs_;
+  // Caption, grid, cue offer and failure box, shared with the line-up picker.
+  mainwindow::PlaylistWindowCommands window_;
 };
 
 }  // namespace station

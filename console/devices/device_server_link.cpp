@@ -2,7 +2,6 @@
 
 #include "console/devices/nine_pin.h"
 #include "console/foundation/bcd_time.h"
-#include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
 
@@ -22,11 +21,6 @@ bool IsFree(const QByteArray& message) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f') return false;
   }
   return true;
-}
-
-quint16 PortNumber(const QString& text) {
-  const std::int32_t port = foundation::LongNumberRule(text);
-  return port >= 1 && port <= 65535 ? static_cast<quint16>(port) : 0;
 }
 
 QString DeviceName(int device_type, int index) {
@@ -207,17 +201,16 @@ void DeviceServerLink::PollIdleVtr(int row) {
 }
 
 bool DeviceServerLink::Destination(int device_type, int index, QString* host, quint16* port) const {
+  const foundation::DeviceLinkSettings* device = nullptr;
   if (device_type == kDeviceTypeVtr && index >= 1 && index <= kVtrCount) {
-    const auto& vtr = settings_.VtrSettings[static_cast<size_t>(index)];
-    *host = vtr.IpAddress.trimmed();
-    *port = PortNumber(vtr.Port);
+    device = &settings_.VtrSettings[static_cast<size_t>(index)];
   } else if (device_type == kDeviceTypeRouter && index >= 1 && index <= foundation::kRouterCount) {
-    const auto& router = settings_.RouterSettings[static_cast<size_t>(index)];
-    *host = router.IpAddress.trimmed();
-    *port = PortNumber(router.Port);
+    device = &settings_.RouterSettings[static_cast<size_t>(index)];
   } else {
     return false;
   }
+  *host = device->IpAddress.text().trimmed();
+  *port = device->Port.value();
   return !host->isEmpty() && *port != 0;
 }
 
@@ -260,23 +253,20 @@ void DeviceServerLink::Tick() {
 bool DeviceServerLink::FromDeviceServer(int network_card, int device_type, int index,
                                         const QHostAddress& source, quint16 source_port) const {
   if (source_port == 0) return false;
-  auto matches = [&](const QString& address, const QString& port_text, int card) {
-    if (card != network_card || PortNumber(port_text) != source_port) return false;
-    const QHostAddress configured(address.trimmed());
+  auto matches = [&](const foundation::DeviceLinkSettings& device) {
+    if (device.NicCard != network_card || device.Port.value() != source_port) return false;
+    const QHostAddress& configured = device.IpAddress.value();
     return !configured.isNull() && configured.isEqual(source, QHostAddress::ConvertV4MappedToIPv4);
   };
   // The device the reply names is the usual answer; any other device server of the card will do.
   if (device_type == kDeviceTypeVtr && index >= 1 && index <= kVtrCount) {
-    const auto& v = settings_.VtrSettings[static_cast<size_t>(index)];
-    if (matches(v.IpAddress, v.Port, v.NicCard)) return true;
+    if (matches(settings_.VtrSettings[static_cast<size_t>(index)])) return true;
   }
   for (int v = 1; v <= kVtrCount; ++v) {
-    const auto& s = settings_.VtrSettings[static_cast<size_t>(v)];
-    if (matches(s.IpAddress, s.Port, s.NicCard)) return true;
+    if (matches(settings_.VtrSettings[static_cast<size_t>(v)])) return true;
   }
   for (int r = 1; r <= foundation::kRouterCount; ++r) {
-    const auto& s = settings_.RouterSettings[static_cast<size_t>(r)];
-    if (matches(s.IpAddress, s.Port, s.NicCard)) return true;
+    if (matches(settings_.RouterSettings[static_cast<size_t>(r)])) return true;
   }
   return false;
 }

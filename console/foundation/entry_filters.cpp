@@ -46,12 +46,7 @@ QString Stripped(const QString& text, bool (*unwanted)(char16_t)) {
   for (QChar& c : out) {
     if (unwanted(c.unicode())) c = u' ';
   }
-  // Only blanks are trimmed, not other white space.
-  qsizetype begin = 0;
-  qsizetype end = out.size();
-  while (begin < end && out[begin] == u' ') ++begin;
-  while (end > begin && out[end - 1] == u' ') --end;
-  return out.mid(begin, end - begin);
+  return TrimBlanks(out);
 }
 
 }  // namespace
@@ -146,6 +141,14 @@ QString StripNulls(const QString& text) {
 
 QString StripControlChars(const QString& text) {
   return Stripped(text, [](char16_t c) { return c < 32; });
+}
+
+QString TrimBlanks(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && text[begin] == u' ') ++begin;
+  while (end > begin && text[end - 1] == u' ') --end;
+  return text.mid(begin, end - begin);
 }
 
 QString StripQuotes(const QString& text) {

@@ -30,6 +30,8 @@ QString TimecodeEntryKey(bool is_pal, const QString& text, int& key, int& caret,
 QString StripNulls(const QString& text);
 QString StripControlChars(const QString& text);
 QString StripQuotes(const QString& text);
+// Blanks at both ends removed; other white space stays.
+QString TrimBlanks(const QString& text);
 
 // Display name of a shortcut-key code 0 to 49 ("Disabled", "Space", "F-1".."F-12", "0".."9",
 // "A / a".."Z / z"); empty for any other code.

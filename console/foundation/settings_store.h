@@ -7,7 +7,8 @@
 // Tables keep the operator's numbering: index 0 of every table is unused, so channel 6 is
 // ServerChannelSettings[6]. Flags are bools (written "1"/"0"); whole numbers keep the width the
 // file format gives them (16-bit, 8-bit or 32-bit), colours are doubles holding a 24-bit RGB
-// value with red in the low byte, everything else is text.
+// value with red in the low byte, everything else is text. Device ports and addresses, which the
+// links look at on every datagram, are text that carries its parsed value (settings_parsed_text.h).
 
 #include <QDate>
 #include <QString>
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "console/foundation/settings_parsed_text.h"
 
 namespace platform {
 class Clock;
@@ -63,10 +66,10 @@ struct ServerChannelSettings {
   bool KeyLock = false;
   std::int16_t NicCard = 0;
   std::int16_t NicCard2 = 0;
-  QString IpAddress;
-  QString IpAddress2;
+  AddressText IpAddress;
+  AddressText IpAddress2;
   std::int16_t ServerChannel = 0;
-  QString Port;
+  PortText Port;
   std::int16_t SourceRouter = 0;
   std::int16_t SourceInput = 0;
   QString SourceName;
@@ -90,14 +93,22 @@ struct ServerChannelSettings {
   bool operator==(const ServerChannelSettings&) const = default;
 };
 
-// One VTR ("VTR n").
-struct VtrSettings {
+// How the console reaches a device that the device server drives (a VTR, a router, a GPI
+// device): its label and key lock, the device server's address and port on one of the console's
+// network cards, and the device's number there.
+struct DeviceLinkSettings {
   QString Label;
   bool KeyLock = false;
   std::int16_t NicCard = 0;
-  QString IpAddress;
-  QString Port;
+  AddressText IpAddress;
+  PortText Port;
   std::int16_t Number = 0;
+
+  bool operator==(const DeviceLinkSettings&) const = default;
+};
+
+// One VTR ("VTR n").
+struct VtrSettings : DeviceLinkSettings {
   QString PreRoll;
   std::int16_t SourceRouter = 0;
   std::int16_t SourceInput = 0;
@@ -110,14 +121,7 @@ struct VtrSettings {
 };
 
 // One video router ("RTR n").
-struct RouterSettings {
-  QString Label;
-  bool KeyLock = false;
-  std::int16_t NicCard = 0;
-  QString IpAddress;
-  QString Port;
-  std::int16_t Number = 0;
-
+struct RouterSettings : DeviceLinkSettings {
   bool operator==(const RouterSettings&) const = default;
 };
 
@@ -135,13 +139,7 @@ struct TestCenterSettings {
 };
 
 // One network GPI device ("GPI n").
-struct GpiDeviceSettings {
-  QString Label;
-  bool KeyLock = false;
-  std::int16_t NicCard = 0;
-  QString IpAddress;
-  QString Port;
-  std::int16_t Number = 0;
+struct GpiDeviceSettings : DeviceLinkSettings {
   std::array<QString, kGpiOutputLabelCount + 1> OutputLabel;  // 1..36
 
   bool operator==(const GpiDeviceSettings&) const = default;

@@ -52,6 +52,7 @@ inline const QString kOverallVtr = QStringLiteral("frmOAVTR");
 inline const QString kAbout = QStringLiteral("frmAbout");
 inline const QString kAbout2 = QStringLiteral("frmAbout2");
 inline const QString kShortcutHelp = QStringLiteral("frmShortCutHelp");
+inline const QString kNewsStar = QStringLiteral("frmNewsStar");
 // Settings dialogs.
 inline const QString kSetFastSubClip = QStringLiteral("frmSetFastSubClip");
 inline const QString kSetGen = QStringLiteral("frmSetGen");
@@ -116,6 +117,12 @@ class RundownWindowEffects {
   virtual void StartCueAll(int playlist) = 0;
 };
 
+// What importing a linked newsroom file gave.
+struct NewsFileImportResult {
+  bool read = false;
+  QString source_name;
+};
+
 // Calls between areas that the station routes. An area fills the members it provides; the
 // others stay empty and their callers do without.
 struct AreaHooks {
@@ -143,6 +150,11 @@ struct AreaHooks {
   // rundown and returns the rundown's name (nothing when the binding did not happen).
   std::function<QStringList(int playlist)> news_link_rundown_names;
   std::function<std::optional<QString>(int playlist, int entry)> bind_news_link_rundown;
+  // The File menu's newsroom file entries, after their dialog and log line: the playlist is
+  // linked to the file, the file read with the playlist's reader and merged into the rows as
+  // they are. The answer says whether a story list was read and gives the name the playlist
+  // now goes by; nothing read leaves the rows, caption and source name as they were.
+  std::function<NewsFileImportResult(int playlist, const QString& path)> import_news_link_file;
   // The end-of-clip timer of a channel fired (next switcher event, pulse to master).
   std::function<void(int channel)> end_of_clip;
   // The main window became the active application window, or stopped being it (the knob's

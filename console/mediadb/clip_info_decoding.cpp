@@ -1,8 +1,6 @@
 #include "console/mediadb/clip_info_decoding.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QTimeZone>
 
 #include "console/foundation/bcd_time.h"
@@ -30,8 +28,6 @@ QString PackedDateText(QByteArrayView two) {
   const QDate date = foundation::PackedDateToDate(two.toByteArray());
   return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
-
-constexpr int64_t kFileTimeToUnixMs = 11644473600000LL;
 
 }  // namespace
 
@@ -85,7 +81,7 @@ void RefineHdFormatName(ClipInfoRecord& r, QByteArrayView value, bool is_pal) {
 }
 
 TimeParts FileTimeToTimeParts(FileTime time, bool local) {
-  const qint64 ms = static_cast<qint64>(time / 10000) - kFileTimeToUnixMs;
+  const qint64 ms = static_cast<qint64>(time / 10000) - foundation::kFileTimeToUnixMs;
   QDateTime dt = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
   if (local) dt = dt.toLocalTime();
   TimeParts p;
@@ -113,22 +109,6 @@ QString ParseFiletimeHexDate(QByteArrayView bytes) {
       .arg(p.hour, 2, 10, QLatin1Char('0'))
       .arg(p.minute, 2, 10, QLatin1Char('0'))
       .arg(p.second, 2, 10, QLatin1Char('0'));
-}
-
-bool GetFileTimes(const QString& path, std::array<FileTime, 3>& times) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QFileInfo info(path);
-  auto to_file_time = [](const QDateTime& t) -> FileTime {
-    if (!t.isValid()) return 0;
-    return static_cast<FileTime>(t.toMSecsSinceEpoch() + kFileTimeToUnixMs) * 10000;
-  };
-  QDateTime created = info.birthTime();
-  if (!created.isValid()) created = info.metadataChangeTime();
-  times[0] = to_file_time(created);
-  times[1] = to_file_time(info.lastRead());
-  times[2] = to_file_time(info.lastModified());
-  return true;
 }
 
 }  // namespace mediadb

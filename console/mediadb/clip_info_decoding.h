@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/foundation/file_times.h"
 #include "console/mediadb/catalogue_record.h"
 
 namespace mediadb {
@@ -25,8 +26,7 @@ void ParseClipInfoIntoRecord(ClipInfoRecord& record, QByteArrayView info,
 // May replace the format name by an HD name (extended field 4).
 void RefineHdFormatName(ClipInfoRecord& record, QByteArrayView value, bool is_pal);
 
-// A Windows FILETIME (100 ns since 1 January 1601 UTC).
-using FileTime = std::uint64_t;
+using foundation::FileTime;
 
 struct TimeParts {
   int year = 0, month = 0, day_of_week = 0, day = 0;
@@ -39,9 +39,5 @@ TimeParts FileTimeToTimeParts(FileTime time, bool local);
 // "yyyy-MM-dd HH:mm:ss" local time of 8 little-endian FILETIME bytes; file time 0 for any other
 // length.
 QString ParseFiletimeHexDate(QByteArrayView bytes);
-
-// Creation, last-access and last-write times of an existing file into times[0..2]; false (and
-// `times` unchanged) when the file cannot be opened for reading.
-bool GetFileTimes(const QString& path, std::array<FileTime, 3>& times);
 
 }  // namespace mediadb

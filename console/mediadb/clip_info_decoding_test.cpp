@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QTemporaryDir>
 
 #include "testing/catalogue_sender.h"
 
@@ -100,18 +99,6 @@ TEST(ClipInfoDecodingTest, FileTimes) {
   EXPECT_EQ(epoch, QDateTime::fromMSecsSinceEpoch(0).toLocalTime().toString(
                        QStringLiteral("yyyy-MM-dd HH:mm:ss")));
   EXPECT_TRUE(ParseFiletimeHexDate("short").startsWith("1601-01-0"));
-
-  QTemporaryDir dir;
-  std::array<FileTime, 3> times{1, 2, 3};
-  EXPECT_FALSE(GetFileTimes(dir.filePath("missing"), times));
-  EXPECT_EQ(times[2], 3u);
-  QFile f(dir.filePath("present"));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("x");
-  f.close();
-  ASSERT_TRUE(GetFileTimes(f.fileName(), times));
-  const TimeParts parts = FileTimeToTimeParts(times[2], false);
-  EXPECT_GE(parts.year, 2020);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "console/newsroom/mos_message.h"
 
+#include "console/foundation/entry_filters.h"
 #include "platform/text.h"
 
 namespace newsroom {
@@ -7,14 +8,6 @@ namespace newsroom {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString Trimmed(const QString& text) {
-  qsizetype first = 0;
-  qsizetype last = text.size();
-  while (first < last && text[first] == u' ') ++first;
-  while (last > first && text[last - 1] == u' ') --last;
-  return text.mid(first, last - first);
-}
 
 }  // namespace
 
@@ -112,15 +105,16 @@ QString BuildMosClientRegister() {
 
 QString BuildMosRoReq(const QString& ro_id) {
   if (ro_id.isEmpty()) return {};
-  return QStringLiteral("<roReq>") + kCrLf + QStringLiteral("<roID>") + Trimmed(ro_id) +
-         QStringLiteral("</roID>") + kCrLf + QStringLiteral("</roReq>");
+  return QStringLiteral("<roReq>") + kCrLf + QStringLiteral("<roID>") +
+         foundation::TrimBlanks(ro_id) + QStringLiteral("</roID>") + kCrLf +
+         QStringLiteral("</roReq>");
 }
 
 QString BuildMosRoAck(const QString& message_id, const QString& ro_id) {
-  return QStringLiteral("<messageID>") + Trimmed(message_id) + QStringLiteral("</messageID>") +
-         kCrLf + QStringLiteral("<roAck>") + kCrLf + QStringLiteral("<roID>") + Trimmed(ro_id) +
-         QStringLiteral("</roID>") + kCrLf + QStringLiteral("<roStatus>OK</roStatus>") + kCrLf +
-         QStringLiteral("</roAck>");
+  return QStringLiteral("<messageID>") + foundation::TrimBlanks(message_id) +
+         QStringLiteral("</messageID>") + kCrLf + QStringLiteral("<roAck>") + kCrLf +
+         QStringLiteral("<roID>") + foundation::TrimBlanks(ro_id) + QStringLiteral("</roID>") +
+         kCrLf + QStringLiteral("<roStatus>OK</roStatus>") + kCrLf + QStringLiteral("</roAck>");
 }
 
 QStringList MosReceiveBuffer::Append(QByteArrayView bytes, bool* overflowed) {

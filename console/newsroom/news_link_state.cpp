@@ -9,6 +9,7 @@ void NewsLinkState::UnbindPlaylist(int playlist) {
   link.MosBound = false;
   link.NewsLinkFile.clear();
   link.FileTime = NewsLinkFileTime{};
+  link.FileLook = NewsFileLook{};
 }
 
 void NewsLinkState::BindPlaylist(int playlist, int index, bool mos) {
@@ -16,6 +17,7 @@ void NewsLinkState::BindPlaylist(int playlist, int index, bool mos) {
   PlaylistNewsLink& link = Playlist(playlist);
   link.NewsLinkFile.clear();
   link.FileTime = NewsLinkFileTime{};
+  link.FileLook = NewsFileLook{};
   link.NewsLinkConnection = static_cast<std::int16_t>(index);
   link.MosBound = mos;
 }

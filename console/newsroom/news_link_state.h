@@ -24,6 +24,14 @@ struct NewsLinkFileTime {
   bool operator==(const NewsLinkFileTime&) const = default;
 };
 
+// The linked file as the change test last looked at it: its last-write time (a file time) and
+// its size. Tells a file that is still being written from one that has settled.
+struct NewsFileLook {
+  std::uint64_t WriteTime = 0;
+  std::int64_t Size = -1;
+  bool operator==(const NewsFileLook&) const = default;
+};
+
 struct PlaylistNewsLink {
   // iNews and KTRX: the connection whose rundown feeds the playlist, 0 = none. MOS: the store
   // index of the running order, valid only while MosBound is set.
@@ -33,6 +41,7 @@ struct PlaylistNewsLink {
   bool MosBound = false;
   QString NewsLinkFile;
   NewsLinkFileTime FileTime;
+  NewsFileLook FileLook;
   bool PlaylistRedrawPending = false;
 };
 

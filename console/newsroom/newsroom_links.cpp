@@ -5,6 +5,7 @@
 #include "console/newsroom/inews_status.h"
 #include "console/newsroom/ktrx_status.h"
 #include "console/newsroom/link_story_builders.h"
+#include "console/newsroom/news_file_change.h"
 #include "console/newsroom/story_merge.h"
 #include "console/rundown/row_editing.h"
 #include "platform/clock.h"
@@ -19,6 +20,8 @@ NewsroomLinks::NewsroomLinks(NewsroomServices services, NewsroomOptions options,
       messages_(services.messages),
       panels_(services.panels),
       clock_(services.clock),
+      log_(services.log),
+      long_id_mode_(services.long_id_mode),
       inews_(NewsLinkContext{services.settings, state_}, options.inews, services.log, this),
       ktrx_(NewsLinkContext{services.settings, state_}, options.ktrx, services.log, this),
       mos_(NewsLinkContext{services.settings, state_}, services.clock, services.data, options.mos,
@@ -162,6 +165,48 @@ void NewsroomLinks::ResetNewsLinkStatuses(int playlist) {
     return;
   }
   ktrx_.ResetStoryStatuses(playlist);
+}
+
+bool NewsroomLinks::NewsFileChanged(int playlist) {
+  return newsroom::NewsFileChanged(state_, playlist, clock_.WallClock());
+}
+
+bool NewsroomLinks::ImportNewsFile(int system, int playlist, const QString& path) {
+  NewsFileSettings reader;
+  if (ValidLinkPlaylist(playlist)) {
+    const foundation::PlaylistSettings& p =
+        settings_.PlaylistSettings[static_cast<std::size_t>(playlist)];
+    reader.id_start_byte = p.IdStartByte;
+    reader.id_length = p.IdLength;
+  }
+  reader.inews_id_length = settings_.INewsSettings.IdLength;
+  reader.pbx_enabled = settings_.INewsSettings.PbxEnabled;
+  reader.long_id_mode = long_id_mode_ && long_id_mode_();
+  return newsroom::ImportNewsFile(stories_, system, path, reader);
+}
+
+void NewsroomLinks::LinkNewsFile(int playlist, const QString& path) {
+  if (!ValidLinkPlaylist(playlist)) return;
+  ResetNewsLinkStatuses(playlist);
+  state_.UnbindPlaylist(playlist);
+  state_.Playlist(playlist).NewsLinkFile = path;
+  newsroom::NewsFileChanged(state_, playlist, clock_.WallClock(), NewsFileLookKind::kLinking);
+}
+
+NewsFileImport NewsroomLinks::ImportNewsFileIntoPlaylist(int playlist, const QString& path) {
+  NewsFileImport result;
+  if (!ValidLinkPlaylist(playlist)) return result;
+  LinkNewsFile(playlist, path);
+  const std::int16_t system =
+      settings_.PlaylistSettings[static_cast<std::size_t>(playlist)].NewsSystem;
+  result.read = ImportNewsFile(system, playlist, path);
+  if (!result.read) {
+    if (log_) log_(QStringLiteral("news link file not read.  File name=") + path);
+    return result;
+  }
+  MergeStoriesIntoPlaylist(playlist);
+  result.source_name = stories_.Header.Description;
+  return result;
 }
 
 std::array<QString, kNewsLinkMenuEntries> NewsroomLinks::NewsLinkRundownNames(int playlist) const {

@@ -17,6 +17,7 @@
 #include "console/newsroom/inews_link.h"
 #include "console/newsroom/ktrx_link.h"
 #include "console/newsroom/mos_link.h"
+#include "console/newsroom/news_file_readers.h"
 #include "console/newsroom/news_link_state.h"
 #include "console/newsroom/news_story_list.h"
 #include "console/newsroom/rundown_panel_view.h"
@@ -47,6 +48,16 @@ struct NewsroomServices {
   const platform::Clock& clock;
   const platform::DataRoot& data;
   LinkLogSink log;
+  // The servers take IDs longer than 8 characters (the Dallow line-up's ID split); off when
+  // empty.
+  std::function<bool()> long_id_mode = {};
+};
+
+// What importing a linked file gave: whether a story list was read (and merged), and the name
+// the playlist now goes by (the header's description: the path, or a line-up's title).
+struct NewsFileImport {
+  bool read = false;
+  QString source_name;
 };
 
 class NewsroomLinks : public QObject {
@@ -89,6 +100,20 @@ class NewsroomLinks : public QObject {
   // Before the playlist's rows are replaced.
   void ResetNewsLinkStatuses(int playlist);
 
+  // --- Newsroom files ---
+  // The rundown window's poll: the linked file was rewritten since the last look.
+  bool NewsFileChanged(int playlist);
+  // The reader of `system` on the file into the story list; true when a list was read.
+  bool ImportNewsFile(int system, int playlist, const QString& path);
+  // Links the playlist to the file: the old link's statuses go back, the file replaces any
+  // socket rundown, and its present time is recorded so that only a later rewrite reads it
+  // again.
+  void LinkNewsFile(int playlist, const QString& path);
+  // Links the file, reads it with the playlist's reader and merges it into the rows as they
+  // are. A file that gives no story list leaves the rows alone (the link stays, so a later
+  // rewrite is read) and is noted in the activity log.
+  NewsFileImport ImportNewsFileIntoPlaylist(int playlist, const QString& path);
+
   // The captions of File > News Link entries 0..127 for the playlist's newsroom system: iNews
   // lineup or KTRX rundown names by socket index, MOS running-order slugs by store index. An
   // entry shows only while its caption is not empty.
@@ -123,6 +148,8 @@ class NewsroomLinks : public QObject {
   foundation::OperatorMessages& messages_;
   const RundownPanelView& panels_;
   const platform::Clock& clock_;
+  LinkLogSink log_;
+  std::function<bool()> long_id_mode_;
   NewsLinkState state_;
   NewsStoryList stories_;
   INewsLink inews_;

@@ -80,28 +80,17 @@ bool PollNewsLink(NewsLinkPoll& poll, int playlist, int news_system, bool linked
     case 2:
     case 3:
     case 4:
+    case 6:
     case 8:
     case 10:
-      if (!file_changed()) return false;
-      import(news_system);
-      return true;
+      return file_changed() && import(news_system);
     case 5:
-      if (connection == 0) {
-        if (!file_changed()) return false;
-        import(5);
-        return true;
-      }
+      if (connection == 0) return file_changed() && import(5);
       if (!poll.INewsChanged(playlist)) return false;
       poll.BuildStoriesFromINews(playlist);
       return true;
-    case 6:
-      return file_changed() && import(6);
     case 7:
-      if (connection == 0) {
-        if (!file_changed()) return false;
-        import(7);
-        return true;
-      }
+      if (connection == 0) return file_changed() && import(7);
       if (!poll.KtrxChanged(playlist)) return false;
       poll.BuildStoriesFromKtrx(playlist);
       return true;

@@ -145,8 +145,8 @@ class NewsLinkPoll {
   virtual QString NewsLinkFile(int playlist) const = 0;
   virtual bool NewsFileChanged(int playlist) = 0;
   // The file importers by newsroom system (0 text, 1..3 NewsStar, 4 EZ News, 5 iNews print,
-  // 6 ENPS, 7 Brask, 8 Easy News, 10 CSV). The answer is ENPS's "something to merge"; the
-  // others' answers are not used.
+  // 6 ENPS, 7 Brask, 8 Easy News, 10 CSV). The answer is whether a story list was read, and so
+  // whether there is something to merge: a file that gave none leaves the rows alone.
   virtual bool ImportNewsFile(int system, int playlist, const QString& file) = 0;
 };
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -220,9 +219,7 @@ void ServerLink::ServeChannel(int channel, int tag) {
 }
 
 quint16 ServerLink::ServerPort(int channel) const {
-  const std::int32_t port =
-      foundation::LongNumberRule(settings_.ServerChannelSettings[Index(channel)].Port);
-  return (port >= 1 && port <= 65535) ? static_cast<quint16>(port) : 0;
+  return settings_.ServerChannelSettings[Index(channel)].Port.value();
 }
 
 void ServerLink::SendMessage(int channel, const ServerChannelMessage& message, bool from_queue) {
@@ -421,9 +418,8 @@ bool ServerLink::FromChannelServer(int channel, const QHostAddress& source) cons
   // Replies are known by the socket they arrive on and the server's address; a server may
   // answer from another port than the one it listens on.
   const auto& s = settings_.ServerChannelSettings[Index(channel)];
-  for (const QString& text : {s.IpAddress, s.IpAddress2}) {
-    if (text.trimmed().isEmpty()) continue;
-    const QHostAddress address(text.trimmed());
+  for (const foundation::AddressText* text : {&s.IpAddress, &s.IpAddress2}) {
+    const QHostAddress& address = text->value();
     if (!address.isNull() && address.isEqual(source, QHostAddress::ConvertV4MappedToIPv4)) {
       return true;
     }

@@ -8,6 +8,7 @@
 #include "console/foundation/timecode.h"
 #include "console/mainwindow/file_failure.h"
 #include "console/mainwindow/operator_dialogs.h"
+#include "console/mainwindow/playlist_window_commands.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"

@@ -122,9 +122,11 @@ void Console::InstallAreas() {
                                       file_dialogs_->Choose(spec, std::move(done));
                                     });
   }
+  newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
-    newsroom::RegisterNewsroomWindows(parts);
     newsroom::NewsroomLinks& links = news->links();
+    news_links = &links;
+    newsroom::RegisterNewsroomWindows(parts, &links, foundation_.channel_shortcut_keys);
     parts.registry.hooks.news_link_rundown_names = [&links](int playlist) {
       QStringList names;
       for (const QString& name : links.NewsLinkRundownNames(playlist)) names << name;
@@ -136,12 +138,26 @@ void Console::InstallAreas() {
       if (!result.bound) return std::nullopt;
       return result.rundown_name;
     };
+    parts.registry.hooks.import_news_link_file =
+        [&links](int playlist, const QString& path) -> mainwindow::NewsFileImportResult {
+      const newsroom::NewsFileImport import = links.ImportNewsFileIntoPlaylist(playlist, path);
+      return {import.read, import.source_name};
+    };
   }
   // The rundown windows come after the grid, device, knob and newsroom areas they reach.
   // The automation's cues continue through the ID flows' load, as every other load does.
   if (rundown::ui::RundownWindowsArea* rundowns = rundown::ui::RegisterRundownWindows(
           parts, id_flows != nullptr ? &id_flows->state().loads : nullptr)) {
     w.AddViewSink(rundowns);
+    if (news_links != nullptr) {
+      // The linked newsroom files reach the rows through the rundown window's half-second poll.
+      rundowns->news_file_changed = [news_links](int playlist) {
+        return news_links->NewsFileChanged(playlist);
+      };
+      rundowns->import_news_file = [news_links](int system, int playlist, const QString& file) {
+        return news_links->ImportNewsFile(system, playlist, file);
+      };
+    }
     rundowns->save_playlist = [this](int playlist, std::function<void(bool)> done) {
       // The File menu's Save works on the focused playlist; the close question may come from
       // another window, so that window's playlist is the one saved. The command takes the

@@ -5,12 +5,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,11 +33,13 @@
 #include "console/mainwindow/main_texts.h"
 #include "console/mainwindow/single_instance.h"
 #include "console/mainwindow/startup_steps.h"
+#include "console/newsroom/newsstar_lineup_test_support.h"
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/rundown_store.h"
 #include "console/rundown/ui/rundown_window.h"
 #include "console/rundown/ui/rundown_windows_area.h"
 #include "console/windows/ui/server_window_widget.h"
+#include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -99,6 +104,7 @@ class ConsoleTest : public ::testing::Test {
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
+    options.clock = clock_;
     return std::make_unique<Console>(options);
   }
   // An administrator and an operator in USER.INI.
@@ -119,6 +125,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  const platform::Clock* clock_ = nullptr;
 };
 
 TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
@@ -203,7 +210,7 @@ TEST_F(ConsoleTest, LandedAreasAreRegistered) {
        {mainwindow::form::kServer, mainwindow::form::kOverallServer, mainwindow::form::kSegment,
         mainwindow::form::kCatalogue, mainwindow::form::kSetFilter, mainwindow::form::kSetGrids,
         mainwindow::form::kSetPlaylist, mainwindow::form::kRundown, mainwindow::form::kLogin,
-        mainwindow::form::kSetNic}) {
+        mainwindow::form::kSetNic, mainwindow::form::kNewsStar}) {
     EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
   }
   namespace op = mainwindow::op;
@@ -686,6 +693,186 @@ TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
   takeover.Release();
   auto console = Make();
   EXPECT_TRUE(console->Start());
+}
+
+}  // namespace
+}  // namespace station
+
+namespace station {
+namespace {
+
+// The newsroom files through the composed console: a manual clock drives the rundown windows'
+// timers, an operator is logged in, and playlist 1's rundown window is open.
+class NewsroomFilesConsoleTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    clock_ = &clock;
+    clock.SetWallClock(std::chrono::system_clock::now());
+    WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+    console = Make();
+    ASSERT_TRUE(console->Start());
+    foundation::UserTable& users = console->station().users();
+    users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
+    users.logged_in_user = 2;
+    Playlist().Label = QStringLiteral("Play List 1");
+    console->station().tables().FocusedPlaylist = 1;
+    console->main_window().OpenWindow(mainwindow::form::kRundown, 1);
+    rundowns = rundown::ui::FindRundownWindowsArea(console->station().parts());
+    ASSERT_NE(rundowns, nullptr);
+    ASSERT_NE(rundowns->Window(1), nullptr);
+  }
+  foundation::PlaylistSettings& Playlist() {
+    return console->station().settings().PlaylistSettings[1];
+  }
+  rundown::ui::RundownWindow& Window() { return *rundowns->Window(1); }
+  // Writes the file under the data root with its last-write time `age_s` seconds ago.
+  QString WriteFile(const QString& name, const QByteArray& bytes, int age_s) {
+    const QString path = dir_.filePath(name);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.flush();
+    EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-age_s),
+                                 QFileDevice::FileModificationTime));
+    return path;
+  }
+  std::string Rows() const {
+    QStringList ids;
+    for (int row = 0; row <= 1000; ++row) {
+      const rundown::RundownEvent* e = console->station().parts().rundowns.Find(1, row);
+      if (e == nullptr) continue;
+      QString id = e->Id;
+      id.remove(QChar(u'\0'));
+      if (!id.trimmed().isEmpty()) ids << id.trimmed();
+    }
+    return ids.join(QLatin1Char(',')).toStdString();
+  }
+  // One tick of the rundown window's half-second timer.
+  void HalfSecond() {
+    clock.AdvanceMs(500);
+    Window().Service();
+  }
+  QDialog* OpenPicker() {
+    return qobject_cast<QDialog*>(console->main_window().OpenWindow(mainwindow::form::kNewsStar));
+  }
+
+  platform::ManualClock clock;
+  std::unique_ptr<Console> console;
+  rundown::ui::RundownWindowsArea* rundowns = nullptr;
+};
+
+TEST_F(NewsroomFilesConsoleTest, PickerShowsTitlesOpensALineUpAndOffersTheCue) {
+  Playlist().NewsSystem = newsroom::NewsStarDallow;
+  Playlist().NewsPath = QStringLiteral("C:\\NS");
+  WriteFile(QStringLiteral("NS/0"),
+            newsroom::test::LineupFileBuilder()
+                .Header("EVE", "Evening News")
+                .Order({1})
+                .Record(newsroom::LineupLayout::kDallow, {{}, "Fire", "CL1/CL2", "01:30", {}})
+                .Bytes(),
+            60);
+
+  QPointer<QDialog> picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(picker->isVisible());
+  EXPECT_FALSE(picker->isModal());
+  EXPECT_EQ(picker->windowTitle(), QStringLiteral(" Open News Star Line-Up File"));
+  auto* list = picker->findChild<QListWidget*>(QStringLiteral("listFile"));
+  auto* frame = picker->findChild<QGroupBox*>(QStringLiteral("frameFile"));
+  auto* open = picker->findChild<QPushButton*>(QStringLiteral("cmdOpen"));
+  ASSERT_TRUE(list != nullptr && frame != nullptr && open != nullptr);
+  EXPECT_EQ(picker->size(), QSize(360, 330));
+  for (QPushButton* button : picker->findChildren<QPushButton*>()) {
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+  }
+  ASSERT_EQ(list->count(), 99);
+  EXPECT_EQ(list->item(0)->text(), QStringLiteral("Lineup 1"));
+  EXPECT_EQ(list->item(98)->text(), QStringLiteral("Lineup 99"));
+
+  open->click();
+  QMessageBox* box = WaitForBox(QStringLiteral("Select A File"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("Please select a file!"));
+  Press(box, QMessageBox::Ok);
+
+  list->setCurrentRow(1);  // Lineup 2 is file 1, which is not there
+  EXPECT_TRUE(frame->title().isEmpty());
+  open->click();
+  box = WaitForBox(QStringLiteral("File Error!"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->text(), QStringLiteral("File does not exist!"));
+  Press(box, QMessageBox::Ok);
+  EXPECT_TRUE(picker->isVisible());
+
+  list->setCurrentRow(0);
+  EXPECT_EQ(frame->title(), QStringLiteral("Evening News"));
+  console->station().tables().PlaylistOnLine[1] = -1;
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(Rows(), "CL1,CL2");
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QStringLiteral("Evening News"));
+  EXPECT_EQ(Window().logic().look().caption, QStringLiteral("(Play List 1) Evening News"));
+  box = WaitForBox(QStringLiteral("Warning to Cue Event(s)"));
+  ASSERT_NE(box, nullptr);
+  Press(box, QMessageBox::Yes);
+  EXPECT_TRUE(Window().logic().TimerRunning("timeCueAll"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+
+  // Another window taking the activation discards the picker; the next one starts afresh.
+  picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  picker->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+  picker->findChild<QListWidget*>(QStringLiteral("listFile"))->setCurrentRow(0);
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+  picker = OpenPicker();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_TRUE(
+      picker->findChild<QListWidget*>(QStringLiteral("listFile"))->selectedItems().isEmpty());
+  picker->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
+
+  // Without an operator the privilege check refuses it.
+  console->station().users().logged_in_user = 0;
+  EXPECT_EQ(OpenPicker(), nullptr);
+}
+
+TEST_F(NewsroomFilesConsoleTest, ALinkedFileRewrittenReachesTheRowsThroughTheHalfSecondTick) {
+  Playlist().NewsSystem = newsroom::TextImport;
+  Playlist().IdStartByte = 1;
+  Playlist().IdLength = 32;
+  // The window's first tick takes the news link box from the playlist's NewsRoom setting.
+  Playlist().NewsRoom = true;
+  HalfSecond();
+  ASSERT_TRUE(Window().NewsBox()->isChecked());
+  const QString path = WriteFile(QStringLiteral("news.txt"), "CLIPA\r\nCLIPB\r\n", 100);
+  const auto& import = console->station().registry().hooks.import_news_link_file;
+  ASSERT_TRUE(import);
+  const mainwindow::NewsFileImportResult result = import(1, path);
+  EXPECT_TRUE(result.read);
+  EXPECT_EQ(result.source_name, path);
+  EXPECT_EQ(Rows(), "CLIPA,CLIPB");
+
+  HalfSecond();  // nothing written since the link
+  EXPECT_EQ(Rows(), "CLIPA,CLIPB");
+  WriteFile(QStringLiteral("news.txt"), "CLIPA\r\nCLIPC\r\nCLIPD\r\n", 50);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "CLIPA,CLIPC,CLIPD");
+
+  // An iNews print that loses its column header line changes no row.
+  Playlist().NewsSystem = newsroom::INews;
+  const QString print =
+      WriteFile(QStringLiteral("lineup.txt"), "PG  SLUG        PB\r\nA1  STORY1      X\r\n", 100);
+  EXPECT_TRUE(import(1, print).read);
+  EXPECT_EQ(Rows(), "STORY1      X");
+  WriteFile(QStringLiteral("lineup.txt"), "A1  STORY1      X\r\nA2  STORY2      X\r\n", 50);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "STORY1      X");
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QString());
 }
 
 }  // namespace

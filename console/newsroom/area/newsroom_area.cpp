@@ -5,6 +5,7 @@
 #include "console/mainwindow/program_tables.h"
 #include "console/mainwindow/startup_steps.h"
 #include "console/mainwindow/station_parts.h"
+#include "console/serverlink/reply_handlers.h"
 
 namespace newsroom {
 
@@ -13,8 +14,18 @@ const QString kAreaObjectName = QStringLiteral("NewsroomArea");
 }
 
 NewsroomAreaParts NewsroomAreaParts::From(mainwindow::StationParts& parts) {
-  return {parts.rundowns,  parts.settings,     parts.users,    parts.messages, parts.clock,
-          parts.data_root, parts.activity_log, parts.registry, parts.tables,   &parts.main_window};
+  serverlink::ReplyHandlers& replies = parts.reply_handlers;
+  return {parts.rundowns,
+          parts.settings,
+          parts.users,
+          parts.messages,
+          parts.clock,
+          parts.data_root,
+          parts.activity_log,
+          parts.registry,
+          parts.tables,
+          &parts.main_window,
+          [&replies] { return replies.LongIdMode(); }};
 }
 
 NewsroomArea::NewsroomArea(NewsroomAreaParts parts, NewsroomOptions options, QObject* parent)
@@ -23,7 +34,7 @@ NewsroomArea::NewsroomArea(NewsroomAreaParts parts, NewsroomOptions options, QOb
   links_ = std::make_unique<NewsroomLinks>(
       NewsroomServices{parts.rundowns, parts.settings, parts.users, parts.messages, panels_,
                        parts.clock, parts.data_root,
-                       [&log](const QString& line) { log.Write(line); }},
+                       [&log](const QString& line) { log.Write(line); }, parts.long_id_mode},
       std::move(options));
   driver_ = std::make_unique<NewsroomTimerDriver>(*links_, parts.clock);
   connect(links_.get(), &NewsroomLinks::RundownNamesChanged, this, [this] {

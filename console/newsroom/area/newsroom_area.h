@@ -42,6 +42,8 @@ struct NewsroomAreaParts {
   const mainwindow::ProgramTables& tables;
   // Refreshes the File menu when the links' rundown names change; may be null (tests).
   mainwindow::MainWindowControl* main_window = nullptr;
+  // The servers take long IDs (the Dallow line-up's ID split); off when empty.
+  std::function<bool()> long_id_mode = {};
 
   static NewsroomAreaParts From(mainwindow::StationParts& parts);
 };

@@ -55,7 +55,8 @@ class RundownWindowsArea : public QObject,
   // Seams the station fills.
   // The File menu's Save for the playlist, telling whether a file was written.
   std::function<void(int playlist, std::function<void(bool written)> done)> save_playlist;
-  // The newsroom files: NewsFileChanged and the importers by newsroom system (a later area).
+  // The newsroom files: NewsFileChanged and the readers by newsroom system, answering whether a
+  // story list was read.
   std::function<bool(int playlist)> news_file_changed;
   std::function<bool(int system, int playlist, const QString& file)> import_news_file;
 

@@ -1,6 +1,10 @@
 #pragma once
 
-// The newsroom area's windows as the main window opens them: frmSetMOS.
+// The newsroom area's windows as the main window opens them: frmSetMOS, and the line-up picker
+// frmNewsStar, whose opener asks for the operator's privilege itself (the File menu's NewsStar
+// entry only opens it).
+
+#include "console/foundation/channel_shortcut_keys.h"
 
 namespace mainwindow {
 struct StationParts;
@@ -8,6 +12,10 @@ struct StationParts;
 
 namespace newsroom {
 
-void RegisterNewsroomWindows(mainwindow::StationParts& parts);
+class NewsroomLinks;
+
+// `links` null: no picker. `shortcut_keys` may be null (keys to the picker are dropped).
+void RegisterNewsroomWindows(mainwindow::StationParts& parts, NewsroomLinks* links = nullptr,
+                             const foundation::ChannelShortcutKeyHandler* shortcut_keys = nullptr);
 
 }  // namespace newsroom
