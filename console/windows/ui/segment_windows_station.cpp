@@ -44,13 +44,19 @@ class SegmentWindowsStation : public QObject {
   SegmentWindowsStation(mainwindow::StationParts& parts, mainwindow::MainWindow& main_window,
                         ServerWindowsArea& server_windows)
       : QObject(&parts.registry),
+        tables_(parts.tables),
         area_(server_windows.services()),
         main_window_(main_window),
         vtr_views_([this](bool server, int number) { OpenPad(server, number); }) {
     setObjectName(kOwnerName);
   }
+  // The device area goes after this one: it keeps no view of ours meanwhile.
+  ~SegmentWindowsStation() override {
+    if (devices_ != nullptr) devices_->SetVtrViews(nullptr);
+  }
 
   ListWindowsArea& area() { return area_; }
+  void SetDevices(devices::DevicesArea* devices) { devices_ = devices; }
   PadOnlyVtrViews& vtr_views() { return vtr_views_; }
 
   // frmCUE: one for the console, retargeted by every opener, given the focus.
@@ -73,7 +79,10 @@ class SegmentWindowsStation : public QObject {
   void OpenSegment(int number, int channel) {
     if (number < 1 || number > 8) return;
     pending_channel_[static_cast<size_t>(number)] = channel;
-    main_window_.OpenWindow(mainwindow::form::kSegment, number);
+    // A number taken for a window that did not open is free again.
+    if (main_window_.OpenWindow(mainwindow::form::kSegment, number) == nullptr) {
+      tables_.SegmentWindowOpen[static_cast<size_t>(number)] = 0;
+    }
     pending_channel_[static_cast<size_t>(number)] = 0;
   }
   int PendingChannel(int number) const {
@@ -81,11 +90,13 @@ class SegmentWindowsStation : public QObject {
   }
 
  private:
+  mainwindow::ProgramTables& tables_;
   ListWindowsArea area_;
   mainwindow::MainWindow& main_window_;
   PadOnlyVtrViews vtr_views_;
   QPointer<FastCuePadWidget> pad_;
   std::array<int, 9> pending_channel_{};
+  devices::DevicesArea* devices_ = nullptr;
 };
 
 void ConnectDevices(ListWindowsArea& area, mainwindow::StationParts& parts,
@@ -93,6 +104,7 @@ void ConnectDevices(ListWindowsArea& area, mainwindow::StationParts& parts,
   devices::DevicesArea* devices = devices::FindDevicesArea(parts);
   if (devices == nullptr) return;
   devices->SetVtrViews(&station.vtr_views());
+  station.SetDevices(devices);
   area.lists().digitise_window_vtr = &devices->vtr_windows().DigitiseWindowVtr;
   area.lists().vtr_timecode = [devices](int vtr) { return devices->vtrs().VtrTimecode(vtr); };
   FastCueSeams& pad = area.fast_cue_seams();
