@@ -28,8 +28,8 @@ FastCuePad::FastCuePad(ServerWindowServices& services, FastCueSeams& seams,
   if (Target(&number, &server)) {
     if (server) {
       start = s_.link.Link(number).CurrentTimecode;
-    } else if (seams_.vtr_timecode) {
-      start = seams_.vtr_timecode(number);
+    } else if (seams_.vtrs != nullptr) {
+      start = seams_.vtrs->Timecode(number);
     }
   }
   if (start.trimmed().isEmpty()) start = foundation::ZeroTimecode();
@@ -84,8 +84,8 @@ void FastCuePad::Cue() {
     return;
   }
   if (s_.settings.VtrSettings[n].KeyLock) return;
-  if (seams_.vtr_recording && seams_.vtr_recording(number)) return;
-  if (seams_.send_vtr_command) seams_.send_vtr_command(number, command);
+  if (seams_.vtrs == nullptr || seams_.vtrs->Recording(number)) return;
+  seams_.vtrs->Send(number, command);
 }
 
 void FastCuePad::ClickHome() {

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "console/windows/server_window_services.h"
+#include "console/windows/vtr_seams.h"
 
 namespace windows {
 
@@ -25,11 +26,8 @@ struct FastCueTarget {
 
 // What the pad reaches besides the server windows' parts; a member left empty does nothing.
 struct FastCueSeams {
-  // VtrCurrentTimecode of the VTR (empty when none is known) and its recording flag.
-  std::function<QString(int vtr)> vtr_timecode;
-  std::function<bool(int vtr)> vtr_recording;
-  // The command, its checksum not yet added, for the device server's VTR.
-  std::function<void(int vtr, const QByteArray& command)> send_vtr_command;
+  // The VTRs: their time code, record flag and commands.
+  const VtrSeams* vtrs = nullptr;
   // Mark: every open rundown window's panel whose channel is `channel` shows the time code in
   // its mark label (lblMark).
   std::function<void(int channel, const QString& timecode)> mark_rundown_panels;

@@ -21,11 +21,10 @@ class FastCuePadTest : public ServerWindowRig {
   void SetUp() override {
     ServerWindowRig::SetUp();
     settings_.IsPal = true;
-    seams_.vtr_timecode = [](int vtr) {
-      return vtr == 2 ? QStringLiteral("01:02:03;04") : QString();
-    };
-    seams_.vtr_recording = [this](int) { return vtr_recording_; };
-    seams_.send_vtr_command = [this](int vtr, const QByteArray& command) {
+    seams_.vtrs = &vtrs_;
+    vtrs_.timecode = [](int vtr) { return vtr == 2 ? QStringLiteral("01:02:03;04") : QString(); };
+    vtrs_.recording = [this](int) { return vtr_recording_; };
+    vtrs_.send = [this](int vtr, const QByteArray& command) {
       vtr_sent_ << QStringLiteral("%1: %2").arg(vtr).arg(Hex(command));
     };
     seams_.mark_rundown_panels = [this](int channel, const QString& tc) {
@@ -43,6 +42,7 @@ class FastCuePadTest : public ServerWindowRig {
     return pad;
   }
 
+  VtrSeams vtrs_;
   FastCueSeams seams_;
   FastCueTarget target_;
   FakePadView view_;

@@ -1,5 +1,6 @@
 #include "console/windows/list_row_operations.h"
 
+#include "console/foundation/bcd_time.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
@@ -26,33 +27,57 @@ ListWindow* ListRowOperations::Window(ListKind kind) const {
   return find_(kind, window);
 }
 
-void ListRowOperations::PlayPause() {
-  ListWindow* list = Window(ListKind::kSegment);
-  if (list == nullptr) return;
+bool ListRowOperations::MayMove(const ListWindow& list) const {
   ServerWindowServices& s = services_.s;
-  const int ch = list->Channel();
-  if (!ValidChannel(ch)) return;
-  const serverlink::ChannelStatusRecord& status = s.link.Status()[ch];
-  if (status.Recording == -1 || s.settings.ServerChannelSettings[static_cast<size_t>(ch)].KeyLock)
-    return;
-  if (foundation::CheckPrivilege(s.users, foundation::kPrivilegeOperator, s.messages) !=
-      foundation::kPrivilegeGo) {
+  const int device = list.Device();
+  if (list.kind() == ListKind::kSegment) {
+    if (!ValidChannel(device)) return false;
+    if (s.link.Status()[device].Recording == -1) return false;
+    if (s.settings.ServerChannelSettings[static_cast<size_t>(device)].KeyLock) return false;
+  } else {
+    if (device < 1 || device > 16) return false;
+    if (services_.lists.vtrs.Recording(device)) return false;
+    if (s.settings.VtrSettings[static_cast<size_t>(device)].KeyLock) return false;
+  }
+  return foundation::CheckPrivilege(s.users, foundation::kPrivilegeOperator, s.messages) ==
+         foundation::kPrivilegeGo;
+}
+
+void ListRowOperations::Send(const ListWindow& list, const QByteArray& command) const {
+  if (list.kind() == ListKind::kSegment) {
+    services_.s.link.SendChannelCommand(list.Device(), command, 0);
+  } else {
+    services_.lists.vtrs.Send(list.Device(), command);
+  }
+}
+
+void ListRowOperations::PlayPause(ListKind kind) {
+  ListWindow* list = Window(kind);
+  if (list == nullptr || !MayMove(*list)) return;
+  const int device = list->Device();
+  const bool segment = kind == ListKind::kSegment;
+  const bool playing = segment ? services_.s.link.Status()[device].Playing == -1
+                               : services_.lists.vtrs.Playing(device);
+  if (!playing) {
+    if (segment) Send(*list, serverlink::CommandBytes({0x20, 0x60}));
+    Send(*list, serverlink::CommandBytes({0x20, 0x01}));
     return;
   }
-  if (status.Playing != -1) {
-    s.link.SendChannelCommand(ch, serverlink::CommandBytes({0x20, 0x01}), 0);
-    return;
-  }
-  // A playing channel stills in its knob's mode, as the window's Pause button does.
-  switch (s.tables.KnobMode[static_cast<size_t>(ch)]) {
+  // A playing device stills in its knob's mode, shuttle when none was chosen yet.
+  std::int16_t* mode = segment ? &services_.s.tables.KnobMode[static_cast<size_t>(device)]
+                               : services_.lists.vtrs.KnobMode(device);
+  std::int16_t fallback = mainwindow::kKnobModeNone;
+  if (mode == nullptr) mode = &fallback;
+  if (*mode == mainwindow::kKnobModeNone) *mode = mainwindow::kKnobShuttle;
+  switch (*mode) {
     case mainwindow::kKnobJog:
-      s.link.SendChannelCommand(ch, serverlink::CommandBytes({0x21, 0x11, 0x00}), 0);
+      Send(*list, serverlink::CommandBytes({0x21, 0x11, 0x00}));
       break;
     case mainwindow::kKnobVar:
-      s.link.SendChannelCommand(ch, serverlink::CommandBytes({0x21, 0x12, 0x00}), 0);
+      Send(*list, serverlink::CommandBytes({0x21, 0x12, 0x00}));
       break;
     default:
-      s.link.SendChannelCommand(ch, serverlink::CommandBytes({0x21, 0x13, 0x00}), 0);
+      Send(*list, serverlink::CommandBytes({0x21, 0x13, 0x00}));
       break;
   }
 }
@@ -68,14 +93,12 @@ void ListRowOperations::Edit(ListKind kind) {
   if (services_.lists.open_row_info) services_.lists.open_row_info();
 }
 
-void ListRowOperations::SetMark(bool out) {
-  ListWindow* list = Window(ListKind::kSegment);
+void ListRowOperations::SetMark(ListKind kind, bool out) {
+  ListWindow* list = Window(kind);
   if (list == nullptr) return;
   ListGrid& grid = list->grid();
   const int r = grid.Row();
-  if (grid.RowEmpty(r)) return;
-  const int ch = list->Channel();
-  const QString now = ValidChannel(ch) ? services_.s.link.Link(ch).CurrentTimecode : QString();
+  const QString now = list->DeviceTimecode();
   const bool pal = list->IsPal();
   auto frames = [pal](const QString& t) { return foundation::TimecodeToFrameCount(pal, t); };
   QString start = grid.Cell(r, list_col::kStart);
@@ -85,6 +108,7 @@ void ListRowOperations::SetMark(bool out) {
         {list_text::kWarning, list_text::kBadTimecode, mainwindow::BoxIcon::kWarning});
     return;
   }
+  if (grid.RowEmpty(r)) return;
   (out ? end : start) = now;
   grid.SetCell(r, out ? list_col::kEnd : list_col::kStart, now);
   grid.SetCell(r, list_col::kDuration, list->RowDuration(start, end));
@@ -92,9 +116,22 @@ void ListRowOperations::SetMark(bool out) {
   list->SyncRowChecks();
 }
 
-void ListRowOperations::MarkIn() { SetMark(false); }
+void ListRowOperations::MarkIn(ListKind kind) { SetMark(kind, false); }
 
-void ListRowOperations::MarkOut() { SetMark(true); }
+void ListRowOperations::MarkOut(ListKind kind) { SetMark(kind, true); }
+
+void ListRowOperations::Goto(bool out) {
+  ListWindow* list = Window(ListKind::kDigitise);
+  if (list == nullptr || !MayMove(*list)) return;
+  const QString timecode =
+      list->grid().Cell(list->grid().Row(), out ? list_col::kEnd : list_col::kStart);
+  if (timecode.trimmed().isEmpty()) return;
+  Send(*list, serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false));
+}
+
+void ListRowOperations::GotoIn() { Goto(false); }
+
+void ListRowOperations::GotoOut() { Goto(true); }
 
 void ListRowOperations::DeleteRow(ListKind kind) {
   ListWindow* list = Window(kind);

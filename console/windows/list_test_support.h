@@ -31,7 +31,7 @@ class ListRig : public ServerWindowRig {
       choices_.push_back(choice);
       done(chosen_);
     };
-    lists.vtr_timecode = [this](int vtr) { return vtr == 2 ? vtr_timecode_ : QString(); };
+    lists.vtrs.timecode = [this](int vtr) { return vtr == 2 ? vtr_timecode_ : QString(); };
     lists.open_row_info = [this] {
       const RowInfoRequestValue& r = lists_.lists().RowInfoRequest;
       opened_ << QStringLiteral("frmVDINFO %1 %2 %3").arg(r.Kind).arg(r.Window).arg(r.Column);

@@ -89,7 +89,7 @@ QString ListWindow::DeviceTimecode() const {
     if (device < 1 || device > 32) return {};
     return s_.link.Link(device).CurrentTimecode;
   }
-  return services_.lists.vtr_timecode ? services_.lists.vtr_timecode(device) : QString();
+  return services_.lists.vtrs.Timecode(device);
 }
 
 void ListWindow::SetIdLabel(const QString& text) {

@@ -20,6 +20,7 @@
 
 #include "console/windows/list_grid.h"
 #include "console/windows/server_window_services.h"
+#include "console/windows/vtr_seams.h"
 
 namespace windows {
 
@@ -63,8 +64,8 @@ struct ListWindowsShared {
   ListFileChooser choose_file;
   // frmVDINFO on RowInfoRequest.
   std::function<void()> open_row_info;
-  // VtrCurrentTimecode of a VTR; empty when none is known.
-  std::function<QString(int vtr)> vtr_timecode;
+  // The VTRs of the digitise windows.
+  VtrSeams vtrs;
   // The main window's pop-up of a list grid ("menuZyrkPop" or "menuVTRPop") over the window.
   std::function<void(ListKind kind, int window)> show_row_popup;
 
@@ -160,6 +161,8 @@ class ListWindow {
   int Device() const;
   int Channel() const;
   void SetDevice(int device);
+  // The device's current time code (the channel's CurrentTimecode, the VTR's time code).
+  QString DeviceTimecode() const;
 
   // Per-window state of the list module.
   std::int16_t MenuPage() const { return menu_page_; }
@@ -227,7 +230,6 @@ class ListWindow {
  private:
   int Frames(const QString& timecode) const;
   QString DeviceLabel(int device) const;
-  QString DeviceTimecode() const;
   void ChooseDevice(int device);
   void ShowPage(int page);
   void DevicePageButton(int button);

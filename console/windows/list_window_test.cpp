@@ -511,17 +511,32 @@ TEST_F(ListRowOperationsTest, PopUpEntriesWorkOnTheCurrentRowOfTheWindowThatOpen
   // Mark In / Mark Out from the channel's time, refused when the row would end before it starts.
   segment->grid().SetRow(1);
   link_.Link(1).CurrentTimecode = QStringLiteral("10:00:02;00");
-  ops.MarkIn();
+  ops.MarkIn(ListKind::kSegment);
   EXPECT_EQ(segment->grid().RowCells(1).mid(3, 3),
             (QStringList{"10:00:02;00", "10:00:03;00", "00:00:01;00"}));
   EXPECT_TRUE(segment->ListChanged());
   link_.Link(1).CurrentTimecode = QStringLiteral("10:00:01;00");
-  ops.MarkOut();
+  ops.MarkOut(ListKind::kSegment);
   EXPECT_EQ(dialogs_.Last(), "Warning!|Bad time code.  Please check your Mark In and Out points.");
   EXPECT_EQ(segment->grid().Cell(1, list_col::kEnd), "10:00:03;00");
+  // The digitise twin marks from its VTR's time code; Mark Out at the row's start is accepted.
+  digitise->grid().SetRow(1);
+  vtr_timecode_ = QStringLiteral("10:00:01;00");
+  ops.MarkOut(ListKind::kDigitise);
+  EXPECT_EQ(digitise->grid().RowCells(1).mid(3, 3),
+            (QStringList{"10:00:01;00", "10:00:01;00", "00:00:00;00"}));
 
   ops.Edit(ListKind::kDigitise);
   EXPECT_EQ(opened_.last(), "frmVDINFO 1 2 0");
+  // Goto In / Out cue the VTR to the row's marks (the checksum is the device link's).
+  QStringList vtr_sent;
+  lists_.lists().vtrs.send = [&](int vtr, const QByteArray& command) {
+    vtr_sent << QStringLiteral("%1: %2").arg(vtr).arg(Hex(command));
+  };
+  ops.GotoIn();
+  digitise->grid().SetCell(1, list_col::kEnd, QString());
+  ops.GotoOut();
+  EXPECT_EQ(vtr_sent, QStringList{"2: 24 31 00 01 00 10"});
 
   // Create Sub Clip: the current row alone, refused while another sub-clip is being made.
   ops.CreateSubClip();
@@ -546,6 +561,53 @@ TEST_F(ListRowOperationsTest, PopUpEntriesWorkOnTheCurrentRowOfTheWindowThatOpen
     EXPECT_TRUE(list->grid().RowCells(1).join(QString()).isEmpty());
     EXPECT_FALSE(list->ListChanged());
   }
+}
+
+TEST_F(ListRowOperationsTest, PlayPauseStartsOrStillsTheDeviceInItsKnobsMode) {
+  auto segment = Make(ListKind::kSegment, 1);
+  auto digitise = Make(ListKind::kDigitise, 1);
+  ListRowOperations ops(lists_.services(), [&](ListKind kind, int) -> ListWindow* {
+    return kind == ListKind::kSegment ? segment.get() : digitise.get();
+  });
+  lists_.lists().SegmentPopupWindow = 1;
+  lists_.lists().DigitisePopupWindow = 1;
+  bool vtr_playing = false;
+  bool vtr_recording = false;
+  std::int16_t vtr_knob = 0;
+  QStringList vtr_sent;
+  VtrSeams& vtrs = lists_.lists().vtrs;
+  vtrs.playing = [&](int) { return vtr_playing; };
+  vtrs.recording = [&](int) { return vtr_recording; };
+  vtrs.knob_mode = [&](int vtr) { return vtr == 2 ? &vtr_knob : nullptr; };
+  vtrs.send = [&](int vtr, const QByteArray& command) {
+    vtr_sent << QStringLiteral("%1: %2").arg(vtr).arg(Hex(command));
+  };
+
+  ops.PlayPause(ListKind::kSegment);
+  Flush();
+  EXPECT_EQ(Got(1), (QStringList{"20 60", "20 01"}));
+  // Playing with no knob mode chosen: the shuttle still, and the mode stays shuttle.
+  Status(1).Playing = -1;
+  ops.PlayPause(ListKind::kSegment);
+  Flush();
+  EXPECT_EQ(Got(1).mid(2), QStringList{"21 13 00"});
+  EXPECT_EQ(area_.services().tables.KnobMode[1], mainwindow::kKnobShuttle);
+  // Nothing while it records or is key-locked.
+  Status(1).Recording = -1;
+  ops.PlayPause(ListKind::kSegment);
+  Status(1).Recording = 0;
+  settings_.ServerChannelSettings[1].KeyLock = true;
+  ops.PlayPause(ListKind::kSegment);
+  Flush();
+  EXPECT_EQ(Got(1).size(), 3);
+
+  ops.PlayPause(ListKind::kDigitise);
+  vtr_playing = true;
+  vtr_knob = mainwindow::kKnobJog;
+  ops.PlayPause(ListKind::kDigitise);
+  vtr_recording = true;
+  ops.PlayPause(ListKind::kDigitise);
+  EXPECT_EQ(vtr_sent, (QStringList{"2: 20 01", "2: 21 11 00"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ bool ValidNumber(int number) { return number >= 1 && number <= 8; }
 ListWindowsArea::ListWindowsArea(ServerWindowServices& services)
     : services_{services, lists_},
       row_operations_(services_, [this](ListKind kind, int number) { return List(kind, number); }) {
+  fast_cue_seams_.vtrs = &lists_.vtrs;
 }
 
 void ListWindowsArea::AttachSegmentWindow(int number, SegmentWindow* window) {

@@ -1,5 +1,6 @@
 #include "console/windows/ui/segment_windows_station.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +10,8 @@
 
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/knob/station_knob.h"
 #include "console/devices/nine_pin.h"
 #include "console/devices/vtr_menu.h"
 #include "console/mainwindow/station_parts.h"
@@ -106,13 +109,42 @@ void ConnectDevices(ListWindowsArea& area, mainwindow::StationParts& parts,
   devices->SetVtrViews(&station.vtr_views());
   station.SetDevices(devices);
   area.lists().digitise_window_vtr = &devices->vtr_windows().DigitiseWindowVtr;
-  area.lists().vtr_timecode = [devices](int vtr) { return devices->vtrs().VtrTimecode(vtr); };
-  FastCueSeams& pad = area.fast_cue_seams();
-  pad.vtr_timecode = area.lists().vtr_timecode;
-  pad.vtr_recording = [devices](int vtr) { return devices->vtrs().Record(vtr).Record; };
-  pad.send_vtr_command = [devices](int vtr, const QByteArray& command) {
+  VtrSeams& vtrs = area.lists().vtrs;
+  vtrs.timecode = [devices](int vtr) { return devices->vtrs().VtrTimecode(vtr); };
+  vtrs.recording = [devices](int vtr) { return devices->vtrs().Record(vtr).Record; };
+  vtrs.playing = [devices](int vtr) { return devices->vtrs().Record(vtr).Play; };
+  vtrs.send = [devices](int vtr, const QByteArray& command) {
     devices->SendDeviceServerCommand(1, vtr, devices::AppendNinePinChecksum(command), 0);
   };
+  // The knob may join the console after this area.
+  vtrs.knob_mode = [&parts](int vtr) -> std::int16_t* {
+    devices::KnobArea* knob = devices::FindKnobArea(parts);
+    if (knob == nullptr || vtr < 1 || vtr > devices::kKnobVtrCount) return nullptr;
+    return &knob->state().VtrKnobMode[static_cast<size_t>(vtr)];
+  };
+}
+
+// The main window's pop-ups of the list grids work on the window that opened them.
+void ConnectRowPopups(ListRowOperations& ops, mainwindow::MainWindow& main_window) {
+  auto on = [&main_window](const char* name, std::function<void()> f) {
+    if (QAction* action = main_window.Action(QLatin1String(name))) {
+      QObject::connect(action, &QAction::triggered, &main_window, std::move(f));
+    }
+  };
+  ListRowOperations* o = &ops;
+  on("menuZyrkPopPlay", [o] { o->PlayPause(ListKind::kSegment); });
+  on("menuZyrkPopEdit", [o] { o->Edit(ListKind::kSegment); });
+  on("menuZyrkPopMarkIn", [o] { o->MarkIn(ListKind::kSegment); });
+  on("menuZyrkPopMarkOut", [o] { o->MarkOut(ListKind::kSegment); });
+  on("menuZyrkPopDelete", [o] { o->DeleteRow(ListKind::kSegment); });
+  on("menuZyrkPopSC", [o] { o->CreateSubClip(); });
+  on("menuVTRPopPlay", [o] { o->PlayPause(ListKind::kDigitise); });
+  on("menuVTRPopEdit", [o] { o->Edit(ListKind::kDigitise); });
+  on("menuVTRPopMarkIn", [o] { o->MarkIn(ListKind::kDigitise); });
+  on("menuVTRPopMarkOut", [o] { o->MarkOut(ListKind::kDigitise); });
+  on("menuVTRPopGotoIn", [o] { o->GotoIn(); });
+  on("menuVTRPopGotoOut", [o] { o->GotoOut(); });
+  on("menuVTRPopDelete", [o] { o->DeleteRow(ListKind::kDigitise); });
 }
 
 }  // namespace
@@ -140,6 +172,7 @@ ListWindowsArea* RegisterSegmentWindows(mainwindow::StationParts& parts,
     if (menu != nullptr) menu->popup(QCursor::pos());
   };
   ConnectDevices(area, parts, *station);
+  ConnectRowPopups(area.row_operations(), main_window);
 
   mainwindow::PictureLists& pictures = main_window.pictures();
   parts.registry.RegisterWindow({mainwindow::form::kSegment, /*slot_count=*/8, /*mdi_child=*/true,
