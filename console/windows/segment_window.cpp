@@ -391,25 +391,11 @@ void SegmentWindow::Unload() {
 
 // --- Timers -----------------------------------------------------------------------------------
 
-std::int64_t SegmentWindow::NextDueMs() const {
-  std::int64_t due = -1;
-  for (const foundation::ClockTimer& t : timers_) due = foundation::EarlierDue(due, t.DueMs());
-  return due;
-}
+std::int64_t SegmentWindow::NextDueMs() const { return foundation::NextDueOf(timers_); }
 
 void SegmentWindow::Tick() {
   const std::int64_t now = s_.clock.MonotonicMs();
-  std::array<bool, kTimerCount> ticked{};
-  for (;;) {
-    int next = -1;
-    for (int t = 0; t < kTimerCount; ++t) {
-      const foundation::ClockTimer& timer = timers_[static_cast<size_t>(t)];
-      if (ticked[static_cast<size_t>(t)] || !timer.Due(now)) continue;
-      if (next < 0 || timer.DueMs() < timers_[static_cast<size_t>(next)].DueMs()) next = t;
-    }
-    if (next < 0) return;
-    ticked[static_cast<size_t>(next)] = true;
-    timers_[static_cast<size_t>(next)].Start(now);
+  foundation::TickDueTimers(timers_, now, [this](int next) {
     switch (next) {
       case kStartTimer:
         Start();
@@ -426,7 +412,7 @@ void SegmentWindow::Tick() {
       default:
         break;
     }
-  }
+  });
 }
 
 }  // namespace windows
