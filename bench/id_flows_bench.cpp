@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "console/app/wiring/id_status_records.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/mediadb/catalogue_categories.h"
@@ -19,7 +20,6 @@
 #include "console/rundown/id_validation.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/id_status_records.h"
 #include "console/serverlink/reply_checks.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
@@ -115,7 +115,7 @@ struct Walk {
   }
   mediadb::CatalogueRefresh refresh{store, categories, port, refresh_hooks()};
   rundown::RundownStore rows;
-  rundown::ListRedrawFlags redraw{};
+  station::ListRedrawFlags redraw{};
   rundown::IdValidation validation{rows, settings, link, redraw, clock};
   serverlink::CatalogueWalkStatus walk_status{validation, settings, clock,
                                               [this] { return store.first_load(); },

@@ -74,7 +74,7 @@ struct Console {
   serverlink::WindowBindings bindings;
   serverlink::ServerLink link{settings, clock, transport, bindings};
   rundown::RundownStore rows;
-  rundown::ListRedrawFlags redraw{};
+  station::ListRedrawFlags redraw{};
   ShotBox shot_box;
   rundown::IdValidation validation{rows, settings, link, redraw, clock};
   rundown::IdStatusRecord answer;

@@ -16,7 +16,7 @@
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
@@ -85,8 +85,8 @@ struct Console {
     settings.SearchKnobAuto = false;
     settings.TBarEnabled = true;
     settings.ServerChannelSettings[1].Label = QStringLiteral("SRV1");
-    mainwindow::SetChannelStartingValues(tables);
-    mainwindow::ResetBankMarks(tables.ChannelCueBanks, tables.VtrCueBanks);
+    station::SetChannelStartingValues(tables);
+    station::ResetBankMarks(tables.ChannelCueBanks, tables.VtrCueBanks);
     for (int p = 1; p <= 4; ++p) {
       for (int i = 1; i <= 4; ++i)
         bindings.RundownPanelChannel[p][i] = static_cast<std::int16_t>(i);
@@ -111,7 +111,7 @@ struct Console {
 
   foundation::SettingsStore settings;
   platform::ManualClock clock;
-  mainwindow::ProgramTables tables;
+  station::ProgramTables tables;
   serverlink::WindowBindings bindings;
   NullTransport transport;
   serverlink::ServerLink link;

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <array>
 
-#include "console/devices/gpi_inputs.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/gpi_tables.h"
 #include "console/rundown/as_run_log.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/rundown_automation.h"
@@ -87,7 +87,7 @@ void BM_AutomationTickFourWindows(benchmark::State& state) {
   RundownWindowTables tables{panel_channel, current_row, online,        window_open, window_active,
                              file_names,    trt,         file_playlist, active_kind};
   BenchChannels channels;
-  devices::GpiTables gpi{};
+  station::GpiTables gpi{};
   AsRunLog as_run(root, clock);
   RundownAutomation automation(
       AutomationParts{rows, settings, tables, channels, channels, gpi, as_run, clock});

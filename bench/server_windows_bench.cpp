@@ -12,9 +12,9 @@
 
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/server_soft_keys.h"
@@ -51,10 +51,9 @@ class NoMessages : public foundation::OperatorMessages {
   void ShowWarning(const QString&, const QString&) override {}
 };
 
-class NoDialogs : public mainwindow::OperatorDialogs {
+class NoDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec&,
-                   std::function<void(mainwindow::BoxAnswer)>) override {}
+  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {}
 };
 
 class NullView : public windows::ServerWindowView {
@@ -88,7 +87,7 @@ struct Console {
       s.Label = QStringLiteral("SRV%1").arg(c);
       s.AudioChannel.fill(32767);
     }
-    mainwindow::SetChannelStartingValues(tables);
+    station::SetChannelStartingValues(tables);
     users.slot[1].name = QStringLiteral("op");
     users.slot[1].privilege = 1;
     users.logged_in_user = 1;
@@ -161,7 +160,7 @@ struct Console {
   Forward forward;
   serverlink::ReplyHandlers replies;
   serverlink::AudioMeterReply audio;
-  mainwindow::ProgramTables tables;
+  station::ProgramTables tables;
   foundation::UserTable users;
   NoMessages messages;
   NoDialogs dialogs;

@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A console of its own for every input, so that no flow's state leaks into the next.
   Console console;
   serverlink::ServerLink& link = console.station->link();
-  mainwindow::StationParts& parts = console.station->parts();
+  station::StationParts& parts = console.station->parts();
   link.SetUnicodeMode(modes & 1);
   console.station->reply_handlers().SetCatalogueLoading(modes & 2);
   console.station->bindings().StartupWindowOpen = (modes & 4) != 0;
@@ -177,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 3:  // the operator opens or closes dialogs, and answers the oldest question
         console.dialogs.open = input.Byte();
         console.dialogs.locked = input.Bool();
-        console.ui.AnswerBox(static_cast<mainwindow::BoxAnswer>(input.IntInRange(0, 4)));
+        console.ui.AnswerBox(static_cast<station::BoxAnswer>(input.IntInRange(0, 4)));
         break;
       case 4: {  // the add-ID dialog's request
         serverlink::AddIdFlow& add = console.station->reply_handlers().add_id();

@@ -14,7 +14,7 @@
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/vtr_status.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/server_link.h"
 #include "fuzz/check.h"
@@ -97,8 +97,8 @@ struct Console {
     for (int v = 1; v <= devices::kKnobVtrCount; ++v) {
       settings.VtrSettings[static_cast<size_t>(v)].PreRoll = QStringLiteral("00:00:05;00");
     }
-    mainwindow::SetChannelStartingValues(tables);
-    mainwindow::ResetBankMarks(tables.ChannelCueBanks, tables.VtrCueBanks);
+    station::SetChannelStartingValues(tables);
+    station::ResetBankMarks(tables.ChannelCueBanks, tables.VtrCueBanks);
     devices::KnobServices services;
     services.write_port = [](const QByteArray&) {};
     services.operator_privilege = [this] { return privilege; };
@@ -114,7 +114,7 @@ struct Console {
 
   foundation::SettingsStore settings;
   platform::ManualClock clock;
-  mainwindow::ProgramTables tables;
+  station::ProgramTables tables;
   serverlink::WindowBindings bindings;
   NoServerTransport transport;
   serverlink::ServerLink link;

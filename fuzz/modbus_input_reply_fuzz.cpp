@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const foundation::SettingsStore settings;
   platform::NoGpioBoard board;
-  devices::GpiTables tables;
+  station::GpiTables tables;
   int handled = 0;
   devices::GpiDevices gpi(settings, board, tables, [&handled] { ++handled; });
   devices::ModbusCrcTable crc;

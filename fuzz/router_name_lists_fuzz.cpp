@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/devices/router_names/router_name_list.h"
+#include "console/foundation/router_names/router_name_list.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/qt_support.h"
 #include "fuzz/scratch_files.h"

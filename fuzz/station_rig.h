@@ -13,10 +13,10 @@
 
 #include "console/app/station.h"
 #include "console/app/station_test_support.h"
+#include "console/app/wiring/id_flows_wiring.h"
 #include "console/rundown/id_validation.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/station_wiring.h"
 #include "fuzz/scratch_files.h"
 #include "platform/clock.h"
 
@@ -31,7 +31,7 @@ struct StationRig {
     station::StationOptions options;
     options.data_root = QString::fromStdString(root.string());
     options.clock = &clock;
-    options.ports = mainwindow::PortPlan::FreePorts();
+    options.ports = station::PortPlan::FreePorts();
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.set_realtime = [](long long, long) { return 0; };
     options.quit = [] {};
@@ -43,7 +43,7 @@ struct StationRig {
       s.NicCard = 1;
       s.ServerChannel = static_cast<std::int16_t>(channel);
     }
-    mainwindow::StationParts& parts = station->parts();
+    station::StationParts& parts = station->parts();
     serverlink::RegisterWithStation(parts, ui, redraw);
     validation = std::make_unique<rundown::IdValidation>(station->rundowns(), settings,
                                                          station->link(), redraw, clock);
@@ -61,7 +61,7 @@ struct StationRig {
   platform::ManualClock clock;
   station::FakeStationUi ui;
   std::unique_ptr<station::Station> station;
-  rundown::ListRedrawFlags redraw{};
+  station::ListRedrawFlags redraw{};
   std::unique_ptr<rundown::IdValidation> validation;
   serverlink::IdFlows* flows = nullptr;
 };

@@ -1,13 +1,13 @@
 #include "console/app/exit_dialogue.h"
 
-#include "console/mainwindow/main_texts.h"
+#include "console/foundation/station/main_texts.h"
 
 namespace station {
 
-using mainwindow::BoxAnswer;
-using mainwindow::BoxButtons;
-using mainwindow::BoxIcon;
-using mainwindow::MessageSpec;
+using station::BoxAnswer;
+using station::BoxButtons;
+using station::BoxIcon;
+using station::MessageSpec;
 
 namespace {
 
@@ -21,7 +21,7 @@ QString NameList(const QStringList& names) {
 
 }  // namespace
 
-ExitDialogue::ExitDialogue(mainwindow::AreaRegistry& registry, mainwindow::OperatorDialogs& dialogs,
+ExitDialogue::ExitDialogue(station::AreaRegistry& registry, station::OperatorDialogs& dialogs,
                            QObject* parent)
     : QObject(parent), registry_(registry), dialogs_(dialogs) {
   time_exit_.setObjectName(QStringLiteral("timeExit"));
@@ -37,8 +37,8 @@ void ExitDialogue::RetryTick() {
 
 void ExitDialogue::QueryUnload(std::function<void(bool)> done) {
   MessageSpec question;
-  question.title = mainwindow::StringTableText(206);
-  question.text = mainwindow::StringTableText(393);
+  question.title = station::StringTableText(206);
+  question.text = station::StringTableText(393);
   question.icon = BoxIcon::kWarning;
   question.buttons = BoxButtons::kYesNo;
   question.default_answer = BoxAnswer::kNo;
@@ -49,7 +49,7 @@ void ExitDialogue::QueryUnload(std::function<void(bool)> done) {
       done(false);
       return;
     }
-    const mainwindow::NewsroomExitChecks& checks = registry_.newsroom_exit_checks();
+    const station::NewsroomExitChecks& checks = registry_.newsroom_exit_checks();
     const QStringList inews =
         checks.inews_lineup_names ? checks.inews_lineup_names() : QStringList();
     if (inews.isEmpty()) {
@@ -72,7 +72,7 @@ void ExitDialogue::QueryUnload(std::function<void(bool)> done) {
     box.default_answer = BoxAnswer::kCancel;
     dialogs_.ShowMessage(box, [this, done](BoxAnswer inews_answer) {
       if (inews_answer == BoxAnswer::kRetry) {
-        const mainwindow::NewsroomExitChecks& c = registry_.newsroom_exit_checks();
+        const station::NewsroomExitChecks& c = registry_.newsroom_exit_checks();
         if (c.send_inews_close_notices) c.send_inews_close_notices();
         time_exit_.start();
       }
@@ -83,7 +83,7 @@ void ExitDialogue::QueryUnload(std::function<void(bool)> done) {
 }
 
 void ExitDialogue::CheckKtrx(bool cancelled, std::function<void(bool)> done) {
-  const mainwindow::NewsroomExitChecks& checks = registry_.newsroom_exit_checks();
+  const station::NewsroomExitChecks& checks = registry_.newsroom_exit_checks();
   const QStringList ktrx = checks.ktrx_rundown_names ? checks.ktrx_rundown_names() : QStringList();
   if (ktrx.isEmpty()) {
     done(!cancelled);

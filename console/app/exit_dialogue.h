@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/operator_dialogs.h"
 
 namespace station {
 
@@ -18,7 +18,7 @@ inline constexpr int kExitRetryMs = 2000;
 class ExitDialogue : public QObject {
   Q_OBJECT
  public:
-  ExitDialogue(mainwindow::AreaRegistry& registry, mainwindow::OperatorDialogs& dialogs,
+  ExitDialogue(station::AreaRegistry& registry, station::OperatorDialogs& dialogs,
                QObject* parent = nullptr);
 
   // The main window's QueryUnload: `done(true)` when it may unload.
@@ -36,8 +36,8 @@ class ExitDialogue : public QObject {
  private:
   void CheckKtrx(bool cancelled, std::function<void(bool)> done);
 
-  mainwindow::AreaRegistry& registry_;
-  mainwindow::OperatorDialogs& dialogs_;
+  station::AreaRegistry& registry_;
+  station::OperatorDialogs& dialogs_;
   QTimer time_exit_;
 };
 

@@ -9,7 +9,7 @@
 namespace station {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 class ExitDialogueTest : public ::testing::Test {
  protected:
@@ -28,8 +28,8 @@ class ExitDialogueTest : public ::testing::Test {
     dialogue_.QueryUnload([this](bool may) { results_.push_back(may); });
   }
 
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_;
   FakeStationUi ui_;
   ExitDialogue dialogue_;
   std::vector<bool> results_;
@@ -46,9 +46,9 @@ TEST_F(ExitDialogueTest, NoNewsroomConnectionsYesExitsNoStays) {
   ASSERT_EQ(ui_.shown.size(), 2u);
   EXPECT_EQ(ui_.shown[0].title, QStringLiteral("Warning!"));
   EXPECT_EQ(ui_.shown[0].text, QStringLiteral("Are you sure you would like to exit this program?"));
-  EXPECT_EQ(ui_.shown[0].buttons, mainwindow::BoxButtons::kYesNo);
+  EXPECT_EQ(ui_.shown[0].buttons, station::BoxButtons::kYesNo);
   EXPECT_EQ(ui_.shown[0].default_answer, BoxAnswer::kNo);
-  EXPECT_EQ(ui_.shown[0].icon, mainwindow::BoxIcon::kWarning);
+  EXPECT_EQ(ui_.shown[0].icon, station::BoxIcon::kWarning);
 }
 
 TEST_F(ExitDialogueTest, INewsCancelStillAsksAboutKtrxAndStays) {
@@ -63,7 +63,7 @@ TEST_F(ExitDialogueTest, INewsCancelStillAsksAboutKtrxAndStays) {
                            "Please unload them from an iNews client before you exit this "
                            "application.\r\nPress Cancel to not exit.  Press Retry to abort "
                            "iNews and try again to exit (not ideal)."));
-  EXPECT_EQ(ui_.shown[1].buttons, mainwindow::BoxButtons::kRetryCancel);
+  EXPECT_EQ(ui_.shown[1].buttons, station::BoxButtons::kRetryCancel);
   EXPECT_EQ(ui_.shown[1].default_answer, BoxAnswer::kCancel);
   EXPECT_EQ(ui_.shown[2].title, QStringLiteral("Unload iNews Monitors First."));
   EXPECT_EQ(ui_.shown[2].text,

@@ -6,7 +6,7 @@
 
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/main_texts.h"
+#include "console/foundation/station/main_texts.h"
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/row_editing.h"
 #include "console/rundown/rundown_operator_log.h"
@@ -15,12 +15,12 @@
 
 namespace station {
 
-using mainwindow::BoxAnswer;
-using mainwindow::BoxButtons;
-using mainwindow::BoxIcon;
-using mainwindow::MessageSpec;
+using station::BoxAnswer;
+using station::BoxButtons;
+using station::BoxIcon;
+using station::MessageSpec;
 
-FileCommands::FileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs)
+FileCommands::FileCommands(station::StationParts& parts, FileDialogs& file_dialogs)
     : parts_(parts), file_dialogs_(file_dialogs), window_(parts) {}
 
 bool FileCommands::PrivilegeGranted() {
@@ -30,7 +30,7 @@ bool FileCommands::PrivilegeGranted() {
 
 int FileCommands::Playlist() const {
   const int p = parts_.tables.FocusedPlaylist;
-  return p >= 1 && p <= mainwindow::kPlaylistCount ? p : 0;
+  return p >= 1 && p <= station::kPlaylistCount ? p : 0;
 }
 
 QString FileCommands::NativePath(const QString& path) const {

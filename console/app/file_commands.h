@@ -9,42 +9,17 @@
 #include <functional>
 #include <optional>
 
-#include "console/mainwindow/file_failure.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/playlist_window_commands.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/file_dialogs.h"
+#include "console/foundation/station/file_failure.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/playlist_window_commands.h"
+#include "console/foundation/station/station_parts.h"
 
 namespace station {
 
-struct FileDialogSpec {
-  bool save = false;
-  QString title;
-  // "Play List Files" for " (*.PLF)|*.PLF": the dialog lists both letter cases.
-  QString description;
-  QString pattern;  // "*.PLF"
-  // The name offered first; empty: the name of the dialog's previous use.
-  QString initial_path;
-  // A name typed without an extension gets the pattern's (save); the chosen file must exist
-  // (open). The list files' dialogs do neither.
-  bool add_extension = true;
-  bool must_exist = true;
-};
-
-// The main window's one file dialog. `done` gets the chosen path, or nothing when cancelled.
-class FileDialogs {
- public:
-  virtual ~FileDialogs() = default;
-  virtual void Choose(const FileDialogSpec& desc,
-                      std::function<void(std::optional<QString>)> done) = 0;
-};
-
-// The failure box and the file services' failure numbers, shared with the list windows.
-using mainwindow::FailureBoxText;
-using mainwindow::FileFailureNumber;
-
 class FileCommands {
  public:
-  FileCommands(mainwindow::StationParts& parts, FileDialogs& file_dialogs);
+  FileCommands(station::StationParts& parts, FileDialogs& file_dialogs);
 
   void OpenPlaylist();
   // Also run by the rundown window's close question; `finished` runs when the command has ended
@@ -65,10 +40,10 @@ class FileCommands {
   FileDialogSpec PlaylistDialog(bool save, const QString& title, bool offer_last) const;
   QString NativePath(const QString& path) const;
 
-  mainwindow::StationParts& parts_;
+  station::StationParts& parts_;
   FileDialogs& file_dialogs_;
   // Caption, grid, cue offer and failure box, shared with the line-up picker.
-  mainwindow::PlaylistWindowCommands window_;
+  station::PlaylistWindowCommands window_;
 };
 
 }  // namespace station

@@ -17,7 +17,7 @@
 namespace station {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 // The file dialog answers from a script: a path, or cancel (nullopt).
 class ScriptedFileDialogs : public FileDialogs {
@@ -36,7 +36,7 @@ class ScriptedFileDialogs : public FileDialogs {
   std::vector<FileDialogSpec> asked;
 };
 
-class RecordingEffects : public mainwindow::RundownWindowEffects {
+class RecordingEffects : public station::RundownWindowEffects {
  public:
   void SetCaption(int playlist, const QString& caption) override {
     log << QStringLiteral("caption %1 %2").arg(playlist).arg(caption);
@@ -60,7 +60,7 @@ class FileCommandsTest : public ::testing::Test {
     StationOptions options;
     options.data_root = dir_.path();
     options.clock = &clock_;
-    options.ports = mainwindow::PortPlan::FreePorts();
+    options.ports = station::PortPlan::FreePorts();
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     station_ = std::make_unique<Station>(options, StationUi{ui_, ui_, ui_, ui_, ui_});
     EXPECT_TRUE(station_->Start());
@@ -150,7 +150,7 @@ TEST_F(FileCommandsTest, OpenOfAnUnreadableFileKeepsTheRundownAndItsCaption) {
   EXPECT_TRUE(effects_.log.isEmpty());
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].title, QStringLiteral("Error"));
-  EXPECT_EQ(ui_.shown[0].icon, mainwindow::BoxIcon::kCritical);
+  EXPECT_EQ(ui_.shown[0].icon, station::BoxIcon::kCritical);
   EXPECT_TRUE(ui_.shown[0].text.startsWith(QStringLiteral("Error! ( ")));
   EXPECT_TRUE(ui_.shown[0].text.endsWith(QStringLiteral(" ) ( 53 )")));
 }

@@ -5,16 +5,16 @@
 #include <QHostAddress>
 
 #include "console/foundation/common_helpers.h"
-#include "console/mainwindow/main_texts.h"
-#include "console/mainwindow/startup_steps.h"
+#include "console/foundation/station/main_texts.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "platform/text.h"
 
 namespace station {
 namespace {
 
-using mainwindow::StartupContext;
-namespace op = mainwindow::op;
+using station::StartupContext;
+namespace op = station::op;
 
 // Network_Settings/Playlist_Server_Allow: comma-separated addresses; empty lets everyone in.
 // Entries that are not an address are left out and logged.
@@ -91,7 +91,7 @@ Station::Station(StationOptions options, StationUi ui, QObject* parent)
   };
   registry_.hooks.end_catalogue_first_load = [this] { EndCatalogueFirstLoad(); };
 
-  parts_ = std::unique_ptr<mainwindow::StationParts>(new mainwindow::StationParts{
+  parts_ = std::unique_ptr<station::StationParts>(new station::StationParts{
       settings_,           users_,          hasher_,         activity_log_, clock_,
       data_root_,          tables_,         registry_,       knob_port_,    gpo_,
       bindings_,           link_,           reply_handlers_, pc_clock_,     rundowns_,
@@ -194,7 +194,7 @@ void Station::EndCatalogueFirstLoad() {
 }
 
 void Station::RegisterStartupOperations() {
-  auto set = [this](const QString& name, mainwindow::StartupOperation operation) {
+  auto set = [this](const QString& name, station::StartupOperation operation) {
     registry_.SetStartupOperation(name, std::move(operation));
   };
   set(op::kSetSettingsPaths, [this](StartupContext&) {
@@ -210,10 +210,10 @@ void Station::RegisterStartupOperations() {
   set(op::kCheckSingleInstance, [this](StartupContext& context) {
     if (settings_.AllowMultipleApps || instance_lock_.TryLock()) return;
     context.ended = true;
-    mainwindow::MessageSpec box;
-    box.title = mainwindow::kAlreadyRunningTitle;
-    box.text = mainwindow::kAlreadyRunningText;
-    ui_.dialogs.ShowMessage(box, [this](mainwindow::BoxAnswer) {
+    station::MessageSpec box;
+    box.title = station::kAlreadyRunningTitle;
+    box.text = station::kAlreadyRunningText;
+    ui_.dialogs.ShowMessage(box, [this](station::BoxAnswer) {
       if (options_.quit) {
         options_.quit();
       } else {
@@ -230,7 +230,7 @@ void Station::RegisterStartupOperations() {
     catalogue_.LoadAgencyFilter(data_root_.FileBesideProgram(QStringLiteral("AgencyFilter.TXT")));
   });
   set(op::kSetGridDeleteCaption, [this](StartupContext&) {
-    tables_.GridDeleteCaption = mainwindow::GridDeleteCaption(settings_.CtrlDelete);
+    tables_.GridDeleteCaption = station::GridDeleteCaption(settings_.CtrlDelete);
   });
   set(op::kLaunchPiconTool, [this](StartupContext&) {
     if (!options_.program_dir.isEmpty()) foundation::LaunchPiconTool(options_.program_dir);
@@ -249,7 +249,7 @@ void Station::RegisterStartupOperations() {
     if (settings_.ZyrkUdpAddress.size() != 1) settings_.ZyrkUdpAddress = QStringLiteral("1");
   });
   set(op::kResetBankMarks, [this](StartupContext&) {
-    mainwindow::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
+    station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
   });
   set(op::kSetActiveAddresses, [this](StartupContext& context) {
     udp_transport_ = std::make_unique<serverlink::UdpServerTransport>(context.card_addresses);
@@ -280,7 +280,7 @@ void Station::RegisterStartupOperations() {
     }
   });
   set(op::kWriteProgramStarted,
-      [this](StartupContext&) { activity_log_.Write(mainwindow::kProgramStartedLine); });
+      [this](StartupContext&) { activity_log_.Write(station::kProgramStartedLine); });
   set(op::kAllocateCatalogue, [this](StartupContext&) {
     catalogue_.Allocate(mediadb::CatalogueCapacityFrom(settings_));
     tables_.CatalogueSortAscending = true;
@@ -291,15 +291,15 @@ void Station::RegisterStartupOperations() {
     tables_.LastFileName = QStringLiteral("C:\\PlayLists\\PL1.PLF");
   });
   set(op::kSetChannelStartingValues,
-      [this](StartupContext&) { mainwindow::SetChannelStartingValues(tables_); });
+      [this](StartupContext&) { station::SetChannelStartingValues(tables_); });
   set(op::kOpenKnobPort, [this](StartupContext&) {
     if (!settings_.SearchKnobEnabled) return;
-    const mainwindow::KnobPort::OpenResult result = knob_port_.Open(settings_);
+    const station::KnobPort::OpenResult result = knob_port_.Open(settings_);
     if (!result.opened) {
-      mainwindow::MessageSpec box;
-      box.title = mainwindow::StringTableText(206);
+      station::MessageSpec box;
+      box.title = station::StringTableText(206);
       box.text = result.failure_text;
-      box.icon = mainwindow::BoxIcon::kCritical;
+      box.icon = station::BoxIcon::kCritical;
       ui_.dialogs.ShowMessage(box);
       return;
     }
@@ -317,12 +317,12 @@ void Station::RegisterStartupOperations() {
   });
   set(op::kReportNetworkProblem, [this](StartupContext& context) {
     if (!context.network_problem) return;
-    ui_.main_window.OpenWindow(mainwindow::form::kSetNic);
+    ui_.main_window.OpenWindow(station::form::kSetNic);
     tables_.NetworkProblemFound = true;
-    mainwindow::MessageSpec box;
-    box.title = mainwindow::StringTableText(206);
-    box.text = mainwindow::StringTableText(373);
-    box.icon = mainwindow::BoxIcon::kWarning;
+    station::MessageSpec box;
+    box.title = station::StringTableText(206);
+    box.text = station::StringTableText(373);
+    box.icon = station::BoxIcon::kWarning;
     ui_.dialogs.ShowMessage(box);
   });
 }
@@ -330,7 +330,7 @@ void Station::RegisterStartupOperations() {
 bool Station::Start() {
   StartupContext context;
   context.ports = options_.ports;
-  const bool completed = mainwindow::RunStartupSequence(registry_, context);
+  const bool completed = station::RunStartupSequence(registry_, context);
   if (!completed) return false;
   registry_.StartLoadTimers();
   return true;
@@ -390,7 +390,7 @@ int Station::EventDialogPlaylist() const {
 }
 
 QString Station::PlaylistFileName(int playlist) const {
-  if (playlist < 1 || playlist > mainwindow::kPlaylistCount) return {};
+  if (playlist < 1 || playlist > station::kPlaylistCount) return {};
   return tables_.PlaylistSourceName[static_cast<size_t>(playlist)];
 }
 

@@ -20,14 +20,14 @@
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/password_hash.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/port_plan.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/single_instance.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/port_plan.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/single_instance.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/mediadb/catalogue_bulk_transfer.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_link.h"
@@ -56,7 +56,7 @@ struct StationOptions {
   QString data_root;
   // The clock of every timer-driven part; the system clock when null.
   const platform::Clock* clock = nullptr;
-  mainwindow::PortPlan ports = mainwindow::PortPlan::Production();
+  station::PortPlan ports = station::PortPlan::Production();
   // Where the picon tool is looked for; empty: the picon tool is not started.
   QString program_dir;
   foundation::PasswordHashCost hash_cost = foundation::PasswordHashCost::Interactive();
@@ -70,9 +70,9 @@ struct StationOptions {
 struct StationUi {
   serverlink::ChannelViewSink& views;
   serverlink::OperatorPrompt& prompt;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   foundation::OperatorMessages& messages;
-  mainwindow::MainWindowControl& main_window;
+  station::MainWindowControl& main_window;
 };
 
 class Station : public QObject, public rundown::RundownLiveView {
@@ -86,7 +86,7 @@ class Station : public QObject, public rundown::RundownLiveView {
   // acknowledged).
   bool Start();
 
-  mainwindow::StationParts& parts() { return *parts_; }
+  station::StationParts& parts() { return *parts_; }
   const StationOptions& options() const { return options_; }
 
   // State the start-up leaves.
@@ -101,10 +101,10 @@ class Station : public QObject, public rundown::RundownLiveView {
   foundation::ActivityLog& activity_log() { return activity_log_; }
   const platform::DataRoot& data_root() const { return data_root_; }
   const platform::Clock& clock() const { return clock_; }
-  mainwindow::ProgramTables& tables() { return tables_; }
-  mainwindow::AreaRegistry& registry() { return registry_; }
-  mainwindow::KnobPort& knob_port() { return knob_port_; }
-  mainwindow::SingleInstanceLock& instance_lock() { return instance_lock_; }
+  station::ProgramTables& tables() { return tables_; }
+  station::AreaRegistry& registry() { return registry_; }
+  station::KnobPort& knob_port() { return knob_port_; }
+  station::SingleInstanceLock& instance_lock() { return instance_lock_; }
   foundation::GpoPulser& gpo() { return gpo_; }
   serverlink::WindowBindings& bindings() { return bindings_; }
   serverlink::ServerLink& link() { return link_; }
@@ -148,13 +148,13 @@ class Station : public QObject, public rundown::RundownLiveView {
   // The GPI outputs as the pulser needs them, through whatever the GPI area registered.
   class RegisteredGpiOutputs : public foundation::GpiOutputs {
    public:
-    explicit RegisteredGpiOutputs(mainwindow::AreaRegistry& registry) : registry_(registry) {}
+    explicit RegisteredGpiOutputs(station::AreaRegistry& registry) : registry_(registry) {}
     void SetGpiOutput(int output, bool on) override {
       if (registry_.set_gpi_output) registry_.set_gpi_output(output, on);
     }
 
    private:
-    mainwindow::AreaRegistry& registry_;
+    station::AreaRegistry& registry_;
   };
   // The link's datagrams leave through the per-card sockets once the start-up has bound them.
   class LinkTransport : public serverlink::ServerTransport {
@@ -184,10 +184,10 @@ class Station : public QObject, public rundown::RundownLiveView {
   foundation::PasswordHasher hasher_;
   foundation::ActivityLog activity_log_;
 
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_;
-  mainwindow::KnobPort knob_port_;
-  mainwindow::SingleInstanceLock instance_lock_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_;
+  station::KnobPort knob_port_;
+  station::SingleInstanceLock instance_lock_;
   RegisteredGpiOutputs gpi_outputs_;
   foundation::GpoPulser gpo_;
 
@@ -215,7 +215,7 @@ class Station : public QObject, public rundown::RundownLiveView {
   std::unique_ptr<mediadb::CatalogueTransferReceiver> catalogue_transfer_;
   bool catalogue_listening_ = false;
 
-  std::unique_ptr<mainwindow::StationParts> parts_;
+  std::unique_ptr<station::StationParts> parts_;
   bool first_start_ = false;
   QStringList listener_failures_;
 };

@@ -11,16 +11,16 @@
 #include <QTest>
 
 #include "console/app/station_test_support.h"
-#include "console/mainwindow/main_texts.h"
-#include "console/mainwindow/startup_steps.h"
+#include "console/foundation/station/main_texts.h"
+#include "console/foundation/station/startup_steps.h"
 #include "platform/clock.h"
 #include "testing/pty_pair.h"
 
 namespace station {
 namespace {
 
-using mainwindow::BoxAnswer;
-using mainwindow::StartupContext;
+using station::BoxAnswer;
+using station::StartupContext;
 
 QByteArray ReadFile(const QString& path) {
   QFile file(path);
@@ -40,7 +40,7 @@ class StationTest : public ::testing::Test {
     return "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n" + extra;
   }
   std::unique_ptr<Station> Make(FakeStationUi& ui,
-                                mainwindow::PortPlan ports = mainwindow::PortPlan::FreePorts()) {
+                                station::PortPlan ports = station::PortPlan::FreePorts()) {
     StationOptions options;
     options.data_root = dir_.path();
     options.clock = &clock_;
@@ -72,7 +72,7 @@ TEST_F(StationTest, LoopbackCardListensAndSetsTheStartingValues) {
   EXPECT_TRUE(station->catalogue_transfer().port() != 0);
   EXPECT_TRUE(ui_.shown.empty());
   EXPECT_TRUE(ui_.opened.isEmpty());
-  const mainwindow::ProgramTables& t = station->tables();
+  const station::ProgramTables& t = station->tables();
   EXPECT_EQ(t.LastFileName, QStringLiteral("C:\\PlayLists\\PL1.PLF"));
   EXPECT_TRUE(QFileInfo(Path(QStringLiteral("PlayLists"))).isDir());
   EXPECT_EQ(t.ChannelCueBanks[1][0], QStringLiteral("00:00:00;00"));
@@ -80,7 +80,7 @@ TEST_F(StationTest, LoopbackCardListensAndSetsTheStartingValues) {
   EXPECT_EQ(t.VtrCueBanks[32][20], QStringLiteral("00:00:00;00"));
   EXPECT_EQ(t.AudioChannelCount[1], 4);
   EXPECT_EQ(t.ShiftPlaySpeed[17], 50);
-  EXPECT_EQ(t.KnobMode[32], mainwindow::kKnobShuttle);
+  EXPECT_EQ(t.KnobMode[32], station::kKnobShuttle);
   EXPECT_EQ(t.ChannelTimeText[5], QStringLiteral("23:59:59;29"));
   EXPECT_EQ(t.CatalogueSortField, 99);
   EXPECT_EQ(t.GridDeleteCaption, QStringLiteral("Delete          Del"));
@@ -116,18 +116,18 @@ TEST_F(StationTest, NetworkProblemRules) {
     SCOPED_TRACE(c.name);
     WriteSettings(c.ini);
     FakeStationUi ui;
-    mainwindow::PortPlan ports = mainwindow::PortPlan::FreePorts();
+    station::PortPlan ports = station::PortPlan::FreePorts();
     ports.playlist_server = c.playlist_port;
     auto station = Make(ui, ports);
     ASSERT_TRUE(station->Start());
     EXPECT_EQ(station->network_problem(), c.problem);
     EXPECT_EQ(station->playlist_server()->ListeningPort(1) != 0, c.listens);
     if (c.problem) {
-      EXPECT_EQ(ui.opened, QStringList{mainwindow::form::kSetNic});
+      EXPECT_EQ(ui.opened, QStringList{station::form::kSetNic});
       ASSERT_EQ(ui.shown.size(), 1u);
       EXPECT_EQ(ui.shown[0].title, QStringLiteral("Warning!"));
-      EXPECT_EQ(ui.shown[0].text, mainwindow::StringTableText(373));
-      EXPECT_EQ(ui.shown[0].icon, mainwindow::BoxIcon::kWarning);
+      EXPECT_EQ(ui.shown[0].text, station::StringTableText(373));
+      EXPECT_EQ(ui.shown[0].icon, station::BoxIcon::kWarning);
     } else {
       EXPECT_TRUE(ui.opened.isEmpty());
       EXPECT_TRUE(ui.shown.empty());
@@ -139,8 +139,8 @@ TEST_F(StationTest, NetworkProblemRules) {
 // it set in the parts and looks for the area it was built on.
 class TeardownArea : public QObject {
  public:
-  TeardownArea(mainwindow::StationParts& parts, const QString& name,
-               std::function<void(mainwindow::StationParts&)> on_delete)
+  TeardownArea(station::StationParts& parts, const QString& name,
+               std::function<void(station::StationParts&)> on_delete)
       : QObject(&parts.registry), parts_(parts), on_delete_(std::move(on_delete)) {
     setObjectName(name);
   }
@@ -149,8 +149,8 @@ class TeardownArea : public QObject {
   }
 
  private:
-  mainwindow::StationParts& parts_;
-  std::function<void(mainwindow::StationParts&)> on_delete_;
+  station::StationParts& parts_;
+  std::function<void(station::StationParts&)> on_delete_;
 };
 
 // The station deletes its areas, the last registered first, while every part they hold a
@@ -161,7 +161,7 @@ TEST_F(StationTest, AreasGoBeforeThePartsTheyReach) {
   new TeardownArea(station->parts(), QStringLiteral("base"), {});
   bool base_found = false;
   bool timer_found = false;
-  new TeardownArea(station->parts(), QStringLiteral("upper"), [&](mainwindow::StationParts& parts) {
+  new TeardownArea(station->parts(), QStringLiteral("upper"), [&](station::StationParts& parts) {
     base_found = parts.registry.findChild<QObject*>(QStringLiteral("base"),
                                                     Qt::FindDirectChildrenOnly) != nullptr;
     timer_found = parts.registry.Timer(QStringLiteral("timeSB")) != nullptr;
@@ -182,12 +182,11 @@ TEST_F(StationTest, AreaOperationsRunAtTheirStepAndMayReportANetworkProblem) {
   auto record = [&ran](const QString& name) {
     return [&ran, name](StartupContext& context) {
       ran.push_back(name + " " + context.card_addresses[1]);
-      if (name == mainwindow::op::kBindDeviceServerSockets) context.network_problem = true;
+      if (name == station::op::kBindDeviceServerSockets) context.network_problem = true;
     };
   };
-  for (const QString& name :
-       {mainwindow::op::kOpenGpiBoard, mainwindow::op::kBuildModbusCrcTable,
-        mainwindow::op::kBindDeviceServerSockets, mainwindow::op::kShowSplash}) {
+  for (const QString& name : {station::op::kOpenGpiBoard, station::op::kBuildModbusCrcTable,
+                              station::op::kBindDeviceServerSockets, station::op::kShowSplash}) {
     station->registry().SetStartupOperation(name, record(name));
   }
   ASSERT_TRUE(station->Start());
@@ -195,7 +194,7 @@ TEST_F(StationTest, AreaOperationsRunAtTheirStepAndMayReportANetworkProblem) {
                                        "BindDeviceServerSockets 127.0.0.1",
                                        "OpenGpiBoard 127.0.0.1", "ShowSplash 127.0.0.1"}));
   EXPECT_TRUE(station->network_problem());
-  EXPECT_EQ(ui_.opened, QStringList{mainwindow::form::kSetNic});
+  EXPECT_EQ(ui_.opened, QStringList{station::form::kSetNic});
 }
 
 TEST_F(StationTest, SecondCopyEndsAfterItsMessageUnlessMultipleCopiesAreAllowed) {
@@ -206,7 +205,7 @@ TEST_F(StationTest, SecondCopyEndsAfterItsMessageUnlessMultipleCopiesAreAllowed)
   FakeStationUi ui;
   auto second = Make(ui);
   std::vector<QString> later;
-  second->registry().SetStartupOperation(mainwindow::op::kShowSplash,
+  second->registry().SetStartupOperation(station::op::kShowSplash,
                                          [&](StartupContext&) { later.push_back("splash"); });
   EXPECT_FALSE(second->Start());
   EXPECT_TRUE(later.empty());
@@ -234,7 +233,7 @@ TEST_F(StationTest, SecondCopyEndsAfterItsMessageUnlessMultipleCopiesAreAllowed)
 TEST_F(StationTest, LockOfACrashedCopyDoesNotCount) {
   WriteSettings(Loopback());
   // A lock file naming a process that no longer runs, as a crashed copy leaves it.
-  QFile lock(Path(QString::fromUtf16(mainwindow::kInstanceLockFileName)));
+  QFile lock(Path(QString::fromUtf16(station::kInstanceLockFileName)));
   ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
   lock.write("999999\nVortan\n" + QSysInfo::machineHostName().toUtf8() + "\n");
   lock.close();
@@ -278,7 +277,7 @@ TEST_F(StationTest, UdpAddressAndBannerRules) {
     file.write("[General_Settings]\r\n" + c.ini);
     file.close();
     foundation::LoadSettings(s, file.fileName());
-    const mainwindow::MainCaption caption = mainwindow::MainWindowCaption(s);
+    const station::MainCaption caption = station::MainWindowCaption(s);
     EXPECT_EQ(caption.text, c.caption);
     EXPECT_EQ(caption.red, c.red);
   }
@@ -346,7 +345,7 @@ TEST_F(StationTest, KnobPortOpensWithItsInitAndFailsWithItsPortNumber) {
   EXPECT_FALSE(station->knob_port().jlc_poll_timer().isActive());
   ASSERT_EQ(ui.shown.size(), 1u);
   EXPECT_EQ(ui.shown[0].title, QStringLiteral("Warning!"));
-  EXPECT_EQ(ui.shown[0].icon, mainwindow::BoxIcon::kCritical);
+  EXPECT_EQ(ui.shown[0].icon, station::BoxIcon::kCritical);
   EXPECT_TRUE(ui.shown[0].text.endsWith(
       QStringLiteral(" (Search knob com Port  7).  Search knob will be disabled.")));
   EXPECT_GT(ui.shown[0].text.size(), 60);
@@ -365,9 +364,9 @@ TEST_F(StationTest, PackageAutoSaveLoadsOnlyOnTheDayItWasSaved) {
     FakeStationUi ui;
     auto station = Make(ui);
     QStringList paths;
-    station->registry().SetStartupOperation(mainwindow::op::kReadBankFile,
+    station->registry().SetStartupOperation(station::op::kReadBankFile,
                                             [&](StartupContext& c) { paths << c.path; });
-    station->registry().SetStartupOperation(mainwindow::op::kReadReplayBankFile,
+    station->registry().SetStartupOperation(station::op::kReadReplayBankFile,
                                             [&](StartupContext& c) { paths << c.path; });
     ASSERT_TRUE(station->Start());
     QStringList expected{Path(QStringLiteral("Replay.bnk"))};

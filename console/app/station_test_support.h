@@ -10,36 +10,36 @@
 #include <vector>
 
 #include "console/foundation/operator_messages.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/channel_view_sink.h"
 
 namespace station {
 
 class FakeStationUi : public serverlink::ChannelViewSink,
                       public serverlink::OperatorPrompt,
-                      public mainwindow::OperatorDialogs,
+                      public station::OperatorDialogs,
                       public foundation::OperatorMessages,
-                      public mainwindow::MainWindowControl {
+                      public station::MainWindowControl {
  public:
   struct Box {
-    mainwindow::MessageSpec desc;
-    std::function<void(mainwindow::BoxAnswer)> continuation;
+    station::MessageSpec desc;
+    std::function<void(station::BoxAnswer)> continuation;
   };
 
   // OperatorDialogs: kept until Answer() (or answered at once from `scripted`).
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)> continuation) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)> continuation) override {
     boxes.push_back({desc, std::move(continuation)});
     shown.push_back(desc);
     if (!scripted.empty()) {
-      const mainwindow::BoxAnswer answer = scripted.front();
+      const station::BoxAnswer answer = scripted.front();
       scripted.pop_front();
       AnswerBox(answer);
     }
   }
   // Answers the oldest waiting box.
-  void AnswerBox(mainwindow::BoxAnswer answer) {
+  void AnswerBox(station::BoxAnswer answer) {
     if (boxes.empty()) return;
     Box box = std::move(boxes.front());
     boxes.pop_front();
@@ -48,21 +48,20 @@ class FakeStationUi : public serverlink::ChannelViewSink,
   void Ask(const QString& title, const QString& text, bool yes_no,
            std::function<void(serverlink::OperatorPrompt::Answer)> continuation) override {
     using PromptAnswer = serverlink::OperatorPrompt::Answer;
-    mainwindow::MessageSpec desc{
-        title, text, mainwindow::BoxIcon::kQuestion,
-        yes_no ? mainwindow::BoxButtons::kYesNo : mainwindow::BoxButtons::kOk,
-        mainwindow::BoxAnswer::kNo};
-    ShowMessage(desc, [continuation](mainwindow::BoxAnswer a) {
+    station::MessageSpec desc{title, text, station::BoxIcon::kQuestion,
+                              yes_no ? station::BoxButtons::kYesNo : station::BoxButtons::kOk,
+                              station::BoxAnswer::kNo};
+    ShowMessage(desc, [continuation](station::BoxAnswer a) {
       if (continuation) {
-        continuation(a == mainwindow::BoxAnswer::kYes  ? PromptAnswer::kYes
-                     : a == mainwindow::BoxAnswer::kNo ? PromptAnswer::kNo
-                                                       : PromptAnswer::kOk);
+        continuation(a == station::BoxAnswer::kYes  ? PromptAnswer::kYes
+                     : a == station::BoxAnswer::kNo ? PromptAnswer::kNo
+                                                    : PromptAnswer::kOk);
       }
     });
   }
   void ShowWarning(const QString& text, const QString& title) override {
-    ShowMessage({title, text, mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kOk,
-                 mainwindow::BoxAnswer::kOk},
+    ShowMessage({title, text, station::BoxIcon::kWarning, station::BoxButtons::kOk,
+                 station::BoxAnswer::kOk},
                 {});
   }
 
@@ -83,8 +82,8 @@ class FakeStationUi : public serverlink::ChannelViewSink,
   }
 
   std::deque<Box> boxes;
-  std::vector<mainwindow::MessageSpec> shown;
-  std::deque<mainwindow::BoxAnswer> scripted;
+  std::vector<station::MessageSpec> shown;
+  std::deque<station::BoxAnswer> scripted;
   QStringList opened;
   int file_menu_playlist = -1;
   bool focus_menu_visible = false;

@@ -7,8 +7,8 @@
 
 #include "console/devices/devices_test_support.h"
 #include "console/devices/nine_pin.h"
-#include "console/devices/router_take.h"
 #include "console/devices/udp_device_transport.h"
+#include "console/foundation/router_names/router_take.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
 #include "testing/device_server_peer.h"
@@ -93,8 +93,9 @@ class DeviceServerLinkTest : public ::testing::Test {
 
 TEST_F(DeviceServerLinkTest, ExactDatagramsAndOneSequenceDigitForAllRows) {
   link_.SendDeviceServerCommand(kDeviceTypeVtr, 1, kPlay, 0);
-  link_.SendDeviceServerCommand(kDeviceTypeRouter, 1,
-                                BuildRouterTakeText(kSwitcherTakeLevels, 12, 7), 0);
+  link_.SendDeviceServerCommand(
+      kDeviceTypeRouter, 1,
+      router_names::BuildRouterTakeText(router_names::kSwitcherTakeLevels, 12, 7), 0);
   for (int k = 0; k < 10; ++k) link_.SendDeviceServerCommand(kDeviceTypeVtr, 3, kPlay, 0);
   ASSERT_TRUE(RunUntil([&] {
     return server1_.received().size() == 2 && server2_.received().size() == 10 &&

@@ -18,7 +18,7 @@ void ClockOneShot::Poll() {
 
 PreviewPlayRepeat::PreviewPlayRepeat(const platform::Clock& clock, GpiChannelLink& link)
     : link_(link), timer_(clock, kPreviewPlayMs, [this] {
-        if (channel_ < 1 || channel_ > kGpiChannelCount) return;
+        if (channel_ < 1 || channel_ > station::kGpiChannelCount) return;
         link_.SendChannelCommand(channel_, QByteArrayLiteral("\x20\x60"), 0, false);
         link_.SendChannelCommand(channel_, QByteArrayLiteral("\x20\x01"), 0, false);
       }) {}

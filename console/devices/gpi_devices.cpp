@@ -10,7 +10,7 @@ QString ModbusPortFailureText(const QString& error, int port) {
 }
 
 GpiDevices::GpiDevices(const foundation::SettingsStore& settings, platform::GpioBoard& board,
-                       GpiTables& tables, std::function<void()> handle_inputs)
+                       station::GpiTables& tables, std::function<void()> handle_inputs)
     : settings_(settings),
       board_(board),
       tables_(tables),

@@ -39,7 +39,7 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
  public:
   // `handle_inputs` runs HandleGpiInputs after the hardware changed the input table.
   GpiDevices(const foundation::SettingsStore& settings, platform::GpioBoard& board,
-             GpiTables& tables, std::function<void()> handle_inputs);
+             station::GpiTables& tables, std::function<void()> handle_inputs);
   ~GpiDevices() override;
 
   // Start-up, in this order.
@@ -84,7 +84,7 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
 
   const foundation::SettingsStore& settings_;
   platform::GpioBoard& board_;
-  GpiTables& tables_;
+  station::GpiTables& tables_;
   std::function<void()> handle_inputs_;
   ModbusCrcTable crc_table_{};
   platform::GpioHandle board_handle_ = 0;

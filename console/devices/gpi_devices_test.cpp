@@ -55,7 +55,7 @@ class GpiDevicesTest : public ::testing::Test {
   std::filesystem::path board_file_;
   platform::SimulatedGpioBoard board_;
   foundation::SettingsStore settings_;
-  GpiTables tables_;
+  station::GpiTables tables_;
   int handled_ = 0;
   GpiDevices gpi_;
 };

@@ -24,14 +24,16 @@ void PlaySequence(int channel, bool roll, const foundation::SettingsStore& setti
   if (partner < 1) return;
   link.SendListChannelCommand(channel, kPlayPrepare, 0, /*check_id=*/true);
   link.SendListChannelCommand(channel, kPlay, 0, true);
-  if (roll && partner <= kGpiChannelCount && WantsRollFollowUp(link.ChannelStatus(partner))) {
+  if (roll && partner <= station::kGpiChannelCount &&
+      WantsRollFollowUp(link.ChannelStatus(partner))) {
     link.SendListChannelCommand(channel, kRollFollowUp, 0, true);
   }
 }
 
-void ActOnInputActive(int input, GpiTables& tables, const foundation::SettingsStore& settings,
-                      GpiChannelLink& link, GpiRundown& rundown) {
-  for (int ch = 1; ch <= kGpiChannelCount; ++ch) {
+void ActOnInputActive(int input, station::GpiTables& tables,
+                      const foundation::SettingsStore& settings, GpiChannelLink& link,
+                      GpiRundown& rundown) {
+  for (int ch = 1; ch <= station::kGpiChannelCount; ++ch) {
     const auto& s = settings.ServerChannelSettings[static_cast<size_t>(ch)];
     // Evaluated afresh for each action, as an earlier action may change what a later one sees.
     auto usable = [&] { return !s.KeyLock && link.ChannelOnline(ch); };
@@ -39,7 +41,7 @@ void ActOnInputActive(int input, GpiTables& tables, const foundation::SettingsSt
       tables.ChannelTally[static_cast<size_t>(ch)] = true;
       link.RequestPlayCountField(ch);
       rundown.WriteRundownLog(0, ch, QStringLiteral("Tally On"));
-      for (int p = 1; p <= kGpiPlaylistCount; ++p) {
+      for (int p = 1; p <= station::kGpiPlaylistCount; ++p) {
         if (!rundown.PlaylistWindowOpen(p)) continue;
         for (int panel = 1; panel <= 4; ++panel) {
           if (rundown.PanelChannel(p, panel) != ch) continue;
@@ -62,7 +64,7 @@ void ActOnInputActive(int input, GpiTables& tables, const foundation::SettingsSt
       rundown.WriteRundownLog(0, ch, QStringLiteral("GPI re-cue command"));
     }
     if (s.CueNextGpi == input && usable()) {
-      for (int p = 1; p <= kGpiPlaylistCount; ++p) {
+      for (int p = 1; p <= station::kGpiPlaylistCount; ++p) {
         if (!rundown.PlaylistWindowOpen(p) || !rundown.PlaylistOnline(p)) continue;
         for (int panel = 1; panel <= 4; ++panel) {
           if (rundown.PanelChannel(p, panel) != ch) continue;
@@ -72,7 +74,7 @@ void ActOnInputActive(int input, GpiTables& tables, const foundation::SettingsSt
       }
     }
   }
-  for (int p = 1; p <= kGpiPlaylistCount; ++p) {
+  for (int p = 1; p <= station::kGpiPlaylistCount; ++p) {
     const auto& s = settings.PlaylistSettings[static_cast<size_t>(p)];
     if (s.RollGpi == input) tables.GpiRollRequest[static_cast<size_t>(p)] = true;
     if (s.CueGpi == input) tables.GpiCueRequest[static_cast<size_t>(p)] = true;
@@ -86,17 +88,17 @@ bool WantsRollFollowUp(const serverlink::ChannelStatusRecord& status) {
   return status.Playing != 0 && status.Recording == 0 && status.Status3Bit0 != 0;
 }
 
-void SetGpiInputsFromByte(GpiTables& tables, int first, std::uint8_t byte) {
+void SetGpiInputsFromByte(station::GpiTables& tables, int first, std::uint8_t byte) {
   for (int bit = 7; bit >= 0; --bit) {
     const int input = first + bit;
-    if (input < 1 || input > kGpiInputCount) continue;
+    if (input < 1 || input > station::kGpiInputCount) continue;
     tables.GpiInputFlags[static_cast<size_t>(input)] = ((byte >> bit) & 1) != 0;
   }
 }
 
-void HandleGpiInputs(GpiTables& tables, const foundation::SettingsStore& settings,
+void HandleGpiInputs(station::GpiTables& tables, const foundation::SettingsStore& settings,
                      GpiChannelLink& link, GpiRundown& rundown) {
-  for (int input = 1; input <= kGpiInputCount; ++input) {
+  for (int input = 1; input <= station::kGpiInputCount; ++input) {
     const auto i = static_cast<size_t>(input);
     if (tables.GpiInputFlags[i] == tables.GpiPreviousInputFlags[i]) continue;
     tables.GpiPreviousInputFlags[i] = tables.GpiInputFlags[i];
@@ -104,7 +106,7 @@ void HandleGpiInputs(GpiTables& tables, const foundation::SettingsStore& setting
       ActOnInputActive(input, tables, settings, link, rundown);
       continue;
     }
-    for (int ch = 1; ch <= kGpiChannelCount; ++ch) {
+    for (int ch = 1; ch <= station::kGpiChannelCount; ++ch) {
       if (settings.ServerChannelSettings[static_cast<size_t>(ch)].TallyGpi != input) continue;
       tables.ChannelTally[static_cast<size_t>(ch)] = false;
       rundown.WriteRundownLog(0, ch, QStringLiteral("Tally Off"));

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "console/foundation/station/gpi_tables.h"
 #include "console/serverlink/channel_status_record.h"
 
 namespace foundation {
@@ -17,24 +18,6 @@ struct SettingsStore;
 }
 
 namespace devices {
-
-inline constexpr int kGpiInputCount = 32;
-inline constexpr int kGpiHardwareInputCount = 16;
-inline constexpr int kGpiPlaylistCount = 4;
-inline constexpr int kGpiChannelCount = 32;
-
-struct GpiTables {
-  // True while input n (1..32) is active, and as it was at the last HandleGpiInputs.
-  std::array<bool, kGpiInputCount + 1> GpiInputFlags{};
-  std::array<bool, kGpiInputCount + 1> GpiPreviousInputFlags{};
-  // Server channels 1..32 that their tally input has put on air.
-  std::array<bool, kGpiChannelCount + 1> ChannelTally{};
-  // Per playlist 1..4, taken and cleared by the rundown window's automation tick.
-  std::array<bool, kGpiPlaylistCount + 1> GpiRollRequest{};
-  std::array<bool, kGpiPlaylistCount + 1> GpiCueRequest{};
-  std::array<bool, kGpiPlaylistCount + 1> GpiRollTopRequest{};
-  std::array<std::int16_t, kGpiPlaylistCount + 1> GpiCueNextChannel{};
-};
 
 // What the GPI actions need of the server link.
 class GpiChannelLink {
@@ -67,11 +50,11 @@ class GpiRundown {
 
 // Acts on every input whose state differs from its state at the last call, input 1 first, and
 // remembers the new states.
-void HandleGpiInputs(GpiTables& tables, const foundation::SettingsStore& settings,
+void HandleGpiInputs(station::GpiTables& tables, const foundation::SettingsStore& settings,
                      GpiChannelLink& link, GpiRundown& rundown);
 
 // Sets inputs first..first+7 from the bits of `byte` (bit 0: input `first`).
-void SetGpiInputsFromByte(GpiTables& tables, int first, std::uint8_t byte);
+void SetGpiInputsFromByte(station::GpiTables& tables, int first, std::uint8_t byte);
 
 // The status of a channel that a roll also sends C0 02: playing, not recording, status byte 3
 // bit 0 set.

@@ -92,7 +92,7 @@ struct GpiWorld {
   }
 
   foundation::SettingsStore settings_;
-  GpiTables tables_;
+  station::GpiTables tables_;
   QStringList lines_;
   RecordingLink link_{lines_};
   RecordingRundown rundown_{lines_};

@@ -6,8 +6,8 @@
 
 #include "console/devices/devices_test_support.h"
 #include "console/devices/nine_pin.h"
-#include "console/devices/router_take.h"
 #include "console/devices/vtr_menu.h"
+#include "console/foundation/router_names/router_take.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
 
@@ -23,13 +23,14 @@ TEST(NinePinTest, ChecksumIsTheByteSumModulo256) {
 }
 
 TEST(RouterTakeTest, ThirtyFourCharactersWithLevelsNumbersAndLabels) {
-  EXPECT_EQ(BuildRouterTakeText(kSwitcherTakeLevels, 12, 7),
+  EXPECT_EQ(router_names::BuildRouterTakeText(router_names::kSwitcherTakeLevels, 12, 7),
             QByteArray("C 1110000000120007") + QByteArray(16, ' '));
-  EXPECT_EQ(BuildRouterTakeText(kAllRouterLevels, 5, 12, u"SRV 5", u"(OUT 1)"),
+  EXPECT_EQ(router_names::BuildRouterTakeText(router_names::kAllRouterLevels, 5, 12, u"SRV 5",
+                                              u"(OUT 1)"),
             QByteArray("C 1111111100050012SRV 5   OUT 1   "));
-  RouterLevels levels{};
+  router_names::RouterLevels levels{};
   levels[7] = true;
-  EXPECT_EQ(BuildRouterTakeText(levels, 12345, 1, u"Caf\u00e9", u""),
+  EXPECT_EQ(router_names::BuildRouterTakeText(levels, 12345, 1, u"Caf\u00e9", u""),
             QByteArray("C 0000000112345") + "0001Caf\xe9    " + QByteArray(8, ' '));
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "console/foundation/privilege.h"
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/mediadb/id_dialog_context.h"
 
 namespace mediadb {
@@ -76,7 +76,7 @@ std::optional<int> ScrollValueForKey(int qt_key, const CatalogueScrollBar& bar, 
 
 CatalogueDeletion::CatalogueDeletion(const foundation::UserTable& users,
                                      foundation::OperatorMessages& messages,
-                                     mainwindow::OperatorDialogs& dialogs, IdCommandPort& commands,
+                                     station::OperatorDialogs& dialogs, IdCommandPort& commands,
                                      std::function<int()> current_channel,
                                      std::function<void(const QByteArray&)> set_requested_id)
     : users_(users),
@@ -88,15 +88,15 @@ CatalogueDeletion::CatalogueDeletion(const foundation::UserTable& users,
 
 void CatalogueDeletion::DeleteClip(const std::optional<CatalogueGridModel::Clip>& clip) {
   if (!clip) return;
-  mainwindow::MessageSpec question;
+  station::MessageSpec question;
   question.title = id_text::kWarning;
   question.text = QString::fromUtf16(kDeleteQuestion);
-  question.icon = mainwindow::BoxIcon::kWarning;
-  question.buttons = mainwindow::BoxButtons::kYesNo;
-  question.default_answer = mainwindow::BoxAnswer::kNo;
+  question.icon = station::BoxIcon::kWarning;
+  question.buttons = station::BoxButtons::kYesNo;
+  question.default_answer = station::BoxAnswer::kNo;
   const QString short_id = clip->short_id;
-  dialogs_.ShowMessage(question, [this, short_id](mainwindow::BoxAnswer answer) {
-    if (answer != mainwindow::BoxAnswer::kYes) return;
+  dialogs_.ShowMessage(question, [this, short_id](station::BoxAnswer answer) {
+    if (answer != station::BoxAnswer::kYes) return;
     if (foundation::CheckPrivilege(users_, foundation::kPrivilegeMasterOperator, messages_) !=
         foundation::kPrivilegeGo) {
       return;

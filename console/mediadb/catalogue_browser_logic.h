@@ -14,7 +14,7 @@ namespace foundation {
 struct UserTable;
 class OperatorMessages;
 }  // namespace foundation
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 }
 
@@ -73,7 +73,7 @@ inline constexpr char16_t kDeleteQuestion[] =
 class CatalogueDeletion {
  public:
   CatalogueDeletion(const foundation::UserTable& users, foundation::OperatorMessages& messages,
-                    mainwindow::OperatorDialogs& dialogs, IdCommandPort& commands,
+                    station::OperatorDialogs& dialogs, IdCommandPort& commands,
                     std::function<int()> current_channel,
                     std::function<void(const QByteArray& id)> set_requested_id);
 
@@ -82,7 +82,7 @@ class CatalogueDeletion {
  private:
   const foundation::UserTable& users_;
   foundation::OperatorMessages& messages_;
-  mainwindow::OperatorDialogs& dialogs_;
+  station::OperatorDialogs& dialogs_;
   IdCommandPort& commands_;
   std::function<int()> current_channel_;
   std::function<void(const QByteArray&)> set_requested_id_;

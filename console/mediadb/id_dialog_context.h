@@ -18,7 +18,7 @@ struct SettingsStore;
 struct UserTable;
 class OperatorMessages;
 }  // namespace foundation
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 }
 namespace serverlink {
@@ -80,7 +80,7 @@ struct IdDialogServices {
   foundation::SettingsStore& settings;
   const foundation::UserTable& users;
   foundation::OperatorMessages& messages;  // the privilege gate's refusal
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   IdCommandPort& commands;
   const platform::Clock& clock;
   std::function<IdModes()> modes;

@@ -13,8 +13,8 @@
 
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/mediadb/id_dialog_context.h"
 #include "console/serverlink/clip_info.h"
 #include "console/serverlink/id_flow_state.h"
@@ -58,23 +58,23 @@ class RecordingCommands : public IdCommandPort {
 };
 
 // Boxes are answered by the test, oldest first, as the operator would.
-class WaitingDialogs : public mainwindow::OperatorDialogs {
+class WaitingDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)> continuation) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)> continuation) override {
     shown.push_back(desc.text.toStdString());
     specs.push_back(desc);
     waiting.push_back(std::move(continuation));
   }
-  void Answer(mainwindow::BoxAnswer answer) {
+  void Answer(station::BoxAnswer answer) {
     ASSERT_FALSE(waiting.empty());
     auto next = std::move(waiting.front());
     waiting.pop_front();
     if (next) next(answer);
   }
   std::vector<std::string> shown;
-  std::vector<mainwindow::MessageSpec> specs;
-  std::deque<std::function<void(mainwindow::BoxAnswer)>> waiting;
+  std::vector<station::MessageSpec> specs;
+  std::deque<std::function<void(station::BoxAnswer)>> waiting;
 };
 
 class RecordingMessages : public foundation::OperatorMessages {

@@ -4,8 +4,8 @@
 #include "console/foundation/packed_date.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/serverlink/clip_info.h"
 #include "console/serverlink/frame_count_timecode.h"
 #include "console/serverlink/id_flow_state.h"
@@ -33,11 +33,11 @@ bool Allowed(IdDialogServices& s) {
 
 // A box with the exclamation icon and an OK button, titled "Warning!".
 void Warn(IdDialogServices& s, const QString& text, std::function<void()> then = {}) {
-  mainwindow::MessageSpec box;
+  station::MessageSpec box;
   box.title = id_text::kWarning;
   box.text = text;
-  box.icon = mainwindow::BoxIcon::kWarning;
-  s.dialogs.ShowMessage(box, [then = std::move(then)](mainwindow::BoxAnswer) {
+  box.icon = station::BoxIcon::kWarning;
+  s.dialogs.ShowMessage(box, [then = std::move(then)](station::BoxAnswer) {
     if (then) then();
   });
 }
@@ -248,19 +248,19 @@ void IdInfoOk(IdDialogServices& s, const IdInfoEntry& entry, const IdInfoOkEffec
       return;
     }
     const QString new_id = TrimmedRight(entry.id);
-    mainwindow::MessageSpec question;
+    station::MessageSpec question;
     question.title = id_text::kWarning;
     question.text = id_text::kRenameFrom + u' ' + old_id + u' ' + id_text::kRenameTo + u' ' +
                     new_id + QStringLiteral(". ") + id_text::kProceed;
-    question.icon = mainwindow::BoxIcon::kWarning;
-    question.buttons = mainwindow::BoxButtons::kYesNo;
-    question.default_answer = mainwindow::BoxAnswer::kNo;
+    question.icon = station::BoxIcon::kWarning;
+    question.buttons = station::BoxButtons::kYesNo;
+    question.default_answer = station::BoxAnswer::kNo;
     if (effects.asking) effects.asking(true);
     const int flags = meta.flags;
     s.dialogs.ShowMessage(question, [&s, effects, old_id, new_id, channel, short_id, pending, flags,
-                                     unicode = m.unicode](mainwindow::BoxAnswer answer) {
+                                     unicode = m.unicode](station::BoxAnswer answer) {
       if (effects.asking) effects.asking(false);
-      if (answer != mainwindow::BoxAnswer::kYes) {
+      if (answer != station::BoxAnswer::kYes) {
         if (effects.restore_id) effects.restore_id(old_id);
         return;
       }

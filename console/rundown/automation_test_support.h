@@ -16,9 +16,9 @@
 #include <functional>
 #include <vector>
 
-#include "console/devices/gpi_inputs.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/gpi_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/as_run_log.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/rundown_automation.h"
@@ -134,19 +134,19 @@ class RecordingPopup final : public GridPopupCommands {
 
 // Message boxes answered from a script ("title|text" of each box shown); an empty script gives
 // `fallback`.
-class ScriptedDialogs final : public mainwindow::OperatorDialogs {
+class ScriptedDialogs final : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)> continuation) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)> continuation) override {
     shown << desc.title + u'|' + desc.text;
     if (!continuation) return;
-    const mainwindow::BoxAnswer answer = answers.empty() ? fallback : answers.front();
+    const station::BoxAnswer answer = answers.empty() ? fallback : answers.front();
     if (!answers.empty()) answers.pop_front();
     continuation(answer);
   }
   QStringList shown;
-  std::deque<mainwindow::BoxAnswer> answers;
-  mainwindow::BoxAnswer fallback = mainwindow::BoxAnswer::kNo;
+  std::deque<station::BoxAnswer> answers;
+  station::BoxAnswer fallback = station::BoxAnswer::kNo;
 };
 
 inline std::chrono::system_clock::time_point AutomationWallClock(const QTime& time) {
@@ -246,7 +246,7 @@ class AutomationFixture : public ::testing::Test {
                               window_active_, file_names_,         trt_,    file_playlist_,
                               active_kind_,   timecode_entry_text_};
   FakeChannelLink link_;
-  devices::GpiTables gpi_{};
+  station::GpiTables gpi_{};
   AsRunLog as_run_{root_, clock_};
   RundownAutomation automation_{
       AutomationParts{rows_, settings_, tables_, link_, link_, gpi_, as_run_, clock_}};

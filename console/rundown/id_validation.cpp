@@ -86,7 +86,7 @@ void CheckCifsClipStatus(IdStatusRecord& record) {
 }
 
 IdValidation::IdValidation(RundownStore& rows, const foundation::SettingsStore& settings,
-                           serverlink::ServerLink& link, ListRedrawFlags& redraw,
+                           serverlink::ServerLink& link, station::ListRedrawFlags& redraw,
                            const platform::Clock& clock)
     : rows_(rows), settings_(settings), link_(link), redraw_(redraw), clock_(clock) {}
 

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/rundown/rundown_event.h"
 
 namespace foundation {
@@ -56,11 +57,6 @@ struct IdStatusRecord {
 
   bool operator==(const IdStatusRecord&) const = default;
 };
-
-// One flag per list number 1..5 (lists 1..4 are the playlists, 5 the shot box's list 5); entry
-// 0 unused. A routine that changes a row or entry sets its list's flag to -1; the main window's
-// one-second redraw clears it.
-using ListRedrawFlags = std::array<Flag, 6>;
 
 inline constexpr int kShotBoxListCount = 5;
 inline constexpr int kShotBoxEntryCount = 50;
@@ -115,7 +111,8 @@ class IdValidation {
   static constexpr int kSecondIdTag = 21;
 
   IdValidation(RundownStore& rows, const foundation::SettingsStore& settings,
-               serverlink::ServerLink& link, ListRedrawFlags& redraw, const platform::Clock& clock);
+               serverlink::ServerLink& link, station::ListRedrawFlags& redraw,
+               const platform::Clock& clock);
 
   // Seams the composition fills; each has a working default.
   // LongIdMode and ExtendedServerMode (default: off).
@@ -176,7 +173,7 @@ class IdValidation {
   RundownStore& rows_;
   const foundation::SettingsStore& settings_;
   serverlink::ServerLink& link_;
-  ListRedrawFlags& redraw_;
+  station::ListRedrawFlags& redraw_;
   const platform::Clock& clock_;
   std::function<bool()> long_id_mode_;
   std::function<bool()> extended_server_mode_;

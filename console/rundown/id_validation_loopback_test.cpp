@@ -70,7 +70,7 @@ class ValidationOverLoopback : public ::testing::Test {
   testing_peers::VideoServerSim sim_;
   serverlink::ServerLink link_{settings_, clock_, transport_, bindings_};
   RundownStore rows_;
-  ListRedrawFlags redraw_{};
+  station::ListRedrawFlags redraw_{};
   bool catalogue_refresh_running_ = false;
   IdValidation validation_{rows_, settings_, link_, redraw_, clock_};
 };

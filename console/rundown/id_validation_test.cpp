@@ -168,7 +168,7 @@ TEST_F(ApplyTest, AnAnswerReachesExactlyTheRowsWithItsIdAndSegment) {
     EXPECT_EQ(e.ServerId == QStringLiteral("CLIP") + QString(4, kNul), changed) << c.what;
     EXPECT_EQ(e.ClientChanged.all(), changed) << c.what;
   }
-  EXPECT_EQ(redraw, (ListRedrawFlags{0, kSet, kSet, 0, kSet, 0}));
+  EXPECT_EQ(redraw, (station::ListRedrawFlags{0, kSet, kSet, 0, kSet, 0}));
   EXPECT_EQ(answer.Pending, kClear);
   // A missing clip copies no details.
   EXPECT_EQ(rows.Event(1, 3).Title, FixedText(QString(), kTitleWidth));
@@ -311,7 +311,7 @@ TEST_F(ApplyTest, MarkingByNameReachesBothDevicesAndTheShotBox) {
   EXPECT_EQ(padded_differently.MediaState, kMediaValid);
   EXPECT_EQ(entry.MediaState, kMediaMissing2);
   EXPECT_EQ(entry.Description, QStringLiteral("---MISSING---"));
-  EXPECT_EQ(redraw, (ListRedrawFlags{0, kSet, kSet, 0, 0, kSet}));
+  EXPECT_EQ(redraw, (station::ListRedrawFlags{0, kSet, kSet, 0, 0, kSet}));
 }
 
 // --- choosing and sending requests ---

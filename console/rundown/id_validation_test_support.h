@@ -107,7 +107,7 @@ struct IdValidationFixture {
   serverlink::WindowBindings bindings;
   serverlink::ServerLink link{settings, clock, transport, bindings};
   RundownStore rows;
-  ListRedrawFlags redraw{};
+  station::ListRedrawFlags redraw{};
   FakeShotBox shot_box;
   bool catalogue_refresh_running = true;
   bool long_id_mode = false;

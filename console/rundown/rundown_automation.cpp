@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/devices/gpi_inputs.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/gpi_tables.h"
 #include "console/foundation/timecode.h"
 #include "console/rundown/as_run_log.h"
 #include "console/serverlink/pad_clip_id.h"

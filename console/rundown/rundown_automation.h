@@ -27,7 +27,7 @@ struct SettingsStore;
 namespace platform {
 class Clock;
 }
-namespace devices {
+namespace station {
 struct GpiTables;
 }
 
@@ -69,7 +69,7 @@ struct AutomationParts {
   RundownWindowTables tables;
   AutomationChannels& channels;
   ChannelCommandSender& sender;
-  devices::GpiTables& gpi;
+  station::GpiTables& gpi;
   AsRunLog& as_run;
   const platform::Clock& clock;
 };

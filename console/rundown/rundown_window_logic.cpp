@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "console/devices/gpi_inputs.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/gpi_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/rundown/row_editing.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/time_data.h"
@@ -181,21 +181,21 @@ void RundownWindowLogic::Deactivate() {
 }
 
 void RundownWindowLogic::QueryClose(std::function<void(bool close)> close) {
-  mainwindow::MessageSpec desc;
+  station::MessageSpec desc;
   desc.title = QStringLiteral("Save Playlist");
   desc.text = QStringLiteral("Would you like to save this playlist (") + Label() +
               QStringLiteral(") before you close it?");
-  desc.icon = mainwindow::BoxIcon::kWarning;
-  desc.buttons = mainwindow::BoxButtons::kYesNoCancel;
-  desc.default_answer = mainwindow::BoxAnswer::kNo;
+  desc.icon = station::BoxIcon::kWarning;
+  desc.buttons = station::BoxButtons::kYesNoCancel;
+  desc.default_answer = station::BoxAnswer::kNo;
   // Cancel (and Escape) takes the close back: the window keeps its rows and on-line state.
-  parts_.dialogs.ShowMessage(desc, [this, close](mainwindow::BoxAnswer answer) {
-    if (answer == mainwindow::BoxAnswer::kNo) {
+  parts_.dialogs.ShowMessage(desc, [this, close](station::BoxAnswer answer) {
+    if (answer == station::BoxAnswer::kNo) {
       Unload();
       close(true);
       return;
     }
-    if (answer != mainwindow::BoxAnswer::kYes) {
+    if (answer != station::BoxAnswer::kYes) {
       close(false);
       return;
     }
@@ -236,7 +236,7 @@ void RundownWindowLogic::SwitchOnline() {
   if (t.Online(n)) {
     parts_.dialogs.ShowMessage({QStringLiteral("On-Line Warning"),
                                 QStringLiteral("This playlist is already On-Line."),
-                                mainwindow::BoxIcon::kWarning});
+                                station::BoxIcon::kWarning});
     return;
   }
   bool conflict = false;
@@ -259,17 +259,17 @@ void RundownWindowLogic::SwitchOnline() {
          QStringLiteral("The server channels on this playlist conflict with server channels on "
                         "another playlist.  Either turn the other list off-line or change the "
                         "server channels on this list."),
-         mainwindow::BoxIcon::kWarning});
+         station::BoxIcon::kWarning});
     return;
   }
-  mainwindow::MessageSpec desc{
+  station::MessageSpec desc{
       QStringLiteral("Warning to Cue Event(s)"),
       QStringLiteral("Warning!!!  You are about to turn this playlist On-Line.  Would you like the "
                      "system to cue the first available event(s) on the play list?"),
-      mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kYesNo, mainwindow::BoxAnswer::kNo};
-  parts_.dialogs.ShowMessage(desc, [this](mainwindow::BoxAnswer answer) {
+      station::BoxIcon::kWarning, station::BoxButtons::kYesNo, station::BoxAnswer::kNo};
+  parts_.dialogs.ShowMessage(desc, [this](station::BoxAnswer answer) {
     parts_.tables.PlaylistOnline[static_cast<std::size_t>(parts_.playlist)] = -1;
-    ApplyOnlineState(answer == mainwindow::BoxAnswer::kYes);
+    ApplyOnlineState(answer == station::BoxAnswer::kYes);
   });
 }
 
@@ -440,7 +440,7 @@ void RundownWindowLogic::TestButton(int k) {
 }
 
 void RundownWindowLogic::GpiBoxClicked(int input, bool checked) {
-  if (input < 1 || input > devices::kGpiHardwareInputCount) return;
+  if (input < 1 || input > station::kGpiHardwareInputCount) return;
   parts_.gpi.GpiInputFlags[static_cast<std::size_t>(input)] = checked;
   parts_.host.HandleGpiInputs();
 }

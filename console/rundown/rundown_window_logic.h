@@ -28,12 +28,10 @@ struct SettingsStore;
 namespace platform {
 class Clock;
 }
-namespace devices {
+namespace station {
 struct GpiTables;
-}
-namespace mainwindow {
 class OperatorDialogs;
-}
+}  // namespace station
 
 namespace rundown {
 
@@ -193,12 +191,12 @@ struct RundownWindowParts {
   AutomationChannels& channels;
   ChannelCommandSender& sender;
   RundownAutomation& automation;
-  devices::GpiTables& gpi;
+  station::GpiTables& gpi;
   // Playlists 1..4: the grid settings changed (-1); each window clears its own.
   std::array<std::int16_t, 5>& grid_settings_changed;
   // Slots 1..4: rebuild the caption, channel lists and key-lock lamps once.
   std::array<std::int16_t, 5>& panel_lists_stale;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   const platform::Clock& clock;
   RundownWindowHost& host;
   NewsLinkPoll* news = nullptr;

@@ -9,13 +9,13 @@
 
 #include <optional>
 
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_test_support.h"
 
 namespace rundown {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 class RecordingHost final : public RundownWindowHost {
  public:

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "console/devices/router_take.h"
+#include "console/foundation/router_names/router_take.h"
 #include "console/foundation/settings_rules.h"
 #include "console/foundation/settings_store.h"
 
@@ -39,7 +39,7 @@ bool SwitcherTakes::Online(int playlist) const {
 void SwitcherTakes::SendTake(int playlist, int source) {
   const foundation::PlaylistSettings& p = PlaylistOf(parts_.settings, playlist);
   const QByteArray take =
-      devices::BuildRouterTakeText(devices::kSwitcherTakeLevels, source, p.RouterOutput);
+      router_names::BuildRouterTakeText(router_names::kSwitcherTakeLevels, source, p.RouterOutput);
   if (parts_.send_router_take) parts_.send_router_take(p.Router, take);
 }
 

@@ -5,7 +5,7 @@
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"

@@ -4,8 +4,8 @@
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
@@ -66,14 +66,14 @@ void ListRowOperations::PlayPause(ListKind kind) {
   // A playing device stills in its knob's mode, shuttle when none was chosen yet.
   std::int16_t* mode = segment ? &services_.s.tables.KnobMode[static_cast<size_t>(device)]
                                : services_.lists.vtrs.KnobMode(device);
-  std::int16_t fallback = mainwindow::kKnobModeNone;
+  std::int16_t fallback = station::kKnobModeNone;
   if (mode == nullptr) mode = &fallback;
-  if (*mode == mainwindow::kKnobModeNone) *mode = mainwindow::kKnobShuttle;
+  if (*mode == station::kKnobModeNone) *mode = station::kKnobShuttle;
   switch (*mode) {
-    case mainwindow::kKnobJog:
+    case station::kKnobJog:
       Send(*list, serverlink::CommandBytes({0x21, 0x11, 0x00}));
       break;
-    case mainwindow::kKnobVar:
+    case station::kKnobVar:
       Send(*list, serverlink::CommandBytes({0x21, 0x12, 0x00}));
       break;
     default:
@@ -105,7 +105,7 @@ void ListRowOperations::SetMark(ListKind kind, bool out) {
   QString end = grid.Cell(r, list_col::kEnd);
   if (out ? frames(now) < frames(start) : frames(end) < frames(now)) {
     services_.s.dialogs.ShowMessage(
-        {list_text::kWarning, list_text::kBadTimecode, mainwindow::BoxIcon::kWarning});
+        {list_text::kWarning, list_text::kBadTimecode, station::BoxIcon::kWarning});
     return;
   }
   if (grid.RowEmpty(r)) return;
@@ -163,7 +163,7 @@ void ListRowOperations::CreateSubClip() {
   // One sub-clip at a time for the whole console.
   if (s.id_flows.SubClipBusy(s.clock.MonotonicMs())) {
     s.dialogs.ShowMessage({list_text::kWarning, serverlink::kSubClipExchangeRunningText,
-                           mainwindow::BoxIcon::kWarning});
+                           station::BoxIcon::kWarning});
     return;
   }
   list->BeginSubClip(r);

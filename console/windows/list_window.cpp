@@ -6,9 +6,9 @@
 
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/file_failure.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/playlist_window_commands.h"
+#include "console/foundation/station/file_failure.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/playlist_window_commands.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
@@ -35,7 +35,7 @@ int ListWindowsShared::StandardBias() const {
 }
 
 QString ListFailureText(const QString& description, int number) {
-  return mainwindow::FailureBoxText(description, number);
+  return station::FailureBoxText(description, number);
 }
 
 ListWindow::ListWindow(ListKind kind, int number, ListServices& services, ListWindowView& view)
@@ -130,12 +130,12 @@ void ListWindow::SetUpGrid() {
 }
 
 void ListWindow::Warn(const QString& text) {
-  s_.dialogs.ShowMessage({list_text::kWarning, text, mainwindow::BoxIcon::kWarning});
+  s_.dialogs.ShowMessage({list_text::kWarning, text, station::BoxIcon::kWarning});
 }
 
 void ListWindow::ShowFailure(const QString& description, int number) {
   s_.dialogs.ShowMessage(
-      {list_text::kError, ListFailureText(description, number), mainwindow::BoxIcon::kCritical});
+      {list_text::kError, ListFailureText(description, number), station::BoxIcon::kCritical});
 }
 
 // --- List files -------------------------------------------------------------------------------
@@ -193,7 +193,7 @@ bool ListWindow::WriteList(const QString& path, QString* error, int* number) {
   std::string why;
   if (platform::WriteFileAtomically(path.toStdString(), bytes.toStdString(), &why)) return true;
   if (error != nullptr) *error = QString::fromStdString(why);
-  if (number != nullptr) *number = mainwindow::FileFailureNumber(path, true);
+  if (number != nullptr) *number = station::FileFailureNumber(path, true);
   return false;
 }
 
@@ -201,7 +201,7 @@ bool ListWindow::ReadList(const QString& path, bool auto_id, QString* error, int
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error != nullptr) *error = file.errorString();
-    if (number != nullptr) *number = mainwindow::FileFailureNumber(path, false);
+    if (number != nullptr) *number = station::FileFailureNumber(path, false);
     return false;
   }
   const QByteArray bytes = file.readAll();

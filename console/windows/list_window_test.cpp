@@ -331,7 +331,7 @@ TEST_F(ListWindowTest, ValidatorsAnswerInOrderWithTheRowsId) {
     EXPECT_EQ(good, message.isEmpty()) << c.message;
     EXPECT_EQ(dialogs_.Last(), message.isEmpty() ? QString() : "Warning!|" + message);
     if (!message.isEmpty()) {
-      EXPECT_EQ(dialogs_.shown.back().icon, mainwindow::BoxIcon::kWarning);
+      EXPECT_EQ(dialogs_.shown.back().icon, station::BoxIcon::kWarning);
     }
   }
 }
@@ -436,7 +436,7 @@ TEST_F(ListWindowTest, ListFilesSaveOpenAndFailWithoutTouchingTheList) {
   other->RunMenuAction(2);
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].title, "Error");
-  EXPECT_EQ(dialogs_.shown[0].icon, mainwindow::BoxIcon::kCritical);
+  EXPECT_EQ(dialogs_.shown[0].icon, station::BoxIcon::kCritical);
   EXPECT_TRUE(dialogs_.shown[0].text.startsWith("Error! ( "));
   EXPECT_TRUE(dialogs_.shown[0].text.endsWith(" ) ( 53 )"));
   const QString damaged = dir.filePath(QStringLiteral("BAD.vsc"));
@@ -591,7 +591,7 @@ TEST_F(ListRowOperationsTest, PlayPauseStartsOrStillsTheDeviceInItsKnobsMode) {
   ops.PlayPause(ListKind::kSegment);
   Flush();
   EXPECT_EQ(Got(1).mid(2), QStringList{"21 13 00"});
-  EXPECT_EQ(area_.services().tables.KnobMode[1], mainwindow::kKnobShuttle);
+  EXPECT_EQ(area_.services().tables.KnobMode[1], station::kKnobShuttle);
   // Nothing while it records or is key-locked.
   Status(1).Recording = -1;
   ops.PlayPause(ListKind::kSegment);
@@ -603,7 +603,7 @@ TEST_F(ListRowOperationsTest, PlayPauseStartsOrStillsTheDeviceInItsKnobsMode) {
 
   ops.PlayPause(ListKind::kDigitise);
   vtr_playing = true;
-  vtr_knob = mainwindow::kKnobJog;
+  vtr_knob = station::kKnobJog;
   ops.PlayPause(ListKind::kDigitise);
   vtr_recording = true;
   ops.PlayPause(ListKind::kDigitise);

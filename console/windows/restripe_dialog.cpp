@@ -3,8 +3,8 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
@@ -105,17 +105,17 @@ void ReStripeDialog::ClickReStripe() {
     SendReStripe(s_, ch, t, drop_frame);
     return;
   }
-  mainwindow::MessageSpec question{restripe_text::kQuestionTitle, restripe_text::kQuestion,
-                                   mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kYesNo,
-                                   mainwindow::BoxAnswer::kNo};
+  station::MessageSpec question{restripe_text::kQuestionTitle, restripe_text::kQuestion,
+                                station::BoxIcon::kWarning, station::BoxButtons::kYesNo,
+                                station::BoxAnswer::kNo};
   // The dialog may be gone when the answer comes: the answer reaches only the console's parts.
   ServerWindowServices* services = &s_;
   std::shared_ptr<bool> asking = asking_;
   *asking = true;
   s_.dialogs.ShowMessage(
-      question, [services, asking, ch, t, drop_frame](mainwindow::BoxAnswer answer) {
+      question, [services, asking, ch, t, drop_frame](station::BoxAnswer answer) {
         *asking = false;
-        if (answer != mainwindow::BoxAnswer::kYes) return;
+        if (answer != station::BoxAnswer::kYes) return;
         SendReStripe(*services, ch, t, drop_frame);
         services->link.SendChannelCommand(ch, serverlink::CommandBytes({0x20, 0x31}), 0);
       });
@@ -127,7 +127,7 @@ void ReStripeDialog::ClickGoto() {
   if (!CommandGuard::ValidChannel(ch) || t.size() != foundation::kTimecodeLength) return;
   if (s_.link.Status()[ch].Recording == -1) {
     s_.dialogs.ShowMessage({restripe_text::kErrorTitle, restripe_text::kNotDuringRecording,
-                            mainwindow::BoxIcon::kWarning});
+                            station::BoxIcon::kWarning});
     return;
   }
   s_.link.SendChannelCommand(

@@ -99,15 +99,15 @@ TEST_F(ReStripeTest, OffRecordTheOperatorIsAskedAndTheChannelCuedBack) {
   d.ClickReStripe();
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.Last(), restripe_text::kQuestionTitle + u'|' + restripe_text::kQuestion);
-  EXPECT_EQ(dialogs_.shown[0].default_answer, mainwindow::BoxAnswer::kNo);
+  EXPECT_EQ(dialogs_.shown[0].default_answer, station::BoxAnswer::kNo);
   EXPECT_TRUE(d.asking());
-  dialogs_.Answer(mainwindow::BoxAnswer::kNo);
+  dialogs_.Answer(station::BoxAnswer::kNo);
   Flush();
   EXPECT_TRUE(Got(1).isEmpty());
   EXPECT_FALSE(d.asking());
 
   d.ClickReStripe();
-  dialogs_.Answer(mainwindow::BoxAnswer::kYes);
+  dialogs_.Answer(station::BoxAnswer::kYes);
   Flush();
   EXPECT_EQ(Got(1), (QStringList{"CC B6 00 00 00 10 41 42 43 44 45 46 47 48", "20 31"}));
 
@@ -116,7 +116,7 @@ TEST_F(ReStripeTest, OffRecordTheOperatorIsAskedAndTheChannelCuedBack) {
   link_.LoadedClipInfo(1).StartTc.clear();
   d.Activated();
   d.ClickReStripe();
-  dialogs_.Answer(mainwindow::BoxAnswer::kYes);
+  dialogs_.Answer(station::BoxAnswer::kYes);
   Flush();
   EXPECT_EQ(Got(1), QStringList{"20 31"});
 }

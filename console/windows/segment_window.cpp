@@ -5,8 +5,8 @@
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
@@ -284,15 +284,15 @@ void SegmentWindow::AskCreateSubClips() {
   }
   if (!any) {
     s_.dialogs.ShowMessage(
-        {list_text::kWarning, seg_text::kNoneChecked, mainwindow::BoxIcon::kWarning});
+        {list_text::kWarning, seg_text::kNoneChecked, station::BoxIcon::kWarning});
     return;
   }
-  mainwindow::MessageSpec question{list_text::kWarning, seg_text::kCreateQuestion,
-                                   mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kYesNo,
-                                   mainwindow::BoxAnswer::kNo};
+  station::MessageSpec question{list_text::kWarning, seg_text::kCreateQuestion,
+                                   station::BoxIcon::kWarning, station::BoxButtons::kYesNo,
+                                   station::BoxAnswer::kNo};
   std::weak_ptr<int> alive = alive_;
-  s_.dialogs.ShowMessage(question, [this, alive](mainwindow::BoxAnswer answer) {
-    if (alive.expired() || answer != mainwindow::BoxAnswer::kYes) return;
+  s_.dialogs.ShowMessage(question, [this, alive](station::BoxAnswer answer) {
+    if (alive.expired() || answer != station::BoxAnswer::kYes) return;
     // A second press while this window's run goes on starts no second run.
     if (timers_[kSubClipTimer].Enabled()) return;
     run_row_ = 0;
@@ -351,14 +351,14 @@ void SegmentWindow::Close(bool idle_banner) {
   const QString label = ValidChannel(ch)
                             ? s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].Label
                             : QString();
-  mainwindow::MessageSpec question{
+  station::MessageSpec question{
       list_text::kWarning, seg_text::kSaveQuestion + QStringLiteral("  (") + label + u')',
-      mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kYesNo, mainwindow::BoxAnswer::kYes};
+      station::BoxIcon::kWarning, station::BoxButtons::kYesNo, station::BoxAnswer::kYes};
   closing_ = true;
   std::weak_ptr<int> alive = alive_;
-  s_.dialogs.ShowMessage(question, [this, alive, idle_banner](mainwindow::BoxAnswer answer) {
+  s_.dialogs.ShowMessage(question, [this, alive, idle_banner](station::BoxAnswer answer) {
     if (alive.expired()) return;
-    if (answer != mainwindow::BoxAnswer::kYes) {
+    if (answer != station::BoxAnswer::kYes) {
       list_.SetListChanged(false);
       CloseNow(idle_banner);
       return;

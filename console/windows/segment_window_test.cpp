@@ -221,8 +221,8 @@ TEST_F(SegmentWindowTest, TheRunMakesCheckedRowsOneAfterAnother) {
   EXPECT_EQ(dialogs_.Last(),
             "Warning!|All Virtual Sub Clips are valid.  Would you like to create them to real Sub "
             "Clips now?");
-  EXPECT_EQ(dialogs_.shown.back().default_answer, mainwindow::BoxAnswer::kNo);
-  dialogs_.Answer(mainwindow::BoxAnswer::kYes);
+  EXPECT_EQ(dialogs_.shown.back().default_answer, station::BoxAnswer::kNo);
+  dialogs_.Answer(station::BoxAnswer::kYes);
   EXPECT_TRUE(w.RunActive());
   AdvanceSegments(1);
   EXPECT_EQ(Got(1, true), QStringList{"C8 4A 41 32 00 00 00 00 00 00 /6"});
@@ -232,7 +232,7 @@ TEST_F(SegmentWindowTest, TheRunMakesCheckedRowsOneAfterAnother) {
   // Pressing again asks again but starts no second run.
   w.PressPill(1);
   AdvanceSegments(250);
-  dialogs_.Answer(mainwindow::BoxAnswer::kYes);
+  dialogs_.Answer(station::BoxAnswer::kYes);
   flows_.sub_clip_ended = true;
   AdvanceSegments(500);
   EXPECT_EQ(Got(1, true),
@@ -252,7 +252,7 @@ TEST_F(SegmentWindowTest, RunsShareTheOneExchangeAndGiveUpALostOne) {
   for (SegmentWindow* w : {&first, &second}) {
     w->PressPill(1);
     AdvanceSegments(250);
-    dialogs_.Answer(mainwindow::BoxAnswer::kYes);
+    dialogs_.Answer(station::BoxAnswer::kYes);
   }
   AdvanceSegments(1);
   EXPECT_EQ(Got(1).size(), 1) << "the second run waits while the first one's row is made";
@@ -304,13 +304,13 @@ TEST_F(SegmentWindowTest, ClosingAsksToSaveAnUnsavedList) {
             "Warning!|Would you like to save these Virtual Sub Clips before exiting?  (SRV1)");
   // Yes with the save cancelled keeps the window and its rows.
   chosen_.reset();
-  dialogs_.Answer(mainwindow::BoxAnswer::kYes);
+  dialogs_.Answer(station::BoxAnswer::kYes);
   EXPECT_FALSE(SegmentView().closed);
   EXPECT_TRUE(w.list().ListChanged());
   // Yes and a save: the window goes, with the knob's idle banner (exit image).
   chosen_ = dir.filePath(QStringLiteral("A.vsc"));
   w.Exit();
-  dialogs_.Answer(mainwindow::BoxAnswer::kYes);
+  dialogs_.Answer(station::BoxAnswer::kYes);
   EXPECT_TRUE(SegmentView().closed);
   EXPECT_EQ(tables_.SegmentWindowOpen[1], 0);
   EXPECT_EQ(knob_, QStringList{"idle"});
@@ -321,7 +321,7 @@ TEST_F(SegmentWindowTest, ClosingAsksToSaveAnUnsavedList) {
   knob_.clear();
   other.PressPill(2);
   AdvanceSegments(250);
-  dialogs_.Answer(mainwindow::BoxAnswer::kNo);
+  dialogs_.Answer(station::BoxAnswer::kNo);
   EXPECT_TRUE(SegmentView(1).closed);
   EXPECT_TRUE(knob_.isEmpty());
 }

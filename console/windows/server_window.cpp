@@ -4,8 +4,8 @@
 
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/program_tables.h"
 #include "console/mediadb/id_dialog_context.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/pad_clip_id.h"
@@ -125,10 +125,10 @@ void ServerWindow::Start() {
   FillChannelList(0);
   const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
   std::int16_t& mode = s_.tables.KnobMode[static_cast<size_t>(ch)];
-  mode = mainwindow::kKnobShuttle;
-  if (status.JogMode == -1) mode = mainwindow::kKnobJog;
-  if (status.VarMode == -1) mode = mainwindow::kKnobVar;
-  SendPanelFrame(mode == mainwindow::kKnobJog);
+  mode = station::kKnobShuttle;
+  if (status.JogMode == -1) mode = station::kKnobJog;
+  if (status.VarMode == -1) mode = station::kKnobVar;
+  SendPanelFrame(mode == station::kKnobJog);
   Send(ch, serverlink::CommandBytes({0xC0, 0x50}));
   Paint(ServerWindowView::kAll);
 }

@@ -2,7 +2,7 @@
 // the knob drag with gang, unity, the gang switches and the level command of the 100 ms timer.
 
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"

@@ -3,8 +3,8 @@
 // dialogs; and the window's side of the soft menu.
 
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/pad_clip_id.h"
@@ -175,8 +175,7 @@ void ServerWindow::KeyPress(int character, int shift) {
 void ServerWindow::RecordByKey() {
   if (state_.crash_visible) return;
   if (!s_.settings.ExtendRecord && ClipLengthOver(1)) {
-    s_.dialogs.ShowMessage(
-        {srv_text::kWarning, srv_text::kExistingId, mainwindow::BoxIcon::kWarning});
+    s_.dialogs.ShowMessage({srv_text::kWarning, srv_text::kExistingId, station::BoxIcon::kWarning});
     return;
   }
   Send(Channel(), serverlink::CommandBytes({0x20, 0x02}));
@@ -209,8 +208,7 @@ void ServerWindow::CrashRecord() {
 void ServerWindow::SubClipDialog() {
   const int ch = Channel();
   if (s_.link.LoadedId(ch).trimmed().isEmpty()) {
-    s_.dialogs.ShowMessage(
-        {srv_text::kIdError, srv_text::kLoadAnId, mainwindow::BoxIcon::kCritical});
+    s_.dialogs.ShowMessage({srv_text::kIdError, srv_text::kLoadAnId, station::BoxIcon::kCritical});
     return;
   }
   if (s_.openers.sub_clip) {

@@ -23,10 +23,10 @@ class OperatorMessages;
 namespace platform {
 class Clock;
 }
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 struct ProgramTables;
-}  // namespace mainwindow
+}  // namespace station
 namespace serverlink {
 class ChannelShortcutKeys;
 class ReplyHandlers;
@@ -107,9 +107,9 @@ struct ServerWindowServices {
   foundation::SettingsStore& settings;
   const foundation::UserTable& users;
   foundation::OperatorMessages& messages;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   const platform::Clock& clock;
-  mainwindow::ProgramTables& tables;
+  station::ProgramTables& tables;
   serverlink::WindowBindings& bindings;
   serverlink::ServerLink& link;
   const serverlink::ReplyHandlers& replies;

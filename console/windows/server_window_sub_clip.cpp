@@ -6,8 +6,8 @@
 #include "console/foundation/common_helpers.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/mediadb/id_dialog_context.h"
 #include "console/serverlink/clip_info.h"
 #include "console/serverlink/frame_count_timecode.h"
@@ -64,31 +64,30 @@ void ServerWindow::RequestSubClip() {
   const int ch = Channel();
   if (!guard_.PrivilegeGranted()) return;
   if (!CommandGuard::ValidChannel(ch) || s_.link.LoadedId(ch).trimmed().isEmpty()) {
-    s_.dialogs.ShowMessage(
-        {srv_text::kIdError, srv_text::kLoadAnId, mainwindow::BoxIcon::kCritical});
+    s_.dialogs.ShowMessage({srv_text::kIdError, srv_text::kLoadAnId, station::BoxIcon::kCritical});
     return;
   }
   const QString typed = state_.sub_id;
   if (typed.trimmed().isEmpty()) {
-    s_.dialogs.ShowMessage({srv_text::kWarning, srv_text::kValidId, mainwindow::BoxIcon::kWarning});
+    s_.dialogs.ShowMessage({srv_text::kWarning, srv_text::kValidId, station::BoxIcon::kWarning});
     return;
   }
   // The shown ID may end in the NULs of its 8-character field; a label shows none of them.
   if (typed.trimmed() == foundation::StripNulls(state_.id)) {
     s_.dialogs.ShowMessage(
-        {srv_text::kWarning, srv_text::kSameAsParent, mainwindow::BoxIcon::kWarning});
+        {srv_text::kWarning, srv_text::kSameAsParent, station::BoxIcon::kWarning});
     return;
   }
   if (MarksBad()) {
     s_.dialogs.ShowMessage(
-        {srv_text::kWarning, srv_text::kBadTimecode, mainwindow::BoxIcon::kWarning});
+        {srv_text::kWarning, srv_text::kBadTimecode, station::BoxIcon::kWarning});
     return;
   }
   // The console has one pending sub-clip: a request never takes over one still being made.
   const std::int64_t now = s_.clock.MonotonicMs();
   if (s_.id_flows.SubClipBusy(now)) {
     s_.dialogs.ShowMessage(
-        {srv_text::kWarning, srv_text::kExchangeRunning, mainwindow::BoxIcon::kWarning});
+        {srv_text::kWarning, srv_text::kExchangeRunning, station::BoxIcon::kWarning});
     return;
   }
 
@@ -203,7 +202,7 @@ void ServerWindow::ClickSubPlay() {
   if (!PanelGuard(ch)) return;
   if (MarksBad()) {
     s_.dialogs.ShowMessage(
-        {srv_text::kWarning, srv_text::kBadTimecode, mainwindow::BoxIcon::kWarning});
+        {srv_text::kWarning, srv_text::kBadTimecode, station::BoxIcon::kWarning});
     return;
   }
   Send(ch,

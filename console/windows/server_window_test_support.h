@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/foundation/operator_messages.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/program_tables.h"
 #include "console/serverlink/area/area_test_support.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/server_soft_keys.h"
@@ -94,7 +94,7 @@ class ServerWindowRig : public serverlink::SimChannelTest {
     // The replies reach the windows' area, as in the console.
     replies_.Register();
     audio_.Register();
-    mainwindow::SetChannelStartingValues(tables_);
+    station::SetChannelStartingValues(tables_);
     users_.slot[1].name = QStringLiteral("op");
     users_.slot[1].privilege = 1;
     users_.logged_in_user = 1;
@@ -161,7 +161,7 @@ class ServerWindowRig : public serverlink::SimChannelTest {
 
   serverlink::ReplyHandlers replies_{link_, area_};
   serverlink::AudioMeterReply audio_{link_, area_};
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   foundation::UserTable users_;
   RecordingMessages messages_;
   serverlink::RecordingDialogs dialogs_;

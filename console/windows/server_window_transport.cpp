@@ -4,9 +4,9 @@
 
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
@@ -115,13 +115,13 @@ void ServerWindow::ClickButton(SrvButton button) {
       break;
     case SrvButton::kPause:
       switch (s_.tables.KnobMode[static_cast<size_t>(ch)]) {
-        case mainwindow::kKnobJog:
+        case station::kKnobJog:
           Send(ch, serverlink::CommandBytes({0x21, 0x11, 0x00}));
           break;
-        case mainwindow::kKnobShuttle:
+        case station::kKnobShuttle:
           Send(ch, serverlink::CommandBytes({0x21, 0x13, 0x00}));
           break;
-        case mainwindow::kKnobVar:
+        case station::kKnobVar:
           Send(ch, serverlink::CommandBytes({0x21, 0x12, 0x00}));
           break;
         default:
@@ -143,9 +143,9 @@ void ServerWindow::ClickButton(SrvButton button) {
       Send(ch, jog   ? serverlink::CommandBytes({0x21, 0x11, 0x00})
                : var ? serverlink::CommandBytes({0x21, 0x12, 0x00})
                      : serverlink::CommandBytes({0x21, 0x13, 0x00}));
-      s_.tables.KnobMode[static_cast<size_t>(ch)] = jog   ? mainwindow::kKnobJog
-                                                    : var ? mainwindow::kKnobVar
-                                                          : mainwindow::kKnobShuttle;
+      s_.tables.KnobMode[static_cast<size_t>(ch)] = jog   ? station::kKnobJog
+                                                    : var ? station::kKnobVar
+                                                          : station::kKnobShuttle;
       SendPanelFrame(jog);
       SetButton(button, 1);
       break;
@@ -158,8 +158,8 @@ void ServerWindow::ClickButton(SrvButton button) {
         return;
       }
       if (status.Recording == -1) {
-        s_.dialogs.ShowMessage({srv_text::kServerRecording, srv_text::kNotAvailable,
-                                mainwindow::BoxIcon::kInformation});
+        s_.dialogs.ShowMessage(
+            {srv_text::kServerRecording, srv_text::kNotAvailable, station::BoxIcon::kInformation});
         return;
       }
       if (ClipLengthOver(90)) {
@@ -171,7 +171,7 @@ void ServerWindow::ClickButton(SrvButton button) {
         return;
       }
       s_.dialogs.ShowMessage(
-          {srv_text::kDurationProblem, srv_text::kTooShort, mainwindow::BoxIcon::kInformation});
+          {srv_text::kDurationProblem, srv_text::kTooShort, station::BoxIcon::kInformation});
       break;
     }
     default:
@@ -234,8 +234,7 @@ void ServerWindow::PressRecord(int button, int /*shift*/) {
   if (!s_.shared.RecordLeftButtonHeld || button != 2) return;
   if (s_.link.Status()[ch].Recording == -1) return;
   if (!s_.settings.ExtendRecord && ClipLengthOver(1)) {
-    s_.dialogs.ShowMessage(
-        {srv_text::kWarning, srv_text::kExistingId, mainwindow::BoxIcon::kWarning});
+    s_.dialogs.ShowMessage({srv_text::kWarning, srv_text::kExistingId, station::BoxIcon::kWarning});
     return;
   }
   Send(ch, serverlink::CommandBytes({0x20, 0x02}));
@@ -274,7 +273,7 @@ void ServerWindow::MoveKnob(int buttons, double x, double y, double width, doubl
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
   const int angle = KnobPointerAngle(width, height, x, y);
-  const bool jog = s_.tables.KnobMode[static_cast<size_t>(ch)] == mainwindow::kKnobJog;
+  const bool jog = s_.tables.KnobMode[static_cast<size_t>(ch)] == station::kKnobJog;
   ServerWindowShared& shared = s_.shared;
   if (!jog && KnobMovePassesBottom(shared.KnobLastAngle, angle)) return;
   const int sector = KnobSector(angle);

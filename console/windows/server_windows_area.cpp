@@ -7,8 +7,8 @@ namespace windows {
 
 ServerWindowsArea::ServerWindowsArea(
     foundation::SettingsStore& settings, const foundation::UserTable& users,
-    foundation::OperatorMessages& messages, mainwindow::OperatorDialogs& dialogs,
-    const platform::Clock& clock, mainwindow::ProgramTables& tables,
+    foundation::OperatorMessages& messages, station::OperatorDialogs& dialogs,
+    const platform::Clock& clock, station::ProgramTables& tables,
     serverlink::WindowBindings& bindings, serverlink::ServerLink& link,
     const serverlink::ReplyHandlers& replies, serverlink::ServerSoftKeys& soft_keys,
     serverlink::ChannelShortcutKeys& shortcut_keys, serverlink::FaderValueTable& fader_value,

@@ -17,8 +17,8 @@ class ServerWindowsArea : public serverlink::ChannelViewSink {
   // `id_flows` is the ID flows' pending state; nullptr: the area keeps its own (the requests
   // then go out, but no flow continues them).
   ServerWindowsArea(foundation::SettingsStore& settings, const foundation::UserTable& users,
-                    foundation::OperatorMessages& messages, mainwindow::OperatorDialogs& dialogs,
-                    const platform::Clock& clock, mainwindow::ProgramTables& tables,
+                    foundation::OperatorMessages& messages, station::OperatorDialogs& dialogs,
+                    const platform::Clock& clock, station::ProgramTables& tables,
                     serverlink::WindowBindings& bindings, serverlink::ServerLink& link,
                     const serverlink::ReplyHandlers& replies, serverlink::ServerSoftKeys& soft_keys,
                     serverlink::ChannelShortcutKeys& shortcut_keys,

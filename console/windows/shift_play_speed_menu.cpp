@@ -1,6 +1,6 @@
 #include "console/windows/shift_play_speed_menu.h"
 
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 
 namespace windows {
 
@@ -13,8 +13,8 @@ int SpeedMenuCheckedItem(int speed) {
   return speed / 5;
 }
 
-void ChooseShiftPlaySpeed(mainwindow::ProgramTables& tables, int channel, int item) {
-  if (item < 1 || item > kSpeedMenuItems || channel < 1 || channel > mainwindow::kChannelCount) {
+void ChooseShiftPlaySpeed(station::ProgramTables& tables, int channel, int item) {
+  if (item < 1 || item > kSpeedMenuItems || channel < 1 || channel > station::kChannelCount) {
     return;
   }
   tables.ShiftPlaySpeed[static_cast<size_t>(channel)] = static_cast<std::int16_t>(5 * item);

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-namespace mainwindow {
+namespace station {
 struct ProgramTables;
 }
 
@@ -22,6 +22,6 @@ QString SpeedMenuCaption(int item);
 int SpeedMenuCheckedItem(int speed);
 // Item n chosen: the channel's ShiftPlaySpeed becomes 5n. Items outside 1..20 and channels
 // outside 1..32 change nothing.
-void ChooseShiftPlaySpeed(mainwindow::ProgramTables& tables, int channel, int item);
+void ChooseShiftPlaySpeed(station::ProgramTables& tables, int channel, int item);
 
 }  // namespace windows

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "console/devices/router_names/router_name_list_writer.h"
+#include "console/foundation/router_names/router_name_list_writer.h"
 #include "console/foundation/settings_rules.h"
 #include "platform/paths.h"
 

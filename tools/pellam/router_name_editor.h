@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "console/devices/router_names/router_name_list.h"
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/router_names/router_name_list.h"
 
 namespace pellam {
 

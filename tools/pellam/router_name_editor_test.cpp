@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <deque>
 
-#include "console/devices/router_names/router_name_list_writer.h"
+#include "console/foundation/router_names/router_name_list_writer.h"
 #include "tools/pellam/router_name_editor_test_support.h"
 #include "tools/pellam/router_name_key_filter.h"
 

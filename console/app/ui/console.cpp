@@ -2,23 +2,23 @@
 
 #include <QApplication>
 
-#include "console/devices/area/station_wiring.h"
+#include "console/app/wiring/devices_wiring.h"
+#include "console/app/wiring/id_flows_wiring.h"
+#include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/app/wiring/ui/segment_windows_station.h"
+#include "console/app/wiring/ui/server_windows_station.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/startup_splash_window.h"
-#include "console/mainwindow/startup_steps.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
-#include "console/rundown/ui/grid_station_wiring.h"
-#include "console/rundown/ui/rundown_windows_area.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
-#include "console/serverlink/idflows/station_wiring.h"
-#include "console/windows/ui/segment_windows_station.h"
-#include "console/windows/ui/server_windows_station.h"
 
 namespace station {
 
@@ -62,7 +62,7 @@ Console::~Console() {
 }
 
 void Console::InstallAreas() {
-  mainwindow::StationParts& parts = station_->parts();
+  station::StationParts& parts = station_->parts();
   mainwindow::MainWindow& w = *main_window_;
   foundation_ = foundation::RegisterWithStation(parts);
   w.AddViewSink(foundation_.view_sink);
@@ -79,7 +79,7 @@ void Console::InstallAreas() {
       };
     }
   }
-  devices::RegisterWithStation(parts);
+  devices::RegisterDevicesWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
   if (link_area.bank_marks != nullptr) {
     devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
@@ -139,7 +139,7 @@ void Console::InstallAreas() {
       return result.rundown_name;
     };
     parts.registry.hooks.import_news_link_file =
-        [&links](int playlist, const QString& path) -> mainwindow::NewsFileImportResult {
+        [&links](int playlist, const QString& path) -> station::NewsFileImportResult {
       const newsroom::NewsFileImport import = links.ImportNewsFileIntoPlaylist(playlist, path);
       return {import.read, import.source_name};
     };

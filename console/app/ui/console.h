@@ -9,8 +9,8 @@
 #include "console/app/exit_dialogue.h"
 #include "console/app/file_commands.h"
 #include "console/app/station.h"
-#include "console/app/ui/qt_file_dialogs.h"
-#include "console/foundation/ui/foundation_station.h"
+#include "console/app/wiring/ui/foundation_station.h"
+#include "console/foundation/station/ui/qt_file_dialogs.h"
 #include "console/mainwindow/ui/main_window.h"
 
 namespace station {

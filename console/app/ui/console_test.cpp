@@ -28,16 +28,16 @@
 #include <QToolButton>
 #include <csignal>
 
+#include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/foundation/station/main_texts.h"
+#include "console/foundation/station/single_instance.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/ui/set_nic_window.h"
-#include "console/mainwindow/main_texts.h"
-#include "console/mainwindow/single_instance.h"
-#include "console/mainwindow/startup_steps.h"
 #include "console/newsroom/newsstar_lineup_test_support.h"
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/rundown_store.h"
 #include "console/rundown/ui/rundown_window.h"
-#include "console/rundown/ui/rundown_windows_area.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
@@ -100,7 +100,7 @@ class ConsoleTest : public ::testing::Test {
   std::unique_ptr<Console> Make() {
     StationOptions options;
     options.data_root = dir_.path();
-    options.ports = mainwindow::PortPlan::FreePorts();
+    options.ports = station::PortPlan::FreePorts();
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
@@ -205,15 +205,15 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
 TEST_F(ConsoleTest, LandedAreasAreRegistered) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
   auto console = Make();
-  const mainwindow::AreaRegistry& registry = console->station().registry();
+  const station::AreaRegistry& registry = console->station().registry();
   for (const QString& form :
-       {mainwindow::form::kServer, mainwindow::form::kOverallServer, mainwindow::form::kSegment,
-        mainwindow::form::kCatalogue, mainwindow::form::kSetFilter, mainwindow::form::kSetGrids,
-        mainwindow::form::kSetPlaylist, mainwindow::form::kRundown, mainwindow::form::kLogin,
-        mainwindow::form::kSetNic, mainwindow::form::kNewsStar}) {
+       {station::form::kServer, station::form::kOverallServer, station::form::kSegment,
+        station::form::kCatalogue, station::form::kSetFilter, station::form::kSetGrids,
+        station::form::kSetPlaylist, station::form::kRundown, station::form::kLogin,
+        station::form::kSetNic, station::form::kNewsStar}) {
     EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
   }
-  namespace op = mainwindow::op;
+  namespace op = station::op;
   for (const QString& name :
        {op::kInitStatusColourTypes, op::kInitSelectColourTypes, op::kLoadGridSettings,
         op::kLoadCatalogueBrowser, op::kCreateIdDialogLists, op::kLoadUserFieldLists,
@@ -223,7 +223,7 @@ TEST_F(ConsoleTest, LandedAreasAreRegistered) {
   for (const char* timer : {"timeSB", "timeArkUpdate", "timeIdJobs", "timeDevicePump"}) {
     EXPECT_NE(registry.Timer(QLatin1String(timer)), nullptr) << timer;
   }
-  const mainwindow::KnobPort& knob = console->station().parts().knob_port;
+  const station::KnobPort& knob = console->station().parts().knob_port;
   EXPECT_TRUE(knob.jlc_tick && knob.dnf_tick && knob.queue_output && knob.show_idle_banner);
   ASSERT_TRUE(console->Start());
 }
@@ -237,7 +237,7 @@ TEST_F(ConsoleTest, RundownWindowSaveTakesItsOwnPlaylist) {
       rundown::ui::FindRundownWindowsArea(console->station().parts());
   ASSERT_NE(rundowns, nullptr);
   ASSERT_TRUE(rundowns->save_playlist);
-  mainwindow::ProgramTables& tables = console->station().tables();
+  station::ProgramTables& tables = console->station().tables();
   tables.FocusedPlaylist = 2;
   std::optional<bool> written;
   rundowns->save_playlist(1, [&](bool ok) { written = ok; });
@@ -266,9 +266,9 @@ TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
   w.show();
   rundown::RundownEvent& row = console->station().rundowns().Event(1, 4);
   row.InUse = 1;
-  QPointer<QWidget> window = qobject_cast<QWidget*>(w.OpenWindow(mainwindow::form::kRundown, 1));
+  QPointer<QWidget> window = qobject_cast<QWidget*>(w.OpenWindow(station::form::kRundown, 1));
   ASSERT_NE(window, nullptr);
-  mainwindow::ProgramTables& tables = console->station().tables();
+  station::ProgramTables& tables = console->station().tables();
   ASSERT_EQ(tables.PlaylistWindowOpen[1], -1);
 
   auto ask = [&]() -> QMessageBox* {
@@ -331,37 +331,37 @@ TEST_F(ConsoleTest, RollMasterAndSearchButtonsFlash) {
     outputs.emplace_back(o, on);
   };
   EXPECT_FALSE(w.Label(QStringLiteral("imgRoll"))->isHidden());
-  EXPECT_EQ(w.RollCheckPictureNumber(), mainwindow::kPictureRollArmed);
+  EXPECT_EQ(w.RollCheckPictureNumber(), station::kPictureRollArmed);
   w.ClickRollMaster();
   EXPECT_EQ(outputs, (std::vector<std::pair<int, bool>>{{0, true}}));
-  EXPECT_EQ(w.RollPictureNumber(), mainwindow::kPictureRollLit);
+  EXPECT_EQ(w.RollPictureNumber(), station::kPictureRollLit);
   EXPECT_TRUE(w.button_flash_timer().isActive());
   EXPECT_EQ(w.button_flash_timer().interval(), 500);
   QFile log(console->station().activity_log().CurrentFilePath());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_TRUE(log.readAll().contains("Manual pulse to master."));
   QTest::qWait(600);
-  EXPECT_EQ(w.RollPictureNumber(), mainwindow::kPictureRoll);
+  EXPECT_EQ(w.RollPictureNumber(), station::kPictureRoll);
   EXPECT_FALSE(w.button_flash_timer().isActive());
 
   // Disarmed: the button takes no click; armed again after a second click.
   w.ClickRollCheck();
-  EXPECT_EQ(w.RollCheckPictureNumber(), mainwindow::kPictureRollDisarmed);
+  EXPECT_EQ(w.RollCheckPictureNumber(), station::kPictureRollDisarmed);
   EXPECT_FALSE(w.Label(QStringLiteral("imgRoll"))->isEnabled());
   w.ClickRollMaster();
   EXPECT_EQ(outputs.size(), 2u);  // the 250 ms "off" of the first pulse only
   w.ClickRollCheck();
-  EXPECT_EQ(w.RollCheckPictureNumber(), mainwindow::kPictureRollArmed);
+  EXPECT_EQ(w.RollCheckPictureNumber(), station::kPictureRollArmed);
   EXPECT_TRUE(w.Label(QStringLiteral("lblRoll"))->isEnabled());
 
   // The search button opens the search window once one is registered, and flashes.
   console->station().registry().RegisterWindow(
-      {mainwindow::form::kSearch, 1, true, [](int) { return new FakeWindow(1); }});
+      {station::form::kSearch, 1, true, [](int) { return new FakeWindow(1); }});
   w.ClickSearch();
-  EXPECT_EQ(w.SearchPictureNumber(), mainwindow::kPictureSearchPressed);
+  EXPECT_EQ(w.SearchPictureNumber(), station::kPictureSearchPressed);
   EXPECT_TRUE(w.button_flash_timer().isActive());
   QTest::qWait(600);
-  EXPECT_EQ(w.SearchPictureNumber(), mainwindow::kPictureSearch);
+  EXPECT_EQ(w.SearchPictureNumber(), station::kPictureSearch);
 }
 
 TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
@@ -370,11 +370,11 @@ TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
   ASSERT_TRUE(console->Start());
   MainWindow& w = console->main_window();
   w.show();
-  mainwindow::AreaRegistry& registry = console->station().registry();
+  station::AreaRegistry& registry = console->station().registry();
   registry.RegisterWindow(
-      {mainwindow::form::kServer, 8, true, [](int slot) { return new FakeWindow(slot); }});
+      {station::form::kServer, 8, true, [](int slot) { return new FakeWindow(slot); }});
   registry.RegisterWindow(
-      {mainwindow::form::kRundown, 4, true, [](int slot) { return new FakeWindow(slot); }});
+      {station::form::kRundown, 4, true, [](int slot) { return new FakeWindow(slot); }});
   EXPECT_TRUE(w.ToolbarButton(1)->isEnabled());
   EXPECT_TRUE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
   for (int i = 0; i < 5; ++i) w.ClickToolbar(1);
@@ -386,7 +386,7 @@ TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
   QTest::qWait(10);
   EXPECT_EQ(console->station().tables().ServerWindowOpen[3], 0);
   w.Action(QStringLiteral("menuViewZyrk"))->trigger();
-  QObject* reopened = registry.Instance(mainwindow::form::kServer, 3);
+  QObject* reopened = registry.Instance(station::form::kServer, 3);
   ASSERT_NE(reopened, nullptr);
   EXPECT_EQ(reopened->property("Tag").toString(), QStringLiteral("3"));
   for (int i = 0; i < 4; ++i) w.ClickToolbar(1);  // 6, 7, 8, then nothing
@@ -395,7 +395,7 @@ TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
   // A maximised rundown window goes to normal size before another one shows.
   w.ClickToolbar(11);
   auto* first = qobject_cast<QMdiSubWindow*>(
-      qobject_cast<QWidget*>(registry.Instance(mainwindow::form::kRundown, 1))->parentWidget());
+      qobject_cast<QWidget*>(registry.Instance(station::form::kRundown, 1))->parentWidget());
   first->showMaximized();
   w.ClickToolbar(12);
   EXPECT_FALSE(first->isMaximized());
@@ -537,7 +537,7 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   // A server channel window opens from the toolbar inside the main window, in slot 1.
   w.ClickToolbar(1);
   auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
-      console->station().registry().Instance(mainwindow::form::kServer, 1));
+      console->station().registry().Instance(station::form::kServer, 1));
   ASSERT_NE(server_window, nullptr);
   EXPECT_EQ(server_window->property("Tag").toString(), QStringLiteral("1"));
   EXPECT_TRUE(w.mdi_area()->subWindowList().contains(
@@ -593,7 +593,7 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
   ASSERT_EQ(console->station().users().logged_in_user, 2);
 
   // Playlist 1's window, then File > Open Playlist (off line: nothing is offered to cue).
-  ASSERT_NE(w.OpenWindow(mainwindow::form::kRundown, 1), nullptr);
+  ASSERT_NE(w.OpenWindow(station::form::kRundown, 1), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return console->station().tables().FocusedPlaylist == 1; }));
   w.Action(QStringLiteral("menuFileOpen"))->trigger();
   QFileDialog* dialog = nullptr;
@@ -614,7 +614,7 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
 
   sim.ClearReceived();
   auto* window = qobject_cast<rundown::ui::RundownWindow*>(
-      console->station().registry().Instance(mainwindow::form::kRundown, 1));
+      console->station().registry().Instance(station::form::kRundown, 1));
   ASSERT_NE(window, nullptr);
   QLabel* on_line = nullptr;
   for (QLabel* label : window->findChildren<QLabel*>()) {
@@ -668,7 +668,7 @@ TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
   other.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
   other.start(program, {QStringLiteral("--data"), dir_.path()});
   ASSERT_TRUE(other.waitForStarted(5000));
-  QLockFile probe(dir_.filePath(QString::fromUtf16(mainwindow::kInstanceLockFileName)));
+  QLockFile probe(dir_.filePath(QString::fromUtf16(station::kInstanceLockFileName)));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         qint64 pid = 0;
@@ -688,7 +688,7 @@ TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
   EXPECT_TRUE(QFile::exists(probe.fileName()));
   // The console's lock takes the crashed copy's file over (the dead process lets go of it a
   // moment after it is reaped), and the console starts.
-  mainwindow::SingleInstanceLock takeover(dir_.path());
+  station::SingleInstanceLock takeover(dir_.path());
   EXPECT_TRUE(QTest::qWaitFor([&] { return takeover.TryLock(); }, 3000));
   takeover.Release();
   auto console = Make();
@@ -716,7 +716,7 @@ class NewsroomFilesConsoleTest : public ConsoleTest {
     users.logged_in_user = 2;
     Playlist().Label = QStringLiteral("Play List 1");
     console->station().tables().FocusedPlaylist = 1;
-    console->main_window().OpenWindow(mainwindow::form::kRundown, 1);
+    console->main_window().OpenWindow(station::form::kRundown, 1);
     rundowns = rundown::ui::FindRundownWindowsArea(console->station().parts());
     ASSERT_NE(rundowns, nullptr);
     ASSERT_NE(rundowns->Window(1), nullptr);
@@ -754,7 +754,7 @@ class NewsroomFilesConsoleTest : public ConsoleTest {
     Window().Service();
   }
   QDialog* OpenPicker() {
-    return qobject_cast<QDialog*>(console->main_window().OpenWindow(mainwindow::form::kNewsStar));
+    return qobject_cast<QDialog*>(console->main_window().OpenWindow(station::form::kNewsStar));
   }
 
   platform::ManualClock clock;
@@ -852,7 +852,7 @@ TEST_F(NewsroomFilesConsoleTest, ALinkedFileRewrittenReachesTheRowsThroughTheHal
   const QString path = WriteFile(QStringLiteral("news.txt"), "CLIPA\r\nCLIPB\r\n", 100);
   const auto& import = console->station().registry().hooks.import_news_link_file;
   ASSERT_TRUE(import);
-  const mainwindow::NewsFileImportResult result = import(1, path);
+  const station::NewsFileImportResult result = import(1, path);
   EXPECT_TRUE(result.read);
   EXPECT_EQ(result.source_name, path);
   EXPECT_EQ(Rows(), "CLIPA,CLIPB");

@@ -30,7 +30,7 @@
 #include "console/windows/list_windows_area.h"
 #include "console/windows/ui/fast_cue_pad_widget.h"
 #include "console/windows/ui/segment_window_widget.h"
-#include "console/windows/ui/segment_windows_station.h"
+#include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/loopback_peer.h"
@@ -63,7 +63,7 @@ class SegmentConsoleTest : public ::testing::Test {
         [](const testing_peers::Datagram& d) { return d.data.left(6) + "\x10\x01"; });
     StationOptions options;
     options.data_root = dir_.path();
-    options.ports = mainwindow::PortPlan::FreePorts();
+    options.ports = station::PortPlan::FreePorts();
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
@@ -84,15 +84,15 @@ class SegmentConsoleTest : public ::testing::Test {
 
   mainwindow::MainWindow& main_window() { return console_->main_window(); }
   serverlink::ServerLink& link() { return console_->station().link(); }
-  mainwindow::AreaRegistry& registry() { return console_->station().registry(); }
+  station::AreaRegistry& registry() { return console_->station().registry(); }
 
   SegmentWindowWidget* Segment(int slot) {
     return qobject_cast<SegmentWindowWidget*>(
-        registry().Instance(mainwindow::form::kSegment, slot));
+        registry().Instance(station::form::kSegment, slot));
   }
   windows::ServerWindowWidget* Server(int slot) {
     return qobject_cast<windows::ServerWindowWidget*>(
-        registry().Instance(mainwindow::form::kServer, slot));
+        registry().Instance(station::form::kServer, slot));
   }
 
   // The clock moves in steps of 10 ms; the windows' timers and the console's loop run at each.
@@ -231,7 +231,7 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
   w.Action(QStringLiteral("menuViewSeg"))->trigger();
   server->logic().PressMenuKey(6);
   Run(260);
-  EXPECT_EQ(registry().Instance(mainwindow::form::kSegment, 9), nullptr);
+  EXPECT_EQ(registry().Instance(station::form::kSegment, 9), nullptr);
   for (int slot = 3; slot <= 8; ++slot) EXPECT_EQ(Segment(slot)->logic().Channel(), 1);
 
   // Closing with unsaved rows asks once; No closes, and the number opens again on channel 1.

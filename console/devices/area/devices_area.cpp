@@ -3,13 +3,11 @@
 #include "console/devices/vtr_menu.h"
 #include "console/foundation/activity_log.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/startup_steps.h"
-#include "console/mainwindow/station_parts.h"
-#include "console/rundown/rundown_operator_log.h"
-#include "console/rundown/rundown_store.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/startup_steps.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
@@ -22,10 +20,10 @@ class DevicesArea::LinkPort : public GpiChannelLink {
  public:
   LinkPort(serverlink::ServerLink& link, DevicesArea& area) : link_(link), area_(area) {}
   bool ChannelOnline(int channel) const override {
-    return channel >= 1 && channel <= kGpiChannelCount && link_.Link(channel).Online != 0;
+    return channel >= 1 && channel <= station::kGpiChannelCount && link_.Link(channel).Online != 0;
   }
   const serverlink::ChannelStatusRecord& ChannelStatus(int channel) const override {
-    return link_.Status()[channel >= 1 && channel <= kGpiChannelCount ? channel : 0];
+    return link_.Status()[channel >= 1 && channel <= station::kGpiChannelCount ? channel : 0];
   }
   void SendChannelCommand(int channel, QByteArrayView command, int tag, bool urgent) override {
     link_.SendChannelCommand(channel, command, tag, urgent);
@@ -62,25 +60,33 @@ class DevicesArea::RundownPort : public GpiRundown {
     return area_.panel_current_row ? area_.panel_current_row(p, panel) : -1;
   }
   bool RowTallyRoll(int p, int row) const override {
-    const rundown::RundownEvent* event = area_.parts_.rundowns.Find(p, row);
-    return event != nullptr && event->TallyRoll != 0;
+    return area_.parts_.row_tally_roll && area_.parts_.row_tally_roll(p, row);
   }
   void TakeChannelRouterSource(int channel) override {
     if (area_.take_channel_router_source) area_.take_channel_router_source(channel);
   }
   void WriteRundownLog(int playlist, int channel, const QString& message) override {
-    area_.parts_.rundown_log.WriteRundownLog(playlist, channel, message);
+    if (area_.parts_.write_rundown_log) area_.parts_.write_rundown_log(playlist, channel, message);
   }
 
  private:
-  static bool Valid(int p) { return p >= 1 && p <= kGpiPlaylistCount; }
+  static bool Valid(int p) { return p >= 1 && p <= station::kGpiPlaylistCount; }
   DevicesArea& area_;
 };
 
-DevicesAreaParts DevicesAreaParts::From(mainwindow::StationParts& parts) {
-  return DevicesAreaParts{parts.settings, parts.clock,       parts.data_root, parts.activity_log,
-                          parts.tables,   parts.registry,    parts.bindings,  parts.link,
-                          parts.rundowns, parts.rundown_log, parts.dialogs};
+DevicesAreaParts DevicesAreaParts::From(station::StationParts& parts) {
+  // The rundown's part stays unset: the composition adds it.
+  return DevicesAreaParts{parts.settings,
+                          parts.clock,
+                          parts.data_root,
+                          parts.activity_log,
+                          parts.tables,
+                          parts.registry,
+                          parts.bindings,
+                          parts.link,
+                          parts.dialogs,
+                          {},
+                          {}};
 }
 
 DevicesArea::DevicesArea(DevicesAreaParts parts, std::unique_ptr<platform::GpioBoard> board,
@@ -113,19 +119,18 @@ DevicesArea::~DevicesArea() = default;
 void DevicesArea::Log(const QString& line) { parts_.activity_log.Write(line); }
 
 void DevicesArea::Register() {
-  namespace op = mainwindow::op;
-  mainwindow::AreaRegistry& registry = parts_.registry;
+  namespace op = station::op;
+  station::AreaRegistry& registry = parts_.registry;
   registry.SetStartupOperation(op::kBuildModbusCrcTable,
-                               [this](mainwindow::StartupContext&) { BuildModbusCrcTable(); });
-  registry.SetStartupOperation(op::kBindDeviceServerSockets, [this](mainwindow::StartupContext& c) {
-    BindDeviceServerSockets(c);
-  });
+                               [this](station::StartupContext&) { BuildModbusCrcTable(); });
+  registry.SetStartupOperation(op::kBindDeviceServerSockets,
+                               [this](station::StartupContext& c) { BindDeviceServerSockets(c); });
   registry.SetStartupOperation(op::kOpenGpiBoard,
-                               [this](mainwindow::StartupContext&) { OpenGpiBoard(); });
+                               [this](station::StartupContext&) { OpenGpiBoard(); });
   registry.SetStartupOperation(op::kLoadRouterNameLists,
-                               [this](mainwindow::StartupContext&) { LoadRouterNameLists(); });
+                               [this](station::StartupContext&) { LoadRouterNameLists(); });
   registry.SetStartupOperation(op::kOpenModbusPort,
-                               [this](mainwindow::StartupContext&) { OpenModbusPort(); });
+                               [this](station::StartupContext&) { OpenModbusPort(); });
 
   registry.AddTimer(kDevicePumpTimer, 1, /*running_at_load=*/true, [this] { DevicePumpTick(); });
   if (QTimer* pump = registry.Timer(kDevicePumpTimer)) pump->setTimerType(Qt::PreciseTimer);
@@ -139,7 +144,7 @@ void DevicesArea::Register() {
 
 void DevicesArea::BuildModbusCrcTable() { gpi_devices_->BuildModbusCrcTable(); }
 
-void DevicesArea::BindDeviceServerSockets(mainwindow::StartupContext& context) {
+void DevicesArea::BindDeviceServerSockets(station::StartupContext& context) {
   // A console that allows more copies of itself binds none of its per-card sockets.
   if (context.allow_multiple_apps) return;
   udp_transport_ = std::make_unique<UdpDeviceTransport>(context.card_addresses,
@@ -181,10 +186,10 @@ void DevicesArea::OpenModbusPort() {
     return;
   }
   if (result.failure_text.isEmpty()) return;
-  mainwindow::MessageSpec box;
+  station::MessageSpec box;
   box.title = QStringLiteral("Warning!");
   box.text = result.failure_text;
-  box.icon = mainwindow::BoxIcon::kWarning;
+  box.icon = station::BoxIcon::kWarning;
   parts_.dialogs.ShowMessage(box);
 }
 
@@ -193,7 +198,7 @@ void DevicesArea::HandleVtrMenuButton(int button, int window) {
 }
 
 void DevicesArea::SetGpiInputFromCheckBox(int input, bool active) {
-  if (input < 1 || input > kGpiInputCount) return;
+  if (input < 1 || input > station::kGpiInputCount) return;
   gpi_tables_.GpiInputFlags[static_cast<size_t>(input)] = active;
   HandleGpiInputs();
 }
@@ -203,7 +208,7 @@ void DevicesArea::HandleGpiInputs() {
 }
 
 bool DevicesArea::ChannelTally(int channel) const {
-  return channel >= 1 && channel <= kGpiChannelCount &&
+  return channel >= 1 && channel <= station::kGpiChannelCount &&
          gpi_tables_.ChannelTally[static_cast<size_t>(channel)];
 }
 

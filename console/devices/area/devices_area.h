@@ -21,10 +21,10 @@
 #include "console/devices/device_timers.h"
 #include "console/devices/gpi_devices.h"
 #include "console/devices/gpi_inputs.h"
-#include "console/devices/router_names/router_name_list.h"
 #include "console/devices/udp_device_transport.h"
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
+#include "console/foundation/router_names/router_name_list.h"
 #include "platform/gpio.h"
 
 namespace foundation {
@@ -39,17 +39,13 @@ namespace serverlink {
 class ServerLink;
 struct WindowBindings;
 }  // namespace serverlink
-namespace rundown {
-class RundownStore;
-class RundownOperatorLog;
-}  // namespace rundown
-namespace mainwindow {
+namespace station {
 struct ProgramTables;
 class AreaRegistry;
 class OperatorDialogs;
 struct StationParts;
 struct StartupContext;
-}  // namespace mainwindow
+}  // namespace station
 
 namespace devices {
 
@@ -66,15 +62,19 @@ struct DevicesAreaParts {
   const platform::Clock& clock;
   const platform::DataRoot& data_root;
   foundation::ActivityLog& activity_log;
-  mainwindow::ProgramTables& tables;
-  mainwindow::AreaRegistry& registry;
+  station::ProgramTables& tables;
+  station::AreaRegistry& registry;
   serverlink::WindowBindings& bindings;
   serverlink::ServerLink& link;
-  rundown::RundownStore& rundowns;
-  rundown::RundownOperatorLog& rundown_log;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
+  // The rundown rows and the rundown log as the GPI actions read and write them. The
+  // composition joins them to the rundown area; unset, no row rolls on tally and nothing is
+  // logged.
+  std::function<bool(int playlist, int row)> row_tally_roll;
+  std::function<void(int playlist, int channel, const QString& message)> write_rundown_log;
 
-  static DevicesAreaParts From(mainwindow::StationParts& parts);
+  // Everything but the rundown's part, which the composition adds.
+  static DevicesAreaParts From(station::StationParts& parts);
 };
 
 class DevicesArea : public QObject {
@@ -89,7 +89,7 @@ class DevicesArea : public QObject {
 
   // The start-up operations (also reachable through the registry by name).
   void BuildModbusCrcTable();
-  void BindDeviceServerSockets(mainwindow::StartupContext& context);
+  void BindDeviceServerSockets(station::StartupContext& context);
   void OpenGpiBoard();
   void LoadRouterNameLists();
   void OpenModbusPort();
@@ -99,7 +99,7 @@ class DevicesArea : public QObject {
   VtrWindowTables& vtr_windows() { return vtr_windows_; }
   VtrStatusTable& vtrs() { return vtrs_; }
   router_names::RouterNameLists& router_lists() { return *router_lists_; }
-  GpiTables& gpi() { return gpi_tables_; }
+  station::GpiTables& gpi() { return gpi_tables_; }
   GpiDevices& gpi_devices() { return *gpi_devices_; }
   UdpDeviceTransport* udp_transport() { return udp_transport_.get(); }
 
@@ -183,7 +183,7 @@ class DevicesArea : public QObject {
   VtrStatusTable vtrs_;
   std::unique_ptr<DeviceServerLink> device_link_;
   std::unique_ptr<router_names::RouterNameLists> router_lists_;
-  GpiTables gpi_tables_;
+  station::GpiTables gpi_tables_;
   std::unique_ptr<LinkPort> link_port_;
   std::unique_ptr<RundownPort> rundown_port_;
   std::unique_ptr<GpiDevices> gpi_devices_;

@@ -10,10 +10,10 @@
 #include "console/devices/nine_pin.h"
 #include "console/foundation/activity_log.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/startup_steps.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/rundown/rundown_live_view.h"
 #include "console/rundown/rundown_operator_log.h"
 #include "console/rundown/rundown_store.h"
@@ -23,33 +23,21 @@
 #include "platform/paths.h"
 #include "testing/device_server_peer.h"
 #include "testing/loopback_peer.h"
+#include "testing/station/station_fixture.h"
 
 namespace devices {
 namespace {
 
+using testing_peers::NoLiveView;
 using testing_peers::WaitUntil;
 
-class NoLiveView : public rundown::RundownLiveView {
+class RecordingDialogs : public station::OperatorDialogs {
  public:
-  int PanelChannel(int, int) const override { return 0; }
-  QString ChannelRemaining(int) const override { return {}; }
-  QString PlaylistTrt(int) const override { return {}; }
-  bool ChannelTally(int) const override { return false; }
-  bool LoopArmed(int) const override { return false; }
-  int EventDialogPlaylist() const override { return 0; }
-  QString PlaylistFileName(int) const override { return {}; }
-  QString LoadedId(int) const override { return {}; }
-  QString LoadedLongId(int) const override { return {}; }
-  bool LongIdMode() const override { return false; }
-};
-
-class RecordingDialogs : public mainwindow::OperatorDialogs {
- public:
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)>) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)>) override {
     shown.push_back(desc);
   }
-  std::vector<mainwindow::MessageSpec> shown;
+  std::vector<station::MessageSpec> shown;
 };
 
 class RecordingServerTransport : public serverlink::ServerTransport {
@@ -71,7 +59,14 @@ class DevicesAreaTest : public ::testing::Test {
         link_(settings_, clock_, server_transport_, bindings_),
         rundown_log_(root_, clock_, settings_, live_),
         area_({settings_, clock_, root_, activity_log_, tables_, registry_, bindings_, link_,
-               rundowns_, rundown_log_, dialogs_}) {
+               dialogs_,
+               [this](int playlist, int row) {
+                 const rundown::RundownEvent* event = rundowns_.Find(playlist, row);
+                 return event != nullptr && event->TallyRoll != 0;
+               },
+               [this](int playlist, int channel, const QString& message) {
+                 rundown_log_.WriteRundownLog(playlist, channel, message);
+               }}) {
     area_.Register();
     area_.SetVtrViews(&views_);
   }
@@ -90,8 +85,8 @@ class DevicesAreaTest : public ::testing::Test {
   platform::ManualClock clock_;
   foundation::SettingsStore settings_;
   foundation::ActivityLog activity_log_;
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_;
   serverlink::WindowBindings bindings_;
   RecordingServerTransport server_transport_;
   serverlink::ServerLink link_;
@@ -115,12 +110,12 @@ TEST_F(DevicesAreaTest, StartUpOperationsRunAtTheirPlaces) {
   settings_.VedEvuvoSettings.ComPort = 4;
   settings_.SerialPortDevices[4] = dir_.filePath(QStringLiteral("ttyMissing"));
 
-  mainwindow::StartupContext context;
-  context.ports = mainwindow::PortPlan::FreePorts();
+  station::StartupContext context;
+  context.ports = station::PortPlan::FreePorts();
   context.card_addresses = {QString(), QStringLiteral("127.0.0.1"), QString(),
                             QStringLiteral("192.0.2.77"), QString()};
   QStringList ran;
-  mainwindow::RunStartupSequence(registry_, context, [&](int, const QString& name, bool reg) {
+  station::RunStartupSequence(registry_, context, [&](int, const QString& name, bool reg) {
     if (reg) ran << name;
   });
 
@@ -144,7 +139,7 @@ TEST_F(DevicesAreaTest, StartUpOperationsRunAtTheirPlaces) {
   EXPECT_TRUE(ActivityLogText().contains(QStringLiteral("RT-IN2.LST: line 2 damaged")));
 
   // Multiple copies allowed: no device-server sockets at all.
-  mainwindow::StartupContext multiple;
+  station::StartupContext multiple;
   multiple.allow_multiple_apps = true;
   multiple.card_addresses = context.card_addresses;
   area_.BindDeviceServerSockets(multiple);
@@ -196,8 +191,8 @@ TEST_F(DevicesAreaTest, VtrStatusAndTimeFlowThroughTheDeviceTimer) {
   vtr.IpAddress = QStringLiteral("127.0.0.1");
   vtr.Port = QString::number(server.port());
   vtr.Number = 3;
-  mainwindow::StartupContext context;
-  context.ports = mainwindow::PortPlan::FreePorts();
+  station::StartupContext context;
+  context.ports = station::PortPlan::FreePorts();
   context.card_addresses[1] = QStringLiteral("127.0.0.1");
   area_.BindDeviceServerSockets(context);
   area_.vtr_windows().VtrWindowVtr[6] = 2;

@@ -1,22 +1,22 @@
 #include "console/devices/area/station_wiring.h"
 
 #include "console/devices/area/devices_area.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/station_parts.h"
 
 namespace devices {
 namespace {
 const QString kAreaObjectName = QStringLiteral("DevicesArea");
 }
 
-DevicesArea* RegisterWithStation(mainwindow::StationParts& parts) {
+DevicesArea* RegisterWithStation(station::StationParts& parts, DevicesAreaParts area_parts) {
   if (DevicesArea* existing = FindDevicesArea(parts)) return existing;
-  auto* area = new DevicesArea(DevicesAreaParts::From(parts), {}, &parts.registry);
+  auto* area = new DevicesArea(std::move(area_parts), {}, &parts.registry);
   area->setObjectName(kAreaObjectName);
   area->Register();
   return area;
 }
 
-DevicesArea* FindDevicesArea(mainwindow::StationParts& parts) {
+DevicesArea* FindDevicesArea(station::StationParts& parts) {
   return parts.registry.findChild<DevicesArea*>(kAreaObjectName, Qt::FindDirectChildrenOnly);
 }
 

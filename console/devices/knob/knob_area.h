@@ -26,7 +26,7 @@ class KnobArea : public QObject {
   struct Parts {
     foundation::SettingsStore& settings;
     const platform::Clock& clock;
-    mainwindow::ProgramTables& tables;
+    station::ProgramTables& tables;
     serverlink::ServerLink& link;
     serverlink::WindowBindings& bindings;
     const VtrStatusTable& vtrs;

@@ -20,7 +20,7 @@ struct SettingsStore;
 namespace platform {
 class Clock;
 }
-namespace mainwindow {
+namespace station {
 struct ProgramTables;
 }
 namespace serverlink {
@@ -81,7 +81,7 @@ struct KnobTimers {
 struct KnobContext {
   foundation::SettingsStore& settings;
   const platform::Clock& clock;
-  mainwindow::ProgramTables& tables;
+  station::ProgramTables& tables;
   KnobState& state;
   // The channels' status, time and partners (read); the knob's commands go through `commands`.
   serverlink::ServerLink& link;

@@ -5,7 +5,7 @@
 #include "console/devices/vtr_status.h"
 #include "console/foundation/program_version.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
 

@@ -10,7 +10,7 @@
 #include "console/devices/knob/knob_link_commands.h"
 #include "console/devices/knob/knob_test_support.h"
 #include "console/devices/udp_device_transport.h"
-#include "console/mainwindow/knob_port.h"
+#include "console/foundation/station/knob_port.h"
 #include "console/serverlink/sim_channel_test_support.h"
 #include "testing/knob_panel_peer.h"
 #include "testing/pty_pair.h"
@@ -43,8 +43,8 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
     settings_.SerialPortDevices[3] = pty_.end_a();
     settings_.SearchKnobAuto = true;
     settings_.TBarEnabled = true;
-    mainwindow::SetChannelStartingValues(tables_);
-    mainwindow::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
+    station::SetChannelStartingValues(tables_);
+    station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
 
     QString error;
     ASSERT_TRUE(device_transport_.Bind(&error)) << error.toStdString();
@@ -67,7 +67,7 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
   // Opens the knob port as the start-up does, for the panel (type 0) or the jog knob (type 1).
   void OpenPort(bool jlc) {
     settings_.SearchKnobType = jlc;
-    const mainwindow::KnobPort::OpenResult opened = knob_port_.Open(settings_);
+    const station::KnobPort::OpenResult opened = knob_port_.Open(settings_);
     ASSERT_TRUE(opened.opened) << opened.failure_text.toStdString();
     // The poll timers are driven by the test.
     knob_port_.jlc_poll_timer().stop();
@@ -103,7 +103,7 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
 
   testing_peers::PtyPair pty_;
   std::unique_ptr<KnobPanelPeer> peer_;
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   VtrStatusTable vtrs_;
   VtrWindowTables vtr_windows_;
   NoVtrViews vtr_views_;
@@ -111,7 +111,7 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
   UdpDeviceTransport device_transport_{{QString(), QStringLiteral("127.0.0.1"), {}, {}, {}}, 0};
   DeviceServerLink device_link_{settings_,    clock_, device_transport_,
                                 vtr_windows_, vtrs_,  vtr_views_};
-  mainwindow::KnobPort knob_port_;
+  station::KnobPort knob_port_;
   RecordingKnobViews knob_views_;
   LinkKnobCommands commands_{link_, device_link_};
   SerialKnobInput input_{knob_port_.port()};

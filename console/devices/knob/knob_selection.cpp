@@ -1,9 +1,9 @@
 #include "console/devices/knob/knob_selection.h"
 
 #include "console/devices/device_server_link.h"
-#include "console/devices/router_take.h"
+#include "console/foundation/router_names/router_take.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/channel_views.h"
 
 namespace devices {
@@ -74,8 +74,8 @@ void KnobSelection::FollowOnRouter(int kind, int device) {
   if (input <= 0) return;
   c_.commands.SendDeviceServerCommand(
       kDeviceTypeRouter, router,
-      BuildRouterTakeText(kAllRouterLevels, input, follow.DestinationOutput, name,
-                          follow.DestinationName),
+      router_names::BuildRouterTakeText(router_names::kAllRouterLevels, input,
+                                        follow.DestinationOutput, name, follow.DestinationName),
       0);
 }
 

@@ -19,7 +19,7 @@
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/recording_views_test_support.h"
 #include "console/serverlink/server_link.h"
@@ -258,8 +258,8 @@ class KnobTest : public ::testing::Test {
     }
     for (int r = 1; r <= 8; ++r)
       settings_.RouterSettings[r].Label = QStringLiteral("RTR %1").arg(r);
-    mainwindow::SetChannelStartingValues(tables_);
-    mainwindow::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
+    station::SetChannelStartingValues(tables_);
+    station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
     KnobServices services;
     services.write_port = [this](const QByteArray& frame) { written_ << KnobHex(frame); };
     services.operator_privilege = [this] {
@@ -320,7 +320,7 @@ class KnobTest : public ::testing::Test {
 
   foundation::SettingsStore settings_;
   platform::ManualClock clock_;
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   serverlink::WindowBindings bindings_;
   NullServerTransport transport_;
   serverlink::ServerLink link_;

@@ -5,7 +5,7 @@
 #include "console/devices/nine_pin.h"
 #include "console/devices/vtr_views.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"

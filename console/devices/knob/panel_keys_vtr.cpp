@@ -8,7 +8,7 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 
 namespace devices {
 namespace {

@@ -7,8 +7,8 @@
 #include "console/foundation/activity_log.h"
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/privilege.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/server_link.h"
 
@@ -20,14 +20,14 @@ const QString kKnobAreaObjectName = QStringLiteral("KnobArea");
 // Owns what the knob area is built on, and the area itself.
 class StationKnob : public QObject {
  public:
-  StationKnob(mainwindow::StationParts& parts, DevicesArea& devices,
+  StationKnob(station::StationParts& parts, DevicesArea& devices,
               serverlink::ChannelViewSink& views, serverlink::BankMarks& bank_marks)
       : QObject(&parts.registry),
         port_(parts.knob_port),
         commands_(parts.link, devices.device_link()),
         input_(parts.knob_port.port()) {
     setObjectName(QStringLiteral("StationKnob"));
-    mainwindow::KnobPort& port = parts.knob_port;
+    station::KnobPort& port = parts.knob_port;
     KnobServices services;
     services.write_port = [&port](const QByteArray& frame) {
       if (port.IsOpen()) port.port().write(frame);
@@ -56,13 +56,13 @@ class StationKnob : public QObject {
     port.show_idle_banner = [this] { area_->ShowKnobIdleBanner(); };
     area_->readers().set_dnf_interval = [&port](int ms) { port.dnf_poll_timer().setInterval(ms); };
     // The panel reader starts idle whenever the port opens again.
-    connect(&port, &mainwindow::KnobPort::StateChanged, this, [this, &port](bool) {
+    connect(&port, &station::KnobPort::StateChanged, this, [this, &port](bool) {
       port.dnf_poll_timer().setInterval(area_->readers().DnfIntervalMs());
     });
 
     devices.clear_panel_flash = [this] { area_->ClearPanelFlash(); };
 
-    mainwindow::AreaHooks& hooks = parts.registry.hooks;
+    station::AreaHooks& hooks = parts.registry.hooks;
     hooks.main_window_activated = [this, before = hooks.main_window_activated] {
       area_->selection().MainWindowActivated();
       if (before) before();
@@ -82,7 +82,7 @@ class StationKnob : public QObject {
   }
 
  private:
-  mainwindow::KnobPort& port_;
+  station::KnobPort& port_;
   LinkKnobCommands commands_;
   SerialKnobInput input_;
   KnobArea* area_ = nullptr;
@@ -91,17 +91,16 @@ class StationKnob : public QObject {
 
 }  // namespace
 
-KnobArea* RegisterKnobWithStation(mainwindow::StationParts& parts,
-                                  serverlink::ChannelViewSink& views,
+KnobArea* RegisterKnobWithStation(station::StationParts& parts, serverlink::ChannelViewSink& views,
                                   serverlink::BankMarks& bank_marks) {
   if (KnobArea* existing = FindKnobArea(parts)) return existing;
-  DevicesArea* devices = RegisterWithStation(parts);
+  DevicesArea* devices = FindDevicesArea(parts);
   if (devices == nullptr) return nullptr;
   new StationKnob(parts, *devices, views, bank_marks);
   return FindKnobArea(parts);
 }
 
-KnobArea* FindKnobArea(mainwindow::StationParts& parts) {
+KnobArea* FindKnobArea(station::StationParts& parts) {
   return parts.registry.findChild<KnobArea*>(kKnobAreaObjectName, Qt::FindDirectChildrenOnly);
 }
 

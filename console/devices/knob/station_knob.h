@@ -8,7 +8,7 @@
 // ShowKnobIdleBanner), the main window's activation hooks (the selection is kept while another
 // application is active), and the device area's clear_panel_flash (timeFlashButton).
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 namespace serverlink {
@@ -22,14 +22,14 @@ class KnobArea;
 
 // `views` is the view sink the windows are reached through (the main window's); `bank_marks` is
 // the server link area's (ServerLinkAreaWiring::bank_marks). Returns the area (owned by
-// parts.registry); a second call returns the first area.
-KnobArea* RegisterKnobWithStation(mainwindow::StationParts& parts,
-                                  serverlink::ChannelViewSink& views,
+// parts.registry), or nullptr while the device area is not registered; a second call returns the
+// first area.
+KnobArea* RegisterKnobWithStation(station::StationParts& parts, serverlink::ChannelViewSink& views,
                                   serverlink::BankMarks& bank_marks);
 
 // The knob area registered with these parts; nullptr before RegisterKnobWithStation. Windows
 // use it to select the knob's device, show the idle banner, queue frames and set their part of
 // KnobArea::windows().
-KnobArea* FindKnobArea(mainwindow::StationParts& parts);
+KnobArea* FindKnobArea(station::StationParts& parts);
 
 }  // namespace devices

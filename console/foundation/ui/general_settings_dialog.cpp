@@ -19,9 +19,9 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/privilege.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/ui/timecode_edit.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/operator_dialogs.h"
 
 namespace foundation {
 namespace {
@@ -405,9 +405,9 @@ void GeneralSettingsDialog::ShowFont(int n) {
 
 void GeneralSettingsDialog::Warn(const QString& text, std::function<void()> then) {
   QPointer<GeneralSettingsDialog> self(this);
-  deps_.dialogs.ShowMessage({kWarningTitle, text, mainwindow::BoxIcon::kCritical,
-                             mainwindow::BoxButtons::kOk, mainwindow::BoxAnswer::kOk},
-                            [self, then = std::move(then)](mainwindow::BoxAnswer) {
+  deps_.dialogs.ShowMessage({kWarningTitle, text, station::BoxIcon::kCritical,
+                             station::BoxButtons::kOk, station::BoxAnswer::kOk},
+                            [self, then = std::move(then)](station::BoxAnswer) {
                               if (self && then) then();
                             });
 }
@@ -437,11 +437,11 @@ void GeneralSettingsDialog::ApplyAndSave() {
     return;
   }
   QPointer<GeneralSettingsDialog> self(this);
-  deps_.dialogs.ShowMessage({kWarningTitle, kUnicodeQuestionText, mainwindow::BoxIcon::kCritical,
-                             mainwindow::BoxButtons::kYesNo, mainwindow::BoxAnswer::kNo},
-                            [self, form](mainwindow::BoxAnswer answer) {
+  deps_.dialogs.ShowMessage({kWarningTitle, kUnicodeQuestionText, station::BoxIcon::kCritical,
+                             station::BoxButtons::kYesNo, station::BoxAnswer::kNo},
+                            [self, form](station::BoxAnswer answer) {
                               if (!self) return;
-                              if (answer != mainwindow::BoxAnswer::kYes) {
+                              if (answer != station::BoxAnswer::kYes) {
                                 SetPair(self->chkUnicodeOn, self->chkUnicodeOff, false);
                                 return;
                               }
@@ -457,7 +457,7 @@ void GeneralSettingsDialog::StoreAndSave(const GeneralSettingsForm& form) {
   if (deps_.set_knob_menu_enabled) deps_.set_knob_menu_enabled(settings.SearchKnobType);
   // Reopening stops the poll timer of the other knob type, and both when the knob is off, so
   // one parser reads the port.
-  const mainwindow::KnobPort::OpenResult knob = deps_.knob_port.Open(settings);
+  const station::KnobPort::OpenResult knob = deps_.knob_port.Open(settings);
   if (!knob.failure_text.isEmpty()) {
     // The port switched the knob off in memory; a further Apply stores it so.
     chkSEARCH->setChecked(false);

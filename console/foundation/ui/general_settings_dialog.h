@@ -17,10 +17,10 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 
-namespace mainwindow {
+namespace station {
 class KnobPort;
 class OperatorDialogs;
-}  // namespace mainwindow
+}  // namespace station
 
 namespace foundation {
 
@@ -30,8 +30,8 @@ class TimecodeEdit;
 struct GeneralSettingsDeps {
   SettingsStore& settings;
   QString settings_file_path;
-  mainwindow::KnobPort& knob_port;
-  mainwindow::OperatorDialogs& dialogs;
+  station::KnobPort& knob_port;
+  station::OperatorDialogs& dialogs;
   // The one current text of the console's time-code boxes.
   QString& timecode_entry_text;
   // Whether the server has reported IDs longer than 8 characters (LongIdMode).

@@ -13,20 +13,20 @@
 #include <QTimer>
 
 #include "console/foundation/privilege.h"
+#include "console/foundation/station/knob_port.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/ui/timecode_edit.h"
-#include "console/mainwindow/knob_port.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "testing/pty_pair.h"
 
 namespace foundation {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 // Message boxes that wait for the test's answer.
-class FakeDialogs : public mainwindow::OperatorDialogs {
+class FakeDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& desc,
+  void ShowMessage(const station::MessageSpec& desc,
                    std::function<void(BoxAnswer)> continuation) override {
     shown.push_back(desc);
     pending = std::move(continuation);
@@ -40,7 +40,7 @@ class FakeDialogs : public mainwindow::OperatorDialogs {
     return true;
   }
   QString LastText() const { return shown.empty() ? QString() : shown.back().text; }
-  std::vector<mainwindow::MessageSpec> shown;
+  std::vector<station::MessageSpec> shown;
   std::function<void(BoxAnswer)> pending;
 };
 
@@ -114,7 +114,7 @@ class GeneralSettingsTest : public ::testing::Test {
   SettingsStore settings_;
   UserTable users_;
   RecordingMessages messages_;
-  mainwindow::KnobPort knob_port_;
+  station::KnobPort knob_port_;
   FakeDialogs dialogs_;
   QString timecode_text_;
   bool long_id_mode_ = false;
@@ -216,7 +216,7 @@ TEST_F(GeneralSettingsTest, UnicodeSwitchesAskAndRefuseAsTheServerAllows) {
     for (const auto& desc : dialogs_.shown) {
       shown << desc.text;
       EXPECT_EQ(desc.title, QStringLiteral("Warning!"));
-      EXPECT_EQ(desc.icon, mainwindow::BoxIcon::kCritical);
+      EXPECT_EQ(desc.icon, station::BoxIcon::kCritical);
     }
     EXPECT_EQ(shown, c.messages) << c.what;
     EXPECT_EQ(settings_.UnicodeMode, c.stored ? !c.unicode_before : c.unicode_before) << c.what;

@@ -17,12 +17,12 @@
 #include "console/foundation/gpo_pulse.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/main_texts.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/ui/set_nic_window.h"
 #include "console/foundation/ui/user_management_dialog.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/main_texts.h"
-#include "console/mainwindow/startup_steps.h"
 #include "platform/paths.h"
 
 namespace mainwindow {
@@ -55,94 +55,95 @@ const ToolbarEntry kToolbar[] = {
 QString ToolbarForm(int index) {
   switch (index) {
     case 0:
-      return form::kPreview;
+      return station::form::kPreview;
     case 1:
-      return form::kServer;
+      return station::form::kServer;
     case 2:
-      return form::kSegment;
+      return station::form::kSegment;
     case 3:
-      return form::kVtr;
+      return station::form::kVtr;
     case 4:
-      return form::kDigitise;
+      return station::form::kDigitise;
     case 5:
-      return form::kRouter;
+      return station::form::kRouter;
     case 6:
-      return form::kFastMark;
+      return station::form::kFastMark;
     case 7:
-      return form::kCatalogue;
+      return station::form::kCatalogue;
     case 9:
-      return form::kLogin;
+      return station::form::kLogin;
     case 11:
     case 12:
     case 13:
     case 14:
-      return form::kRundown;
+      return station::form::kRundown;
     case 15:
-      return form::kMediaList;
+      return station::form::kMediaList;
     case 16:
-      return form::kPackageBuilder;
+      return station::form::kPackageBuilder;
     case 17:
-      return form::kShotBox;
+      return station::form::kShotBox;
     case 18:
-      return form::kReplay;
+      return station::form::kReplay;
     default:
       return {};
   }
 }
 
-QMessageBox::Icon BoxIconOf(BoxIcon icon) {
+QMessageBox::Icon BoxIconOf(station::BoxIcon icon) {
   switch (icon) {
-    case BoxIcon::kWarning:
+    case station::BoxIcon::kWarning:
       return QMessageBox::Warning;
-    case BoxIcon::kCritical:
+    case station::BoxIcon::kCritical:
       return QMessageBox::Critical;
-    case BoxIcon::kQuestion:
+    case station::BoxIcon::kQuestion:
       return QMessageBox::Question;
-    case BoxIcon::kInformation:
+    case station::BoxIcon::kInformation:
       return QMessageBox::Information;
-    case BoxIcon::kNone:
+    case station::BoxIcon::kNone:
       break;
   }
   return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButton ButtonOf(BoxAnswer answer) {
+QMessageBox::StandardButton ButtonOf(station::BoxAnswer answer) {
   switch (answer) {
-    case BoxAnswer::kYes:
+    case station::BoxAnswer::kYes:
       return QMessageBox::Yes;
-    case BoxAnswer::kNo:
+    case station::BoxAnswer::kNo:
       return QMessageBox::No;
-    case BoxAnswer::kRetry:
+    case station::BoxAnswer::kRetry:
       return QMessageBox::Retry;
-    case BoxAnswer::kCancel:
+    case station::BoxAnswer::kCancel:
       return QMessageBox::Cancel;
-    case BoxAnswer::kOk:
+    case station::BoxAnswer::kOk:
       break;
   }
   return QMessageBox::Ok;
 }
 
-BoxAnswer AnswerOf(QMessageBox::StandardButton button, BoxButtons buttons) {
+station::BoxAnswer AnswerOf(QMessageBox::StandardButton button, station::BoxButtons buttons) {
   switch (button) {
     case QMessageBox::Yes:
-      return BoxAnswer::kYes;
+      return station::BoxAnswer::kYes;
     case QMessageBox::No:
-      return BoxAnswer::kNo;
+      return station::BoxAnswer::kNo;
     case QMessageBox::Retry:
-      return BoxAnswer::kRetry;
+      return station::BoxAnswer::kRetry;
     case QMessageBox::Cancel:
-      return BoxAnswer::kCancel;
+      return station::BoxAnswer::kCancel;
     case QMessageBox::Ok:
-      return BoxAnswer::kOk;
+      return station::BoxAnswer::kOk;
     default:
       break;
   }
   // Closed without a button: the box's escape answer.
-  if (buttons == BoxButtons::kYesNo) return BoxAnswer::kNo;
-  if (buttons == BoxButtons::kYesNoCancel || buttons == BoxButtons::kRetryCancel) {
-    return BoxAnswer::kCancel;
+  if (buttons == station::BoxButtons::kYesNo) return station::BoxAnswer::kNo;
+  if (buttons == station::BoxButtons::kYesNoCancel ||
+      buttons == station::BoxButtons::kRetryCancel) {
+    return station::BoxAnswer::kCancel;
   }
-  return BoxAnswer::kOk;
+  return station::BoxAnswer::kOk;
 }
 
 bool AnyUser(const foundation::UserTable& users) {
@@ -213,15 +214,15 @@ void MainWindow::BuildMenus() {
   QMenu* view = AddMenu(nullptr, QStringLiteral("menuView"), QStringLiteral("&View"));
   AddAction(view, QStringLiteral("menuViewFastMark"), -1, QStringLiteral("Fast Mark Tool"));
   QMenu* playlists = AddMenu(view, QStringLiteral("menuViewKMQX"), QStringLiteral("Playlist"));
-  for (int p = 1; p <= kPlaylistCount; ++p) {
+  for (int p = 1; p <= station::kPlaylistCount; ++p) {
     AddAction(playlists, QStringLiteral("menuViewKMQXList"), p,
               QStringLiteral("Playlist %1").arg(p));
   }
   const std::pair<const char*, QString> views[] = {
-      {"menuViewRS", form::kHdSpace},       {"menuViewOA", form::kOverallServer},
-      {"menuViewOAVTR", form::kOverallVtr}, {"menuViewRTR", form::kRouter},
-      {"menuViewZyrk", form::kServer},      {"menuViewSeg", form::kSegment},
-      {"menuViewVTR", form::kVtr},          {"menuViewDig", form::kDigitise}};
+      {"menuViewRS", station::form::kHdSpace},       {"menuViewOA", station::form::kOverallServer},
+      {"menuViewOAVTR", station::form::kOverallVtr}, {"menuViewRTR", station::form::kRouter},
+      {"menuViewZyrk", station::form::kServer},      {"menuViewSeg", station::form::kSegment},
+      {"menuViewVTR", station::form::kVtr},          {"menuViewDig", station::form::kDigitise}};
   const QString view_captions[] = {"Remaining Space", "Overall Zyrk View",  "Overall VTR View",
                                    "Router View",     "Zyrk View",          "Zyrk Segmenting View",
                                    "VTR View",        "VTR Digitizing View"};
@@ -230,7 +231,7 @@ void MainWindow::BuildMenus() {
     AddAction(view, QLatin1String(name), -1, view_captions[k++]);
     view_forms_.insert(QLatin1String(name), target);
   }
-  view_forms_.insert(QStringLiteral("menuViewFastMark"), form::kFastMark);
+  view_forms_.insert(QStringLiteral("menuViewFastMark"), station::form::kFastMark);
 
   // Settings: hidden until an administrator logs in.
   QMenu* settings = AddMenu(nullptr, QStringLiteral("menuSettings"), QStringLiteral("&Settings"));
@@ -252,12 +253,13 @@ void MainWindow::BuildMenus() {
       {"menuSetZyrk", "Server Settings"},
       {"menuSetVTR", "VTR Settings"},
       {"menuSetUsers", "User Management"}};
-  const QString setting_forms[] = {form::kSetFastSubClip, form::kSetGen,    form::kSetGpi,
-                                   form::kSetVedEvuvo,    form::kSetNic,    form::kSetZumar,
-                                   form::kSetMos,         form::kSetMulti,  form::kSetGrids,
-                                   form::kSetPlaylist,    form::kSetReplay, form::kSetRouter,
-                                   form::kSetKnob,        form::kSetFilter, form::kSetServer,
-                                   form::kSetVtr,         form::kSetUsers};
+  const QString setting_forms[] = {
+      station::form::kSetFastSubClip, station::form::kSetGen,    station::form::kSetGpi,
+      station::form::kSetVedEvuvo,    station::form::kSetNic,    station::form::kSetZumar,
+      station::form::kSetMos,         station::form::kSetMulti,  station::form::kSetGrids,
+      station::form::kSetPlaylist,    station::form::kSetReplay, station::form::kSetRouter,
+      station::form::kSetKnob,        station::form::kSetFilter, station::form::kSetServer,
+      station::form::kSetVtr,         station::form::kSetUsers};
   k = 0;
   for (const auto& [name, caption] : setting_entries) {
     AddAction(settings, QLatin1String(name), -1, QLatin1String(caption));
@@ -356,23 +358,23 @@ void MainWindow::BuildMenus() {
     connect(actions_.value(it.key()), &QAction::triggered, this,
             [this, target] { OpenWindow(target); });
   }
-  for (int p = 1; p <= kPlaylistCount; ++p) {
+  for (int p = 1; p <= station::kPlaylistCount; ++p) {
     connect(actions_.value(Key(QStringLiteral("menuViewKMQXList"), p)), &QAction::triggered, this,
-            [this, p] { OpenWindow(form::kRundown, p); });
+            [this, p] { OpenWindow(station::form::kRundown, p); });
   }
   for (auto it = settings_forms_.constBegin(); it != settings_forms_.constEnd(); ++it) {
     const QString target = it.value();
     connect(actions_.value(it.key()), &QAction::triggered, this,
             [this, target] { OpenSettingsDialog(target); });
   }
-  on("menuUserIn", [this] { OpenWindow(form::kLogin); });
+  on("menuUserIn", [this] { OpenWindow(station::form::kLogin); });
   on("menuUserOut", [this] { Logout(); });
   on("menuHelpAbout", [this] {
     if (parts_ == nullptr) return;
-    OpenWindowAs(parts_->settings.HarnowEnabled ? form::kAbout2 : form::kAbout, 0,
+    OpenWindowAs(parts_->settings.HarnowEnabled ? station::form::kAbout2 : station::form::kAbout, 0,
                  BringUp::kNoFocus);
   });
-  on("menHelpSK", [this] { OpenWindow(form::kShortcutHelp); });
+  on("menHelpSK", [this] { OpenWindow(station::form::kShortcutHelp); });
 }
 
 void MainWindow::BuildToolbar() {
@@ -383,12 +385,13 @@ void MainWindow::BuildToolbar() {
   addToolBar(Qt::TopToolBarArea, bar);
   picture1_ = bar;
   for (const ToolbarEntry& entry : kToolbar) {
-    pictures_.Register(picture_list::kToolbar, entry.index,
-                       PictureLists::LabelledPicture(QLatin1String(entry.label), entry.face));
+    pictures_.Register(
+        station::picture_list::kToolbar, entry.index,
+        station::PictureLists::LabelledPicture(QLatin1String(entry.label), entry.face));
     auto* button = new QToolButton(bar);
     button->setObjectName(Key(QStringLiteral("cmdTB"), entry.index));
-    button->setIcon(QIcon(pictures_.Picture(picture_list::kToolbar, entry.index)));
-    button->setToolTip(ToolbarTip(entry.index, false));
+    button->setIcon(QIcon(pictures_.Picture(station::picture_list::kToolbar, entry.index)));
+    button->setToolTip(station::ToolbarTip(entry.index, false));
     button->setAutoRaise(true);
     bar->addWidget(button);
     toolbar_.insert(entry.index, button);
@@ -428,9 +431,9 @@ void MainWindow::BuildToolbar() {
     l->installEventFilter(this);
     l->setCursor(Qt::PointingHandCursor);
   }
-  SetButtonPicture(img_roll, kPictureRoll);
-  SetButtonPicture(img_check, kPictureRollArmed);
-  SetButtonPicture(img_google, kPictureSearch);
+  SetButtonPicture(img_roll, station::kPictureRoll);
+  SetButtonPicture(img_check, station::kPictureRollArmed);
+  SetButtonPicture(img_google, station::kPictureSearch);
   for (QLabel* l : {img_roll, lbl_roll, img_check, img_google, lbl_google}) l->setVisible(false);
   row->addStretch();
   bar->addWidget(holder);
@@ -438,7 +441,7 @@ void MainWindow::BuildToolbar() {
 
 void MainWindow::SetButtonPicture(QLabel* label, int number) {
   if (label == nullptr) return;
-  label->setPixmap(pictures_.Picture(picture_list::kButtons, number));
+  label->setPixmap(pictures_.Picture(station::picture_list::kButtons, number));
   label->setProperty("picture", number);
 }
 
@@ -454,15 +457,15 @@ QLabel* MainWindow::Label(const QString& name, int index) const {
   return labels_.value(Key(name, index), nullptr);
 }
 
-void MainWindow::Attach(StationParts& parts, Commands commands) {
+void MainWindow::Attach(station::StationParts& parts, Commands commands) {
   parts_ = &parts;
   commands_ = std::move(commands);
-  connect(&parts.registry, &AreaRegistry::RegistryChanged, this, [this] {
+  connect(&parts.registry, &station::AreaRegistry::RegistryChanged, this, [this] {
     RefreshEnabledEntries();
     // Commands other areas add to the File menu stand above Exit.
     QMenu* file = menus_.value(QStringLiteral("menuFile"));
     QAction* exit = actions_.value(QStringLiteral("menuFileExit"));
-    for (const MenuCommand& command : parts_->registry.menu_commands()) {
+    for (const station::MenuCommand& command : parts_->registry.menu_commands()) {
       if (command.menu != QStringLiteral("menuFile") || actions_.contains(command.object_name)) {
         continue;
       }
@@ -481,9 +484,9 @@ void MainWindow::Attach(StationParts& parts, Commands commands) {
 }
 
 void MainWindow::RegisterOwnWindows() {
-  StationParts& parts = *parts_;
+  station::StationParts& parts = *parts_;
   parts.registry.RegisterWindow(
-      {form::kLogin, 1, false, [this](int) -> QObject* {
+      {station::form::kLogin, 1, false, [this](int) -> QObject* {
          if (!AnyUser(parts_->users)) {
            // No users yet: the first administrator comes before any login.
            login_after_first_admin_ = true;
@@ -501,7 +504,7 @@ void MainWindow::RegisterOwnWindows() {
          connect(login, &foundation::LoginWindow::LoggedOut, this, &MainWindow::Logout);
          return login;
        }});
-  parts.registry.RegisterWindow({form::kSetUsers, 1, false, [this](int) -> QObject* {
+  parts.registry.RegisterWindow({station::form::kSetUsers, 1, false, [this](int) -> QObject* {
                                    auto* dialog = foundation::UserManagementDialog::Open(
                                        parts_->users, parts_->users_file_path, parts_->hasher,
                                        parts_->settings.UnicodeMode, *this, this);
@@ -511,7 +514,7 @@ void MainWindow::RegisterOwnWindows() {
                                    }
                                    return dialog;
                                  }});
-  parts.registry.RegisterWindow({form::kSetNic, 1, false, [this](int) -> QObject* {
+  parts.registry.RegisterWindow({station::form::kSetNic, 1, false, [this](int) -> QObject* {
                                    auto* nic = new foundation::SetNicWindow(
                                        parts_->settings, parts_->settings_file_path, *this, this);
                                    nic->setWindowFlag(Qt::Window);
@@ -520,35 +523,36 @@ void MainWindow::RegisterOwnWindows() {
 }
 
 void MainWindow::RegisterStartupOperations() {
-  AreaRegistry& registry = parts_->registry;
+  station::AreaRegistry& registry = parts_->registry;
   auto set = [&registry](const QString& name, std::function<void()> f) {
-    registry.SetStartupOperation(name, [f = std::move(f)](StartupContext&) { f(); });
+    registry.SetStartupOperation(name, [f = std::move(f)](station::StartupContext&) { f(); });
   };
-  set(op::kApplyPlaylistLabels, [this] {
-    for (int p = 1; p <= kPlaylistCount; ++p) {
+  set(station::op::kApplyPlaylistLabels, [this] {
+    for (int p = 1; p <= station::kPlaylistCount; ++p) {
       const QString label = parts_->settings.PlaylistSettings[static_cast<size_t>(p)].Label;
       Action(QStringLiteral("menuViewKMQXList"), p)->setText(label);
       ToolbarButton(10 + p)->setToolTip(label);
     }
   });
-  set(op::kSetUserLabelCaptions, [this] {
-    Label(QStringLiteral("lblUSER"), 0)->setText(StringTableText(561));
-    Label(QStringLiteral("lblPRIV"), 0)->setText(StringTableText(562));
+  set(station::op::kSetUserLabelCaptions, [this] {
+    Label(QStringLiteral("lblUSER"), 0)->setText(station::StringTableText(561));
+    Label(QStringLiteral("lblPRIV"), 0)->setText(station::StringTableText(562));
   });
-  set(op::kLoadMenuCaptions, [this] {
-    for (const MenuCaption& caption : MenuCaptions(parts_->settings.HarnowEnabled)) {
+  set(station::op::kLoadMenuCaptions, [this] {
+    for (const station::MenuCaption& caption :
+         station::MenuCaptions(parts_->settings.HarnowEnabled)) {
       if (QAction* action = Action(caption.object_name, caption.index)) {
         action->setText(caption.text);
       }
       if (QMenu* menu = Menu(caption.object_name)) menu->setTitle(caption.text);
     }
   });
-  set(op::kSetToolbarTips, [this] {
+  set(station::op::kSetToolbarTips, [this] {
     for (int button : {1, 2, 3, 4, 5, 7, 9}) {
-      ToolbarButton(button)->setToolTip(ToolbarTip(button, true));
+      ToolbarButton(button)->setToolTip(station::ToolbarTip(button, true));
     }
   });
-  set(op::kCreateNewsLinkRundownEntries, [this] {
+  set(station::op::kCreateNewsLinkRundownEntries, [this] {
     QMenu* news = Menu(QStringLiteral("menuFileNewsLink"));
     for (int i = 1; i < kNewsLinkRundownEntries; ++i) {
       if (Action(QStringLiteral("menuFileNewsLinkRundown"), i) != nullptr) continue;
@@ -559,13 +563,13 @@ void MainWindow::RegisterStartupOperations() {
       });
     }
   });
-  set(op::kSetWindowCaption, [this] {
+  set(station::op::kSetWindowCaption, [this] {
     const QString banner = parts_->settings.BannerText.trimmed();
     setWindowTitle(banner.isEmpty() ? QStringLiteral(" Vortan Station") : banner);
   });
-  set(op::kApplyBackupMode, [this] {
+  set(station::op::kApplyBackupMode, [this] {
     if (!parts_->settings.BackupEnabled) return;
-    const MainCaption caption = MainWindowCaption(parts_->settings);
+    const station::MainCaption caption = station::MainWindowCaption(parts_->settings);
     for (QWidget* w : {static_cast<QWidget*>(this), picture1_}) {
       QPalette palette = w->palette();
       palette.setColor(QPalette::Window, Qt::red);
@@ -576,24 +580,24 @@ void MainWindow::RegisterStartupOperations() {
     setProperty("backupMode", true);
     setWindowTitle(caption.text);
   });
-  set(op::kSetUpRollMasterButtons, [this] {
+  set(station::op::kSetUpRollMasterButtons, [this] {
     const bool show = parts_->settings.ShowRollMaster;
     for (const char* name : {"imgRoll", "imgRollCheck", "lblRoll"}) {
       Label(QLatin1String(name))->setVisible(show);
     }
-    SetButtonPicture(Label(QStringLiteral("imgRoll")), kPictureRoll);
-    roll_picture_ = kPictureRoll;
+    SetButtonPicture(Label(QStringLiteral("imgRoll")), station::kPictureRoll);
+    roll_picture_ = station::kPictureRoll;
     if (show) {
-      SetButtonPicture(Label(QStringLiteral("imgRollCheck")), kPictureRollArmed);
-      roll_check_picture_ = kPictureRollArmed;
+      SetButtonPicture(Label(QStringLiteral("imgRollCheck")), station::kPictureRollArmed);
+      roll_check_picture_ = station::kPictureRollArmed;
       roll_enabled_ = true;
       Label(QStringLiteral("lblRoll"))->setEnabled(true);
       Label(QStringLiteral("imgRoll"))->setEnabled(true);
     }
-    SetButtonPicture(Label(QStringLiteral("imgGoogle")), kPictureSearch);
-    search_picture_ = kPictureSearch;
+    SetButtonPicture(Label(QStringLiteral("imgGoogle")), station::kPictureSearch);
+    search_picture_ = station::kPictureSearch;
   });
-  set(op::kSetFocusControlMarks, [this] {
+  set(station::op::kSetFocusControlMarks, [this] {
     const foundation::TestCenterSettings& t = parts_->settings.TestCenterSettings;
     Action(QStringLiteral("menuFCCue"))->setChecked(t.CueEnabled);
     Action(QStringLiteral("menuFCDD"))->setChecked(t.DdEnabled);
@@ -602,16 +606,17 @@ void MainWindow::RegisterStartupOperations() {
     parts_->tables.FocusDdEnabled = t.DdEnabled;
     parts_->tables.FocusPlayEnabled = t.PlayEnabled;
   });
-  set(op::kSetSearchMenuCaptions, [this] {
+  set(station::op::kSetSearchMenuCaptions, [this] {
     for (int i = 1; i <= 9; ++i) {
       Action(QStringLiteral("menuSBSearchItem"), i)
-          ->setText(SearchItemCaption(parts_->settings, i));
+          ->setText(station::SearchItemCaption(parts_->settings, i));
     }
   });
-  set(op::kLoadRouterIcons, [this] {
-    pictures_.LoadFolder(picture_list::kRouter, parts_->data_root.Map(QStringLiteral("\\ICONS\\")));
+  set(station::op::kLoadRouterIcons, [this] {
+    pictures_.LoadFolder(station::picture_list::kRouter,
+                         parts_->data_root.Map(QStringLiteral("\\ICONS\\")));
   });
-  set(op::kEnableKnobSettingsMenu,
+  set(station::op::kEnableKnobSettingsMenu,
       [this] { SetKnobSettingsMenuEnabled(parts_->settings.SearchKnobType); });
 }
 
@@ -622,8 +627,8 @@ void MainWindow::RefreshEnabledEntries() {
   for (auto it = view_forms_.constBegin(); it != view_forms_.constEnd(); ++it) {
     actions_.value(it.key())->setEnabled(has(it.value()));
   }
-  for (int p = 1; p <= kPlaylistCount; ++p) {
-    Action(QStringLiteral("menuViewKMQXList"), p)->setEnabled(has(form::kRundown));
+  for (int p = 1; p <= station::kPlaylistCount; ++p) {
+    Action(QStringLiteral("menuViewKMQXList"), p)->setEnabled(has(station::form::kRundown));
   }
   for (auto it = settings_forms_.constBegin(); it != settings_forms_.constEnd(); ++it) {
     bool enabled = has(it.value());
@@ -636,15 +641,16 @@ void MainWindow::RefreshEnabledEntries() {
     }
     actions_.value(it.key())->setEnabled(enabled);
   }
-  Action(QStringLiteral("menuUserIn"))->setEnabled(has(form::kLogin));
+  Action(QStringLiteral("menuUserIn"))->setEnabled(has(station::form::kLogin));
   Action(QStringLiteral("menuHelpAbout"))
-      ->setEnabled(parts_ != nullptr &&
-                   has(parts_->settings.HarnowEnabled ? form::kAbout2 : form::kAbout));
-  Action(QStringLiteral("menHelpSK"))->setEnabled(has(form::kShortcutHelp));
+      ->setEnabled(
+          parts_ != nullptr &&
+          has(parts_->settings.HarnowEnabled ? station::form::kAbout2 : station::form::kAbout));
+  Action(QStringLiteral("menHelpSK"))->setEnabled(has(station::form::kShortcutHelp));
   for (auto it = toolbar_.constBegin(); it != toolbar_.constEnd(); ++it) {
     it.value()->setEnabled(has(ToolbarForm(it.key())));
   }
-  const bool search = has(form::kSearch);
+  const bool search = has(station::form::kSearch);
   for (const char* name : {"imgGoogle", "lblGoogle"})
     Label(QLatin1String(name))->setEnabled(search);
 }
@@ -671,8 +677,9 @@ QWidget* MainWindow::Frame(QWidget* window) const {
 }
 
 QObject* MainWindow::OpenWindow(const QString& form, int slot) {
-  if (form == form::kMediaList) return OpenWindowAs(form, slot, BringUp::kKeepMinimised);
-  if (form == form::kPackageBuilder || form == form::kShotBox || form == form::kReplay) {
+  if (form == station::form::kMediaList) return OpenWindowAs(form, slot, BringUp::kKeepMinimised);
+  if (form == station::form::kPackageBuilder || form == station::form::kShotBox ||
+      form == station::form::kReplay) {
     return OpenWindowAs(form, slot, BringUp::kMaximiseIfMinimised);
   }
   return OpenWindowAs(form, slot, BringUp::kNormalIfMinimised);
@@ -680,16 +687,16 @@ QObject* MainWindow::OpenWindow(const QString& form, int slot) {
 
 QObject* MainWindow::OpenWindowAs(const QString& form, int slot, BringUp bring_up) {
   if (parts_ == nullptr) return nullptr;
-  AreaRegistry& registry = parts_->registry;
-  if (form == form::kRundown) {
+  station::AreaRegistry& registry = parts_->registry;
+  if (form == station::form::kRundown) {
     // Any maximised rundown window goes to normal size before another one shows.
-    for (int p = 1; p <= kPlaylistCount; ++p) {
+    for (int p = 1; p <= station::kPlaylistCount; ++p) {
       if (parts_->tables.PlaylistWindowOpen[static_cast<size_t>(p)] != -1) continue;
-      QWidget* frame = Frame(qobject_cast<QWidget*>(registry.Instance(form::kRundown, p)));
+      QWidget* frame = Frame(qobject_cast<QWidget*>(registry.Instance(station::form::kRundown, p)));
       if (frame != nullptr && frame->isMaximized()) frame->showNormal();
     }
   }
-  const OpenedWindow opened = registry.Open(form, slot);
+  const station::OpenedWindow opened = registry.Open(form, slot);
   auto* window = qobject_cast<QWidget*>(opened.window);
   if (window == nullptr) return opened.window;
   if (opened.created && registry.IsMdiChild(form)) {
@@ -720,13 +727,13 @@ void MainWindow::ClickToolbar(int index) {
   switch (index) {
     case 7:
       for (const char* name : {"imgGoogle", "lblGoogle"}) Label(QLatin1String(name))->show();
-      OpenWindow(form::kCatalogue);
+      OpenWindow(station::form::kCatalogue);
       return;
     case 11:
     case 12:
     case 13:
     case 14:
-      OpenWindow(form::kRundown, index - 10);
+      OpenWindow(station::form::kRundown, index - 10);
       return;
     case 15:
     case 16:
@@ -744,23 +751,23 @@ void MainWindow::ClickToolbar(int index) {
 }
 
 void MainWindow::ClickSearch() {
-  if (parts_ == nullptr || !parts_->registry.HasOpener(form::kSearch)) return;
-  OpenWindow(form::kSearch);
-  SetButtonPicture(Label(QStringLiteral("imgGoogle")), kPictureSearchPressed);
-  search_picture_ = kPictureSearchPressed;
+  if (parts_ == nullptr || !parts_->registry.HasOpener(station::form::kSearch)) return;
+  OpenWindow(station::form::kSearch);
+  SetButtonPicture(Label(QStringLiteral("imgGoogle")), station::kPictureSearchPressed);
+  search_picture_ = station::kPictureSearchPressed;
   time_but_flash_.start();
 }
 
 void MainWindow::ClickRollMaster() {
   if (parts_ == nullptr || !roll_enabled_ || !parts_->settings.ShowRollMaster) return;
   parts_->gpo.PulseGpo(0);
-  parts_->activity_log.Write(kManualPulseLine);
+  parts_->activity_log.Write(station::kManualPulseLine);
   LightRollMasterButton();
 }
 
 void MainWindow::ClickRollCheck() {
-  const bool armed = roll_check_picture_ == kPictureRollArmed;
-  roll_check_picture_ = armed ? kPictureRollDisarmed : kPictureRollArmed;
+  const bool armed = roll_check_picture_ == station::kPictureRollArmed;
+  roll_check_picture_ = armed ? station::kPictureRollDisarmed : station::kPictureRollArmed;
   SetButtonPicture(Label(QStringLiteral("imgRollCheck")), roll_check_picture_);
   roll_enabled_ = !armed;
   Label(QStringLiteral("lblRoll"))->setEnabled(roll_enabled_);
@@ -768,20 +775,20 @@ void MainWindow::ClickRollCheck() {
 }
 
 void MainWindow::LightRollMasterButton() {
-  SetButtonPicture(Label(QStringLiteral("imgRoll")), kPictureRollLit);
-  roll_picture_ = kPictureRollLit;
+  SetButtonPicture(Label(QStringLiteral("imgRoll")), station::kPictureRollLit);
+  roll_picture_ = station::kPictureRollLit;
   time_but_flash_.start();
 }
 
 void MainWindow::ButtonFlashTick() {
   time_but_flash_.stop();
-  if (roll_picture_ != kPictureRoll) {
-    SetButtonPicture(Label(QStringLiteral("imgRoll")), kPictureRoll);
-    roll_picture_ = kPictureRoll;
+  if (roll_picture_ != station::kPictureRoll) {
+    SetButtonPicture(Label(QStringLiteral("imgRoll")), station::kPictureRoll);
+    roll_picture_ = station::kPictureRoll;
   }
-  if (search_picture_ != kPictureSearch) {
-    SetButtonPicture(Label(QStringLiteral("imgGoogle")), kPictureSearch);
-    search_picture_ = kPictureSearch;
+  if (search_picture_ != station::kPictureSearch) {
+    SetButtonPicture(Label(QStringLiteral("imgGoogle")), station::kPictureSearch);
+    search_picture_ = station::kPictureSearch;
   }
 }
 
@@ -805,7 +812,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::UpdateFileMenu(int playlist) {
-  const bool rundown = playlist >= 1 && playlist <= kPlaylistCount;
+  const bool rundown = playlist >= 1 && playlist <= station::kPlaylistCount;
   for (const char* name :
        {"menuFileOpen", "menuFileSave", "menuFileAppend", "menuFileClear", "menuFileNewsLink"}) {
     Action(QLatin1String(name))->setVisible(rundown);
@@ -870,7 +877,7 @@ void MainWindow::AskFirstAdministrator() {
     if (!login_after_first_admin_) return;
     login_after_first_admin_ = false;
     // Opened once the dialog is gone, from the event loop.
-    QTimer::singleShot(0, this, [this] { OpenWindow(form::kLogin); });
+    QTimer::singleShot(0, this, [this] { OpenWindow(station::form::kLogin); });
   });
   dialog->open();
 }
@@ -902,7 +909,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || parts_ == nullptr) return;
-  const AreaHooks& hooks = parts_->registry.hooks;
+  const station::AreaHooks& hooks = parts_->registry.hooks;
   if (isActiveWindow()) {
     if (hooks.main_window_activated) hooks.main_window_activated();
   } else if (hooks.main_window_deactivated) {
@@ -910,44 +917,49 @@ void MainWindow::changeEvent(QEvent* event) {
   }
 }
 
-void MainWindow::ShowMessage(const MessageSpec& desc, std::function<void(BoxAnswer)> continuation) {
+void MainWindow::ShowMessage(const station::MessageSpec& desc,
+                             std::function<void(station::BoxAnswer)> continuation) {
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-  if (desc.buttons == BoxButtons::kYesNo) buttons = QMessageBox::Yes | QMessageBox::No;
-  if (desc.buttons == BoxButtons::kYesNoCancel) {
+  if (desc.buttons == station::BoxButtons::kYesNo) buttons = QMessageBox::Yes | QMessageBox::No;
+  if (desc.buttons == station::BoxButtons::kYesNoCancel) {
     buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   }
-  if (desc.buttons == BoxButtons::kRetryCancel) buttons = QMessageBox::Retry | QMessageBox::Cancel;
+  if (desc.buttons == station::BoxButtons::kRetryCancel)
+    buttons = QMessageBox::Retry | QMessageBox::Cancel;
   auto* box = new QMessageBox(BoxIconOf(desc.icon), desc.title, desc.text, buttons, this);
   box->setObjectName(QStringLiteral("OperatorMessage"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setDefaultButton(ButtonOf(desc.default_answer));
   // Escape takes a question back wherever the box offers Cancel, never answers No for it.
   if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) box->setEscapeButton(cancel);
-  const BoxButtons kind = desc.buttons;
-  connect(box, &QMessageBox::finished, this,
-          [box, kind, continuation = std::move(continuation)](int) {
-            const BoxAnswer answer = AnswerOf(box->standardButton(box->clickedButton()), kind);
-            if (continuation) continuation(answer);
-          });
+  const station::BoxButtons kind = desc.buttons;
+  connect(
+      box, &QMessageBox::finished, this, [box, kind, continuation = std::move(continuation)](int) {
+        const station::BoxAnswer answer = AnswerOf(box->standardButton(box->clickedButton()), kind);
+        if (continuation) continuation(answer);
+      });
   box->open();
 }
 
 void MainWindow::Ask(const QString& title, const QString& text, bool yes_no,
                      std::function<void(serverlink::OperatorPrompt::Answer)> continuation) {
   using PromptAnswer = serverlink::OperatorPrompt::Answer;
-  MessageSpec desc{title, text, yes_no ? BoxIcon::kQuestion : BoxIcon::kWarning,
-                   yes_no ? BoxButtons::kYesNo : BoxButtons::kOk,
-                   yes_no ? BoxAnswer::kNo : BoxAnswer::kOk};
-  ShowMessage(desc, [continuation = std::move(continuation)](BoxAnswer a) {
+  station::MessageSpec desc{title, text,
+                            yes_no ? station::BoxIcon::kQuestion : station::BoxIcon::kWarning,
+                            yes_no ? station::BoxButtons::kYesNo : station::BoxButtons::kOk,
+                            yes_no ? station::BoxAnswer::kNo : station::BoxAnswer::kOk};
+  ShowMessage(desc, [continuation = std::move(continuation)](station::BoxAnswer a) {
     if (!continuation) return;
-    continuation(a == BoxAnswer::kYes  ? PromptAnswer::kYes
-                 : a == BoxAnswer::kNo ? PromptAnswer::kNo
-                                       : PromptAnswer::kOk);
+    continuation(a == station::BoxAnswer::kYes  ? PromptAnswer::kYes
+                 : a == station::BoxAnswer::kNo ? PromptAnswer::kNo
+                                                : PromptAnswer::kOk);
   });
 }
 
 void MainWindow::ShowWarning(const QString& text, const QString& title) {
-  ShowMessage({title, text, BoxIcon::kWarning, BoxButtons::kOk, BoxAnswer::kOk}, {});
+  ShowMessage(
+      {title, text, station::BoxIcon::kWarning, station::BoxButtons::kOk, station::BoxAnswer::kOk},
+      {});
 }
 
 void MainWindow::AddViewSink(serverlink::ChannelViewSink* sink) {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "console/foundation/operator_messages.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/station_parts.h"
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/serverlink/channel_view_sink.h"
 
 class QAction;
@@ -49,9 +49,9 @@ enum class BringUp {
 class MainWindow : public QMainWindow,
                    public serverlink::ChannelViewSink,
                    public serverlink::OperatorPrompt,
-                   public OperatorDialogs,
+                   public station::OperatorDialogs,
                    public foundation::OperatorMessages,
-                   public MainWindowControl {
+                   public station::MainWindowControl {
   Q_OBJECT
  public:
   explicit MainWindow(QWidget* parent = nullptr);
@@ -75,12 +75,12 @@ class MainWindow : public QMainWindow,
 
   // Connects the window to the composed console: registers its start-up operations and the
   // openers of the windows it owns (login).
-  void Attach(StationParts& parts, Commands commands);
+  void Attach(station::StationParts& parts, Commands commands);
 
   QMdiArea* mdi_area() const { return mdi_area_; }
   // Failed logins are slowed and logged through this throttle (it outlives the window).
   void SetLoginThrottle(foundation::LoginThrottle* throttle) { login_throttle_ = throttle; }
-  PictureLists& pictures() { return pictures_; }
+  station::PictureLists& pictures() { return pictures_; }
 
   // A control by name, with its index for control arrays ("menuSORTSB", 8); nullptr if none.
   QAction* Action(const QString& name, int index = -1) const;
@@ -116,7 +116,8 @@ class MainWindow : public QMainWindow,
   void SetKnobSettingsMenuEnabled(bool enabled) override;
 
   // OperatorDialogs, OperatorPrompt, OperatorMessages: boxes that do not block.
-  void ShowMessage(const MessageSpec& desc, std::function<void(BoxAnswer)> continuation) override;
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)> continuation) override;
   void Ask(const QString& title, const QString& text, bool yes_no,
            std::function<void(serverlink::OperatorPrompt::Answer)> continuation) override;
   void ShowWarning(const QString& text, const QString& title) override;
@@ -185,11 +186,11 @@ class MainWindow : public QMainWindow,
     for (serverlink::ChannelViewSink* sink : sinks) f(*sink);
   }
 
-  StationParts* parts_ = nullptr;
+  station::StationParts* parts_ = nullptr;
   Commands commands_;
   QMdiArea* mdi_area_;
   QWidget* picture1_;  // the toolbar's picture box
-  PictureLists pictures_;
+  station::PictureLists pictures_;
   QHash<QString, QAction*> actions_;
   QHash<QString, QMenu*> menus_;
   QHash<QString, QLabel*> labels_;
@@ -199,9 +200,9 @@ class MainWindow : public QMainWindow,
   QHash<QString, QString> settings_forms_;
   QHash<QString, QString> view_forms_;
   QTimer time_but_flash_;
-  int roll_picture_ = kPictureRoll;
-  int roll_check_picture_ = kPictureRollArmed;
-  int search_picture_ = kPictureSearch;
+  int roll_picture_ = station::kPictureRoll;
+  int roll_check_picture_ = station::kPictureRollArmed;
+  int search_picture_ = station::kPictureSearch;
   bool roll_enabled_ = true;
   bool closing_for_good_ = false;
   bool exit_dialogue_running_ = false;

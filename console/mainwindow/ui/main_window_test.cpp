@@ -27,10 +27,11 @@ TEST(MainWindowTest, IsAnMdiFrameCaptionedVortanStation) {
 TEST(MainWindowTest, MessageBoxesAnswerThroughContinuations) {
   MainWindow window;
   window.show();
-  std::vector<BoxAnswer> answers;
-  window.ShowMessage({QStringLiteral("Unload iNews Monitors First."), QStringLiteral("text"),
-                      BoxIcon::kWarning, BoxButtons::kRetryCancel, BoxAnswer::kCancel},
-                     [&](BoxAnswer a) { answers.push_back(a); });
+  std::vector<station::BoxAnswer> answers;
+  window.ShowMessage(
+      {QStringLiteral("Unload iNews Monitors First."), QStringLiteral("text"),
+       station::BoxIcon::kWarning, station::BoxButtons::kRetryCancel, station::BoxAnswer::kCancel},
+      [&](station::BoxAnswer a) { answers.push_back(a); });
   EXPECT_TRUE(answers.empty());
   auto* box = window.findChild<QMessageBox*>(QStringLiteral("OperatorMessage"));
   ASSERT_NE(box, nullptr);
@@ -38,12 +39,13 @@ TEST(MainWindowTest, MessageBoxesAnswerThroughContinuations) {
   EXPECT_EQ(box->icon(), QMessageBox::Warning);
   box->button(QMessageBox::Retry)->click();
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0], BoxAnswer::kRetry);
+  EXPECT_EQ(answers[0], station::BoxAnswer::kRetry);
 
   window.Ask(QStringLiteral("Q"), QStringLiteral("Sure?"), true,
              [&](serverlink::OperatorPrompt::Answer a) {
-               answers.push_back(a == serverlink::OperatorPrompt::Answer::kNo ? BoxAnswer::kNo
-                                                                              : BoxAnswer::kYes);
+               answers.push_back(a == serverlink::OperatorPrompt::Answer::kNo
+                                     ? station::BoxAnswer::kNo
+                                     : station::BoxAnswer::kYes);
              });
   box = nullptr;
   for (QMessageBox* b : window.findChildren<QMessageBox*>(QStringLiteral("OperatorMessage"))) {
@@ -52,12 +54,13 @@ TEST(MainWindowTest, MessageBoxesAnswerThroughContinuations) {
   ASSERT_NE(box, nullptr);
   box->reject();
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_EQ(answers[1], BoxAnswer::kNo);
+  EXPECT_EQ(answers[1], station::BoxAnswer::kNo);
 
   // Where the box offers Cancel, Escape answers Cancel, not No.
-  window.ShowMessage({QStringLiteral("Save Playlist"), QStringLiteral("Save?"), BoxIcon::kWarning,
-                      BoxButtons::kYesNoCancel, BoxAnswer::kNo},
-                     [&](BoxAnswer a) { answers.push_back(a); });
+  window.ShowMessage(
+      {QStringLiteral("Save Playlist"), QStringLiteral("Save?"), station::BoxIcon::kWarning,
+       station::BoxButtons::kYesNoCancel, station::BoxAnswer::kNo},
+      [&](station::BoxAnswer a) { answers.push_back(a); });
   box = nullptr;
   for (QMessageBox* b : window.findChildren<QMessageBox*>(QStringLiteral("OperatorMessage"))) {
     if (b->isVisible()) box = b;
@@ -67,7 +70,7 @@ TEST(MainWindowTest, MessageBoxesAnswerThroughContinuations) {
   EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
   QTest::keyClick(box, Qt::Key_Escape);
   ASSERT_EQ(answers.size(), 3u);
-  EXPECT_EQ(answers[2], BoxAnswer::kCancel);
+  EXPECT_EQ(answers[2], station::BoxAnswer::kCancel);
 }
 
 // Channel-view writes reach every window that registered a sink, until it leaves.

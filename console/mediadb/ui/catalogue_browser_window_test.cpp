@@ -14,7 +14,7 @@
 namespace mediadb {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 using test_support::Hex8;
 using test_support::IdDialogRig;
 

@@ -6,14 +6,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
-#include <cmath>
 
 #include "console/foundation/settings_store.h"
 
 namespace mediadb {
-
-int Twips(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
-int ToTwips(int pixels) { return pixels * 15; }
 
 QFont SettingsFont(const foundation::SettingsStore& settings, int n, bool keep_size,
                    int designed_size) {
@@ -32,10 +28,6 @@ QWidget* MovingFrame(QWidget* widget) {
   if (widget == nullptr) return nullptr;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(widget->parentWidget())) return sub;
   return widget->window();
-}
-
-void PlaceTwips(QWidget* widget, int left, int top, int width, int height) {
-  widget->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
 }
 
 QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& text) {

@@ -12,15 +12,17 @@
 #include <QWidget>
 #include <functional>
 
+#include "console/foundation/station/ui/twips.h"
+
 namespace foundation {
 struct SettingsStore;
 }
 
 namespace mediadb {
 
-// Pixels of a size in twips (15 to a pixel at 96 dots an inch).
-int Twips(int twips);
-int ToTwips(int pixels);
+using station::PlaceTwips;
+using station::ToTwips;
+using station::Twips;
 
 // Font n of the settings (Font_Name_n, Font_Size_n, bold, italic); with `keep_size` the size is
 // left at `designed_size` points.
@@ -30,8 +32,6 @@ QFont SettingsFont(const foundation::SettingsStore& settings, int n, bool keep_s
 // The frame that moves and resizes the widget: its MDI sub-window, or its top-level window.
 QWidget* MovingFrame(QWidget* widget);
 
-// Places a control by its designed position and size in twips.
-void PlaceTwips(QWidget* widget, int left, int top, int width, int height);
 // A caption, and a sunken label that shows a value, named as the dialogs name them.
 QLabel* CaptionLabel(QWidget* parent, const char* name, const QString& text);
 QLabel* ValueLabel(QWidget* parent, const char* name, const QString& text = {});

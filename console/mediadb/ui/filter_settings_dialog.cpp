@@ -9,8 +9,8 @@
 
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/ui/text_key_filter.h"
-#include "console/mainwindow/operator_dialogs.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 
 namespace mediadb {
@@ -116,12 +116,12 @@ void FilterSettingsDialog::ApplyAndSave() {
   const FilterSettingsForm form = ReadForm();
   QPointer<FilterSettingsDialog> self(this);
   auto warn = [this, self](const QString& text) {
-    mainwindow::MessageSpec box;
+    station::MessageSpec box;
     box.title = QStringLiteral("Warning!");
     box.text = text;
-    box.icon = mainwindow::BoxIcon::kWarning;
+    box.icon = station::BoxIcon::kWarning;
     asking_ = true;
-    deps_.dialogs.ShowMessage(box, [self](mainwindow::BoxAnswer) {
+    deps_.dialogs.ShowMessage(box, [self](station::BoxAnswer) {
       if (self) self->asking_ = false;
     });
   };

@@ -20,7 +20,7 @@ struct SettingsStore;
 struct UserTable;
 class OperatorMessages;
 }  // namespace foundation
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 }
 
@@ -29,7 +29,7 @@ namespace mediadb {
 struct FilterSettingsDeps {
   foundation::SettingsStore& settings;
   const QString& settings_file_path;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   // Refreshes the open catalogue grids and the shot box.
   std::function<void()> refresh_views;
 };

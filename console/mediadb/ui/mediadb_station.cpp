@@ -9,13 +9,14 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/startup_steps.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
-#include "console/mainwindow/startup_steps.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_settings.h"
+#include "console/mediadb/catalogue_sort_menu.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_timers.h"
 #include "console/mediadb/catalogue_views.h"
@@ -28,7 +29,6 @@
 #include "console/mediadb/ui/load_id_dialog.h"
 #include "console/mediadb/ui/sub_clip_dialog.h"
 #include "console/mediadb/user_field_lists.h"
-#include "console/serverlink/area/catalogue_sort_menu.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
@@ -42,8 +42,8 @@ namespace mediadb {
 
 namespace {
 
-namespace form = mainwindow::form;
-namespace op = mainwindow::op;
+namespace form = station::form;
+namespace op = station::op;
 
 const QString kRefreshTimer = QStringLiteral("timeSB");
 const QString kViewUpdateTimer = QStringLiteral("timeArkUpdate");
@@ -51,7 +51,7 @@ const QString kViewUpdateTimer = QStringLiteral("timeArkUpdate");
 constexpr int kRefreshTimerIdleMs = 60000;
 
 // The main window's sort menu and the browser's status panel 2.
-class SortMenuView : public serverlink::CatalogueSortMenuView {
+class SortMenuView : public mediadb::CatalogueSortMenuView {
  public:
   SortMenuView(QObject* main_window, std::function<CatalogueBrowserWindow*()> browser)
       : main_window_(main_window), browser_(std::move(browser)) {}
@@ -80,7 +80,7 @@ class SortMenuView : public serverlink::CatalogueSortMenuView {
 
 class MediadbArea : public QObject {
  public:
-  MediadbArea(mainwindow::StationParts& parts, const serverlink::ServerLinkAreaWiring& link_area,
+  MediadbArea(station::StationParts& parts, const serverlink::ServerLinkAreaWiring& link_area,
               serverlink::IdFlows* flows)
       : QObject(&parts.registry),
         parts_(parts),
@@ -212,7 +212,7 @@ class MediadbArea : public QObject {
     };
     deps.apply_sort_menu = [this] { ApplySortMenu(); };
     deps.sort_text = [this] {
-      return serverlink::CatalogueSortText(views_.state().sort_field, parts_.settings);
+      return mediadb::CatalogueSortText(views_.state().sort_field, parts_.settings);
     };
     browser_ = new CatalogueBrowserWindow(std::move(deps));
     browser_->hide();
@@ -227,21 +227,21 @@ class MediadbArea : public QObject {
   }
 
   void ApplySortMenu() {
-    mainwindow::ProgramTables& t = parts_.tables;
+    station::ProgramTables& t = parts_.tables;
     t.CatalogueSortField = static_cast<std::int16_t>(views_.state().sort_field);
     t.CatalogueSortAscending = views_.state().ascending;
-    serverlink::ApplyCatalogueSortMenu(views_.state().sort_field, views_.state().ascending,
-                                       parts_.settings, sort_menu_);
+    mediadb::ApplyCatalogueSortMenu(views_.state().sort_field, views_.state().ascending,
+                                    parts_.settings, sort_menu_);
   }
 
   void RegisterStartup() {
-    mainwindow::AreaRegistry& r = parts_.registry;
+    station::AreaRegistry& r = parts_.registry;
     r.SetStartupOperation(op::kLoadCatalogueBrowser,
-                          [this](mainwindow::StartupContext&) { Browser(); });
-    r.SetStartupOperation(op::kCreateIdDialogLists, [this](mainwindow::StartupContext&) {
+                          [this](station::StartupContext&) { Browser(); });
+    r.SetStartupOperation(op::kCreateIdDialogLists, [this](station::StartupContext&) {
       user_fields_ = UserFieldValueLists();
     });
-    r.SetStartupOperation(op::kLoadUserFieldLists, [this](mainwindow::StartupContext&) {
+    r.SetStartupOperation(op::kLoadUserFieldLists, [this](station::StartupContext&) {
       for (int n = 1; n <= kUserFieldCount; ++n) {
         const QString name = parts_.settings.UserFieldTitleFiles[static_cast<size_t>(n)].trimmed();
         if (!name.isEmpty()) user_fields_.LoadUserFieldList(parts_.data_root.Map(name), n);
@@ -250,7 +250,7 @@ class MediadbArea : public QObject {
   }
 
   void RegisterWindows() {
-    mainwindow::AreaRegistry& r = parts_.registry;
+    station::AreaRegistry& r = parts_.registry;
     r.RegisterWindow(
         {form::kCatalogue, 1, /*mdi_child=*/true, [this](int) -> QObject* { return Browser(); }});
     r.RegisterWindow({form::kSetFilter, 1, /*mdi_child=*/false, [this](int) -> QObject* {
@@ -263,7 +263,7 @@ class MediadbArea : public QObject {
   }
 
   void RegisterTimers() {
-    mainwindow::AreaRegistry& r = parts_.registry;
+    station::AreaRegistry& r = parts_.registry;
     // Starting timeSB enables the refresh cycle; the registry's timer then stays running (the
     // console asks whether it runs) and the cycle keeps its due times on the clock.
     r.AddTimer(kRefreshTimer, 0, /*running_at_load=*/false, [this] {
@@ -287,7 +287,7 @@ class MediadbArea : public QObject {
     s.browser_title = [this](const QString& title) {
       if (browser_) browser_->SetTitle(title);
     };
-    const mainwindow::ProgramTables& t = parts_.tables;
+    const station::ProgramTables& t = parts_.tables;
     s.media_list_open = [&t] { return t.MediaListOpen == -1; };
     s.package_builder_open = [&t] { return t.PackageBuilderOpen == -1; };
     s.shot_box_open = [&t] { return t.ShotBoxOpen == -1; };
@@ -352,7 +352,7 @@ class MediadbArea : public QObject {
     }
   }
 
-  mainwindow::StationParts& parts_;
+  station::StationParts& parts_;
   serverlink::ChannelShortcutKeys* keys_;
   QWidget* main_window_;
   serverlink::IdFlowState own_flow_state_;
@@ -371,7 +371,7 @@ class MediadbArea : public QObject {
 
 }  // namespace
 
-MediadbWiring RegisterWithStation(mainwindow::StationParts& parts,
+MediadbWiring RegisterWithStation(station::StationParts& parts,
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   serverlink::IdFlows* flows) {
   auto* area = new MediadbArea(parts, link_area, flows);

@@ -8,7 +8,7 @@
 #include <QString>
 #include <functional>
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 namespace serverlink {
@@ -47,7 +47,7 @@ struct MediadbWiring {
 
 // `link_area` gives the channel keys and the dialog openers the area fills; `flows` the ID
 // flows' pending state (may be nullptr: the dialogs then keep a state of their own).
-MediadbWiring RegisterWithStation(mainwindow::StationParts& parts,
+MediadbWiring RegisterWithStation(station::StationParts& parts,
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   serverlink::IdFlows* flows);
 

@@ -8,7 +8,8 @@
 #include <QApplication>
 #include <QTest>
 
-#include "console/mainwindow/startup_steps.h"
+#include "console/app/wiring/composed_flows_test_support.h"
+#include "console/foundation/station/startup_steps.h"
 #include "console/mediadb/catalogue_timers.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
@@ -16,7 +17,6 @@
 #include "console/mediadb/user_field_lists.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/station_wiring.h"
-#include "console/serverlink/idflows/composed_flows_test_support.h"
 
 namespace mediadb {
 namespace {
@@ -32,7 +32,7 @@ class MediadbStationTest : public serverlink::ComposedFlowsTest {
     users_.logged_in_user = 1;
   }
   void RunStartup(const QString& name) {
-    mainwindow::StartupContext context;
+    station::StartupContext context;
     ASSERT_TRUE(registry_.RunStartupOperation(name, context)) << name.toStdString();
   }
 
@@ -46,16 +46,16 @@ TEST_F(MediadbStationTest, RegistersTheBrowserTheDialogsAndTheUserFieldLists) {
   list.write("NORTH\nSOUTH\n");
   list.close();
   settings_.UserFieldTitleFiles[2] = list.fileName();
-  RunStartup(mainwindow::op::kCreateIdDialogLists);
-  RunStartup(mainwindow::op::kLoadUserFieldLists);
+  RunStartup(station::op::kCreateIdDialogLists);
+  RunStartup(station::op::kLoadUserFieldLists);
   EXPECT_EQ(mediadb_.user_fields->OfferedValues(2),
             (QStringList{QStringLiteral("NORTH"), QStringLiteral("SOUTH")}));
 
-  RunStartup(mainwindow::op::kLoadCatalogueBrowser);
-  EXPECT_TRUE(registry_.HasOpener(mainwindow::form::kCatalogue));
-  EXPECT_TRUE(registry_.HasOpener(mainwindow::form::kSetFilter));
+  RunStartup(station::op::kLoadCatalogueBrowser);
+  EXPECT_TRUE(registry_.HasOpener(station::form::kCatalogue));
+  EXPECT_TRUE(registry_.HasOpener(station::form::kSetFilter));
   auto* browser =
-      qobject_cast<CatalogueBrowserWindow*>(registry_.Open(mainwindow::form::kCatalogue).window);
+      qobject_cast<CatalogueBrowserWindow*>(registry_.Open(station::form::kCatalogue).window);
   ASSERT_NE(browser, nullptr);
   EXPECT_FALSE(browser->isVisible());  // made at start-up, not shown
 
@@ -78,7 +78,7 @@ TEST_F(MediadbStationTest, RegistersTheBrowserTheDialogsAndTheUserFieldLists) {
 }
 
 TEST_F(MediadbStationTest, TimersRunTheRefreshCycleAndTheViewUpdate) {
-  RunStartup(mainwindow::op::kLoadCatalogueBrowser);
+  RunStartup(station::op::kLoadCatalogueBrowser);
   int refreshed = 0;
   mediadb_.views->seams().refresh_grid[3] = [&](bool) { ++refreshed; };
   tables_.PackageBuilderOpen = -1;

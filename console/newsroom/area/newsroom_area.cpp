@@ -1,10 +1,10 @@
 #include "console/newsroom/area/newsroom_area.h"
 
 #include "console/foundation/activity_log.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/startup_steps.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/startup_steps.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/reply_handlers.h"
 
 namespace newsroom {
@@ -13,7 +13,7 @@ namespace {
 const QString kAreaObjectName = QStringLiteral("NewsroomArea");
 }
 
-NewsroomAreaParts NewsroomAreaParts::From(mainwindow::StationParts& parts) {
+NewsroomAreaParts NewsroomAreaParts::From(station::StationParts& parts) {
   serverlink::ReplyHandlers& replies = parts.reply_handlers;
   return {parts.rundowns,
           parts.settings,
@@ -49,25 +49,25 @@ NewsroomArea::~NewsroomArea() {
 }
 
 void NewsroomArea::Register() {
-  mainwindow::AreaRegistry& registry = parts_.registry;
-  auto listen = [this](NewsSocketLink& sockets, quint16 port, mainwindow::StartupContext& c) {
+  station::AreaRegistry& registry = parts_.registry;
+  auto listen = [this](NewsSocketLink& sockets, quint16 port, station::StartupContext& c) {
     if (c.allow_multiple_apps) return;
     sockets.SetPort(port);
     if (!sockets.Listen(c.card_addresses)) c.network_problem = true;
   };
-  registry.SetStartupOperation(mainwindow::op::kListenINews,
-                               [this, listen](mainwindow::StartupContext& c) {
+  registry.SetStartupOperation(station::op::kListenINews,
+                               [this, listen](station::StartupContext& c) {
                                  listen(links_->INewsSide().Sockets(), c.ports.inews, c);
                                });
-  registry.SetStartupOperation(mainwindow::op::kListenKtrx,
-                               [this, listen](mainwindow::StartupContext& c) {
+  registry.SetStartupOperation(station::op::kListenKtrx,
+                               [this, listen](station::StartupContext& c) {
                                  listen(links_->KtrxSide().Sockets(), c.ports.ktrx, c);
                                });
   // The stores and the registration countdown start in their start-up state with the links.
   for (const QString& name :
-       {mainwindow::op::kResetMosRegisterCountdown, mainwindow::op::kCreateINewsLineups,
-        mainwindow::op::kCreateKtrxRundowns, mainwindow::op::kCreateMosRunningOrders}) {
-    registry.SetStartupOperation(name, [](mainwindow::StartupContext&) {});
+       {station::op::kResetMosRegisterCountdown, station::op::kCreateINewsLineups,
+        station::op::kCreateKtrxRundowns, station::op::kCreateMosRunningOrders}) {
+    registry.SetStartupOperation(name, [](station::StartupContext&) {});
   }
   registry.SetNewsroomExitChecks({[this] { return links_->INewsSide().ConnectedLineupNames(); },
                                   [this] { links_->SendINewsCloseNotices(); },
@@ -80,7 +80,7 @@ void NewsroomArea::Register() {
   driver_->Start();
 }
 
-NewsroomArea* RegisterWithStation(mainwindow::StationParts& parts) {
+NewsroomArea* RegisterWithStation(station::StationParts& parts) {
   if (NewsroomArea* existing = FindNewsroomArea(parts)) return existing;
   auto* area = new NewsroomArea(NewsroomAreaParts::From(parts), {}, &parts.registry);
   area->setObjectName(kAreaObjectName);
@@ -88,7 +88,7 @@ NewsroomArea* RegisterWithStation(mainwindow::StationParts& parts) {
   return area;
 }
 
-NewsroomArea* FindNewsroomArea(mainwindow::StationParts& parts) {
+NewsroomArea* FindNewsroomArea(station::StationParts& parts) {
   return parts.registry.findChild<NewsroomArea*>(kAreaObjectName, Qt::FindDirectChildrenOnly);
 }
 

@@ -20,12 +20,12 @@
 namespace foundation {
 class ActivityLog;
 }
-namespace mainwindow {
+namespace station {
 class AreaRegistry;
 class MainWindowControl;
 struct ProgramTables;
 struct StationParts;
-}  // namespace mainwindow
+}  // namespace station
 
 namespace newsroom {
 
@@ -38,14 +38,14 @@ struct NewsroomAreaParts {
   const platform::Clock& clock;
   const platform::DataRoot& data_root;
   foundation::ActivityLog& activity_log;
-  mainwindow::AreaRegistry& registry;
-  const mainwindow::ProgramTables& tables;
+  station::AreaRegistry& registry;
+  const station::ProgramTables& tables;
   // Refreshes the File menu when the links' rundown names change; may be null (tests).
-  mainwindow::MainWindowControl* main_window = nullptr;
+  station::MainWindowControl* main_window = nullptr;
   // The servers take long IDs (the Dallow line-up's ID split); off when empty.
   std::function<bool()> long_id_mode = {};
 
-  static NewsroomAreaParts From(mainwindow::StationParts& parts);
+  static NewsroomAreaParts From(station::StationParts& parts);
 };
 
 class NewsroomArea : public QObject {
@@ -79,8 +79,8 @@ class NewsroomArea : public QObject {
 };
 
 // Creates the newsroom area and registers it. Returns the area (owned by parts.registry).
-NewsroomArea* RegisterWithStation(mainwindow::StationParts& parts);
+NewsroomArea* RegisterWithStation(station::StationParts& parts);
 // The area registered with these parts; nullptr before RegisterWithStation.
-NewsroomArea* FindNewsroomArea(mainwindow::StationParts& parts);
+NewsroomArea* FindNewsroomArea(station::StationParts& parts);
 
 }  // namespace newsroom

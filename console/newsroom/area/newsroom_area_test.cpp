@@ -6,10 +6,10 @@
 
 #include "console/foundation/activity_log.h"
 #include "console/foundation/privilege.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/startup_steps.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/startup_steps.h"
+#include "console/foundation/station/station_parts.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "testing/newsroom_peers.h"
@@ -22,7 +22,7 @@ class NoMessages final : public foundation::OperatorMessages {
   void ShowWarning(const QString&, const QString&) override {}
 };
 
-class RecordingMainWindow final : public mainwindow::MainWindowControl {
+class RecordingMainWindow final : public station::MainWindowControl {
  public:
   QObject* OpenWindow(const QString&, int) override { return nullptr; }
   void UpdateFileMenu(int playlist) override { file_menu_updates.push_back(playlist); }
@@ -43,10 +43,10 @@ class NewsroomAreaTest : public ::testing::Test {
               {}) {
     area_.Register();
   }
-  mainwindow::StartupContext Context(const QString& card) {
-    mainwindow::StartupContext c;
+  station::StartupContext Context(const QString& card) {
+    station::StartupContext c;
     c.card_addresses[1] = card;
-    c.ports = mainwindow::PortPlan::FreePorts();
+    c.ports = station::PortPlan::FreePorts();
     return c;
   }
 
@@ -54,8 +54,8 @@ class NewsroomAreaTest : public ::testing::Test {
   platform::DataRoot root_;
   platform::ManualClock clock_;
   foundation::ActivityLog activity_log_;
-  mainwindow::ProgramTables tables_;
-  mainwindow::AreaRegistry registry_;
+  station::ProgramTables tables_;
+  station::AreaRegistry registry_;
   rundown::RundownStore rundowns_;
   foundation::SettingsStore settings_;
   foundation::UserTable users_;
@@ -65,11 +65,11 @@ class NewsroomAreaTest : public ::testing::Test {
 };
 
 TEST_F(NewsroomAreaTest, StartUpListensAndExitChecksNameTheConnections) {
-  mainwindow::StartupContext c = Context(QStringLiteral("127.0.0.1"));
+  station::StartupContext c = Context(QStringLiteral("127.0.0.1"));
   for (const QString& op :
-       {mainwindow::op::kResetMosRegisterCountdown, mainwindow::op::kCreateINewsLineups,
-        mainwindow::op::kListenINews, mainwindow::op::kCreateKtrxRundowns,
-        mainwindow::op::kListenKtrx, mainwindow::op::kCreateMosRunningOrders}) {
+       {station::op::kResetMosRegisterCountdown, station::op::kCreateINewsLineups,
+        station::op::kListenINews, station::op::kCreateKtrxRundowns, station::op::kListenKtrx,
+        station::op::kCreateMosRunningOrders}) {
     ASSERT_TRUE(registry_.RunStartupOperation(op, c)) << op.toStdString();
   }
   EXPECT_FALSE(c.network_problem);
@@ -103,13 +103,13 @@ TEST_F(NewsroomAreaTest, StartUpListensAndExitChecksNameTheConnections) {
 }
 
 TEST_F(NewsroomAreaTest, AListenerThatFailsReportsTheNetworkProblem) {
-  mainwindow::StartupContext c = Context(QStringLiteral("192.0.2.1"));  // not this machine's
-  registry_.RunStartupOperation(mainwindow::op::kListenINews, c);
+  station::StartupContext c = Context(QStringLiteral("192.0.2.1"));  // not this machine's
+  registry_.RunStartupOperation(station::op::kListenINews, c);
   EXPECT_TRUE(c.network_problem);
 
-  mainwindow::StartupContext multiple = Context(QStringLiteral("192.0.2.1"));
+  station::StartupContext multiple = Context(QStringLiteral("192.0.2.1"));
   multiple.allow_multiple_apps = true;
-  registry_.RunStartupOperation(mainwindow::op::kListenKtrx, multiple);
+  registry_.RunStartupOperation(station::op::kListenKtrx, multiple);
   EXPECT_FALSE(multiple.network_problem);
   EXPECT_EQ(area_.links().KtrxSide().Sockets().ListeningPort(1), 0);
 }

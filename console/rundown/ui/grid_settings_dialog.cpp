@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/privilege.h"
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/rundown_grid.h"
 #include "console/rundown/ui/close_on_deactivate.h"
 #include "console/rundown/ui/grid_ui_units.h"
@@ -318,8 +318,8 @@ std::optional<QColor> GridSettingsDialog::ChooseColour(const QColor& current) {
 
 void GridSettingsDialog::SelectionRequired() {
   deps_.dialogs.ShowMessage({kSelectionRequiredTitle, kSelectionRequiredText,
-                             mainwindow::BoxIcon::kCritical, mainwindow::BoxButtons::kOk,
-                             mainwindow::BoxAnswer::kOk});
+                             station::BoxIcon::kCritical, station::BoxButtons::kOk,
+                             station::BoxAnswer::kOk});
 }
 
 void GridSettingsDialog::SetStatusColour(bool foreground) {
@@ -355,7 +355,7 @@ void GridSettingsDialog::ApplyAndSave() {
   if (const auto problem = FindGridSettingTooLong(applied)) {
     const QString text = foundation::SettingTooLongText(*problem);
     if (deps_.log) deps_.log(QStringLiteral("Grid settings not saved: ") + text);
-    deps_.dialogs.ShowMessage({foundation::kWarningTitle, text, mainwindow::BoxIcon::kWarning});
+    deps_.dialogs.ShowMessage({foundation::kWarningTitle, text, station::BoxIcon::kWarning});
     return;
   }
   deps_.grid.grid_settings() = applied;
@@ -366,7 +366,7 @@ void GridSettingsDialog::ApplyAndSave() {
     deps_.dialogs.ShowMessage(
         {foundation::kWarningTitle,
          QStringLiteral("The grid settings could not be saved (%1).").arg(error),
-         mainwindow::BoxIcon::kCritical});
+         station::BoxIcon::kCritical});
     deps_.grid.MarkGridSettingsChanged();
     return;
   }

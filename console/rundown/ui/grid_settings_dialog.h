@@ -22,7 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 }
 
@@ -36,7 +36,7 @@ struct GridSettingsDialogDeps {
   RundownGrid& grid;
   // KMQX_GRID.INI beside the program.
   QString grid_file;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   // The activity log (a refused or failed save is written there).
   std::function<void(const QString& line)> log = {};
   // The colour and font dialogs; nullopt when the operator cancels. Empty: the system dialogs.

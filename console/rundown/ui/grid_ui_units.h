@@ -1,22 +1,18 @@
 #pragma once
 
 // The grid's settings keep widths in twips (1440 to the inch), colours as 0x00BBGGRR numbers and
-// alignments as the grid control's codes; these turn them into the toolkit's units.
+// alignments as the grid control's codes; these turn them into the toolkit's units (twips through
+// station::Twips).
 
 #include <QColor>
 #include <QFont>
 #include <QWidget>
-#include <cmath>
 
+#include "console/foundation/station/ui/twips.h"
 #include "console/rundown/grid_layout.h"
 #include "console/rundown/grid_settings.h"
 
 namespace rundown::ui {
-
-inline int TwipsToPixels(int twips, const QWidget* widget) {
-  const int dpi = widget != nullptr ? widget->logicalDpiX() : 96;
-  return static_cast<int>(std::lround(static_cast<double>(twips) * dpi / 1440.0));
-}
 
 inline QColor ColourOf(std::int32_t bgr) { return QColor::fromRgb(GridColourToRgb(bgr)); }
 

@@ -15,7 +15,7 @@ PanelMeterView::PanelMeterView(QWidget* parent) : QWidget(parent) {
 }
 
 QSize PanelMeterView::sizeHint() const {
-  return {TwipsToPixels(kMeterWidthTwips, this), TwipsToPixels(kMeterHeightTwips, this)};
+  return {station::Twips(kMeterWidthTwips), station::Twips(kMeterHeightTwips)};
 }
 
 void PanelMeterView::Paint(const std::vector<MeterStroke>& strokes) {

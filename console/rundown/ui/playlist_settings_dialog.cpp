@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/privilege.h"
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/rundown_grid.h"
 #include "console/rundown/ui/close_on_deactivate.h"
 
@@ -329,7 +329,7 @@ void PlaylistSettingsDialog::ApplyAndSave() {
   if (const auto problem = foundation::FindSettingTooLongToStore(applied)) {
     const QString text = foundation::SettingTooLongText(*problem);
     if (deps_.log) deps_.log(QStringLiteral("Settings not saved: ") + text);
-    deps_.dialogs.ShowMessage({foundation::kWarningTitle, text, mainwindow::BoxIcon::kWarning});
+    deps_.dialogs.ShowMessage({foundation::kWarningTitle, text, station::BoxIcon::kWarning});
     return;
   }
   deps_.settings.PlaylistSettings = applied.PlaylistSettings;
@@ -339,7 +339,7 @@ void PlaylistSettingsDialog::ApplyAndSave() {
   if (!foundation::SaveSettings(deps_.settings, deps_.settings_file_path, &error, deps_.log)) {
     deps_.dialogs.ShowMessage({foundation::kWarningTitle,
                                QStringLiteral("The settings could not be saved (%1).").arg(error),
-                               mainwindow::BoxIcon::kCritical});
+                               station::BoxIcon::kCritical});
     return;
   }
   close();

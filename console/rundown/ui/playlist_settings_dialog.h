@@ -22,7 +22,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 }
 namespace rundown {
@@ -35,7 +35,7 @@ struct PlaylistSettingsDialogDeps {
   foundation::SettingsStore& settings;
   QString settings_file_path;
   RundownGrid& grid;
-  mainwindow::OperatorDialogs& dialogs;
+  station::OperatorDialogs& dialogs;
   // The activity log (a refused or failed save is written there).
   std::function<void(const QString& line)> log = {};
   // Maps a path of the settings ("C:\News\") to the file system, for the file dialog's start.

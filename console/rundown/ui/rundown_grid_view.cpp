@@ -168,7 +168,7 @@ void RundownGridView::ApplyGridLayout(const GridLayout& layout) {
       QStringLiteral("QHeaderView::section { background-color: %1; color: %2; }")
           .arg(ColourOf(layout.fixed_background).name(), ColourOf(layout.fixed_foreground).name()));
   for (int c = 0; c < static_cast<int>(layout.columns.size()); ++c) {
-    setColumnWidth(c, TwipsToPixels(layout.columns[static_cast<std::size_t>(c)].width, this));
+    setColumnWidth(c, station::Twips(layout.columns[static_cast<std::size_t>(c)].width));
   }
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   col_ = std::min(col_, std::max(ColumnCount() - 1, 0));

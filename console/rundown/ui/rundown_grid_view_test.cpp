@@ -79,8 +79,8 @@ TEST_F(GridViewTest, LayoutGivesColumnsHeadersAndKinds) {
   EXPECT_EQ(view_.CellText(0, 0), "EV #");
   EXPECT_EQ(view_.CellText(0, 18), "Reporter");  // a changed user-field title
   EXPECT_EQ(view_.ColumnKind(7), 7);
-  EXPECT_EQ(view_.columnWidth(0), TwipsToPixels(300, &view_));
-  EXPECT_EQ(view_.columnWidth(9), TwipsToPixels(500, &view_));
+  EXPECT_EQ(view_.columnWidth(0), station::Twips(300));
+  EXPECT_EQ(view_.columnWidth(9), station::Twips(500));
   EXPECT_EQ(view_.columnWidth(22), 0);
   EXPECT_EQ(view_.objectName(), "gridPL");
 

@@ -105,9 +105,7 @@ RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget
 RundownWindow::~RundownWindow() = default;
 
 void RundownWindow::Place(QWidget* widget, int left, int top, int width, int height) {
-  const QWidget* ref = this;
-  widget->setGeometry(TwipsToPixels(left, ref), TwipsToPixels(top, ref), TwipsToPixels(width, ref),
-                      TwipsToPixels(height, ref));
+  station::PlaceTwips(widget, left, top, width, height);
 }
 
 QLabel* RundownWindow::MakeLabel(QWidget* parent, const QString& text, int left, int top, int width,
@@ -440,7 +438,7 @@ void RundownWindow::RenderNarrowLayout() {
   Place(lbl_trt_total_, 13830, 300, 1215, 315);
   Place(gang_area_, 60, 9420, 4995, 945);
   const QRect g = grid_->geometry();
-  grid_->setGeometry(TwipsToPixels(5130, this), g.top(), g.width(), g.height());
+  grid_->setGeometry(station::Twips(5130), g.top(), g.width(), g.height());
   QResizeEvent event(size(), size());
   resizeEvent(&event);
 }
@@ -476,8 +474,8 @@ void RundownWindow::resizeEvent(QResizeEvent* event) {
   const QRect g = grid_->geometry();
   const ResizeGeometry r = logic_->Resize(twips(width()), twips(height()), twips(g.left()),
                                           twips(g.top()), twips(img_title_->x()));
-  grid_->resize(TwipsToPixels(r.grid_width, this), TwipsToPixels(r.grid_height, this));
-  img_title_->resize(TwipsToPixels(r.title_width, this), img_title_->height());
+  grid_->resize(station::Twips(r.grid_width), station::Twips(r.grid_height));
+  img_title_->resize(station::Twips(r.title_width), img_title_->height());
   Rearm();
 }
 

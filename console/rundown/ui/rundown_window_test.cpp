@@ -13,7 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "console/mainwindow/operator_dialogs.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_test_support.h"
 #include "console/rundown/rundown_grid.h"
 #include "console/rundown/ui/grid_ui_units.h"
@@ -22,7 +22,7 @@
 namespace rundown::ui {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 class WindowHost final : public RundownWindowHost {
  public:
@@ -109,7 +109,7 @@ TEST_F(RundownWindowTest, LoadGivesTheOffLineLookAndTheDesignedSize) {
   settings_.PlaylistSettings[1].SecondZyrk = 2;
   settings_.ServerChannelSettings[2].Label = QStringLiteral("Zyrk 2");
   std::unique_ptr<RundownWindow> window(Open(1));
-  EXPECT_EQ(window->width(), TwipsToPixels(17100, window.get()));
+  EXPECT_EQ(window->width(), station::Twips(17100));
   EXPECT_EQ(window->grid().Row(), 1);
   EXPECT_FALSE(window->GpiBox(1)->isVisibleTo(window.get())) << "Tally_Buttons Enabled is 0";
   EXPECT_EQ(window->property("Tag").toString(), QStringLiteral("1"));
@@ -141,8 +141,7 @@ TEST_F(RundownWindowTest, AResizeRunRedrawsTheGridOnceAndNeverMakesItNegative) {
   EXPECT_EQ(hosts_[1]->refreshes, before);
   Advance(100);
   EXPECT_EQ(hosts_[1]->refreshes, before + 1);
-  EXPECT_EQ(window->grid().width(),
-            900 + 30 - window->grid().x() - TwipsToPixels(190, window.get()));
+  EXPECT_EQ(window->grid().width(), 900 + 30 - window->grid().x() - station::Twips(190));
 
   window->resize(50, 40);
   EXPECT_EQ(window->grid().width(), 0);

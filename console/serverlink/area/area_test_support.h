@@ -8,21 +8,21 @@
 #include <functional>
 #include <vector>
 
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/area/channel_dialogs.h"
 
 namespace serverlink {
 
 // Keeps every box shown; the test answers the last one with Answer().
-class RecordingDialogs : public mainwindow::OperatorDialogs {
+class RecordingDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const mainwindow::MessageSpec& desc,
-                   std::function<void(mainwindow::BoxAnswer)> continuation) override {
+  void ShowMessage(const station::MessageSpec& desc,
+                   std::function<void(station::BoxAnswer)> continuation) override {
     shown.push_back(desc);
     continuations.push_back(std::move(continuation));
   }
-  void Answer(mainwindow::BoxAnswer answer) {
+  void Answer(station::BoxAnswer answer) {
     auto continuation = continuations.back();
     if (continuation) continuation(answer);
   }
@@ -30,11 +30,11 @@ class RecordingDialogs : public mainwindow::OperatorDialogs {
     return shown.empty() ? QString() : shown.back().title + u'|' + shown.back().text;
   }
 
-  std::vector<mainwindow::MessageSpec> shown;
-  std::vector<std::function<void(mainwindow::BoxAnswer)>> continuations;
+  std::vector<station::MessageSpec> shown;
+  std::vector<std::function<void(station::BoxAnswer)>> continuations;
 };
 
-class FakeMainWindowControl : public mainwindow::MainWindowControl {
+class FakeMainWindowControl : public station::MainWindowControl {
  public:
   QObject* OpenWindow(const QString&, int) override { return nullptr; }
   void UpdateFileMenu(int) override {}

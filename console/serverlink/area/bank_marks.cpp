@@ -18,12 +18,12 @@ constexpr int kMetadataBlockLength = 59;
 // The flags byte of an ID-metadata write that writes the 25-byte and the 15-byte text fields.
 constexpr char kTextFieldsFlags = 0x30;
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= mainwindow::kChannelCount; }
+bool ValidChannel(int channel) { return channel >= 1 && channel <= station::kChannelCount; }
 
 }  // namespace
 
-BankMarks::BankMarks(ServerLink& link, mainwindow::CueBankTable& banks,
-                     const platform::Clock& clock, Log log)
+BankMarks::BankMarks(ServerLink& link, station::CueBankTable& banks, const platform::Clock& clock,
+                     Log log)
     : link_(link), banks_(banks), clock_(clock), log_(std::move(log)) {}
 
 void BankMarks::Start() { timer_.Start(clock_.MonotonicMs()); }

@@ -15,7 +15,7 @@
 #include <map>
 
 #include "console/foundation/clock_timer.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 
 namespace platform {
 class Clock;
@@ -40,8 +40,7 @@ class BankMarks {
 
   using Log = std::function<void(const QString& line)>;
 
-  BankMarks(ServerLink& link, mainwindow::CueBankTable& banks, const platform::Clock& clock,
-            Log log);
+  BankMarks(ServerLink& link, station::CueBankTable& banks, const platform::Clock& clock, Log log);
 
   // After a cue-bank time of the channel changed (bank boxes of the windows, the control panel,
   // the fast-mark tool).
@@ -73,12 +72,12 @@ class BankMarks {
 
  private:
   ServerLink& link_;
-  mainwindow::CueBankTable& banks_;
+  station::CueBankTable& banks_;
   const platform::Clock& clock_;
   Log log_;
   foundation::ClockTimer timer_{kIntervalMs};
   std::array<PendingBankMarksEntry, kEntries> entries_{};
-  std::array<QByteArray, mainwindow::kChannelCount + 1> last_server_marks_{};
+  std::array<QByteArray, station::kChannelCount + 1> last_server_marks_{};
   std::map<int, std::function<void(int)>> listeners_;
   int next_listener_id_ = 1;
 };

@@ -34,7 +34,7 @@ class BankMarksTest : public SimChannelTest {
   void SetUp() override {
     SimChannelTest::SetUp();
     settings_.StoreBanksWithId = true;
-    mainwindow::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
+    station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
     BringOnLine();
     marks_.Start();
   }
@@ -52,7 +52,7 @@ class BankMarksTest : public SimChannelTest {
     ASSERT_TRUE(WaitForAnswers());
   }
 
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   std::vector<QString> activity_;
   BankMarks marks_{link_, tables_.ChannelCueBanks, clock_,
                    [this](const QString& line) { activity_.push_back(line); }};

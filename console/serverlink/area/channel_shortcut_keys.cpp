@@ -1,8 +1,8 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/server_channel_message.h"
@@ -57,8 +57,8 @@ int ShiftStateOf(Qt::KeyboardModifiers modifiers) {
 }
 
 ChannelShortcutKeys::ChannelShortcutKeys(ServerLink& link, ChannelCommands& commands,
-                                         const mainwindow::ProgramTables& tables,
-                                         mainwindow::OperatorDialogs& dialogs,
+                                         const station::ProgramTables& tables,
+                                         station::OperatorDialogs& dialogs,
                                          const ChannelDialogOpeners& openers,
                                          std::function<bool(int channel)> channel_tally)
     : link_(link),
@@ -231,10 +231,10 @@ void ChannelShortcutKeys::Cue(int channel, int shift_state) {
   }
   const QString label = link_.Settings().ServerChannelSettings[static_cast<size_t>(channel)].Label;
   dialogs_.ShowMessage(
-      {kOnAirTitle, QStringLiteral("Server ") + label + kOnAirTextEnd,
-       mainwindow::BoxIcon::kWarning, mainwindow::BoxButtons::kYesNo, mainwindow::BoxAnswer::kNo},
-      [cue](mainwindow::BoxAnswer answer) {
-        if (answer == mainwindow::BoxAnswer::kYes) cue();
+      {kOnAirTitle, QStringLiteral("Server ") + label + kOnAirTextEnd, station::BoxIcon::kWarning,
+       station::BoxButtons::kYesNo, station::BoxAnswer::kNo},
+      [cue](station::BoxAnswer answer) {
+        if (answer == station::BoxAnswer::kYes) cue();
       });
 }
 

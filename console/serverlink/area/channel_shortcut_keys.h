@@ -12,10 +12,10 @@
 
 #include "console/foundation/channel_shortcut_keys.h"
 
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 struct ProgramTables;
-}  // namespace mainwindow
+}  // namespace station
 
 namespace serverlink {
 
@@ -52,7 +52,7 @@ class ChannelShortcutKeys {
 
   // `channel_tally` answers whether a channel's tally input says it is on air.
   ChannelShortcutKeys(ServerLink& link, ChannelCommands& commands,
-                      const mainwindow::ProgramTables& tables, mainwindow::OperatorDialogs& dialogs,
+                      const station::ProgramTables& tables, station::OperatorDialogs& dialogs,
                       const ChannelDialogOpeners& openers,
                       std::function<bool(int channel)> channel_tally);
 
@@ -82,8 +82,8 @@ class ChannelShortcutKeys {
 
   ServerLink& link_;
   ChannelCommands& commands_;
-  const mainwindow::ProgramTables& tables_;
-  mainwindow::OperatorDialogs& dialogs_;
+  const station::ProgramTables& tables_;
+  station::OperatorDialogs& dialogs_;
   const ChannelDialogOpeners& openers_;
   std::function<bool(int channel)> channel_tally_;
 };

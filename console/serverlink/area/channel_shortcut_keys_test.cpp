@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/area/area_test_support.h"
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/sim_channel_test_support.h"
@@ -10,7 +10,7 @@
 namespace serverlink {
 namespace {
 
-using mainwindow::BoxAnswer;
+using station::BoxAnswer;
 
 constexpr int kF5 = 116;
 constexpr int kKeyA = 65;
@@ -68,7 +68,7 @@ class ChannelShortcutKeysTest : public SimChannelTest {
     return used;
   }
 
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   RecordingDialogs dialogs_;
   QStringList opened_;
   ChannelDialogOpeners openers_ = RecordingOpeners(opened_);

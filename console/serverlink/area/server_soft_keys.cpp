@@ -3,10 +3,10 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/area_registry.h"
-#include "console/mainwindow/operator_dialogs.h"
-#include "console/mainwindow/program_tables.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/pad_clip_id.h"
@@ -19,10 +19,10 @@ namespace serverlink {
 
 namespace {
 
-using mainwindow::BoxAnswer;
-using mainwindow::BoxButtons;
-using mainwindow::BoxIcon;
-using mainwindow::MessageSpec;
+using station::BoxAnswer;
+using station::BoxButtons;
+using station::BoxIcon;
+using station::MessageSpec;
 
 // The tag of the request for the clip-conjoin field after a trim; its reply offers to load the
 // conjoined clip.
@@ -67,8 +67,8 @@ std::array<QString, 7> ServerMenuCaptions(int level) {
 }
 
 ServerSoftKeys::ServerSoftKeys(ServerLink& link, const ReplyHandlers& replies,
-                               ChannelCommands& commands, mainwindow::ProgramTables& tables,
-                               mainwindow::OperatorDialogs& dialogs,
+                               ChannelCommands& commands, station::ProgramTables& tables,
+                               station::OperatorDialogs& dialogs,
                                const ChannelDialogOpeners& openers)
     : link_(link),
       replies_(replies),
@@ -231,7 +231,7 @@ void ServerSoftKeys::SubClip(ServerMenuWindow& window, int channel) {
 void ServerSoftKeys::SegmentWindow(int channel) {
   if (!openers_.segment_window) return;
   const int number =
-      mainwindow::NextFreeSlot(tables_.SegmentWindowOpen.data(), mainwindow::kMultiWindowSlots);
+      station::NextFreeSlot(tables_.SegmentWindowOpen.data(), station::kMultiWindowSlots);
   if (number == 0) return;
   tables_.SegmentWindowOpen[static_cast<size_t>(number)] = -1;
   openers_.segment_window(number, channel);

@@ -14,10 +14,10 @@
 #include <array>
 #include <cstdint>
 
-namespace mainwindow {
+namespace station {
 class OperatorDialogs;
 struct ProgramTables;
-}  // namespace mainwindow
+}  // namespace station
 
 namespace serverlink {
 
@@ -75,7 +75,7 @@ class ServerSoftKeys {
   static constexpr int kSlots = 8;
 
   ServerSoftKeys(ServerLink& link, const ReplyHandlers& replies, ChannelCommands& commands,
-                 mainwindow::ProgramTables& tables, mainwindow::OperatorDialogs& dialogs,
+                 station::ProgramTables& tables, station::OperatorDialogs& dialogs,
                  const ChannelDialogOpeners& openers);
 
   // A window registers itself for its slot (1..8) when it is made and passes nullptr when it
@@ -109,8 +109,8 @@ class ServerSoftKeys {
   ServerLink& link_;
   const ReplyHandlers& replies_;
   ChannelCommands& commands_;
-  mainwindow::ProgramTables& tables_;
-  mainwindow::OperatorDialogs& dialogs_;
+  station::ProgramTables& tables_;
+  station::OperatorDialogs& dialogs_;
   const ChannelDialogOpeners& openers_;
   std::array<ServerMenuWindow*, kSlots + 1> windows_{};
   std::array<std::int16_t, kSlots + 1> levels_{};

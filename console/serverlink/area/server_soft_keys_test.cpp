@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/area/area_test_support.h"
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/sim_channel_test_support.h"
@@ -10,8 +10,8 @@
 namespace serverlink {
 namespace {
 
-using mainwindow::BoxAnswer;
-using mainwindow::BoxIcon;
+using station::BoxAnswer;
+using station::BoxIcon;
 
 class FakeServerWindow : public ServerMenuWindow {
  public:
@@ -73,7 +73,7 @@ class ServerSoftKeysTest : public SimChannelTest {
     sim_.ClearReceived();
   }
 
-  mainwindow::ProgramTables tables_;
+  station::ProgramTables tables_;
   RecordingDialogs dialogs_;
   QStringList opened_;
   ChannelDialogOpeners openers_ = RecordingOpeners(opened_);

@@ -3,7 +3,7 @@
 #include <QObject>
 
 #include "console/foundation/activity_log.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
@@ -25,8 +25,8 @@ constexpr int kUpkeepPollMs = 50;
 
 class ServerLinkArea : public QObject {
  public:
-  ServerLinkArea(mainwindow::StationParts& parts, ChannelViewSink& views,
-                 rundown::ListRedrawFlags& redraw)
+  ServerLinkArea(station::StationParts& parts, ChannelViewSink& views,
+                 station::ListRedrawFlags& redraw)
       : QObject(&parts.registry),
         parts_(parts),
         commands_(parts.link, parts.reply_handlers, parts.tables.AudioChannelCount),
@@ -55,7 +55,7 @@ class ServerLinkArea : public QObject {
       bank_marks_.ApplyBankMarksFromServer(channel, description, agency);
     };
 
-    mainwindow::AreaHooks& hooks = parts.registry.hooks;
+    station::AreaHooks& hooks = parts.registry.hooks;
     hooks.end_of_clip = [this, before = hooks.end_of_clip](int channel) {
       upkeep_.TimeEnd(channel);
       if (before) before(channel);
@@ -77,7 +77,7 @@ class ServerLinkArea : public QObject {
   }
 
  private:
-  mainwindow::StationParts& parts_;
+  station::StationParts& parts_;
   ChannelDialogOpeners openers_;
   ChannelCommands commands_;
   ReplyChecks checks_;
@@ -91,8 +91,8 @@ class ServerLinkArea : public QObject {
 
 }  // namespace
 
-ServerLinkAreaWiring RegisterWithStation(mainwindow::StationParts& parts, ChannelViewSink& views,
-                                         rundown::ListRedrawFlags& list_redraw_flags) {
+ServerLinkAreaWiring RegisterWithStation(station::StationParts& parts, ChannelViewSink& views,
+                                         station::ListRedrawFlags& list_redraw_flags) {
   auto* area = new ServerLinkArea(parts, views, list_redraw_flags);
   return area->Wiring();
 }

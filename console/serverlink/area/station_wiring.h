@@ -6,9 +6,9 @@
 // the reply handlers' hooks), the end of a clip (the link's end-of-clip hook) and the upkeep
 // timers, which run from load on the registry's timer "timeUpkeep".
 
-#include "console/rundown/id_validation.h"
+#include "console/foundation/station/program_tables.h"
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 
@@ -42,7 +42,7 @@ struct ServerLinkAreaWiring {
 
 // `views` is the one view sink the link writes to (the main window's); `list_redraw_flags` are
 // the lists' redraw flags the ID validation sets (FoundationWiring::list_redraw_flags).
-ServerLinkAreaWiring RegisterWithStation(mainwindow::StationParts& parts, ChannelViewSink& views,
-                                         rundown::ListRedrawFlags& list_redraw_flags);
+ServerLinkAreaWiring RegisterWithStation(station::StationParts& parts, ChannelViewSink& views,
+                                         station::ListRedrawFlags& list_redraw_flags);
 
 }  // namespace serverlink

@@ -4,9 +4,9 @@
 
 #include "console/foundation/gpo_pulse.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/foundation/timecode.h"
-#include "console/mainwindow/program_tables.h"
-#include "console/mainwindow/station_parts.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/pad_clip_id.h"
@@ -25,9 +25,9 @@ constexpr float kLastClockRequestSecond = 86000;
 }  // namespace
 
 UpkeepTimers::UpkeepTimers(ServerLink& link, WindowBindings& bindings, ChannelCommands& commands,
-                           BankMarks& bank_marks, mainwindow::ProgramTables& tables,
-                           rundown::ListRedrawFlags& redraw, foundation::GpoPulser& gpo,
-                           mainwindow::MainWindowControl& main_window, const platform::Clock& clock,
+                           BankMarks& bank_marks, station::ProgramTables& tables,
+                           station::ListRedrawFlags& redraw, foundation::GpoPulser& gpo,
+                           station::MainWindowControl& main_window, const platform::Clock& clock,
                            Log activity_log)
     : link_(link),
       bindings_(bindings),
@@ -90,10 +90,10 @@ void UpkeepTimers::TimeRequest() {
       link_.CurrentChannel() >= 1) {
     Send(link_.CurrentChannel(), CommandBytes({0xC0, 0xA4}), 0);
   }
-  for (int channel = 1; channel <= mainwindow::kChannelCount; ++channel) {
+  for (int channel = 1; channel <= station::kChannelCount; ++channel) {
     Send(channel, CommandBytes({0xA0, 0x1C}), 0);
   }
-  for (int channel = 1; channel <= mainwindow::kChannelCount; ++channel) {
+  for (int channel = 1; channel <= station::kChannelCount; ++channel) {
     Send(channel, CommandBytes({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x80}), 1);
   }
 }
@@ -111,7 +111,7 @@ bool UpkeepTimers::ExcludedFromUnmute(int channel) const {
 
 void UpkeepTimers::TimeLoop() {
   WindowBindings& b = bindings_;
-  for (int n = 1; n <= mainwindow::kChannelCount; ++n) {
+  for (int n = 1; n <= station::kChannelCount; ++n) {
     const auto index = static_cast<size_t>(n);
     ChannelLinkState& state = link_.Link(n);
     const bool online = state.Online == -1;
@@ -135,7 +135,7 @@ void UpkeepTimers::TimeLoop() {
 }
 
 void UpkeepTimers::TimeEnd(int channel) {
-  if (channel < 1 || channel > mainwindow::kChannelCount) return;
+  if (channel < 1 || channel > station::kChannelCount) return;
   if (seams_.take_next_switcher_event) seams_.take_next_switcher_event(channel);
   ChannelLinkState& state = link_.Link(channel);
   if (state.EndPulsePending == 0) return;
@@ -152,10 +152,10 @@ void UpkeepTimers::TimeEnd(int channel) {
 
 void UpkeepTimers::TimeAirEditView() {
   for (int list = 1; list <= 5; ++list) {
-    rundown::Flag& pending = redraw_[static_cast<size_t>(list)];
+    std::int16_t& pending = redraw_[static_cast<size_t>(list)];
     if (pending == 0) continue;
     pending = 0;
-    if (list <= mainwindow::kPlaylistCount &&
+    if (list <= station::kPlaylistCount &&
         tables_.PlaylistWindowOpen[static_cast<size_t>(list)] != 0 && seams_.redraw_playlist_grid) {
       seams_.redraw_playlist_grid(list);
     }

@@ -13,15 +13,15 @@
 #include <functional>
 
 #include "console/foundation/clock_timer.h"
-#include "console/rundown/id_validation.h"
+#include "console/foundation/station/program_tables.h"
 
 namespace foundation {
 class GpoPulser;
 }
-namespace mainwindow {
+namespace station {
 class MainWindowControl;
 struct ProgramTables;
-}  // namespace mainwindow
+}  // namespace station
 namespace platform {
 class Clock;
 }
@@ -62,9 +62,9 @@ class UpkeepTimers {
   using Log = std::function<void(const QString& line)>;
 
   UpkeepTimers(ServerLink& link, WindowBindings& bindings, ChannelCommands& commands,
-               BankMarks& bank_marks, mainwindow::ProgramTables& tables,
-               rundown::ListRedrawFlags& redraw, foundation::GpoPulser& gpo,
-               mainwindow::MainWindowControl& main_window, const platform::Clock& clock,
+               BankMarks& bank_marks, station::ProgramTables& tables,
+               station::ListRedrawFlags& redraw, foundation::GpoPulser& gpo,
+               station::MainWindowControl& main_window, const platform::Clock& clock,
                Log activity_log);
 
   // The timers that run from load start here (timeBanks too).
@@ -91,10 +91,10 @@ class UpkeepTimers {
   WindowBindings& bindings_;
   ChannelCommands& commands_;
   BankMarks& bank_marks_;
-  mainwindow::ProgramTables& tables_;
-  rundown::ListRedrawFlags& redraw_;
+  station::ProgramTables& tables_;
+  station::ListRedrawFlags& redraw_;
   foundation::GpoPulser& gpo_;
-  mainwindow::MainWindowControl& main_window_;
+  station::MainWindowControl& main_window_;
   const platform::Clock& clock_;
   Log activity_log_;
   UpkeepSeams seams_;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/foundation/gpo_pulse.h"
-#include "console/mainwindow/program_tables.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/serverlink/area/area_test_support.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/channel_commands.h"
@@ -72,8 +72,8 @@ class UpkeepTimersTest : public SimChannelTest {
     return out;
   }
 
-  mainwindow::ProgramTables tables_;
-  rundown::ListRedrawFlags redraw_{};
+  station::ProgramTables tables_;
+  station::ListRedrawFlags redraw_{};
   RecordingOutputs outputs_;
   foundation::GpoPulser gpo_{outputs_, clock_};
   FakeMainWindowControl main_window_;

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/ui/title_drag.h"
 
@@ -38,7 +38,7 @@ int PadVirtualKey(int qt_key, Qt::KeyboardModifiers modifiers) {
 
 FastCuePadWidget::FastCuePadWidget(ServerWindowServices& services, FastCueSeams& seams,
                                    const FastCueTarget& target,
-                                   const mainwindow::PictureLists& pictures, QWidget* parent)
+                                   const station::PictureLists& pictures, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), pictures_(pictures) {
   setObjectName(QStringLiteral("frmCUE"));
   setAttribute(Qt::WA_DeleteOnClose);

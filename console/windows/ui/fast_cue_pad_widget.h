@@ -14,7 +14,7 @@ class QLineEdit;
 class QToolButton;
 class QPushButton;
 
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
@@ -24,7 +24,7 @@ class FastCuePadWidget : public QWidget, public FastCuePadView {
   Q_OBJECT
  public:
   FastCuePadWidget(ServerWindowServices& services, FastCueSeams& seams, const FastCueTarget& target,
-                   const mainwindow::PictureLists& pictures, QWidget* parent = nullptr);
+                   const station::PictureLists& pictures, QWidget* parent = nullptr);
   ~FastCuePadWidget() override;
 
   FastCuePad& logic() { return *logic_; }
@@ -45,7 +45,7 @@ class FastCuePadWidget : public QWidget, public FastCuePadView {
  private:
   bool BoxKey(QKeyEvent* key);
 
-  const mainwindow::PictureLists& pictures_;
+  const station::PictureLists& pictures_;
   std::unique_ptr<FastCuePad> logic_;
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/clock_timer.h"
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/ui/title_drag.h"
 #include "console/windows/window_keys.h"
@@ -18,7 +18,7 @@
 namespace windows {
 
 OnAirOverviewWindow::OnAirOverviewWindow(ServerWindowServices& services,
-                                         const mainwindow::PictureLists& pictures, QWidget* parent)
+                                         const station::PictureLists& pictures, QWidget* parent)
     : QWidget(parent), pictures_(pictures), logic_(services) {
   setObjectName(QStringLiteral("frmOASRV"));
   setAttribute(Qt::WA_DeleteOnClose);

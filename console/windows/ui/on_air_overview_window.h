@@ -13,7 +13,7 @@ class QTableWidget;
 namespace foundation {
 class ClockTimerDriver;
 }
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
@@ -22,7 +22,7 @@ namespace windows {
 class OnAirOverviewWindow : public QWidget {
   Q_OBJECT
  public:
-  OnAirOverviewWindow(ServerWindowServices& services, const mainwindow::PictureLists& pictures,
+  OnAirOverviewWindow(ServerWindowServices& services, const station::PictureLists& pictures,
                       QWidget* parent = nullptr);
 
   OnAirOverview& logic() { return logic_; }
@@ -37,7 +37,7 @@ class OnAirOverviewWindow : public QWidget {
  private:
   void ShowTitle();
 
-  const mainwindow::PictureLists& pictures_;
+  const station::PictureLists& pictures_;
   OnAirOverview logic_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   QLabel* img_form_ = nullptr;

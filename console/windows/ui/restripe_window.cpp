@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/ui/title_drag.h"
 #include "console/windows/window_keys.h"
@@ -19,7 +19,7 @@
 namespace windows {
 
 ReStripeWindow::ReStripeWindow(ServerWindowServices& services,
-                               const mainwindow::PictureLists& pictures, QWidget* parent)
+                               const station::PictureLists& pictures, QWidget* parent)
     : QWidget(parent), pictures_(pictures), logic_(services) {
   setObjectName(QStringLiteral("frmReStripe"));
   setAttribute(Qt::WA_DeleteOnClose);

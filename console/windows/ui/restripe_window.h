@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
@@ -21,7 +21,7 @@ namespace windows {
 class ReStripeWindow : public QWidget {
   Q_OBJECT
  public:
-  ReStripeWindow(ServerWindowServices& services, const mainwindow::PictureLists& pictures,
+  ReStripeWindow(ServerWindowServices& services, const station::PictureLists& pictures,
                  QWidget* parent = nullptr);
 
   ReStripeDialog& logic() { return logic_; }
@@ -45,7 +45,7 @@ class ReStripeWindow : public QWidget {
   void ShowState();
   void CloseDialog();
 
-  const mainwindow::PictureLists& pictures_;
+  const station::PictureLists& pictures_;
   ReStripeDialog logic_;
   bool filling_ = false;
   QLabel* img_form_ = nullptr;

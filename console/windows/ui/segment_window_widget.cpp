@@ -15,7 +15,7 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/list_windows_area.h"
 #include "console/windows/ui/title_drag.h"
@@ -49,7 +49,7 @@ QString ColourSheet(const serverlink::Rgb& c) {
 }  // namespace
 
 SegmentWindowWidget::SegmentWindowWidget(ListWindowsArea& area,
-                                         const mainwindow::PictureLists& pictures, int number,
+                                         const station::PictureLists& pictures, int number,
                                          QWidget* parent)
     : QWidget(parent), area_(area), pictures_(pictures) {
   setObjectName(QStringLiteral("frmPgmSeg"));

@@ -17,7 +17,7 @@ class QToolButton;
 namespace foundation {
 class ClockTimerDriver;
 }
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
@@ -28,7 +28,7 @@ class ListWindowsArea;
 class SegmentWindowWidget : public QWidget, public SegmentWindowView {
   Q_OBJECT
  public:
-  SegmentWindowWidget(ListWindowsArea& area, const mainwindow::PictureLists& pictures, int number,
+  SegmentWindowWidget(ListWindowsArea& area, const station::PictureLists& pictures, int number,
                       QWidget* parent = nullptr);
   ~SegmentWindowWidget() override;
 
@@ -58,7 +58,7 @@ class SegmentWindowWidget : public QWidget, public SegmentWindowView {
   bool Key(QObject* watched, QKeyEvent* key);
 
   ListWindowsArea& area_;
-  const mainwindow::PictureLists& pictures_;
+  const station::PictureLists& pictures_;
   std::unique_ptr<SegmentWindow> logic_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;

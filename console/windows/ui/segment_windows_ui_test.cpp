@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/windows/list_test_support.h"
 #include "console/windows/ui/fast_cue_pad_widget.h"
 #include "console/windows/ui/segment_window_widget.h"
@@ -49,7 +49,7 @@ class SegmentWindowsUiTest : public ListRig {
     return widget;
   }
 
-  mainwindow::PictureLists pictures_;
+  station::PictureLists pictures_;
 };
 
 TEST_F(SegmentWindowsUiTest, SegmentWindowShowsItsListWhole) {

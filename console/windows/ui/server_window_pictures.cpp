@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/windows/server_window_services.h"
 
 namespace windows {
@@ -54,7 +54,7 @@ QPixmap Knob(int position) {
 
 }  // namespace
 
-void RegisterServerWindowPictures(mainwindow::PictureLists& pictures) {
+void RegisterServerWindowPictures(station::PictureLists& pictures) {
   for (int n = 1; n <= 110; ++n) {
     if (pictures.Has(picture_list::kButtons, n)) continue;
     const bool released = kReleasedFaces.count(n) != 0;

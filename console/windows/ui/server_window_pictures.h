@@ -6,12 +6,12 @@
 // sub-clip panel's faces, the title strips of imglstFORM and the twenty knob positions of
 // imglstSearch. A number the main window already has keeps its own picture.
 
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
 namespace windows {
 
-void RegisterServerWindowPictures(mainwindow::PictureLists& pictures);
+void RegisterServerWindowPictures(station::PictureLists& pictures);
 
 }  // namespace windows

@@ -20,7 +20,7 @@
 #include <functional>
 
 #include "console/foundation/clock_timer.h"
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
@@ -155,7 +155,7 @@ class MeterStrip : public QWidget {
 };
 
 ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
-                                       const mainwindow::PictureLists& pictures, int number,
+                                       const station::PictureLists& pictures, int number,
                                        QWidget* parent)
     : QWidget(parent), area_(area), pictures_(pictures) {
   setObjectName(QStringLiteral("frmSRV"));

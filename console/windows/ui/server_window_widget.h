@@ -21,7 +21,7 @@ class QToolButton;
 namespace foundation {
 class ClockTimerDriver;
 }
-namespace mainwindow {
+namespace station {
 class PictureLists;
 }
 
@@ -36,7 +36,7 @@ class ProgressStrip;
 class ServerWindowWidget : public QWidget, public ServerWindowView {
   Q_OBJECT
  public:
-  ServerWindowWidget(ServerWindowsArea& area, const mainwindow::PictureLists& pictures, int number,
+  ServerWindowWidget(ServerWindowsArea& area, const station::PictureLists& pictures, int number,
                      QWidget* parent = nullptr);
   ~ServerWindowWidget() override;
 
@@ -70,7 +70,7 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   void ApplyLayout();
 
   ServerWindowsArea& area_;
-  const mainwindow::PictureLists& pictures_;
+  const station::PictureLists& pictures_;
   std::unique_ptr<ServerWindow> logic_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;

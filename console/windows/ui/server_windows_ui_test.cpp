@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "console/mainwindow/ui/picture_lists.h"
+#include "console/foundation/station/ui/picture_lists.h"
 #include "console/windows/server_window_test_support.h"
 #include "console/windows/ui/on_air_overview_window.h"
 #include "console/windows/ui/restripe_window.h"
@@ -40,7 +40,7 @@ class ServerWindowsUiTest : public ServerWindowRig {
     return widget;
   }
 
-  mainwindow::PictureLists pictures_;
+  station::PictureLists pictures_;
 };
 
 TEST_F(ServerWindowsUiTest, PicturesAreThereForEveryNumberTheWindowsShow) {

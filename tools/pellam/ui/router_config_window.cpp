@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/devices/router_names/router_name_list_writer.h"
+#include "console/foundation/router_names/router_name_list_writer.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "tools/pellam/router_name_key_filter.h"

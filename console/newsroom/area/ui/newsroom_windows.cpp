@@ -1,23 +1,23 @@
 #include "console/newsroom/area/ui/newsroom_windows.h"
 
 #include "console/foundation/privilege.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/station_parts.h"
 #include "console/newsroom/area/ui/newsstar_picker.h"
 #include "console/newsroom/ui/mos_settings_dialog.h"
 
 namespace newsroom {
 
-void RegisterNewsroomWindows(mainwindow::StationParts& parts, NewsroomLinks* links,
+void RegisterNewsroomWindows(station::StationParts& parts, NewsroomLinks* links,
                              const foundation::ChannelShortcutKeyHandler* shortcut_keys) {
   // The main window asks for the settings privilege before it calls the opener.
-  parts.registry.RegisterWindow({mainwindow::form::kSetMos, 1, false, [&parts](int) -> QObject* {
+  parts.registry.RegisterWindow({station::form::kSetMos, 1, false, [&parts](int) -> QObject* {
                                    auto* dialog = new MosSettingsDialog(parts.settings);
                                    dialog->setAttribute(Qt::WA_DeleteOnClose);
                                    return dialog;
                                  }});
   if (links == nullptr) return;
   parts.registry.RegisterWindow(
-      {mainwindow::form::kNewsStar, 1, false, [&parts, links, shortcut_keys](int) -> QObject* {
+      {station::form::kNewsStar, 1, false, [&parts, links, shortcut_keys](int) -> QObject* {
          if (foundation::CheckPrivilege(parts.users, foundation::kPrivilegeOperator,
                                         parts.messages) != foundation::kPrivilegeGo) {
            return nullptr;

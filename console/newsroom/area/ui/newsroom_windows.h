@@ -6,7 +6,7 @@
 
 #include "console/foundation/channel_shortcut_keys.h"
 
-namespace mainwindow {
+namespace station {
 struct StationParts;
 }
 
@@ -15,7 +15,7 @@ namespace newsroom {
 class NewsroomLinks;
 
 // `links` null: no picker. `shortcut_keys` may be null (keys to the picker are dropped).
-void RegisterNewsroomWindows(mainwindow::StationParts& parts, NewsroomLinks* links = nullptr,
+void RegisterNewsroomWindows(station::StationParts& parts, NewsroomLinks* links = nullptr,
                              const foundation::ChannelShortcutKeyHandler* shortcut_keys = nullptr);
 
 }  // namespace newsroom

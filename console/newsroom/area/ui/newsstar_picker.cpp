@@ -17,12 +17,12 @@
 
 namespace newsroom {
 
-using mainwindow::BoxIcon;
-using mainwindow::MessageSpec;
+using station::BoxIcon;
+using station::MessageSpec;
 
 constexpr int kLineupCount = 99;
 
-NewsStarPicker::NewsStarPicker(mainwindow::StationParts& parts, NewsroomLinks& links,
+NewsStarPicker::NewsStarPicker(station::StationParts& parts, NewsroomLinks& links,
                                const foundation::ChannelShortcutKeyHandler* shortcut_keys,
                                QWidget* parent)
     : QDialog(parent), parts_(parts), links_(links), shortcut_keys_(shortcut_keys), window_(parts) {
@@ -64,7 +64,7 @@ int NewsStarPicker::Playlist() const { return parts_.tables.FocusedPlaylist; }
 QString NewsStarPicker::LineupPath(int row) const {
   const int playlist = Playlist();
   const QString folder =
-      playlist >= 0 && playlist <= mainwindow::kPlaylistCount
+      playlist >= 0 && playlist <= station::kPlaylistCount
           ? parts_.settings.PlaylistSettings[static_cast<std::size_t>(playlist)].NewsPath
           : QString();
   return parts_.data_root.Map(folder + QStringLiteral("\\") + QString::number(row));
@@ -94,7 +94,7 @@ void NewsStarPicker::Open() {
     return;
   }
   const int playlist = Playlist();
-  if (playlist < 1 || playlist > mainwindow::kPlaylistCount) return;
+  if (playlist < 1 || playlist > station::kPlaylistCount) return;
   try {
     parts_.rundown_log.WriteRundownLog(playlist, 0,
                                        QStringLiteral("news link file load.  File name=") + path);

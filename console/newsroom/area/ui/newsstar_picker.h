@@ -11,8 +11,8 @@
 #include <QDialog>
 
 #include "console/foundation/channel_shortcut_keys.h"
-#include "console/mainwindow/playlist_window_commands.h"
-#include "console/mainwindow/station_parts.h"
+#include "console/foundation/station/playlist_window_commands.h"
+#include "console/foundation/station/station_parts.h"
 
 class QGroupBox;
 class QListWidget;
@@ -25,7 +25,7 @@ class NewsroomLinks;
 class NewsStarPicker : public QDialog {
   Q_OBJECT
  public:
-  NewsStarPicker(mainwindow::StationParts& parts, NewsroomLinks& links,
+  NewsStarPicker(station::StationParts& parts, NewsroomLinks& links,
                  const foundation::ChannelShortcutKeyHandler* shortcut_keys,
                  QWidget* parent = nullptr);
 
@@ -41,10 +41,10 @@ class NewsStarPicker : public QDialog {
   void ShowTitle();
   int Playlist() const;
 
-  mainwindow::StationParts& parts_;
+  station::StationParts& parts_;
   NewsroomLinks& links_;
   const foundation::ChannelShortcutKeyHandler* shortcut_keys_;
-  mainwindow::PlaylistWindowCommands window_;
+  station::PlaylistWindowCommands window_;
   QGroupBox* frameFile;
   QListWidget* listFile;
   QPushButton* cmdOpen;

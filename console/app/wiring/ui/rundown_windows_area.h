@@ -1,0 +1,111 @@
+#pragma once
+
+// The rundown windows as the station composes them: the opener of frmCadmere (one window per
+// playlist, created only by its openers), the automation that every window's timeMain runs, the
+// link's channel state behind it, the view sink through which the server link writes into the
+// rundown panels, the File menu's effects on a window (caption, grid redraw, "cue all"), the
+// grid's window port, and the tables the station's RundownLiveView reads (PlaylistTrt,
+// PanelCurrentRow, the panel channels in the window bindings).
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/gpi_tables.h"
+#include "console/rundown/link_automation_channels.h"
+#include "console/rundown/rundown_automation.h"
+#include "console/rundown/rundown_grid.h"
+#include "console/rundown/rundown_window_logic.h"
+#include "console/serverlink/channel_view_sink.h"
+
+namespace station {
+struct StationParts;
+}
+namespace serverlink {
+struct ChannelLoadFlows;
+}
+
+namespace rundown::ui {
+
+class RundownWindow;
+
+class RundownWindowsArea : public QObject,
+                           public RundownWindowPort,
+                           public station::RundownWindowEffects,
+                           public serverlink::ChannelViewSink {
+  Q_OBJECT
+ public:
+  // `loads`: the ID flows' loads, where the automation's cue leaves the ID it loads (nullptr
+  // when the console has no ID flows).
+  RundownWindowsArea(station::StationParts& parts, serverlink::ChannelLoadFlows* loads,
+                     QObject* parent);
+  ~RundownWindowsArea() override;
+
+  // The opener, the File menu's effects, the grid's window port and the hooks.
+  void Register();
+
+  RundownAutomation& automation() { return automation_; }
+  RundownWindow* Window(int playlist) const;
+  // Creates the window of the playlist (its opener). nullptr for a playlist outside 1..4.
+  RundownWindow* CreateWindow(int playlist);
+
+  // Seams the station fills.
+  // The File menu's Save for the playlist, telling whether a file was written.
+  std::function<void(int playlist, std::function<void(bool written)> done)> save_playlist;
+  // The newsroom files: NewsFileChanged and the readers by newsroom system, answering whether a
+  // story list was read.
+  std::function<bool(int playlist)> news_file_changed;
+  std::function<bool(int system, int playlist, const QString& file)> import_news_file;
+
+  // RundownWindowPort.
+  RundownGridSurface* GridOf(int playlist) override;
+  RundownPanelSurface* PanelsOf(int playlist) override;
+
+  // RundownWindowEffects.
+  void SetCaption(int playlist, const QString& caption) override;
+  void RefreshGrid(int playlist, bool to_first_row) override;
+  void StartCueAll(int playlist) override;
+
+  // ChannelViewSink: the rundown panels.
+  void SetLabel(const serverlink::ViewRef& view, serverlink::ViewLabel label,
+                const QString& text) override;
+  void SetTimecodeDisplay(const serverlink::ViewRef& view, const QString& timecode) override;
+  void DurRemUpdate(int playlist, int panel, const QString& remaining) override;
+  void RefreshTally(const serverlink::ViewRef& view, int channel) override;
+  void SetMeterValues(const serverlink::ViewRef& view, int audio_channel_count,
+                      const std::array<std::int16_t, 9>& values) override;
+
+ private:
+  class Host;
+  class NewsPoll;
+  class KnobView;
+
+  RundownGrid* Grid() const;
+  RundownWindowTables Tables();
+
+  station::StationParts& parts_;
+  station::GpiTables own_gpi_{};
+  station::GpiTables& gpi_;
+  LinkAutomationChannels channels_;
+  RundownAutomation automation_;
+  std::unique_ptr<NewsPoll> news_;
+  std::array<std::unique_ptr<Host>, 5> hosts_;
+  std::unique_ptr<KnobView> knob_view_;
+  std::array<QPointer<RundownWindow>, 5> windows_;
+  // Stand-ins while the grid area is not there.
+  std::array<std::int16_t, 5> own_grid_changed_{};
+  std::array<std::int16_t, 5> own_lists_stale_{};
+};
+
+// Creates the area (owned by parts.registry) and registers it. Call it after the grid, device,
+// knob and newsroom areas. The station then adds the area to the main window's view sinks
+// (MainWindow::AddViewSink) and fills `save_playlist` with the File menu's
+// FileCommands::SavePlaylistReporting. `loads` are the ID flows' loads (see the constructor).
+RundownWindowsArea* RegisterRundownWindows(station::StationParts& parts,
+                                           serverlink::ChannelLoadFlows* loads = nullptr);
+RundownWindowsArea* FindRundownWindowsArea(station::StationParts& parts);
+
+}  // namespace rundown::ui

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Keeps the console's areas in layers: a file of an area may include headers of its own area and
+# of the layers below it, never of a peer in its own layer nor of a layer above. Tests
+# (*_test.cpp, *_test_support.h) are left out: a test may compose whatever it checks.
+#
+# The layers, bottom to top (an area is a folder console/<area>/, its subfolders included):
+#   1  foundation        (with foundation/station: the contracts every area uses)
+#   2  serverlink
+#   3  mediadb rundown devices
+#   4  newsroom windows playout shotbox replay mainwindow
+#   5  app               (the composition; app/wiring joins one area to another)
+# A new area is added to its layer here and in README.md's Layout.
+#
+# Usage: check_console_layers.sh [SOURCE_ROOT]    (default: the folder above this script)
+#        check_console_layers.sh --self-test
+set -euo pipefail
+
+readonly LAYERS="foundation:1 serverlink:2 mediadb:3 rundown:3 devices:3 newsroom:4 windows:4
+playout:4 shotbox:4 replay:4 mainwindow:4 app:5"
+
+check() {
+  local root="$1"
+  [[ -d "$root/console" ]] || { echo "no console/ under $root" >&2; return 2; }
+  (
+    cd "$root"
+    find console -type f \( -name '*.h' -o -name '*.cpp' \) \
+      ! -name '*_test.cpp' ! -name '*_test_support.h' -print0 |
+      sort -z | xargs -0 -r grep -H -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]+"console/' |
+      awk -v layers="$LAYERS" '
+        BEGIN {
+          n = split(layers, pairs, /[[:space:]]+/)
+          for (i = 1; i <= n; ++i) { split(pairs[i], kv, ":"); layer[kv[1]] = kv[2] }
+          bad = 0
+        }
+        {
+          # file:line:#include "console/<area>/..."
+          file = $0; sub(/:.*/, "", file)
+          rest = substr($0, length(file) + 2); line = rest; sub(/:.*/, "", line)
+          inc = rest; sub(/^[^"]*"/, "", inc); sub(/".*/, "", inc)
+          split(file, f, "/"); split(inc, t, "/")
+          from = f[2]; to = t[2]
+          if (!(from in layer)) { printf "%s: area \"%s\" is in no layer\n", file, from; bad = 1; next }
+          if (!(to in layer)) { printf "%s:%s: includes %s of area \"%s\", which is in no layer\n", file, line, inc, to; bad = 1; next }
+          if (from == to) next
+          if (layer[to] > layer[from]) {
+            printf "%s:%s: includes %s, a higher layer (%s above %s)\n", file, line, inc, to, from; bad = 1
+          } else if (layer[to] == layer[from]) {
+            printf "%s:%s: includes %s of its peer %s (one layer: neither includes the other)\n", file, line, inc, to; bad = 1
+          }
+        }
+        END { exit bad }'
+  )
+}
+
+self_test() {
+  local dir
+  dir="$(mktemp -d)"
+  trap 'rm -rf "$dir"' RETURN
+  mkdir -p "$dir/console/foundation" "$dir/console/rundown/ui" "$dir/console/devices" \
+    "$dir/console/app/wiring"
+  printf '#include "console/foundation/a.h"\n' > "$dir/console/rundown/ui/down.cpp"
+  printf '#include "console/devices/b.h"\n#include "console/rundown/c.h"\n' \
+    > "$dir/console/app/wiring/join.cpp"
+  printf '#include "console/rundown/c.h"\n' > "$dir/console/devices/up_test.cpp"
+  check "$dir" > /dev/null || { echo "self-test: a sound tree was refused" >&2; return 1; }
+  local case out
+  for case in 'foundation/up.h:#include "console/serverlink/x.h"' \
+              'devices/peer.cpp:  #  include "console/rundown/x.h"' \
+              'rundown/ui/up.cpp:#include "console/newsroom/x.h"' \
+              'nowhere/x.cpp:#include "console/foundation/a.h"'; do
+    local file="${case%%:*}" text="${case#*:}"
+    mkdir -p "$dir/console/$(dirname "$file")"
+    printf '%s\n' "$text" > "$dir/console/$file"
+    if out="$(check "$dir")"; then
+      echo "self-test: console/$file was let through" >&2; return 1
+    fi
+    grep -q "console/$file" <<< "$out" || { echo "self-test: not named: $out" >&2; return 1; }
+    rm "$dir/console/$file"
+  done
+  echo "self-test passed"
+}
+
+if [[ "${1:-}" == "--self-test" ]]; then
+  self_test
+else
+  root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+  if check "$root"; then echo "console layers: every include points down"; else
+    echo "console layers: includes above point up or sideways (see the layer list in $0)" >&2
+    exit 1
+  fi
+fi
