@@ -5,6 +5,7 @@
 #include "console/app/wiring/devices_wiring.h"
 #include "console/app/wiring/id_flows_wiring.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/app/wiring/ui/server_windows_station.h"
@@ -90,17 +91,26 @@ void Console::InstallAreas() {
     id_flows = serverlink::RegisterWithStation(parts, w, *foundation_.id_validation).flows;
   }
   std::function<void(serverlink::IdFlowEffects*)> set_id_flow_effects;
+  mediadb::UserFieldValueLists* user_fields = nullptr;
   if (link_area.openers != nullptr) {
     const mediadb::MediadbWiring catalogue =
         mediadb::RegisterWithStation(parts, link_area, id_flows);
     w.AddViewSink(catalogue.view_sink);
     set_id_flow_effects = catalogue.set_next_id_flow_effects;
+    user_fields = catalogue.user_fields;
   }
   if (!set_id_flow_effects && id_flows != nullptr) {
     set_id_flow_effects = [id_flows](serverlink::IdFlowEffects* effects) {
       id_flows->SetEffects(effects);
     };
   }
+  // The replay module after the server link, ID flow, knob and catalogue areas it reaches.
+  const replay::ReplayWiring replay_area = replay::RegisterWithStation(
+      parts, {link_area.commands, link_area.openers, devices::FindKnobArea(parts), user_fields});
+  w.AddViewSink(replay_area.view_sink);
+  replay_file_commands_ =
+      std::make_unique<ReplayFileCommands>(parts, *file_dialogs_, *replay_area.module);
+  replay_file_commands_->Register();
   rundown::grid::RegisterGridWithStation(
       parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
               std::move(set_id_flow_effects), foundation_.id_validation,

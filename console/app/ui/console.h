@@ -8,6 +8,7 @@
 
 #include "console/app/exit_dialogue.h"
 #include "console/app/file_commands.h"
+#include "console/app/replay_file_commands.h"
 #include "console/app/station.h"
 #include "console/app/wiring/ui/foundation_station.h"
 #include "console/foundation/station/ui/qt_file_dialogs.h"
@@ -39,6 +40,7 @@ class Console : public QObject {
   std::unique_ptr<QtFileDialogs> file_dialogs_;
   std::unique_ptr<FileCommands> file_commands_;
   std::unique_ptr<ExitDialogue> exit_dialogue_;
+  std::unique_ptr<ReplayFileCommands> replay_file_commands_;
   foundation::FoundationWiring foundation_;
 };
 

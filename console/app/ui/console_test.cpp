@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <csignal>
 
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/station/main_texts.h"
 #include "console/foundation/station/single_instance.h"
@@ -47,39 +48,6 @@ namespace station {
 namespace {
 
 using mainwindow::MainWindow;
-
-// Every message box the console shows, answered by the test.
-QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          auto* box = qobject_cast<QMessageBox*>(w);
-          if (box == nullptr) {
-            for (QMessageBox* child : w->findChildren<QMessageBox*>()) {
-              if (child->isVisible() && child->windowTitle() == title) box = child;
-            }
-          }
-          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      timeout_ms);
-  return found;
-}
-
-void Press(QMessageBox* box, QMessageBox::StandardButton button) {
-  ASSERT_NE(box, nullptr);
-  box->button(button)->click();
-}
-
-template <typename T>
-T* FindVisible(QWidget* root, const QString& name = {}) {
-  for (T* w : root->findChildren<T*>(name)) {
-    if (w->isVisible()) return w;
-  }
-  return nullptr;
-}
 
 // A fake window for the slot rules: an MDI child that says which slot it got.
 class FakeWindow : public QWidget {
