@@ -518,28 +518,11 @@ void ServerWindow::SetMarkOut(const QString& timecode) {
 
 // --- Timers -----------------------------------------------------------------------------------
 
-std::int64_t ServerWindow::NextDueMs() const {
-  std::int64_t due = -1;
-  for (const foundation::ClockTimer& t : timers_) due = foundation::EarlierDue(due, t.DueMs());
-  return due;
-}
+std::int64_t ServerWindow::NextDueMs() const { return foundation::NextDueOf(timers_); }
 
 void ServerWindow::Tick() {
   const std::int64_t now = s_.clock.MonotonicMs();
-  // Every timer due now ticks once, earliest first; a tick may start or stop others.
-  std::array<bool, kTimerCount> ticked{};
-  for (;;) {
-    int next = -1;
-    for (int t = 0; t < kTimerCount; ++t) {
-      const foundation::ClockTimer& timer = timers_[static_cast<size_t>(t)];
-      if (ticked[static_cast<size_t>(t)] || !timer.Due(now)) continue;
-      if (next < 0 || timer.DueMs() < timers_[static_cast<size_t>(next)].DueMs()) next = t;
-    }
-    if (next < 0) return;
-    ticked[static_cast<size_t>(next)] = true;
-    foundation::ClockTimer& timer = timers_[static_cast<size_t>(next)];
-    // A timer runs again one interval after its tick unless the tick stops it.
-    timer.Start(now);
+  foundation::TickDueTimers(timers_, now, [this](int next) {
     switch (next) {
       case kStartTimer:
         Start();
@@ -580,15 +563,7 @@ void ServerWindow::Tick() {
       default:
         break;
     }
-  }
-}
-
-// --- SubClipExchangeWatch ---------------------------------------------------------------------
-
-bool SubClipExchangeWatch::Running(std::int64_t now_ms, bool ended, bool online) const {
-  if (begun_ms_ < 0 || ended || !online) return false;
-  const std::int64_t limit = limit_ms ? limit_ms() : 300000;
-  return now_ms - begun_ms_ < limit;
+  });
 }
 
 }  // namespace windows

@@ -14,6 +14,7 @@
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/app/wiring/ui/server_windows_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
@@ -199,6 +200,21 @@ void Console::InstallAreas() {
   if (media_list.id_flow_effects != nullptr && catalogue.set_next_id_flow_effects) {
     catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
     media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);
+  }
+  if (server_windows != nullptr) {
+    // The list files go through the console's file dialog, which adds no extension to them.
+    windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,
+                                    [this](const windows::ListFileChoice& choice,
+                                           std::function<void(std::optional<QString>)> done) {
+                                      FileDialogSpec spec;
+                                      spec.save = choice.save;
+                                      spec.title = choice.title;
+                                      spec.description = choice.description;
+                                      spec.pattern = choice.pattern;
+                                      spec.add_extension = false;
+                                      spec.must_exist = false;
+                                      file_dialogs_->Choose(spec, std::move(done));
+                                    });
   }
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
