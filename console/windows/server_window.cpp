@@ -324,7 +324,7 @@ void ServerWindow::Drop(bool on_play) {
 
 void ServerWindow::SetCueText(const QString& text) {
   state_.cue_text = text;
-  s_.shared.TimecodeEntryText = text;
+  s_.tables.TimecodeEntryText = text;
 }
 
 void ServerWindow::StepCue(int field, bool up) {

@@ -109,8 +109,6 @@ struct ServerWindowShared {
   std::function<std::pair<QString, QString>()> dragged_clip;
   // The value list of user field 1..4 (the sub-clip panel's combos).
   std::function<QStringList(int field)> user_field_list;
-  // TimecodeEntryText: the accepted text of the time-code box being edited.
-  QString TimecodeEntryText;
   // SpeedMenuChannel: the channel whose Shift+Play speed the open speed menu sets.
   std::int16_t SpeedMenuChannel = 0;
   // ReStripeChannel: the channel the re-stripe dialog works on, set by its openers.
