@@ -196,7 +196,7 @@ void Console::InstallAreas() {
   // The media list's share of the ID flows' effects stands between the catalogue's dialogs and
   // the event dialog.
   const playout::PlayoutWiring media_list =
-      playout::RegisterWithStation(parts, w, link_area, catalogue, id_flows, server_windows);
+      playout::RegisterWithStation(parts, w, link_area, catalogue, id_flows);
   if (media_list.id_flow_effects != nullptr && catalogue.set_next_id_flow_effects) {
     catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
     media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/ui/dialog_chrome.h"
-#include "console/windows/ui/title_drag.h"
 
 namespace windows {
 
@@ -56,7 +56,7 @@ FastCuePadWidget::FastCuePadWidget(ServerWindowServices& services, FastCueSeams&
   img_form_->setObjectName(QStringLiteral("imgFORM"));
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("lblFORM"));
-  new TitleDrag(title_, this);
+  new foundation::TitleDrag(title_, this);
   label_ = new QLabel(this);
   label_->setObjectName(QStringLiteral("lblCH"));
   auto* exit = new QToolButton(this);

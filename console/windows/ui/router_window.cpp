@@ -13,7 +13,7 @@
 
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
-#include "console/windows/ui/title_drag.h"
+#include "console/foundation/ui/title_drag.h"
 
 namespace windows {
 namespace {
@@ -104,7 +104,7 @@ RouterWindow::RouterWindow(RouterWindowDeps& deps, QWidget* parent) : QWidget(pa
   QFont caption_font = lblFORM->font();
   caption_font.setBold(true);
   lblFORM->setFont(caption_font);
-  new TitleDrag(lblFORM, this);
+  new foundation::TitleDrag(lblFORM, this);
   imgEXIT = new QLabel(this);
   imgEXIT->setObjectName(QStringLiteral("imgEXIT"));
   imgEXIT->setPixmap(ClosePicture());

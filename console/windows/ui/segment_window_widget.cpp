@@ -16,9 +16,9 @@
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/list_windows_area.h"
-#include "console/windows/ui/title_drag.h"
 
 namespace windows {
 namespace {
@@ -88,7 +88,7 @@ void SegmentWindowWidget::Build() {
   img_form_ = label(QStringLiteral("imgFORM"));
   title_ = label(QStringLiteral("lblFORM"), seg_text::kTitle);
   title_->setMinimumWidth(mediadb::Twips(1500));
-  new TitleDrag(title_, this);
+  new foundation::TitleDrag(title_, this);
   auto* exit = new QToolButton(this);
   exit->setObjectName(QStringLiteral("imgEXIT"));
   exit->setText(QStringLiteral("X"));

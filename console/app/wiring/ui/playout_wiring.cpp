@@ -39,8 +39,7 @@ class PlayoutStation : public QObject, public devices::KnobMediaList {
  public:
   PlayoutStation(station::StationParts& parts, mainwindow::MainWindow& main_window,
                  const serverlink::ServerLinkAreaWiring& link_area,
-                 const mediadb::MediadbWiring& catalogue, serverlink::IdFlows* id_flows,
-                 windows::ServerWindowsArea* server_windows)
+                 const mediadb::MediadbWiring& catalogue, serverlink::IdFlows* id_flows)
       : QObject(&parts.registry),
         parts_(parts),
         main_window_(main_window),
@@ -65,8 +64,7 @@ class PlayoutStation : public QObject, public devices::KnobMediaList {
                   Knob() != nullptr ? Knob()->state() : own_knob_,
                   id_flows != nullptr ? id_flows->state().loads : own_flows_.loads,
                   meter_peaks_,
-                  server_windows != nullptr ? server_windows->shared().TimecodeEntryText
-                                            : own_timecode_text_,
+                  parts.tables.TimecodeEntryText,
                   joins_} {
     setObjectName(kOwnerName);
     FillJoins(link_area, catalogue);
@@ -192,7 +190,6 @@ class PlayoutStation : public QObject, public devices::KnobMediaList {
   serverlink::BankMarks* bank_marks_;
   devices::KnobState own_knob_;
   serverlink::IdFlowState own_flows_;
-  QString own_timecode_text_ = QStringLiteral("00:00:00;00");
   serverlink::MeterPeakHold meter_peaks_;
   MediaListLog log_;
   MediaListSink sink_;
@@ -211,13 +208,11 @@ PlayoutStation* Find(station::StationParts& parts) {
 PlayoutWiring RegisterWithStation(station::StationParts& parts, mainwindow::MainWindow& main_window,
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   const mediadb::MediadbWiring& catalogue,
-                                  serverlink::IdFlows* id_flows,
-                                  windows::ServerWindowsArea* server_windows) {
+                                  serverlink::IdFlows* id_flows) {
   PlayoutStation* station = Find(parts);
   if (station == nullptr) {
     if (catalogue.views == nullptr || link_area.openers == nullptr) return {};
-    station =
-        new PlayoutStation(parts, main_window, link_area, catalogue, id_flows, server_windows);
+    station = new PlayoutStation(parts, main_window, link_area, catalogue, id_flows);
   }
   PlayoutWiring wiring;
   wiring.id_flow_effects = &station->sink();

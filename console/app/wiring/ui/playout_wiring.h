@@ -20,9 +20,6 @@ class IdFlows;
 class IdFlowEffects;
 struct ServerLinkAreaWiring;
 }  // namespace serverlink
-namespace windows {
-class ServerWindowsArea;
-}
 
 namespace playout {
 
@@ -35,14 +32,13 @@ struct PlayoutWiring {
   std::function<void(serverlink::IdFlowEffects* next)> set_next_id_flow_effects;
 };
 
-// Call after the catalogue and the server windows are registered. `server_windows` gives the
-// shared time-code entry text (nullptr: the player keeps its own). Nothing is registered when
-// the catalogue's views or the server link's area are missing.
+// Call after the catalogue is registered. The time-code entry text is the program tables' one,
+// shared with every other window. Nothing is registered when the catalogue's views or the server
+// link's area are missing.
 PlayoutWiring RegisterWithStation(station::StationParts& parts, mainwindow::MainWindow& main_window,
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   const mediadb::MediadbWiring& catalogue,
-                                  serverlink::IdFlows* id_flows,
-                                  windows::ServerWindowsArea* server_windows);
+                                  serverlink::IdFlows* id_flows);
 
 // The composed console's media list window, or nullptr while it is closed.
 MediaListWindow* FindMediaListWindow(station::StationParts& parts);
