@@ -39,6 +39,7 @@
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/rundown_store.h"
 #include "console/rundown/ui/rundown_window.h"
+#include "console/windows/ui/fast_sub_clip_settings_window.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
@@ -434,6 +435,37 @@ TEST_F(ConsoleTest, NetworkCardWindowKeepsDigitsAndSaves) {
   EXPECT_TRUE(text.contains("Network_Card_2_IP_Address=10.20.3.\r\n"));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return FindVisible<foundation::SetNicWindow>(&w) == nullptr; }, 1000));
+}
+
+TEST_F(ConsoleTest, FastSubClipSettingsFromTheSettingsMenuAreStoredAndSaved) {
+  WriteSettings("[Fast_SubClip]\r\nSub_A_In= 00:00:07;00 \r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  AddUsers(*console);
+  MainWindow& w = console->main_window();
+  w.show();
+  LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
+  w.Action(QStringLiteral("menuSetFastSubclip"))->trigger();
+  auto* dialog = FindVisible<windows::FastSubClipSettingsWindow>(&w);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Fast SubClip Tool Settings"));
+  EXPECT_EQ(dialog->box(windows::SomBox(1))->text(), QStringLiteral("00:00:07;00"));
+  QLineEdit* b_in = dialog->box(windows::SomBox(2));
+  b_in->setFocus();
+  b_in->setCursorPosition(6);
+  QTest::keyClicks(b_in, QStringLiteral("q2"));
+  EXPECT_EQ(b_in->text(), QStringLiteral("00:00:20;00"));
+  dialog->apply_button()->click();
+  const foundation::FastSubClipSettings& f = console->station().settings().FastSubClipSettings;
+  EXPECT_EQ(f.SubIn[1], QStringLiteral("00:00:07;00"));
+  EXPECT_EQ(f.SubIn[2], QStringLiteral("00:00:20;00"));
+  QFile ini(console->station().settings_file_path());
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray text = ini.readAll();
+  EXPECT_TRUE(text.contains("Sub_B_In=00:00:20;00\r\n"));
+  EXPECT_TRUE(text.contains("Alt_Goto_Out=00:00:05;00\r\n"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return FindVisible<windows::FastSubClipSettingsWindow>(&w) == nullptr; }, 1000));
 }
 
 // The whole console offscreen against the simulator: the first administrator, a login,

@@ -17,6 +17,7 @@
 #include "console/serverlink/id_flows.h"
 #include "console/windows/id_flow_state_windows.h"
 #include "console/windows/server_windows_area.h"
+#include "console/windows/ui/fast_sub_clip_settings_window.h"
 #include "console/windows/ui/on_air_overview_window.h"
 #include "console/windows/ui/preset_out_window.h"
 #include "console/windows/ui/restripe_window.h"
@@ -151,6 +152,13 @@ ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
   parts.registry.RegisterWindow({station::form::kOverallServer, /*slot_count=*/1,
                                  /*mdi_child=*/true, [&area, &pictures](int) -> QObject* {
                                    return new OnAirOverviewWindow(area.services(), pictures);
+                                 }});
+  station::StationParts* p = &parts;
+  parts.registry.RegisterWindow({station::form::kSetFastSubClip, /*slot_count=*/1,
+                                 /*mdi_child=*/false, [p, &area, &main_window](int) -> QObject* {
+                                   return new FastSubClipSettingsWindow(
+                                       p->settings, area.shared().TimecodeEntryText, p->dialogs,
+                                       &main_window);
                                  }});
   link_area.openers->re_stripe = [station](int channel) { station->OpenReStripe(channel); };
   link_area.openers->preset_out = [station](int channel) { station->OpenPresetOut(channel); };
