@@ -105,10 +105,7 @@ bool FastSubClipSettingsWindow::eventFilter(QObject* watched, QEvent* e) {
     if (FastSubClipSettingsForm::KeyDownDropped(WindowVirtualKey(key->key(), key->modifiers()))) {
       return true;
     }
-    const QString text = key->text();
-    const int code = key->key() == Qt::Key_Backspace ? 8
-                     : text.isEmpty()                ? 0
-                                                     : text.at(0).unicode();
+    const int code = TypedCharacter(key->key(), key->text());
     if (code == 0) return false;
     const int caret =
         form_.KeyPress(index, code, box->cursorPosition(), box->selectedText().size());

@@ -101,10 +101,7 @@ bool PresetOutWindow::eventFilter(QObject* watched, QEvent* e) {
     if (PresetOutDialog::OutKeyDownDropped(WindowVirtualKey(key->key(), key->modifiers()))) {
       return true;
     }
-    const QString text = key->text();
-    const int code = key->key() == Qt::Key_Backspace ? 8
-                     : text.isEmpty()                ? 0
-                                                     : text.at(0).unicode();
+    const int code = TypedCharacter(key->key(), key->text());
     if (code == 0) return false;
     logic_.OutKeyPress(code, out_->cursorPosition(), out_->selectedText().size());
     out_->setText(logic_.state().out_text);
