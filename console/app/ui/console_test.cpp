@@ -40,6 +40,7 @@
 #include "console/rundown/rundown_store.h"
 #include "console/rundown/ui/rundown_window.h"
 #include "console/windows/ui/fast_sub_clip_settings_window.h"
+#include "console/windows/ui/preset_out_window.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
@@ -466,6 +467,52 @@ TEST_F(ConsoleTest, FastSubClipSettingsFromTheSettingsMenuAreStoredAndSaved) {
   EXPECT_TRUE(text.contains("Alt_Goto_Out=00:00:05;00\r\n"));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return FindVisible<windows::FastSubClipSettingsWindow>(&w) == nullptr; }, 1000));
+}
+
+// A recording channel's server window: Goto, then Preset opens Preset Out, whose Set sends the
+// new out point.
+TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
+  testing_peers::VideoServerSim sim;
+  ASSERT_TRUE(sim.bound());
+  ASSERT_TRUE(sim.RunScript(QStringLiteral("status 1 00 02 00 00 00 00 00 00 00 00 00")));
+  ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                    QStringLiteral("127.0.0.1"), sim.port(), 4));
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  AddUsers(*console);
+  MainWindow& w = console->main_window();
+  w.show();
+  LogIn(w, QStringLiteral("Olga"), QStringLiteral("pw2"));
+  w.ClickToolbar(1);
+  auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
+      console->station().registry().Instance(station::form::kServer, 1));
+  ASSERT_NE(server_window, nullptr);
+  serverlink::ServerLink& link = console->station().link();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.Status()[1].Recording == -1; }, 5000));
+  ASSERT_EQ(server_window->logic().Channel(), 1);
+  ASSERT_NE(link.Link(1).Online, 0);
+  server_window->logic().PressMenuKey(5);  // Goto
+  QTest::qWait(400);
+  server_window->logic().PressMenuKey(5);  // Preset
+  windows::PresetOutWindow* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (dialog = FindVisible<windows::PresetOutWindow>(&w)) != nullptr; }, 2000));
+  EXPECT_EQ(dialog->out_box()->text(), QStringLiteral("00:00:00;00"));
+  sim.ClearReceived();
+  dialog->set_button()->click();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const testing_peers::Datagram& d : sim.received()) {
+          if (d.data.size() >= 11 && static_cast<std::uint8_t>(d.data[2]) == 1 &&
+              d.data.mid(5, 6) == QByteArray("\xC4\x87\x00\x00\x00\x00", 6)) {
+            return true;
+          }
+        }
+        return false;
+      },
+      2000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return FindVisible<windows::PresetOutWindow>(&w) == nullptr; }, 1000));
 }
 
 // The whole console offscreen against the simulator: the first administrator, a login,
