@@ -1,5 +1,7 @@
 #include "console/serverlink/audio_meters.h"
 
+#include "console/foundation/settings_rules.h"
+
 namespace serverlink {
 
 AudioLevels ParseAudioLevelReply(QByteArrayView data) {
@@ -37,6 +39,15 @@ std::int16_t LevelToMeterSegments(std::int32_t level) {
     }
   }
   return count;
+}
+
+std::array<std::int16_t, 9> ScaleMeterLevels(const std::array<std::int16_t, 9>& levels,
+                                             double factor) {
+  std::array<std::int16_t, 9> scaled{};
+  for (size_t k = 1; k < scaled.size(); ++k) {
+    scaled[k] = static_cast<std::int16_t>(foundation::RoundHalfEven(levels[k] * factor));
+  }
+  return scaled;
 }
 
 namespace {

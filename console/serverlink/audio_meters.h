@@ -52,7 +52,15 @@ struct MeterScale {
   int base_y = 1830;
 };
 
-// The peak-hold state of every meter, shared by server window n and fast-mark window n.
+// Levels in meter units (entries 1..8; 0 unused) as segments of a member whose levels are
+// scaled: each level times `factor`, made whole with halves to the even neighbour. The media
+// list and rundown panels scale by 0.6, so a level of 100 lights 59 of 60 segments.
+std::array<std::int16_t, 9> ScaleMeterLevels(const std::array<std::int16_t, 9>& levels,
+                                             double factor);
+
+// The peak-hold state of every meter, shared by server window n and fast-mark window n. Each
+// member of the family keeps a table of its own (the media list's panels, the rundown windows'
+// panels of each playlist, ...), with its windows or panels as the table's windows.
 class MeterPeakHold {
  public:
   // The drawing steps of one paint of `meter_count` (2, 4 or 8) meters of window `window`

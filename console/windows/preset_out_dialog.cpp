@@ -4,6 +4,7 @@
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
@@ -20,17 +21,17 @@ void PresetOutDialog::Activated() {
       s_.settings.UnicodeMode ? s_.link.LoadedLongId(ch) : platform::FromAnsi(s_.link.LoadedId(ch));
 }
 
-void PresetOutDialog::OutFocused() { s_.shared.TimecodeEntryText = state_.out_text; }
+void PresetOutDialog::OutFocused() { s_.tables.TimecodeEntryText = state_.out_text; }
 
 void PresetOutDialog::OutKeyPress(int key, int caret, int selection_length) {
   state_.out_text = foundation::TimecodeEntryKey(s_.settings.IsPal, state_.out_text, key, caret,
-                                                 selection_length, s_.shared.TimecodeEntryText);
+                                                 selection_length, s_.tables.TimecodeEntryText);
   state_.caret = caret;
 }
 
 void PresetOutDialog::OutDoubleClick() {
-  s_.shared.TimecodeEntryText = foundation::ZeroTimecode();
-  state_.out_text = s_.shared.TimecodeEntryText;
+  s_.tables.TimecodeEntryText = foundation::ZeroTimecode();
+  state_.out_text = s_.tables.TimecodeEntryText;
   state_.caret = 0;
 }
 

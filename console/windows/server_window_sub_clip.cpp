@@ -82,8 +82,7 @@ void ServerWindow::RequestSubClip() {
   }
   // The console has one pending sub-clip: a request never takes over one still being made.
   const std::int64_t now = s_.clock.MonotonicMs();
-  if (s_.shared.sub_clip_exchange.Running(now, s_.id_flows.SubClipEnded(),
-                                          guard_.Online(s_.id_flows.SubClipChannel()))) {
+  if (s_.id_flows.SubClipBusy(now)) {
     s_.dialogs.ShowMessage(
         {srv_text::kWarning, srv_text::kExchangeRunning, station::BoxIcon::kWarning});
     return;
@@ -108,7 +107,7 @@ void ServerWindow::RequestSubClip() {
   }
   // The flows hold the whole request before its first command leaves.
   s_.id_flows.BeginSubClip(sub);
-  s_.shared.sub_clip_exchange.Begin(now);
+  s_.id_flows.StartSubClipWatch(now);
   if (long_ids) {
     if (s_.settings.UnicodeMode) {
       Send(ch,

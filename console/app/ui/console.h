@@ -14,6 +14,10 @@
 #include "console/foundation/station/ui/qt_file_dialogs.h"
 #include "console/mainwindow/ui/main_window.h"
 
+namespace serverlink {
+struct ChannelDialogOpeners;
+}
+
 namespace station {
 
 class Console : public QObject {
@@ -30,6 +34,9 @@ class Console : public QObject {
   Station& station() { return *station_; }
   FileCommands& file_commands() { return *file_commands_; }
   ExitDialogue& exit_dialogue() { return *exit_dialogue_; }
+  // The channel dialogs' openers (load, add, information, sub-clip, ...); nullptr until the
+  // server link's area is installed.
+  serverlink::ChannelDialogOpeners* channel_dialogs() const { return channel_dialogs_; }
 
  private:
   // Each area's windows and operations join the console here, once their area offers them.
@@ -42,6 +49,7 @@ class Console : public QObject {
   std::unique_ptr<ExitDialogue> exit_dialogue_;
   std::unique_ptr<ReplayFileCommands> replay_file_commands_;
   foundation::FoundationWiring foundation_;
+  serverlink::ChannelDialogOpeners* channel_dialogs_ = nullptr;
 };
 
 }  // namespace station

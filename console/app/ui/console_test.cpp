@@ -140,8 +140,8 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
   // Windows without an opener: disabled, never a placeholder. The login and network cards
   // windows are there.
-  EXPECT_FALSE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
-  EXPECT_FALSE(w.ToolbarButton(2)->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
+  EXPECT_TRUE(w.ToolbarButton(2)->isEnabled());
   EXPECT_TRUE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(1)->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(7)->isEnabled());
@@ -177,10 +177,10 @@ TEST_F(ConsoleTest, LandedAreasAreRegistered) {
   auto console = Make();
   const station::AreaRegistry& registry = console->station().registry();
   for (const QString& form :
-       {station::form::kServer, station::form::kOverallServer, station::form::kCatalogue,
-        station::form::kSetFilter, station::form::kSetGrids, station::form::kSetPlaylist,
-        station::form::kRundown, station::form::kLogin, station::form::kSetNic,
-        station::form::kNewsStar}) {
+       {station::form::kServer, station::form::kOverallServer, station::form::kSegment,
+        station::form::kCatalogue, station::form::kSetFilter, station::form::kSetGrids,
+        station::form::kSetPlaylist, station::form::kRundown, station::form::kLogin,
+        station::form::kSetNic, station::form::kNewsStar}) {
     EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
   }
   namespace op = station::op;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/windows/ui/title_drag.h"
+#include "console/foundation/ui/title_drag.h"
 #include "console/windows/window_keys.h"
 
 namespace windows {
@@ -26,7 +26,7 @@ PresetOutWindow::PresetOutWindow(ServerWindowServices& services,
   img_form_ = new QLabel(this);
   auto* title = new QLabel(preset_out_text::kTitle, this);
   title->setObjectName(QStringLiteral("lblFORM"));
-  new TitleDrag(title, this);
+  new foundation::TitleDrag(title, this);
   exit_ = new QToolButton(this);
   exit_->setObjectName(QStringLiteral("imgEXIT"));
   exit_->setText(QStringLiteral("X"));

@@ -15,6 +15,7 @@
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/audio_meter_reply.h"
 #include "console/serverlink/id_flows.h"
+#include "console/serverlink/reply_handlers.h"
 #include "console/windows/id_flow_state_windows.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/ui/fast_sub_clip_settings_window.h"
@@ -36,7 +37,8 @@ class ServerWindowsStation : public QObject {
                        const serverlink::ServerLinkAreaWiring& link_area,
                        serverlink::IdFlows* id_flows)
       : QObject(&parts.registry),
-        flows_(id_flows != nullptr ? std::make_unique<IdFlowStateWindows>(id_flows->state())
+        flows_(id_flows != nullptr ? std::make_unique<IdFlowStateWindows>(
+                                         id_flows->state(), parts.reply_handlers.add_id())
                                    : nullptr),
         area_(parts.settings, parts.users, parts.messages, parts.dialogs, parts.clock, parts.tables,
               parts.bindings, parts.link, parts.reply_handlers, *link_area.soft_keys,
@@ -141,8 +143,6 @@ ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
   RegisterServerWindowPictures(main_window.pictures());
   main_window.AddViewSink(&area);
   ConnectKnob(area, parts);
-  const std::int64_t job_limit_ms = serverlink::JobLimitFromSettingsFile(parts.settings_file_path);
-  area.shared().sub_clip_exchange.limit_ms = [job_limit_ms] { return job_limit_ms; };
 
   station::PictureLists& pictures = main_window.pictures();
   parts.registry.RegisterWindow({station::form::kServer, /*slot_count=*/8, /*mdi_child=*/true,
@@ -155,10 +155,10 @@ ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
                                  }});
   station::StationParts* p = &parts;
   parts.registry.RegisterWindow({station::form::kSetFastSubClip, /*slot_count=*/1,
-                                 /*mdi_child=*/false, [p, &area, &main_window](int) -> QObject* {
-                                   return new FastSubClipSettingsWindow(
-                                       p->settings, area.shared().TimecodeEntryText, p->dialogs,
-                                       &main_window);
+                                 /*mdi_child=*/false, [p, &main_window](int) -> QObject* {
+                                   return new FastSubClipSettingsWindow(p->settings,
+                                                                        p->tables.TimecodeEntryText,
+                                                                        p->dialogs, &main_window);
                                  }});
   link_area.openers->re_stripe = [station](int channel) { station->OpenReStripe(channel); };
   link_area.openers->preset_out = [station](int channel) { station->OpenPresetOut(channel); };

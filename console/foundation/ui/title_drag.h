@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace windows {
+namespace foundation {
 
 class TitleDrag : public QObject {
  public:
@@ -24,4 +24,4 @@ class TitleDrag : public QObject {
   bool dragging_ = false;
 };
 
-}  // namespace windows
+}  // namespace foundation

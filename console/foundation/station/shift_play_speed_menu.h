@@ -9,10 +9,8 @@
 #include <cstdint>
 
 namespace station {
-struct ProgramTables;
-}
 
-namespace windows {
+struct ProgramTables;
 
 inline constexpr int kSpeedMenuItems = 20;
 
@@ -22,6 +20,6 @@ QString SpeedMenuCaption(int item);
 int SpeedMenuCheckedItem(int speed);
 // Item n chosen: the channel's ShiftPlaySpeed becomes 5n. Items outside 1..20 and channels
 // outside 1..32 change nothing.
-void ChooseShiftPlaySpeed(station::ProgramTables& tables, int channel, int item);
+void ChooseShiftPlaySpeed(ProgramTables& tables, int channel, int item);
 
-}  // namespace windows
+}  // namespace station

@@ -1,22 +1,22 @@
-#include "console/windows/command_guard.h"
+#include "console/serverlink/command_guard.h"
 
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
 #include "console/serverlink/server_link.h"
 
-namespace windows {
+namespace serverlink {
 
 bool CommandGuard::KeyLocked(int channel) const {
   return ValidChannel(channel) &&
-         s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].KeyLock;
+         settings_.ServerChannelSettings[static_cast<size_t>(channel)].KeyLock;
 }
 
 bool CommandGuard::Online(int channel) const {
-  return ValidChannel(channel) && s_.link.Link(channel).Online != 0;
+  return ValidChannel(channel) && link_.Link(channel).Online != 0;
 }
 
 bool CommandGuard::PrivilegeGranted() const {
-  return foundation::CheckPrivilege(s_.users, foundation::kPrivilegeOperator, s_.messages) ==
+  return foundation::CheckPrivilege(users_, foundation::kPrivilegeOperator, messages_) ==
          foundation::kPrivilegeGo;
 }
 
@@ -27,4 +27,4 @@ bool CommandGuard::Pass(int channel) const {
   return Online(channel);
 }
 
-}  // namespace windows
+}  // namespace serverlink

@@ -1,9 +1,9 @@
-#include "console/windows/ui/title_drag.h"
+#include "console/foundation/ui/title_drag.h"
 
 #include <QMouseEvent>
 #include <QWidget>
 
-namespace windows {
+namespace foundation {
 
 TitleDrag::TitleDrag(QWidget* label, QWidget* window) : QObject(label), window_(window) {
   label->installEventFilter(this);
@@ -28,4 +28,4 @@ bool TitleDrag::eventFilter(QObject*, QEvent* e) {
   return false;
 }
 
-}  // namespace windows
+}  // namespace foundation

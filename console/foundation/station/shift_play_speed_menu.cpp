@@ -1,8 +1,8 @@
-#include "console/windows/shift_play_speed_menu.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 
 #include "console/foundation/station/program_tables.h"
 
-namespace windows {
+namespace station {
 
 QString SpeedMenuCaption(int item) {
   return QStringLiteral("Set \"Shift Play\" Speed To %1%").arg(5 * item);
@@ -13,11 +13,11 @@ int SpeedMenuCheckedItem(int speed) {
   return speed / 5;
 }
 
-void ChooseShiftPlaySpeed(station::ProgramTables& tables, int channel, int item) {
-  if (item < 1 || item > kSpeedMenuItems || channel < 1 || channel > station::kChannelCount) {
+void ChooseShiftPlaySpeed(ProgramTables& tables, int channel, int item) {
+  if (item < 1 || item > kSpeedMenuItems || channel < 1 || channel > kChannelCount) {
     return;
   }
   tables.ShiftPlaySpeed[static_cast<size_t>(channel)] = static_cast<std::int16_t>(5 * item);
 }
 
-}  // namespace windows
+}  // namespace station
