@@ -96,6 +96,8 @@ struct ServerWindowShared {
   std::int16_t SpeedMenuChannel = 0;
   // ReStripeChannel: the channel the re-stripe dialog works on, set by its openers.
   std::int16_t ReStripeChannel = 0;
+  // PresetOutChannel: the recording channel the preset-out dialog works on, set by its opener.
+  std::int16_t PresetOutChannel = 0;
 
   std::int16_t& KnobJogSteps() { return knob.jog_steps != nullptr ? *knob.jog_steps : OwnJogSteps; }
 };

@@ -47,15 +47,12 @@ bool ServerWindow::MarksBad() const {
 
 void ServerWindow::SetSubSom(const QString& timecode) {
   state_.sub_som = timecode;
-  // TimecodeDuration: end minus start, one day added when the end is earlier.
-  state_.sub_duration = foundation::AddSubtractTimecodeWrap(IsPal(), state_.sub_eom, state_.sub_som,
-                                                            QStringLiteral("-"), true);
+  state_.sub_duration = foundation::TimecodeDuration(IsPal(), state_.sub_som, state_.sub_eom);
 }
 
 void ServerWindow::SetSubEom(const QString& timecode) {
   state_.sub_eom = timecode;
-  state_.sub_duration = foundation::AddSubtractTimecodeWrap(IsPal(), state_.sub_eom, state_.sub_som,
-                                                            QStringLiteral("-"), true);
+  state_.sub_duration = foundation::TimecodeDuration(IsPal(), state_.sub_som, state_.sub_eom);
 }
 
 // --- The sub-clip request ---------------------------------------------------------------------
@@ -263,8 +260,8 @@ void ServerWindow::SubDurationTick() {
   }
   const int ch = Channel();
   if (!CommandGuard::ValidChannel(ch)) return;
-  const QString running = foundation::AddSubtractTimecodeWrap(
-      pal, s_.link.Link(ch).CurrentTimecode, state_.sub_som, QStringLiteral("-"), true);
+  const QString running =
+      foundation::TimecodeDuration(pal, state_.sub_som, s_.link.Link(ch).CurrentTimecode);
   if (running == state_.sub_duration) return;
   state_.sub_duration = running;
   Paint(ServerWindowView::kSubClip);

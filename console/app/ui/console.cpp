@@ -19,6 +19,7 @@
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/startup_splash_window.h"
@@ -32,7 +33,6 @@
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
 #include "console/windows/server_windows_area.h"
-#include "console/windows/shift_play_speed_menu.h"
 
 namespace station {
 namespace {
@@ -60,19 +60,19 @@ void PopUpSpeedMenu(QWidget* parent, station::ProgramTables& tables,
   if (channel < 1 || channel > station::kChannelCount) return;
   shared.SpeedMenuChannel = static_cast<std::int16_t>(channel);
   const int checked =
-      windows::SpeedMenuCheckedItem(tables.ShiftPlaySpeed[static_cast<std::size_t>(channel)]);
+      station::SpeedMenuCheckedItem(tables.ShiftPlaySpeed[static_cast<std::size_t>(channel)]);
   auto* menu = new QMenu(parent);
   menu->setObjectName(QStringLiteral("menuPopSpeed"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (int item = 1; item <= windows::kSpeedMenuItems; ++item) {
-    QAction* action = menu->addAction(windows::SpeedMenuCaption(item));
+  for (int item = 1; item <= station::kSpeedMenuItems; ++item) {
+    QAction* action = menu->addAction(station::SpeedMenuCaption(item));
     action->setObjectName(QStringLiteral("menuPopSpeedItem%1").arg(item));
     action->setCheckable(true);
     action->setChecked(item == checked);
     action->setData(item);
   }
   QObject::connect(menu, &QMenu::triggered, menu, [&tables, &shared](QAction* action) {
-    windows::ChooseShiftPlaySpeed(tables, shared.SpeedMenuChannel, action->data().toInt());
+    station::ChooseShiftPlaySpeed(tables, shared.SpeedMenuChannel, action->data().toInt());
   });
   menu->popup(QCursor::pos());
 }

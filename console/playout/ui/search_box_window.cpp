@@ -15,6 +15,8 @@ SearchBoxWindow::SearchBoxWindow(const platform::Clock& clock, mediadb::Catalogu
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), keys_(std::move(keys)) {
   setObjectName(QStringLiteral("frmSearch"));
   setAttribute(Qt::WA_DeleteOnClose);
+  // At least 40 px tall, so the box never shows as a bare strip.
+  setMinimumHeight(40);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(new QLabel(QStringLiteral("Search:"), this));

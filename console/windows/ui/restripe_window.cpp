@@ -134,10 +134,7 @@ bool ReStripeWindow::eventFilter(QObject* watched, QEvent* e) {
       if (ReStripeDialog::SomKeyDownDropped(WindowVirtualKey(key->key(), key->modifiers()))) {
         return true;
       }
-      const QString text = key->text();
-      const int code = key->key() == Qt::Key_Backspace ? 8
-                       : text.isEmpty()                ? 0
-                                                       : text.at(0).unicode();
+      const int code = TypedCharacter(key->key(), key->text());
       if (code != 0) {
         logic_.SomKeyPress(code, som_->cursorPosition(), som_->selectedText().size());
         som_->setText(logic_.state().som_text);
