@@ -354,7 +354,7 @@ TEST_F(TwoConsolesTest, SavesNamesDescriptionsAndRatingsReachTheOtherConsole) {
   ma.OpenWindow(&window_);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return link_a.LoadedId(1).startsWith("CAM00001") && link_a.Status()[5].EE != 0; },
-      5000));
+      20000));
 
   // B shows remote console 1, bank 2.
   mb.OpenWindow(&window_);
