@@ -206,14 +206,14 @@ void Console::InstallAreas() {
     windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,
                                     [this](const windows::ListFileChoice& choice,
                                            std::function<void(std::optional<QString>)> done) {
-                                      FileDialogSpec spec;
-                                      spec.save = choice.save;
-                                      spec.title = choice.title;
-                                      spec.description = choice.description;
-                                      spec.pattern = choice.pattern;
-                                      spec.add_extension = false;
-                                      spec.must_exist = false;
-                                      file_dialogs_->Choose(spec, std::move(done));
+                                      FileDialogSpec request;
+                                      request.save = choice.save;
+                                      request.title = choice.title;
+                                      request.description = choice.description;
+                                      request.pattern = choice.pattern;
+                                      request.add_extension = false;
+                                      request.must_exist = false;
+                                      file_dialogs_->Choose(request, std::move(done));
                                     });
   }
   newsroom::NewsroomLinks* news_links = nullptr;
