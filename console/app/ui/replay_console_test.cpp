@@ -428,12 +428,17 @@ TEST_F(ReplayConsoleTest, BanksOfASecondConsoleProgram) {
   clip.Angle(2).Description = QStringLiteral("from the other desk");
   ASSERT_TRUE(replay::WriteReplayBankFile(other.filePath(QStringLiteral("Replay.bnk")), banks).ok);
 
+  // A copy of the program alone in a folder, so it starts no picon tool: killed below, the
+  // console would leave that tool running with this test's output open.
+  QTemporaryDir program_dir;
+  const QString copy = program_dir.filePath(QStringLiteral("Vortan"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORTAN_PROGRAM), copy));
   QProcess program;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   program.setProcessEnvironment(env);
   program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  program.start(QStringLiteral(VORTAN_PROGRAM), {QStringLiteral("--data"), other.path()});
+  program.start(copy, {QStringLiteral("--data"), other.path()});
   ASSERT_TRUE(program.waitForStarted(5000));
 
   Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
