@@ -15,3 +15,6 @@ vortan_fuzz_target(id_flow_replies
 # The catalogue's ID dialogs: user-field value lists and the dates read back from the fields.
 vortan_fuzz_target(user_field_lists LINK console_mediadb)
 vortan_fuzz_target(dialog_dates LINK console_mediadb)
+
+# The segment and digitise list files (".vsc") through the reader's byte entry.
+vortan_fuzz_target(vsc_list_file LINK console_windows)

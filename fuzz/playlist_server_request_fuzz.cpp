@@ -1,7 +1,8 @@
 // The playlist server's requests from rundown viewers and replay peers, fed as each
 // connection's byte stream cut into reads at fuzzed points: the server's framing (the length of
 // the request a buffer starts with) takes whole requests, a request left incomplete is answered
-// as it stands when its wait runs out, and every reply starts with its request's tag.
+// as it stands when its wait runs out, and every reply starts with its request's tag. Replay
+// peers are answered from a real local bank set holding a few banks and clips.
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <bitset>
 #include <cstdint>
 
+#include "console/replay/replay_banks.h"
 #include "console/rundown/playlist_server.h"
 #include "console/rundown/playlist_server_protocol.h"
 #include "console/rundown/replay_change_marks.h"
@@ -44,16 +46,37 @@ class FixedLiveView : public rundown::RundownLiveView {
   bool LongIdMode() const override { return false; }
 };
 
+// Two named banks in use, three clips with texts beyond Latin-1, and one clip not in use.
+void FillBanks(replay::ReplayBanks& banks) {
+  for (int bank : {1, 5}) {
+    banks.Bank(0, bank).InUse = true;
+    banks.Bank(0, bank).Name = QStringLiteral("Bank \u00C5 %1").arg(bank);
+  }
+  for (auto [bank, clip] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{5, 99}, std::pair{7, 7}}) {
+    replay::ReplayClip& c = banks.Clip(0, bank, clip);
+    c.InUse = bank != 7;
+    for (int angle = 1; angle <= replay::kAngleCount; ++angle) {
+      c.Angle(angle).Id = QStringLiteral("C%1%2%3").arg(bank).arg(clip).arg(angle);
+      c.Angle(angle).LongId = QStringLiteral("\u65E5\u672C %1").arg(angle);
+      c.Angle(angle).Description = QStringLiteral("\u0395 goal");
+      c.Angle(angle).Rating = static_cast<std::uint8_t>(angle - 1);
+    }
+  }
+}
+
 struct Server {
   Server()
-      : replay(store, nullptr),
+      : replay(store, &banks),
         protocol(store, replay, live,
                  QString::fromStdString(
                      fuzz::WriteScratchFile("CADMERE.INI", "[General_Settings]\r\nUnicode=0\r\n")
                          .string()),
                  QString::fromStdString(
-                     fuzz::WriteScratchFile("KMQX_GRID.INI", std::string(2500, 'g')).string())) {}
+                     fuzz::WriteScratchFile("KMQX_GRID.INI", std::string(2500, 'g')).string())) {
+    FillBanks(banks);
+  }
   rundown::RundownStore store;
+  replay::ReplayBanks banks;
   rundown::ReplayChangeMarks replay;
   FixedLiveView live;
   rundown::PlaylistServerProtocol protocol;

@@ -265,9 +265,11 @@ bool VideoServerSim::RunScript(const QString& script, QString* error) {
         statuses.push_back(static_cast<std::uint16_t>(a));
       }
       job_script_ = statuses;
-    } else if (cmd == u"unicode" || cmd == u"otherport") {
+    } else if (cmd == u"unicode" || cmd == u"otherport" || cmd == u"recordready") {
       if (w.size() != 2) return fail(QStringLiteral("on|off"));
-      (cmd == u"unicode" ? unicode_ : other_port_) = w[1] == u"on";
+      (cmd == u"unicode"     ? unicode_
+       : cmd == u"otherport" ? other_port_
+                             : record_ready_) = w[1] == u"on";
     } else if (cmd == u"stray") {
       QByteArray bytes;
       for (int k = 1; k < w.size(); ++k) {
@@ -460,6 +462,8 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
       break;
   }
   const auto code = static_cast<std::uint16_t>(c1 << 8 | c2);
+  // A recording readied with A8 02 leaves the channel ready (status byte 2, bit 0).
+  if (code == 0xA802 && record_ready_) ch.status[2] |= 0x01;
   bool answered = false;
   QByteArray payload = LongIdAnswers(code, data, &answered);
   if (!answered) payload = JobAnswers(code, data, &answered);

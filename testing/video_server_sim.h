@@ -71,6 +71,9 @@
 // a rename to a long ID that another clip has ends with status 11. CF CC writes a text field,
 // CF 85 makes a sub-clip, A8 10 deletes a clip, CC 84 sets flag bits; each is stored for tests
 // to read back (writes(), created(), deleted()) and acknowledged with 10 01.
+//
+//   recordready on|off     A8 02 also sets the channel's ready bit (status byte 2, bit 0), which
+//                          the preparation of a recording waits for; default off
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -208,6 +211,7 @@ class VideoServerSim : public QObject {
   QUdpSocket other_socket_;
   bool other_port_ = false;
   bool unicode_ = false;
+  bool record_ready_ = false;
   std::vector<std::uint16_t> job_script_{1};
   QByteArray version_ = "1.0";
   std::map<std::uint32_t, Job> jobs_;

@@ -397,18 +397,19 @@ TEST_F(CommandLinkTest, ABrokenLinkIsRepairedOncePerEpoch) {
   EXPECT_EQ(rirade_.Count("Brennic - command socket closed."), 1);
 
   // A server that keeps refusing: one repair wait, then false at once.
-  rirade_.SetSetting(setting::kTimeoutCommandSocketReconnect, 150);
+  // The repair wait is long enough that "at once" below stays far from it on a loaded machine.
+  rirade_.SetSetting(setting::kTimeoutCommandSocketReconnect, 600);
   server_.RefuseCommandConnections(true);
   server_.DropCommandConnections();
   ASSERT_TRUE(server_.WaitFor([&] { return !link->IsUsable(); }, 1000));
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(link->QueryMaxIdLength(&n));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(590));
   EXPECT_EQ(rirade_.Count("Brennic - timed out while waiting on command socket re-connect."), 1);
   EXPECT_EQ(rirade_.Count("Brennic - failed to fix command socket connection."), 1);
   start = std::chrono::steady_clock::now();
   EXPECT_FALSE(link->QueryMaxIdLength(&n));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   EXPECT_EQ(rirade_.Count("Brennic - command socket failed to start."), 1)
       << "failed opens are logged once per epoch";
 }

@@ -20,14 +20,6 @@ using station::BoxButtons;
 using station::BoxIcon;
 using station::MessageSpec;
 
-int FileFailureNumber(const QString& path, bool writing) {
-  const QFileInfo info(path);
-  if (!info.dir().exists()) return 76;
-  if (!info.exists()) return writing ? 75 : 53;
-  if (writing ? !info.isWritable() : !info.isReadable()) return 70;
-  return 75;
-}
-
 FileCommands::FileCommands(station::StationParts& parts, FileDialogs& file_dialogs)
     : parts_(parts), file_dialogs_(file_dialogs), window_(parts) {}
 

@@ -10,15 +10,12 @@
 #include <optional>
 
 #include "console/foundation/station/file_dialogs.h"
+#include "console/foundation/station/file_failure.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/playlist_window_commands.h"
 #include "console/foundation/station/station_parts.h"
 
 namespace station {
-
-// The number a failed read or write of `path` reports: 53 file not found, 76 path not found,
-// 70 permission denied, 75 any other access error.
-int FileFailureNumber(const QString& path, bool writing);
 
 class FileCommands {
  public:

@@ -40,8 +40,11 @@ void GpiDevices::CloseGpiBoard() {
 }
 
 GpiDevices::PortOpenResult GpiDevices::OpenModbusPort() {
+  return OpenModbusPort(settings_.VedEvuvoSettings.ComPort);
+}
+
+GpiDevices::PortOpenResult GpiDevices::OpenModbusPort(int port_number) {
   PortOpenResult result;
-  const int port_number = settings_.VedEvuvoSettings.ComPort;
   if (port_number <= 0) return result;
   if (port_.isOpen()) port_.close();
   port_.setPortName(foundation::SerialDevicePath(settings_, port_number));
@@ -56,6 +59,7 @@ GpiDevices::PortOpenResult GpiDevices::OpenModbusPort() {
         port_.portName().isEmpty() ? QStringLiteral("No such port") : port_.errorString();
     if (port_.isOpen()) port_.close();
     port_.clearError();
+    result.error = error;
     result.failure_text = ModbusPortFailureText(error, port_number);
     return result;
   }

@@ -49,9 +49,13 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
   struct PortOpenResult {
     bool opened = false;
     QString failure_text;  // for the operator, titled "Warning!"; empty when nothing failed
+    QString error;         // the port's own description of the failure
   };
   // With Com_Port above 0, opens that port at 9600 bit/s, no parity, 8 data bits, 1 stop bit.
   PortOpenResult OpenModbusPort();
+  // The same for port `port_number` (1 and above) whatever the settings hold, so a port can be
+  // tried before it is stored; 0 and below open nothing.
+  PortOpenResult OpenModbusPort(int port_number);
   // Program end; errors are ignored.
   void CloseGpiBoard();
 

@@ -124,9 +124,6 @@ struct KnobState {
   std::int16_t MediaListKnobChannel = 0;
   std::array<std::int16_t, 5> PlaylistKnobChannel{};  // playlists 1..4
 
-  // The text of the panel's time-code entry as the entry routine last left it.
-  QString TimecodeEntryText;
-
   // KnobOutputQueue: slot 0 is written next.
   std::array<QByteArray, kKnobOutputSlots> OutputQueue;
   KnobLastSent LastSent;

@@ -21,6 +21,9 @@ struct VtrWindowTables {
   std::array<bool, kDigitiseWindowCount + 1> DigitiseWindowInUse{};
   // The VTR that a digitise window opened from the VTR menu takes as its source.
   std::int16_t DigitiseSourceVtr = 0;
+  // Set for VTR windows 0..8 when the VTR settings were saved: each open window reloads its
+  // labels and key-lock lamp from the settings and clears its flag.
+  std::array<bool, kVtrWindowCount + 1> VtrLabelsChanged{};
 
   // True when a VTR window or a digitise window shows `vtr`.
   bool Shows(int vtr) const;

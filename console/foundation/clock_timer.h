@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <cstdint>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace platform {
 class Clock;
@@ -41,6 +43,33 @@ constexpr std::int64_t EarlierDue(std::int64_t a, std::int64_t b) {
   if (a < 0) return b;
   if (b < 0) return a;
   return a < b ? a : b;
+}
+
+// The earliest due time of `timers` (-1: none running).
+template <typename Timers>
+std::int64_t NextDueOf(const Timers& timers) {
+  std::int64_t due = -1;
+  for (const ClockTimer& t : timers) due = EarlierDue(due, t.DueMs());
+  return due;
+}
+
+// Every timer of `timers` due at `now_ms` ticks once, earliest first: `tick(index)` runs after
+// the timer has started its next interval, so a tick may stop it or start others.
+template <typename Timers, typename Tick>
+void TickDueTimers(Timers& timers, std::int64_t now_ms, Tick&& tick) {
+  std::vector<bool> ticked(std::size(timers), false);
+  for (;;) {
+    int next = -1;
+    for (int t = 0; t < static_cast<int>(std::size(timers)); ++t) {
+      const ClockTimer& timer = timers[static_cast<size_t>(t)];
+      if (ticked[static_cast<size_t>(t)] || !timer.Due(now_ms)) continue;
+      if (next < 0 || timer.DueMs() < timers[static_cast<size_t>(next)].DueMs()) next = t;
+    }
+    if (next < 0) return;
+    ticked[static_cast<size_t>(next)] = true;
+    timers[static_cast<size_t>(next)].Start(now_ms);
+    tick(next);
+  }
 }
 
 // Calls `tick` when the clock reaches `next_due` (-1: nothing due, the driver sleeps). Call

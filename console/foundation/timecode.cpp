@@ -247,6 +247,14 @@ QString AddSubtractTimecodeWrap(bool is_pal, const QString& first, const QString
   return AddSubtract(is_pal, first, second, op, true, wrap);
 }
 
+QString TimecodeDuration(bool is_pal, const QString& start, const QString& end) {
+  if (start.size() != kTimecodeLength || end.size() != kTimecodeLength) return ZeroTimecode();
+  const std::int64_t from = TimecodeToFrameCount(is_pal, start);
+  std::int64_t to = TimecodeToFrameCount(is_pal, end);
+  if (to < from) to += FramesPerDay(is_pal);
+  return FrameCountToTimecode(is_pal, to - from);
+}
+
 QString AddMinutesToTimecode(bool is_pal, const QString& timecode, std::int32_t minutes,
                              const QString& op) {
   if (timecode.size() != kTimecodeLength || op.size() != 1) return ZeroTimecode();

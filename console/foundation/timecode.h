@@ -78,6 +78,10 @@ QString AddSubtractTimecode(bool is_pal, const QString& first, const QString& se
 // sum keeps its full hours (25:00:00;00).
 QString AddSubtractTimecodeWrap(bool is_pal, const QString& first, const QString& second,
                                 const QString& op, bool wrap);
+// The length of the span from `start` to `end`, one day added to the end when it lies before
+// the start. Hours are not folded at 24; a negative span (only from fields beyond their ranges)
+// gives zeros, and so does a text that is not exactly 11 characters.
+QString TimecodeDuration(bool is_pal, const QString& start, const QString& end);
 // Adds or subtracts whole minutes, wrapping once round midnight.
 QString AddMinutesToTimecode(bool is_pal, const QString& timecode, std::int32_t minutes,
                              const QString& op);

@@ -165,6 +165,35 @@ TEST(RemainingToMarkOut, InsideAndAcrossMidnight) {
   }
 }
 
+TEST(TimecodeDuration, SpansMidnightCarriesFieldsAndNeverFoldsHours) {
+  struct Case {
+    bool is_pal;
+    const char* start;
+    const char* end;
+    const char* duration;
+  };
+  const Case cases[] = {
+      {kPal, "10:00:00;00", "10:01:30;12", "00:01:30;12"},
+      {kPal, "23:59:50;00", "00:00:10;00", "00:00:20;00"},
+      {kNtsc, "23:59:50;00", "00:00:10;00", "00:00:20;00"},
+      {kNtsc, "00:00:00;00", "00:01:00;00", "00:01:00;00"},
+      {kPal, "10:00:00;00", "10:00:00;00", "00:00:00;00"},
+      {kPal, "10:00:00;01", "10:00:00;00", "23:59:59;24"},
+      {kNtsc, "10:00:00;01", "10:00:00;00", "23:59:59;29"},
+      {kPal, "00:00:00;00", "00:00:00;30", "00:00:01;05"},
+      {kPal, "00:00:00;00", "30:00:00;00", "30:00:00;00"},
+      {kPal, "00:00:00;00", "99:59:59;24", "99:59:59;24"},
+      {kPal, "99:00:00;00", "00:00:00;00", "00:00:00;00"},
+      {kPal, "", "00:00:10;00", "00:00:00;00"},
+      {kPal, "00:00:00;00", "00:00:10", "00:00:00;00"},
+      {kNtsc, "ab:00:00;00", "00:00:10;00", "00:00:10;00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TimecodeDuration(c.is_pal, c.start, c.end), c.duration)
+        << c.is_pal << " " << c.start << " " << c.end;
+  }
+}
+
 TEST(HmsToFrames, WeighsFieldsByStandard) {
   EXPECT_EQ(HmsToFrames(kPal, 0, 1, 0, 5), 1505);
   EXPECT_EQ(HmsToFrames(kNtsc, 0, 1, 0, 5), 1805);

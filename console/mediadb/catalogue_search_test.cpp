@@ -149,23 +149,108 @@ TEST_F(CatalogueViewsTest, SavedFilterNodesChooseAndDropAndEmptyTheSearch) {
   filters_[2].Text[1] = QStringLiteral("NEWS");
   views_.search_text() = QStringLiteral("ABC");
   views_.ApplyCatalogueSearch(views_.search_text(), 0);
+  std::vector<bool> status;
+  views_.seams().filter_status = [&](bool on) { status.push_back(on); };
+  auto click = [&](int item, bool shown_chosen) {
+    return views_.ApplyCatalogueTreeNode(CatalogueTreeWindow::kBrowser, 0,
+                                         CatalogueTreeKey(kGroupFilter, item), QString(),
+                                         shown_chosen);
+  };
 
-  EXPECT_TRUE(views_.ChooseSavedFilter(1, /*shown_chosen=*/false));
-  views_.ApplyNodeFilter(0, kGroupFilter, 1, QString());
+  EXPECT_EQ(click(1, false).filter_chosen, std::optional<bool>(true));
   EXPECT_TRUE(views_.search_text().isEmpty());
   EXPECT_TRUE(views_.search_caption().isEmpty());
   EXPECT_EQ(views_.state().filter_slots[0], QStringLiteral("TYPE = 'VO'"));
-  views_.ChooseSavedFilter(2, false);
-  views_.ApplyNodeFilter(0, kGroupFilter, 2, QString());
+  click(2, false);
   EXPECT_EQ(views_.state().filter_slots[0], QStringLiteral("TYPE = 'VO' OR AGENCY = 'NEWS'"));
-  EXPECT_FALSE(views_.ChooseSavedFilter(1, /*shown_chosen=*/true));
-  views_.ApplyNodeFilter(0, kGroupFilter, 1, QString());
+  EXPECT_EQ(click(1, true).filter_chosen, std::optional<bool>(false));
   EXPECT_EQ(views_.state().filter_slots[0], QStringLiteral("AGENCY = 'NEWS'"));
   EXPECT_TRUE(views_.AnyFilterChosen());
   views_.ChooseSavedFilter(2, true);
-  views_.ApplyNodeFilter(0, kGroupFilter, 0, QString());
+  // The group node chooses nothing and writes what is chosen: nothing.
+  EXPECT_FALSE(click(0, false).filter_chosen.has_value());
   EXPECT_TRUE(views_.state().filter_slots[0].isEmpty());
-  EXPECT_FALSE(views_.AnyFilterChosen());
+  EXPECT_EQ(status, (std::vector<bool>{true, true, true, false}));
+}
+
+// Each window's share of a node click: what it empties of the search, its caption, the filter
+// status and what it refills.
+TEST_F(CatalogueViewsTest, TreeNodeClicksFollowTheirWindow) {
+  media_list_open_ = true;
+  shot_box_open_ = true;
+  views_.seams().package_builder_title = [this](const QString& t) {
+    Log("package " + t.toStdString());
+  };
+  views_.seams().shot_box_title = [this](const QString& t) {
+    Log("shot label " + t.toStdString());
+  };
+  views_.seams().filter_status = [this](bool on) { Log(on ? "filter on" : "filter off"); };
+  const struct {
+    CatalogueTreeWindow window;
+    int view;
+    QString key;
+    bool text_kept;
+    bool caption_kept;
+    std::vector<std::string> log;
+  } cases[] = {
+      {CatalogueTreeWindow::kBrowser, 0, "P01C08I2", false, false, {"browser Arkivo", "grid 0"}},
+      {CatalogueTreeWindow::kMediaList,
+       1,
+       "P01C08I2",
+       true,
+       false,
+       {"media list Shot Selector View", "grid 1"}},
+      {CatalogueTreeWindow::kMediaList,
+       2,
+       "P01C08I2",
+       true,
+       true,
+       {"media list Shot Selector View (Search = ABC)", "grid 2"}},
+      {CatalogueTreeWindow::kPackageBuilder,
+       3,
+       "P01C06I0",
+       false,
+       false,
+       {"filter off", "package Arkivo", "grid 3"}},
+      {CatalogueTreeWindow::kShotBox,
+       4,
+       "P01C06I0",
+       false,
+       false,
+       {"shot label Arkivo", "shot box first page"}},
+  };
+  for (const auto& c : cases) {
+    views_.search_text() = QStringLiteral("ABC");
+    views_.ApplyCatalogueSearch(views_.search_text(), 1);
+    log_.clear();
+    const CatalogueTreeNodeClick click =
+        views_.ApplyCatalogueTreeNode(c.window, c.view, c.key, QStringLiteral("P'KG"), false);
+    EXPECT_EQ(views_.search_text().isEmpty(), !c.text_kept) << c.view;
+    EXPECT_EQ(views_.search_caption().isEmpty(), !c.caption_kept) << c.view;
+    EXPECT_EQ(log_, c.log) << c.view;
+    if (click.group == kGroupType) {
+      EXPECT_EQ(views_.state().filter_slots[static_cast<size_t>(c.view)],
+                QStringLiteral("TYPE = 'P''KG'"));
+    }
+  }
+}
+
+TEST(CatalogueTreeKeyTest, NumbersStopAtTheFirstOtherCharacter) {
+  const struct {
+    const char* key;
+    int group;
+    int item;
+  } cases[] = {{"P01C05I3", 5, 3},    {"P01C08I0", 8, 0}, {"P01C07I65", 7, 65},
+               {"P01CxxI12x", 0, 12}, {"P01", 0, 0},      {"", 0, 0}};
+  for (const auto& c : cases) {
+    int group = -1, item = -1;
+    ReadCatalogueTreeKey(QString::fromLatin1(c.key), &group, &item);
+    EXPECT_EQ(group, c.group) << c.key;
+    EXPECT_EQ(item, c.item) << c.key;
+  }
+  EXPECT_EQ(CatalogueNodePictureOnExpand(QStringLiteral("P01C04I0"), true), 3);
+  EXPECT_EQ(CatalogueNodePictureOnExpand(QStringLiteral("P01C04I0"), false), 2);
+  EXPECT_FALSE(CatalogueNodePictureOnExpand(QStringLiteral("P0"), true).has_value());
 }
 
 TEST_F(CatalogueViewsTest, HeaderClicksToggleTheSort) {

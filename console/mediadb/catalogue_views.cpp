@@ -62,17 +62,96 @@ void CatalogueViews::BuildCatalogueNodeFilter(int slot) {
   state_.filter_slots[static_cast<size_t>(slot)] = BuildSavedFilterText(saved_filters_, chosen_);
 }
 
-void CatalogueViews::ApplyNodeFilter(int slot, int group, int item, const QString& node_text) {
-  search_caption_.clear();
-  search_text_.clear();
-  if (!ValidSlot(slot)) return;
-  QString& filter = state_.filter_slots[static_cast<size_t>(slot)];
-  filter.clear();
-  if (group == kGroupFilter) {
-    BuildCatalogueNodeFilter(slot);
-    return;
+CatalogueTreeNodeClick CatalogueViews::ApplyCatalogueTreeNode(CatalogueTreeWindow window, int view,
+                                                              const QString& key,
+                                                              const QString& node_text,
+                                                              bool shown_chosen) {
+  using W = CatalogueTreeWindow;
+  switch (window) {
+    case W::kBrowser:
+      search_caption_.clear();
+      search_text_.clear();
+      break;
+    case W::kMediaList:
+      // The search box works on the first tree's view; a click in the second keeps its caption.
+      if (view == 1) search_caption_.clear();
+      break;
+    case W::kPackageBuilder:
+    case W::kShotBox:
+      search_caption_.clear();
+      break;
   }
-  filter = CatalogueNodeFilterText(group, item, node_text, today_ ? today_() : QDate());
+  CatalogueTreeNodeClick click;
+  ReadCatalogueTreeKey(key, &click.group, &click.item);
+  if (ValidSlot(view)) state_.filter_slots[static_cast<size_t>(view)].clear();
+  if (click.group == kGroupFilter) {
+    if (click.item != 0) click.filter_chosen = ChooseSavedFilter(click.item, shown_chosen);
+    if (window != W::kShotBox && seams_.filter_status) seams_.filter_status(AnyFilterChosen());
+    BuildCatalogueNodeFilter(view);
+  } else if (ValidSlot(view)) {
+    state_.filter_slots[static_cast<size_t>(view)] =
+        CatalogueNodeFilterText(click.group, click.item, node_text, today_ ? today_() : QDate());
+  }
+  switch (window) {
+    case W::kBrowser:
+      if (seams_.browser_title) seams_.browser_title(BrowserTitle());
+      break;
+    case W::kMediaList:
+      if (seams_.media_list_title) {
+        seams_.media_list_title(QString::fromUtf16(kMediaListTitle) + search_caption_);
+      }
+      break;
+    case W::kPackageBuilder:
+      if (seams_.package_builder_title) {
+        seams_.package_builder_title(QString::fromUtf16(kPackageBuilderTitle) + search_caption_);
+      }
+      break;
+    case W::kShotBox:
+      if (seams_.shot_box_title) {
+        seams_.shot_box_title(QString::fromUtf16(kBrowserTitle) + search_caption_);
+      }
+      break;
+  }
+  if (window == W::kShotBox) {
+    if (seams_.rebuild_shot_box) seams_.rebuild_shot_box(true);
+  } else if (view >= 0 && view < static_cast<int>(seams_.refresh_grid.size())) {
+    RefreshGrid(view);
+  }
+  return click;
+}
+
+namespace {
+
+// The number the text begins with: its digits up to the first other character.
+int LeadingDigits(QStringView text) {
+  int value = 0;
+  for (QChar c : text) {
+    if (c < u'0' || c > u'9') break;
+    // The trees' own keys are short; a longer run of digits stops growing.
+    if (value >= 100000000) break;
+    value = value * 10 + (c.unicode() - u'0');
+  }
+  return value;
+}
+
+}  // namespace
+
+void ReadCatalogueTreeKey(const QString& key, int* group, int* item) {
+  *group = key.size() > 4 ? LeadingDigits(QStringView(key).mid(4)) : 0;
+  *item = key.size() > 7 ? LeadingDigits(QStringView(key).mid(7)) : 0;
+}
+
+std::optional<int> CatalogueNodePictureOnExpand(const QString& key, bool expanded) {
+  int group = 0, item = 0;
+  ReadCatalogueTreeKey(key, &group, &item);
+  if (group < 1) return std::nullopt;
+  return expanded ? kImageGroupOpen : kImageGroupClosed;
+}
+
+bool CatalogueNodeSortsOnExpand(const QString& key) {
+  int group = 0, item = 0;
+  ReadCatalogueTreeKey(key, &group, &item);
+  return group == kGroupAgency;
 }
 
 bool CatalogueViews::ChooseSavedFilter(int item, bool shown_chosen) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "console/mediadb/catalogue_grid.h"
 #include "console/mediadb/catalogue_search.h"
@@ -50,7 +51,35 @@ struct CatalogueViewSeams {
   std::function<bool()> shot_box_open;
   // RebuildShotBox; `first_page` goes back to the first page before.
   std::function<void(bool first_page)> rebuild_shot_box;
+  // The shot box's label lblArk.
+  std::function<void(const QString& title)> shot_box_title;
+  // The browser's saved-filter status (its status panel 3): "Filter On" while any saved filter
+  // is chosen, else "Filter Off".
+  std::function<void(bool any_chosen)> filter_status;
 };
+
+// The windows whose category trees a node click narrows; each clears, titles and refills in its
+// own way (ApplyCatalogueTreeNode).
+enum class CatalogueTreeWindow { kBrowser, kMediaList, kPackageBuilder, kShotBox };
+
+// What a node click read from the node, and the saved filter it chose or dropped.
+struct CatalogueTreeNodeClick {
+  int group = 0;
+  int item = 0;
+  // A saved-filter node (group 6, item 1..8): whether its filter is now chosen, so the node
+  // shows the chosen picture (5) or the item picture (4).
+  std::optional<bool> filter_chosen;
+};
+
+// The group and item of a node key, as numbers that stop at the first character that is not a
+// digit: the group from the key's fifth character on, the item from its eighth; 0 where no digit
+// stands.
+void ReadCatalogueTreeKey(const QString& key, int* group, int* item);
+
+// The pictures a tree node takes when it is expanded (3) or collapsed (2); nothing for a node
+// that is no group or item node. Expanding "By Agency" (or "By Folder") also sorts its children.
+std::optional<int> CatalogueNodePictureOnExpand(const QString& key, bool expanded);
+bool CatalogueNodeSortsOnExpand(const QString& key);
 
 class CatalogueViews {
  public:
@@ -83,10 +112,17 @@ class CatalogueViews {
   // Empties the search for the whole program and writes the slot from the chosen saved filters;
   // redraws nothing.
   void BuildCatalogueNodeFilter(int slot);
-  // A click on a category node of a tree (group 1..8, item), as every tree does it: the search
-  // is emptied for the whole program and the slot rewritten; nothing is redrawn. A saved-filter
-  // node (group 6) chooses or drops its filter first through ChooseSavedFilter.
-  void ApplyNodeFilter(int slot, int group, int item, const QString& node_text);
+  // A click on a category node of a window's tree (key and text as the tree shows them), as every
+  // tree does it: the window's share of the search is emptied (the browser's text and caption,
+  // the caption for the media list's first tree, the package builder and the shot box; nothing
+  // for the media list's second tree), the view's filter is rewritten from the node, the
+  // window's caption is set (the shot box's label), the browser's filter status follows a
+  // saved-filter click (not from the shot box) and the view is refilled (the shot box's first
+  // page rebuilt). A saved-filter node chooses or drops its filter by `shown_chosen`, whether it
+  // shows the chosen picture. A group or item the tree does not have leaves the filter empty.
+  CatalogueTreeNodeClick ApplyCatalogueTreeNode(CatalogueTreeWindow window, int view,
+                                                const QString& key, const QString& node_text,
+                                                bool shown_chosen);
   // Flips saved filter `item` (1..8): `shown_chosen` is whether its node shows the chosen
   // picture. Returns the new state.
   bool ChooseSavedFilter(int item, bool shown_chosen);

@@ -11,6 +11,7 @@
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 
 namespace mediadb {
@@ -351,8 +352,17 @@ bool SubClipOk(IdDialogServices& s, int channel, const SubClipEntry& entry) {
     return false;
   }
 
+  // The console has one pending sub-clip: the dialog never takes over one still being made.
+  const std::int64_t now = s.clock.MonotonicMs();
+  if (s.flows.sub_clip_watch.Running(s.flows.sub_clip, now)) {
+    Warn(s, serverlink::kSubClipExchangeRunningText);
+    return false;
+  }
+
   serverlink::SubClipFlow& sub = s.flows.sub_clip;
   sub.channel = channel;
+  sub.step_done = false;
+  s.flows.sub_clip_watch.Begin(now);
   sub.description = entry.description.trimmed();
   sub.agency = entry.agency.trimmed();
   sub.type = entry.type.trimmed();

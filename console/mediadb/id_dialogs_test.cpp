@@ -347,6 +347,16 @@ TEST(SubClipOk, AsksWhetherTheIdExists) {
   EXPECT_EQ(rig.flows.sub_clip.channel, 2);
   EXPECT_EQ(rig.clip_slots[35].RequestedId, QByteArray("CUT1\0\0\0\0", 8));
   EXPECT_EQ(ProposedSubClipId(rig.services), QStringLiteral("CUT2"));
+  // The console makes one sub-clip at a time: a second request waits until the flows end the
+  // first (or the ID flows' limit passes).
+  EXPECT_FALSE(SubClipOk(rig.services, 2, e));
+  EXPECT_EQ(rig.dialogs.shown,
+            (std::vector<std::string>{"A sub clip is still being made.  Please wait until it is "
+                                      "finished and try again."}));
+  EXPECT_TRUE(rig.commands.TakeSent().empty());
+  rig.flows.sub_clip.step_done = true;
+  EXPECT_TRUE(SubClipOk(rig.services, 2, e));
+  EXPECT_FALSE(rig.flows.sub_clip.step_done);
 
   IdDialogRig long_rig;
   long_rig.LongIds(20, /*unicode=*/true);

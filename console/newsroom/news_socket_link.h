@@ -13,14 +13,12 @@
 #include <QByteArrayView>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <array>
 #include <functional>
-#include <memory>
 #include <vector>
+
+#include "console/foundation/tcp_listener.h"
 
 namespace newsroom {
 
@@ -53,47 +51,32 @@ class NewsSocketLink : public QObject {
 
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
   // The port the next Listen uses (0: one the system picks).
-  void SetPort(quint16 port) { options_.port = port; }
+  void SetPort(quint16 port) { listener_.SetPort(port); }
 
   // Listens on every card 1..4 with a non-empty address; false when any listener failed (each
   // failure described in `failures`), the others listening all the same.
   bool Listen(const std::array<QString, 5>& card_addresses, QStringList* failures = nullptr);
-  void Close();
+  void Close() { listener_.Close(); }
 
-  quint16 ListeningPort(int card) const;
-  bool IsConnected(int index) const;
+  quint16 ListeningPort(int card) const { return listener_.ListeningPort(card); }
+  bool IsConnected(int index) const { return listener_.IsConnected(index); }
   // The highest socket index created so far (4 before the first connection).
-  int HighestIndex() const { return static_cast<int>(connections_.size()) - 1; }
-  int ConnectionCount() const;
+  int HighestIndex() const { return listener_.HighestSlot(); }
+  int ConnectionCount() const { return listener_.ConnectionCount(); }
   // Sends on a connected socket; anything else is dropped.
-  void Send(int index, const QByteArray& bytes);
+  void Send(int index, const QByteArray& bytes) { listener_.Send(index, bytes); }
 
  private:
-  struct Listener {
-    QHostAddress address;
-    std::unique_ptr<QTcpServer> server;
-  };
-  struct Connection {
-    QPointer<QTcpSocket> socket;
-    QByteArray buffer;
-  };
-
-  bool StartListening(Listener& listener, QString* error);
-  void OnNewConnection(QTcpServer* server);
-  int FreeIndex();
-  bool Allowed(const QHostAddress& peer) const;
-  void OnReadyRead(int index);
-  void OnDisconnected(int index);
-  void OnError(int index, QAbstractSocket::SocketError error);
-  void Drop(int index);
+  void OnReceived(int index, QByteArray& buffer);
+  void Log(const QString& line) const {
+    if (log_) log_(line);
+  }
 
   QString link_name_;
   FrameLength frame_length_;
-  SocketLinkOptions options_;
   LogSink log_;
   Handlers handlers_;
-  std::array<Listener, 5> listeners_;
-  std::vector<Connection> connections_ = std::vector<Connection>(kFirstConnectionIndex);
+  foundation::TcpListener listener_;
 };
 
 }  // namespace newsroom

@@ -56,6 +56,19 @@ class AutomationChannels {
   // Forgets for which loaded ID the clip information was last asked, so that the next report
   // of the loaded ID asks again.
   virtual void ForgetClipInfoRequest(int channel) = 0;
+
+  // What the panels' transport reads and writes besides.
+  // The stop bit of the channel's last status, and bit 0 of its status data byte 3 (a play
+  // sent while it is set also needs C0 02).
+  virtual bool Stopped(int channel) const = 0;
+  virtual bool StatusByte3Bit0(int channel) const = 0;
+  virtual QString LoadedDuration(int channel) const = 0;
+  // An eject went out: the channel is awaited empty and its idle poll starts counting anew.
+  virtual void MarkEjectPending(int channel) = 0;
+  // Loop playback armed for the ID loaded now.
+  virtual void ArmLoop(int channel) = 0;
+  // The speed bytes of a percentage, which is kept as the channel's speed.
+  virtual QByteArray SpeedPercentToSpeedBytes(int percent, int channel) = 0;
 };
 
 class ChannelCommandSender {

@@ -52,6 +52,10 @@ struct FakeChannel {
   bool pulse_armed = false;
   int pulse_gpo = 0;
   QByteArray cue_id;
+  bool stopped = false;
+  bool status3_bit0 = false;
+  QString duration = QStringLiteral("00:01:00;00");
+  int speed = 0;
 };
 
 class FakeChannelLink final : public AutomationChannels, public ChannelCommandSender {
@@ -82,6 +86,18 @@ class FakeChannelLink final : public AutomationChannels, public ChannelCommandSe
   void DisarmEndPulse(int c) override { ch(c).pulse_armed = false; }
   void SetCueId(int c, const QByteArray& id) override { ch(c).cue_id = id; }
   void ForgetClipInfoRequest(int c) override { ch(c).info_request_forgotten = true; }
+  bool Stopped(int c) const override { return ch(c).stopped; }
+  bool StatusByte3Bit0(int c) const override { return ch(c).status3_bit0; }
+  QString LoadedDuration(int c) const override { return ch(c).duration; }
+  void MarkEjectPending(int c) override { ch(c).eject_pending = true; }
+  void ArmLoop(int c) override {
+    ch(c).loop = true;
+    loop_ids[static_cast<std::size_t>(c)] = ch(c).loaded;
+  }
+  QByteArray SpeedPercentToSpeedBytes(int percent, int c) override {
+    ch(c).speed = percent;
+    return QByteArray(1, static_cast<char>(percent));
+  }
 
   // "1 A8 04 ... t0" for a command to channel 1; "1>partner C8 4A ... t5 check" for one mirrored
   // to channel 1's partner (with or without the ID check).
@@ -110,6 +126,7 @@ class FakeChannelLink final : public AutomationChannels, public ChannelCommandSe
   const FakeChannel& ch(int c) const { return channels.at(static_cast<std::size_t>(c)); }
 
   std::array<FakeChannel, 33> channels{};
+  std::array<QString, 33> loop_ids;
   QStringList sent;
 };
 

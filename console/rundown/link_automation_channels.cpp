@@ -4,6 +4,7 @@
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/server_link.h"
+#include "console/serverlink/speed_bytes.h"
 #include "platform/text.h"
 
 namespace rundown {
@@ -112,6 +113,34 @@ void LinkAutomationChannels::SetCueId(int channel, const QByteArray& id) {
 
 void LinkAutomationChannels::ForgetClipInfoRequest(int channel) {
   if (Valid(channel)) link_.Link(channel).LastInfoRequestId.clear();
+}
+
+bool LinkAutomationChannels::Stopped(int channel) const {
+  return Valid(channel) && link_.Status()[channel].Stopped != 0;
+}
+
+bool LinkAutomationChannels::StatusByte3Bit0(int channel) const {
+  return Valid(channel) && link_.Status()[channel].Status3Bit0 != 0;
+}
+
+QString LinkAutomationChannels::LoadedDuration(int channel) const {
+  return Valid(channel) ? link_.LoadedClipInfo(channel).Duration : QString();
+}
+
+void LinkAutomationChannels::MarkEjectPending(int channel) {
+  if (!Valid(channel)) return;
+  link_.Link(channel).EjectPending = -1;
+  link_.IdlePoll(channel).ElapsedIdCheck = 0;
+}
+
+void LinkAutomationChannels::ArmLoop(int channel) {
+  if (!Valid(channel)) return;
+  bindings_.ChannelLoop[static_cast<size_t>(channel)] = -1;
+  bindings_.LoopId[static_cast<size_t>(channel)] = link_.LoadedId(channel);
+}
+
+QByteArray LinkAutomationChannels::SpeedPercentToSpeedBytes(int percent, int channel) {
+  return serverlink::SpeedPercentToSpeedBytes(percent, channel, link_.Status());
 }
 
 void LinkAutomationChannels::SendChannelCommand(int channel, QByteArrayView command, int tag,

@@ -51,6 +51,12 @@ class LinkAutomationChannels final : public AutomationChannels, public ChannelCo
   void DisarmEndPulse(int channel) override;
   void SetCueId(int channel, const QByteArray& id) override;
   void ForgetClipInfoRequest(int channel) override;
+  bool Stopped(int channel) const override;
+  bool StatusByte3Bit0(int channel) const override;
+  QString LoadedDuration(int channel) const override;
+  void MarkEjectPending(int channel) override;
+  void ArmLoop(int channel) override;
+  QByteArray SpeedPercentToSpeedBytes(int percent, int channel) override;
 
   void SendChannelCommand(int channel, QByteArrayView command, int tag, bool urgent) override;
   void SendListChannelCommand(int channel, QByteArrayView command, int tag, bool check_id,

@@ -2,13 +2,16 @@
 
 // A server channel's state in the channel panels of the rundown windows: the transport button
 // pictures and the "Auto" lamp from the channel's status (ShowRundownTally), and the panel's
-// audio meter with its peak hold (DrawRundownMeters). The meter has arithmetic of its own, unlike
-// the server window's: a level of 100 fills 60 segments, and the held peak of each playlist,
-// panel and meter is dropped after 500 segments have been drawn with it.
+// audio meter with its peak hold (DrawRundownMeters). The meter is a member of the console's
+// family of meter painters (serverlink::MeterPeakHold) whose levels are scaled by 0.6, so a level
+// of 100 fills 59 of the 60 segments; the held peak of each playlist, panel and meter is dropped
+// after 500 segments have been drawn with it.
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "console/serverlink/audio_meters.h"
 
 namespace serverlink {
 struct ChannelStatusRecord;
@@ -16,7 +19,20 @@ struct ChannelStatusRecord;
 
 namespace rundown {
 
-enum class PanelButton { kStop, kPlay, kPause, kLoop };
+// The transport buttons of a panel. Panel 0 stands for the gang control, whose buttons are
+// kStart, kPause and kPlay.
+enum class PanelButton {
+  kStop,
+  kPlay,
+  kPause,
+  kLoop,
+  kStart,
+  kFrameBack,
+  kPlayReverse,
+  kFrameForward,
+  kEnd,
+};
+inline constexpr int kPanelButtonCount = 9;
 
 // Pictures of the main window's ImageBut list that the tally shows.
 inline constexpr int kPicturePauseOff = 31;
@@ -53,6 +69,9 @@ class RundownPanelSurface {
   virtual void SetStackLampVisible(int panel, bool visible) = 0;
   // Draws the strokes over what the meter shows (it is not cleared first).
   virtual void PaintMeter(int panel, const std::vector<MeterStroke>& strokes) = 0;
+  // The panels' banks and cue times changed outside the window's own actions (another window
+  // or the control panel changed a channel the window shows).
+  virtual void ShowFollowedBanks() {}
 };
 
 // Panel 1..4 of `panels` from the channel's status; the loop button changes only when its
@@ -60,17 +79,12 @@ class RundownPanelSurface {
 void ShowRundownTally(RundownPanelSurface& panels, int panel,
                       const serverlink::ChannelStatusRecord& status, bool loop_armed);
 
-// The lit and unlit colour of segment 1..60.
-std::uint32_t MeterSegmentRgb(int segment, bool lit);
-// Bar width and left edges of bars 1..count; width 0 for a count other than 2, 4 or 8.
-int MeterBarWidth(int count);
-int MeterBarLeft(int count, int bar);
-
-// MeterPeakLevel and MeterPeakAge of playlists 0..4, panels 0..4 and audio channels 0..8.
+// MeterPeakLevel and MeterPeakAge of playlists 0..4, panels 0..4 and audio channels 0..8: one
+// peak table of the family for each playlist, its panels as the table's windows.
 class RundownMeters {
  public:
   // The strokes of one paint of the meter of (playlist, panel), and the peak tables updated.
-  // `levels` 1..8 are in meter units (100 fills the meter; entry 0 unused). Nothing for an index
+  // `levels` 1..8 are in meter units (entry 0 unused). Nothing for an index
   // outside the tables or a count other than 2, 4 or 8.
   std::vector<MeterStroke> Draw(int playlist, int panel, int count,
                                 const std::array<std::int16_t, 9>& levels);
@@ -83,12 +97,8 @@ class RundownMeters {
     return playlist >= 0 && playlist <= 4 && panel >= 0 && panel <= 4 && channel >= 0 &&
            channel <= 8;
   }
-  static std::size_t Index(int playlist, int panel, int channel) {
-    return static_cast<std::size_t>(playlist + 5 * panel + 25 * channel);
-  }
 
-  std::array<std::int16_t, 225> peak_level_{};
-  std::array<std::int16_t, 225> peak_age_{};
+  std::array<serverlink::MeterPeakHold, 5> peaks_{};
 };
 
 }  // namespace rundown

@@ -83,7 +83,7 @@ BarPaint Bar1(const std::vector<MeterStroke>& strokes) {
     if (s.peak) {
       bar.last_peak_y = s.y;
       ++bar.peak_lines;
-    } else if (s.rgb == MeterSegmentRgb((1830 - s.y) / 30, true)) {
+    } else if (s.rgb == 0x00FFFFu || s.rgb == 0xFFFF00u || s.rgb == 0xFF0000u) {
       ++bar.lit;
     }
   }
@@ -123,9 +123,16 @@ TEST(PanelMetersTest, BarGeometryByChannelCount) {
     }
     EXPECT_EQ(strokes.back().x2, 345);
   }
-  EXPECT_EQ(MeterSegmentRgb(16, true), 0x00FFFFu);
-  EXPECT_EQ(MeterSegmentRgb(17, false), 0x404000u);
-  EXPECT_EQ(MeterSegmentRgb(55, true), 0xFF0000u);
+  // Band edges: level 93 (56 segments) lights cyan to 16, yellow to 54, red from 55; 57 is dark.
+  {
+    RundownMeters meters;
+    const std::vector<MeterStroke> strokes = meters.Draw(1, 1, 2, Levels(93));
+    EXPECT_EQ(strokes[15 * 2].rgb, 0x00FFFFu);  // segment 16, each followed by its peak line
+    EXPECT_EQ(strokes[16 * 2].rgb, 0xFFFF00u);
+    EXPECT_EQ(strokes[54 * 2].rgb, 0xFF0000u);
+    EXPECT_EQ(strokes[56 * 2].rgb, 0x400000u);
+    EXPECT_TRUE(strokes[15 * 2 + 1].peak);
+  }
   RundownMeters meters;
   EXPECT_TRUE(meters.Draw(1, 1, 3, Levels(50)).empty());
   EXPECT_TRUE(meters.Draw(5, 1, 2, Levels(50)).empty());

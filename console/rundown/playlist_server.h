@@ -11,16 +11,14 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "console/foundation/tcp_listener.h"
 #include "console/rundown/playlist_server_protocol.h"
 
 namespace rundown {
@@ -56,35 +54,27 @@ class PlaylistServer : public QObject {
   void Close();
 
   // Port of card 1..4's listener; 0 when it does not listen.
-  quint16 ListeningPort(int card) const;
-  int ConnectionCount() const;
+  quint16 ListeningPort(int card) const { return listener_.ListeningPort(card); }
+  int ConnectionCount() const { return listener_.ConnectionCount(); }
 
  private:
-  struct Listener {
-    QHostAddress address;
-    std::unique_ptr<QTcpServer> server;
-  };
-  struct Connection {
-    QPointer<QTcpSocket> socket;
-    QByteArray buffer;
-    std::unique_ptr<QTimer> partial_timer;
-  };
-
-  bool StartListening(Listener& listener, QString* error);
-  void OnNewConnection(QTcpServer* server);
-  void OnReadyRead(int client);
+  void OnAccepted(int client, const QString& peer);
+  void OnReceived(int client, QByteArray& buffer);
   void OnPartialTimeout(int client);
-  void OnDisconnected(int client);
+  void OnClosed(int client);
   void Answer(int client, QByteArrayView request);
-  bool Allowed(const QHostAddress& peer) const;
+  void Log(const QString& line) const {
+    if (log_) log_(line);
+  }
 
   PlaylistServerProtocol& protocol_;
   RundownStore& store_;
   ReplayChangeMarks& replay_;
-  PlaylistServerOptions options_;
+  int partial_request_ms_;
   LogSink log_;
-  std::array<Listener, 5> listeners_;  // cards 1..4
-  std::array<Connection, kLastConnectionClient + 1> connections_;
+  foundation::TcpListener listener_;
+  // Indexed by client: waits for the rest of a partial request.
+  std::array<std::unique_ptr<QTimer>, kLastConnectionClient + 1> partial_timers_;
 };
 
 }  // namespace rundown

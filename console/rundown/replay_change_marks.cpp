@@ -39,6 +39,10 @@ void ReplayChangeMarks::MarkReplayConfigChanged() {
   for (int c = 0; c < kClientCount; ++c) store_.Client(c).ReplayConfigChanged = true;
 }
 
+void ReplayChangeMarks::ClearClipMarks() {
+  for (Marks& marks : clip_marks_) marks.reset();
+}
+
 void ReplayChangeMarks::ResetClientReplayFlags(int client) {
   if (!RundownStore::ValidClient(client)) return;
   const auto bit = static_cast<std::size_t>(client);

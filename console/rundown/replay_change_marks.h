@@ -41,6 +41,8 @@ class ReplayChangeMarks {
   void MarkReplayBankChanged(int bank);
   void MarkReplayClipChanged(int bank, int clip);
   void MarkReplayConfigChanged();
+  // Emptied clips drop their marks for every client (the bank set was replaced); bank marks stay.
+  void ClearClipMarks();
   void ResetClientReplayFlags(int client);
 
   // 2 when the configuration changed (that flag is cleared), else 1 while the client has

@@ -9,6 +9,7 @@
 #include "console/rundown/row_editing.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/time_data.h"
+#include "console/serverlink/transport_commands.h"
 #include "platform/clock.h"
 
 namespace rundown {
@@ -16,9 +17,6 @@ namespace {
 
 const QString kZero = QStringLiteral("00:00:00;00");
 constexpr char kClipReportCommand[] = "\xC0\x50";
-constexpr char kSpeedRequest[] = "\x60\x2E";
-constexpr char kPlayPair1[] = "\x20\x60";
-constexpr char kPlayPair2[] = "\x20\x01";
 
 // Margins the grid and the title strip keep from the window's right and bottom edges.
 constexpr int kRightMargin = 190;
@@ -48,13 +46,6 @@ ResizeGeometry ComputeResize(int window_width, int window_height, int grid_left,
   g.title_width =
       title_left + kRightMargin >= window_width ? 0 : window_width - title_left - kRightMargin;
   return g;
-}
-
-int ProgressLitCount(int percent) {
-  // x.5 goes to the even neighbour: 4.5 lights 4, 13.5 lights 14.
-  const double lit = std::nearbyint(percent * 0.9);
-  if (lit < 0) return 0;
-  return lit > kProgressSegments ? kProgressSegments : static_cast<int>(lit);
 }
 
 bool EndWarningDue(const QString& remaining, int warning_seconds) {
@@ -105,9 +96,18 @@ bool PollNewsLink(NewsLinkPoll& poll, int playlist, int news_system, bool linked
 
 // --- The window ------------------------------------------------------------------------------
 
-RundownWindowLogic::RundownWindowLogic(RundownWindowParts parts) : parts_(parts) {}
+RundownWindowLogic::RundownWindowLogic(RundownWindowParts parts)
+    : parts_(parts),
+      transport_(PanelTransportParts{parts.playlist, parts.settings, parts.tables, parts.channels,
+                                     parts.sender, parts.gpi, parts.dialogs, parts.clock,
+                                     parts.fast_cue != nullptr ? *parts.fast_cue : own_fast_cue_,
+                                     parts.host, *this, look_}) {
+  own_speeds_.fill(50);
+}
 
 std::int64_t RundownWindowLogic::Now() const { return parts_.clock.MonotonicMs(); }
+
+bool RundownWindowLogic::IsPal() const { return parts_.settings.IsPal; }
 
 const QString& RundownWindowLogic::Label() const {
   return parts_.settings.PlaylistSettings[static_cast<std::size_t>(parts_.playlist)].Label;
@@ -145,6 +145,7 @@ void RundownWindowLogic::Load() {
        {&timers_.start, &timers_.main, &timers_.on_off_line, &timers_.prog, &timers_.warning}) {
     timer->Start(now);
   }
+  transport_.Load();
 }
 
 ResizeGeometry RundownWindowLogic::Resize(int window_width, int window_height, int grid_left,
@@ -225,6 +226,7 @@ void RundownWindowLogic::Unload() {
   t.ActiveWindowKind = 0;
   parts_.host.UpdateFileMenu(0);
   timers_ = Timers{};
+  transport_.Unload();
 }
 
 // --- On line ---------------------------------------------------------------------------------
@@ -373,7 +375,7 @@ void RundownWindowLogic::ApplyChannel(int panel, int index, bool knob) {
     parts_.sender.SendListChannelCommand(ch, report, 0, false, false);
   }
   look.gang_checked = ch > 0;
-  look.bank = 0;
+  transport_.ChannelChosen(panel);
   look.inner_frame = settings ? ColourNumber(settings->BackgroundColor) : 0;
   parts_.host.RefreshGrid(true, false);
   if (knob && parts_.host.CueFocusEnabled()) {
@@ -401,12 +403,15 @@ void RundownWindowLogic::MarkPressed(int panel, bool left_button) {
 }
 
 void RundownWindowLogic::TopLabelClicked(int panel) {
-  if (panel < kFirstPanel || panel > kLastPanel || !parts_.host.CueFocusEnabled()) return;
+  if (panel >= kFirstPanel && panel <= kLastPanel) GiveKnob(Channel(panel), false);
+}
+
+void RundownWindowLogic::GiveKnob(int channel, bool play) {
+  if (!(play ? parts_.host.PlayFocusEnabled() : parts_.host.CueFocusEnabled())) return;
   parts_.host.ClearKnobWindow();
-  const int ch = Channel(panel);
-  if (ch >= 1 && ch != knob_channel_) {
-    knob_channel_ = ch;
-    parts_.host.SelectKnobDevice(ch);
+  if (channel >= 1 && channel != knob_channel_) {
+    knob_channel_ = channel;
+    parts_.host.SelectKnobDevice(channel);
   }
 }
 
@@ -451,6 +456,17 @@ void RundownWindowLogic::StartReversePoll(int panel) {
   }
 }
 
+void RundownWindowLogic::StopReversePoll(int panel) {
+  if (panel >= kFirstPanel && panel <= kLastPanel) {
+    timers_.pl_rev[static_cast<std::size_t>(panel)].Stop();
+  }
+}
+
+bool RundownWindowLogic::ReversePollRunning(int panel) const {
+  return panel >= kFirstPanel && panel <= kLastPanel &&
+         timers_.pl_rev[static_cast<std::size_t>(panel)].Enabled();
+}
+
 void RundownWindowLogic::StartChase(int panel) {
   if (panel >= kFirstPanel && panel <= kLastPanel) {
     timers_.chase[static_cast<std::size_t>(panel)].Start(Now());
@@ -484,7 +500,7 @@ bool RundownWindowLogic::TimerRunning(const char* name, int panel) const {
   if (n == u"timeTally") return timers_.tally[p].Enabled();
   if (n == u"timePLREV") return timers_.pl_rev[p].Enabled();
   if (n == u"timeChase") return timers_.chase[p].Enabled();
-  return false;
+  return transport_.TimerRunning(n, panel);
 }
 
 std::int64_t RundownWindowLogic::NextDueMs() const {
@@ -500,7 +516,7 @@ std::int64_t RundownWindowLogic::NextDueMs() const {
     due = foundation::EarlierDue(due, timers_.pl_rev[p].DueMs());
     due = foundation::EarlierDue(due, timers_.chase[p].DueMs());
   }
-  return due;
+  return foundation::EarlierDue(due, transport_.NextDueMs());
 }
 
 void RundownWindowLogic::Service() {
@@ -541,6 +557,7 @@ void RundownWindowLogic::Service() {
     run(timers_.pl_rev[p], [this, panel] { PlRevTick(panel); });
     run(timers_.chase[p], [this, panel] { ChaseTick(panel); });
   }
+  transport_.Service(now);
 }
 
 void RundownWindowLogic::MainTick() { parts_.automation.Tick(parts_.playlist, this); }
@@ -682,18 +699,17 @@ void RundownWindowLogic::TallyTick(int panel) {
 
 void RundownWindowLogic::PlRevTick(int panel) {
   const int ch = Channel(panel);
-  parts_.sender.SendChannelCommand(ch, QByteArray(kSpeedRequest, 2), 0, false);
-  parts_.sender.SendListChannelCommand(ch, QByteArray(kSpeedRequest, 2), 0, true, false);
+  parts_.sender.SendChannelCommand(ch, serverlink::transport::SpeedRequest(), 0, false);
+  parts_.sender.SendListChannelCommand(ch, serverlink::transport::SpeedRequest(), 0, true, false);
 }
 
 void RundownWindowLogic::ChaseTick(int panel) {
   timers_.chase[static_cast<std::size_t>(panel)].Stop();
   const int ch = Channel(panel);
-  for (const char* command : {kPlayPair1, kPlayPair2}) {
-    parts_.sender.SendChannelCommand(ch, QByteArray(command, 2), 0, false);
-  }
-  for (const char* command : {kPlayPair1, kPlayPair2}) {
-    parts_.sender.SendListChannelCommand(ch, QByteArray(command, 2), 0, true, false);
+  const QByteArray play[] = {serverlink::transport::PlayCompanion(), serverlink::transport::Play()};
+  for (const QByteArray& command : play) parts_.sender.SendChannelCommand(ch, command, 0, false);
+  for (const QByteArray& command : play) {
+    parts_.sender.SendListChannelCommand(ch, command, 0, true, false);
   }
 }
 

@@ -19,8 +19,10 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/rundown/automation_channels.h"
+#include "console/rundown/panel_transport.h"
 #include "console/rundown/rundown_automation.h"
 #include "console/rundown/rundown_window_tables.h"
+#include "console/serverlink/time_data.h"
 
 namespace foundation {
 struct SettingsStore;
@@ -54,7 +56,7 @@ inline constexpr int kPictureOnLineDark = 6;
 inline constexpr int kPictureOffLineLit = 9;
 inline constexpr int kPictureOffLineDark = 10;
 
-inline constexpr int kProgressSegments = 90;
+using serverlink::kProgressSegments;
 
 // One channel panel as the window shows it.
 struct PanelLook {
@@ -73,6 +75,8 @@ struct PanelLook {
   QString gang_label;
   bool gang_checked = false;
   int bank = 0;
+  // txtCUE: the time of the panel channel's selected bank.
+  QString cue_text = QStringLiteral("00:00:00;00");
   QString mark = QStringLiteral("00:00:00;00");
   // The labels the channel's replies fill.
   QString id, description;
@@ -120,8 +124,7 @@ struct ResizeGeometry {
 ResizeGeometry ComputeResize(int window_width, int window_height, int grid_left, int grid_top,
                              int title_left);
 
-// Lit segments of a 90-segment bar for a percent, half to even.
-int ProgressLitCount(int percent);
+using serverlink::ProgressLitCount;
 // Whether a remaining time ("hh:mm:ss;ff") is within the end warning of `warning_seconds`.
 bool EndWarningDue(const QString& remaining, int warning_seconds);
 
@@ -165,8 +168,9 @@ class RundownWindowHost {
   virtual void SetGridTopAndCurrentRow(int line) = 0;
   virtual void GiveGridFocus() = 0;
   virtual void Beep() = 0;
-  // The jog knob.
+  // The jog knob: the check marks of "Enable Cue Focus" and "Enable Play Focus".
   virtual bool CueFocusEnabled() const = 0;
+  virtual bool PlayFocusEnabled() const = 0;
   virtual void ClearKnobWindow() = 0;
   virtual void SelectKnobDevice(int channel) = 0;
   virtual void ShowKnobIdleBanner() = 0;
@@ -181,6 +185,10 @@ class RundownWindowHost {
   virtual void HandleGpiInputs() = 0;
   virtual void WriteActivityLog(const QString& line) = 0;
   virtual void WriteRundownLog(int playlist, int channel, const QString& message) = 0;
+  // The panels' transport: the channel's router source onto the playlist's router output
+  // (TakeChannelRouterSource), and the Shift+Play speed menu for the channel at the pointer.
+  virtual void TakeChannelRouterSource(int channel) = 0;
+  virtual void ShowSpeedMenu(int channel) = 0;
 };
 
 struct RundownWindowParts {
@@ -200,15 +208,22 @@ struct RundownWindowParts {
   const platform::Clock& clock;
   RundownWindowHost& host;
   NewsLinkPoll* news = nullptr;
+  // The console's fast-cue banks and Shift+Play speeds; nullptr: the window keeps its own.
+  FastCueStore* fast_cue = nullptr;
 };
 
-class RundownWindowLogic final : private AutomationWindow {
+class RundownWindowLogic final : private AutomationWindow, private PanelTransportWindow {
  public:
   explicit RundownWindowLogic(RundownWindowParts parts);
 
   int playlist() const { return parts_.playlist; }
   const RundownWindowLook& look() const { return look_; }
   RundownWindowLook& look() { return look_; }
+  // The panels' transport, gang control and fast-cue banks.
+  PanelTransport& transport() { return transport_; }
+  // The console's time-code entry text, which the window's time-code boxes share.
+  QString& timecode_entry_text() { return parts_.tables.TimecodeEntryText; }
+  bool IsPal() const;
 
   // --- Frame ---
   void Load();
@@ -242,10 +257,14 @@ class RundownWindowLogic final : private AutomationWindow {
   void GpiBoxClicked(int input, bool checked);
   // The reverse-play button of a panel starts its speed poll; the end button's double click
   // its delayed play.
-  void StartReversePoll(int panel);
-  void StartChase(int panel);
+  void StartReversePoll(int panel) override;
+  void StopReversePoll(int panel) override;
+  bool ReversePollRunning(int panel) const override;
+  void StartChase(int panel) override;
   // The gang cue controls restart the focus return.
-  void RestartCueFocusTimer();
+  void RestartCueFocusTimer() override;
+  // The knob-focus rule of the panels (cue focus, or play focus for `play`).
+  void GiveKnob(int channel, bool play) override;
   // The File menu's cue offer.
   void StartCueAll();
   // The reply handlers' label writes for a panel.
@@ -304,6 +323,12 @@ class RundownWindowLogic final : private AutomationWindow {
   Timers timers_;
   int knob_channel_ = 0;
   std::int32_t tally_flash_colour_ = colour::kRed;
+  // Stand-ins when the console hands in no fast-cue store.
+  station::CueBankTable own_banks_;
+  ChannelValueTable own_selected_banks_{};
+  ChannelValueTable own_speeds_{};
+  FastCueStore own_fast_cue_{own_banks_, own_selected_banks_, own_speeds_};
+  PanelTransport transport_;
 };
 
 }  // namespace rundown

@@ -1,5 +1,7 @@
 #include "console/serverlink/audio_meters.h"
 
+#include "console/foundation/settings_rules.h"
+
 namespace serverlink {
 
 AudioLevels ParseAudioLevelReply(QByteArrayView data) {
@@ -39,11 +41,20 @@ std::int16_t LevelToMeterSegments(std::int32_t level) {
   return count;
 }
 
+std::array<std::int16_t, 9> ScaleMeterLevels(const std::array<std::int16_t, 9>& levels,
+                                             double factor) {
+  std::array<std::int16_t, 9> scaled{};
+  for (size_t k = 1; k < scaled.size(); ++k) {
+    scaled[k] = static_cast<std::int16_t>(foundation::RoundHalfEven(levels[k] * factor));
+  }
+  return scaled;
+}
+
 namespace {
 
-Rgb SegmentColour(int segment, bool lit) {
-  if (segment <= 16) return lit ? Rgb{0, 255, 255} : Rgb{0, 64, 64};
-  if (segment <= 54) return lit ? Rgb{255, 255, 0} : Rgb{64, 64, 0};
+Rgb SegmentColour(const MeterScale& scale, int segment, bool lit) {
+  if (segment <= scale.lower_zone_top) return lit ? Rgb{0, 255, 255} : Rgb{0, 64, 64};
+  if (segment <= scale.middle_zone_top) return lit ? Rgb{255, 255, 0} : Rgb{64, 64, 0};
   return lit ? Rgb{255, 0, 0} : Rgb{64, 0, 0};
 }
 
@@ -51,24 +62,33 @@ Rgb SegmentColour(int segment, bool lit) {
 
 std::vector<MeterDrawOp> MeterPeakHold::Paint(int window, int meter_count,
                                               const std::array<std::int16_t, 9>& values) {
+  return Paint(MeterScale(), window, meter_count, values);
+}
+
+std::vector<MeterDrawOp> MeterPeakHold::Paint(const MeterScale& scale, int window, int meter_count,
+                                              const std::array<std::int16_t, 9>& values) {
   std::vector<MeterDrawOp> ops;
-  const int width = meter_count == 2 ? 165 : meter_count == 4 ? 75 : meter_count == 8 ? 30 : 0;
+  const int width = meter_count == 2   ? scale.bar_width_2
+                    : meter_count == 4 ? scale.bar_width_4
+                    : meter_count == 8 ? scale.bar_width_8
+                                       : 0;
   if (width == 0 || window < 0 || window > 8) return ops;
-  ops.reserve(static_cast<size_t>(meter_count) * 120);
+  ops.reserve(static_cast<size_t>(meter_count) * static_cast<size_t>(scale.segments) * 2);
   for (int j = 1; j <= meter_count; ++j) {
-    const int x = (j - 1) * (width + 15);
+    const int x = (j - 1) * (width + scale.gap);
     std::int16_t& peak = peak_[j][window];
     std::int16_t& age = age_[j][window];
-    for (int d = 1; d <= 60; ++d) {
+    for (int d = 1; d <= scale.segments; ++d) {
       if (peak < values[j]) {
         peak = values[j];
         age = 0;
       }
       age = peak >= 1 ? static_cast<std::int16_t>(age + 1) : 0;
-      ops.push_back(
-          {MeterDrawOp::kSegment, j, x, width, 1830 - 30 * d, SegmentColour(d, d < values[j])});
+      ops.push_back({MeterDrawOp::kSegment, j, x, width, scale.base_y - 30 * d,
+                     SegmentColour(scale, d, d < values[j])});
       if (peak >= 1) {
-        ops.push_back({MeterDrawOp::kPeak, j, x, width, 1860 - 30 * peak, Rgb{255, 0, 0}});
+        ops.push_back(
+            {MeterDrawOp::kPeak, j, x, width, scale.base_y + 30 - 30 * peak, Rgb{255, 0, 0}});
       }
       if (age >= 501) peak = 0;
     }

@@ -37,12 +37,39 @@ struct MeterDrawOp {
   Rgb colour;
 };
 
-// The peak-hold state of every meter, shared by server window n and fast-mark window n.
+// The constants of one member of the meter painters' family: segments per bar from the bottom,
+// three colour zones, bar widths for 2, 4 and 8 bars and the gap between them, and where the
+// bottom segment sits (segment d at base_y - 30 d, the peak line of peak P at
+// base_y + 30 - 30 P). The default is the server windows' and fast-mark tools' meter.
+struct MeterScale {
+  int segments = 60;
+  int lower_zone_top = 16;
+  int middle_zone_top = 54;
+  int bar_width_2 = 165;
+  int bar_width_4 = 75;
+  int bar_width_8 = 30;
+  int gap = 15;
+  int base_y = 1830;
+};
+
+// Levels in meter units (entries 1..8; 0 unused) as segments of a member whose levels are
+// scaled: each level times `factor`, made whole with halves to the even neighbour. The media
+// list and rundown panels scale by 0.6, so a level of 100 lights 59 of 60 segments.
+std::array<std::int16_t, 9> ScaleMeterLevels(const std::array<std::int16_t, 9>& levels,
+                                             double factor);
+
+// The peak-hold state of every meter, shared by server window n and fast-mark window n. Each
+// member of the family keeps a table of its own (the media list's panels, the rundown windows'
+// panels of each playlist, ...), with its windows or panels as the table's windows.
 class MeterPeakHold {
  public:
   // The drawing steps of one paint of `meter_count` (2, 4 or 8) meters of window `window`
   // (0..8) with segment counts `values` (1..8). Empty for another count or window.
   std::vector<MeterDrawOp> Paint(int window, int meter_count,
+                                 const std::array<std::int16_t, 9>& values);
+  // The same for another member of the family: a peak is held for 500 segment steps, so a
+  // bar of more segments lets its peak fall after fewer paints.
+  std::vector<MeterDrawOp> Paint(const MeterScale& scale, int window, int meter_count,
                                  const std::array<std::int16_t, 9>& values);
 
   std::int16_t Peak(int meter, int window) const { return peak_[meter][window]; }

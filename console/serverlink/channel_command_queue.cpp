@@ -32,6 +32,23 @@ ChannelCommandQueue::Outcome ChannelCommandQueue::Add(ServerChannelMessage messa
   return outcome;
 }
 
+ChannelCommandQueue::Outcome ChannelCommandQueue::AddBehindHead(ServerChannelMessage message,
+                                                                ServerChannelMessage* pushed_out) {
+  Compact();
+  if (slots_[0].IsEmpty()) {
+    slots_[0] = std::move(message);
+    return Outcome::kQueued;
+  }
+  Outcome outcome = Outcome::kQueued;
+  if (!slots_[kSlots - 1].IsEmpty()) {
+    if (pushed_out != nullptr) *pushed_out = std::move(slots_[kSlots - 1]);
+    outcome = Outcome::kQueuedPushedOut;
+  }
+  for (int k = kSlots - 1; k > 1; --k) slots_[k] = std::move(slots_[k - 1]);
+  slots_[1] = std::move(message);
+  return outcome;
+}
+
 void ChannelCommandQueue::Compact() {
   for (int moves = 0; moves < kSlots - 1 && slots_[0].IsBlank(); ++moves) {
     bool any = false;

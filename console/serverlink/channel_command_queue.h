@@ -26,6 +26,9 @@ class ChannelCommandQueue {
   // what it holds: an ordinary message is refused, an urgent one shifts the rest back and only
   // the last waiting message falls off the end. Compacts before returning.
   Outcome Add(ServerChannelMessage message, bool urgent, ServerChannelMessage* pushed_out);
+  // Queues directly behind the head (at the head when none waits), the others shifting back: a
+  // message that must follow the urgent one just queued, before anything else.
+  Outcome AddBehindHead(ServerChannelMessage message, ServerChannelMessage* pushed_out);
 
   // Moves the messages down while the head is blank, so the oldest waiting one becomes the head.
   void Compact();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace serverlink {
 
@@ -92,8 +93,36 @@ struct ServerJobs {
   std::array<ServerJob, 33> delete_id;  // DeleteJobHandle per channel
 };
 
+// The console's one sub-clip exchange as its requesters see it (the server window's panel, the
+// segment windows' runs and pop-up, the catalogue's sub-clip dialog): a request begins it, and it
+// is over when the flows end it, when its channel goes off line, or when the ID flows' limit for
+// a server job has passed since it began. A requester starts nothing while it runs, so no
+// request overwrites the pending sub-clip of another.
+class SubClipExchangeWatch {
+ public:
+  // The limit in milliseconds (300 s when none is given) and the channels' on-line state (every
+  // channel on line when none is given); the ID flows set both.
+  std::function<std::int64_t()> limit_ms;
+  std::function<bool(int channel)> channel_online;
+
+  void Begin(std::int64_t now_ms) { begun_ms_ = now_ms; }
+  bool Running(const SubClipFlow& sub, std::int64_t now_ms) const {
+    if (begun_ms_ < 0 || sub.step_done) return false;
+    if (channel_online && !channel_online(sub.channel)) return false;
+    return now_ms - begun_ms_ < (limit_ms ? limit_ms() : 300000);
+  }
+
+ private:
+  std::int64_t begun_ms_ = -1;
+};
+
+// A request refused while another sub-clip is being made.
+inline const QString kSubClipExchangeRunningText = QStringLiteral(
+    "A sub clip is still being made.  Please wait until it is finished and try again.");
+
 struct IdFlowState {
   SubClipFlow sub_clip;
+  SubClipExchangeWatch sub_clip_watch;
   IdInfoWindowFlow id_info;
   ChannelLoadFlows loads;
   QString crash_record_id;  // CrashRecordId: the current ID of the crash-record series

@@ -6,7 +6,15 @@ namespace serverlink {
 
 IdFlows::IdFlows(ServerLink& link, ReplyHandlers& replies, ChannelViewSink& views,
                  WindowBindings& bindings, OperatorPrompt& prompt, const ReplyChecks& checks)
-    : context_(link, replies, views, bindings, prompt, checks) {}
+    : context_(link, replies, views, bindings, prompt, checks) {
+  SubClipExchangeWatch& watch = context_.state.sub_clip_watch;
+  watch.limit_ms = [this] {
+    return context_.hooks.job_limit_ms ? context_.hooks.job_limit_ms() : kDefaultJobLimitMs;
+  };
+  watch.channel_online = [&link](int channel) {
+    return channel >= 1 && channel <= 32 && link.Link(channel).Online != 0;
+  };
+}
 
 void IdFlows::Register() {
   ServerLink& link = context_.link;

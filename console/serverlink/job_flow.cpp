@@ -64,7 +64,9 @@ QString JobFlow::FailureText(std::uint16_t status) {
       reason = QStringLiteral("Connect Failed.");
       break;
     default:
-      return {};
+      // A status the server's list does not name still says that the job was aborted.
+      reason = QString::number(status);
+      break;
   }
   return aborted + u' ' + reason;
 }

@@ -37,7 +37,8 @@ class JobFlow {
   // a timer; the status replies check the limit too.
   void Tick();
 
-  // The failure text of a status word: "Operation Aborted." with the reason (2..10), or empty.
+  // The failure text of a status word: "Operation Aborted." with the reason (2..10), or with the
+  // number of any other status.
   static QString FailureText(std::uint16_t status);
 
  private:

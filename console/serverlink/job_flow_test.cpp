@@ -70,8 +70,8 @@ TEST_F(JobFlows, FailedJobsShowTheirReasonAndReleaseWhatWaits) {
       {6, "Operation Aborted. This ID is write protected because it is currently in use."},
       {8, "Operation Aborted."},
       {10, "Operation Aborted. Connect Failed."},
-      {12, ""},
-      {0x8001, ""},  // a failure, not the end of a job that still runs
+      {12, "Operation Aborted. 12"},
+      {0x8001, "Operation Aborted. 32769"},  // a failure, not the end of a job that still runs
   };
   for (const auto& s : statuses) {
     SCOPED_TRACE(s.status);

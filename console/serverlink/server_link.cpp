@@ -114,7 +114,13 @@ bool ServerLink::BuildMessage(int channel, int tag, ServerChannelMessage* messag
 void ServerLink::QueueMessage(int channel, ServerChannelMessage message, bool urgent) {
   ServerChannelMessage pushed_out;
   const QByteArray code = message.bytes.mid(5, 2);
-  switch (queues_[Index(channel)].Add(std::move(message), urgent, &pushed_out)) {
+  LogQueueOutcome(channel, queues_[Index(channel)].Add(std::move(message), urgent, &pushed_out),
+                  code, pushed_out);
+}
+
+void ServerLink::LogQueueOutcome(int channel, ChannelCommandQueue::Outcome outcome,
+                                 const QByteArray& code, const ServerChannelMessage& pushed_out) {
+  switch (outcome) {
     case ChannelCommandQueue::Outcome::kQueued:
       break;
     case ChannelCommandQueue::Outcome::kDroppedNew:
@@ -142,6 +148,23 @@ void ServerLink::SendChannelCommand(int channel, QByteArrayView command, int tag
     }
   }
   ServeChannel(channel, tag);
+}
+
+void ServerLink::SendChannelCommandPairAtHead(int channel, QByteArrayView first, int first_tag,
+                                              QByteArrayView second, int second_tag) {
+  if (!ValidChannel(channel)) return;
+  ServerChannelMessage head;
+  ServerChannelMessage behind;
+  if (!BuildMessage(channel, first_tag, &head)) return;
+  head.bytes.append(first);
+  if (!BuildMessage(channel, second_tag, &behind)) return;
+  behind.bytes.append(second);
+  QueueMessage(channel, std::move(head), true);
+  ServerChannelMessage pushed_out;
+  const QByteArray code = behind.bytes.mid(5, 2);
+  LogQueueOutcome(channel, queues_[Index(channel)].AddBehindHead(std::move(behind), &pushed_out),
+                  code, pushed_out);
+  ServeChannel(channel, first_tag);
 }
 
 void ServerLink::SendChannelTextCommand(int channel, QByteArrayView head, const QString& text,

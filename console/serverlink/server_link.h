@@ -142,6 +142,10 @@ class ServerLink {
   // command only serves the queue, unless urgent (then a bare five-byte message is queued).
   // Urgent commands go in front of the waiting ones.
   void SendChannelCommand(int channel, QByteArrayView command, int tag, bool urgent = false);
+  // Two commands to the head of the channel's queue, `first` in front and `second` directly
+  // behind it (a cue that must come before the urgent command it prepares).
+  void SendChannelCommandPairAtHead(int channel, QByteArrayView first, int first_tag,
+                                    QByteArrayView second, int second_tag);
   // The same for the long-ID commands whose text tail must keep its characters until sent:
   // `head` is CMD1 CMD2 and the data before the text, including the length byte.
   void SendChannelTextCommand(int channel, QByteArrayView head, const QString& text, int tag,
@@ -201,6 +205,8 @@ class ServerLink {
   bool ValidChannel(int channel) const { return channel >= 1 && channel <= 32; }
 
   void QueueMessage(int channel, ServerChannelMessage message, bool urgent);
+  void LogQueueOutcome(int channel, ChannelCommandQueue::Outcome outcome, const QByteArray& code,
+                       const ServerChannelMessage& pushed_out);
   bool BuildMessage(int channel, int tag, ServerChannelMessage* message);
   void ServeChannel(int channel, int tag);
   bool AddressBusy(int channel) const;

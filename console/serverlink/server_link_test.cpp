@@ -479,6 +479,22 @@ TEST_F(LinkQueue, AFullQueueRefusesTheNewCommandAndAnUrgentOneGoesInFront) {
   EXPECT_EQ(transport_.sent[2].mid(5), Bytes({0x20, 0x01, 1}));
 }
 
+TEST_F(LinkQueue, APairAtTheHeadKeepsItsOrderInFrontOfTheWaitingCommands) {
+  link_.Start();
+  for (int i = 0; i < 3; ++i) link_.SendChannelCommand(1, Bytes({0x20, 0x01, i}), 0);
+  link_.SendChannelCommandPairAtHead(1, Bytes({0x24, 0x31, 1, 2, 3, 4}), 0, Bytes({0x20, 0x01}), 7);
+  ASSERT_EQ(link_.Queue(1).Count(), 5);
+  EXPECT_EQ(link_.Queue(1).Slot(0).bytes.mid(5), Bytes({0x24, 0x31, 1, 2, 3, 4}));
+  EXPECT_EQ(link_.Queue(1).Slot(1).bytes.mid(5), Bytes({0x20, 0x01}));
+  EXPECT_EQ(link_.Queue(1).Slot(1).bytes[1], 7);  // the second command's tag
+  EXPECT_EQ(link_.Queue(1).Slot(2).bytes.back(), 0);
+  // A full queue loses its last waiting command for the pair.
+  for (int i = 3; i < 20; ++i) link_.SendChannelCommand(1, Bytes({0x20, 0x01, i}), 0);
+  link_.SendChannelCommandPairAtHead(1, Bytes({0x24, 0x31, 0, 0, 0, 0}), 0, Bytes({0x20, 0x0F}), 0);
+  EXPECT_EQ(link_.Queue(1).Count(), 16);
+  EXPECT_EQ(link_.Queue(1).Slot(1).bytes.mid(5), Bytes({0x20, 0x0F}));
+}
+
 TEST_F(LinkQueue, EdgesOfTheSender) {
   link_.Start();
   link_.Link(1).ActiveAddress = QStringLiteral("10.0.0.1");

@@ -25,6 +25,12 @@ int TimecodeProgressPercent(const QString& start, const QString& current, const 
       std::lround(100.0 * static_cast<double>(c - s) / static_cast<double>(e - s)));
 }
 
+int ProgressLitCount(int percent) {
+  const double lit = std::nearbyint(percent * 0.9);
+  if (lit < 0) return 0;
+  return lit > kProgressSegments ? kProgressSegments : static_cast<int>(lit);
+}
+
 PcClockSync::PcClockSync(const platform::Clock& clock, PcClockSetter& setter, LinkLog log)
     : clock_(clock), setter_(setter), log_(std::move(log)) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small utilities on the servers' time data: how far a clip has run, and setting the PC's clock
+// Small utilities on the servers' time data: how far a clip has run and how much of a progress
+// bar that lights, and setting the PC's clock
 // from a server's time of day.
 
 #include <QByteArrayView>
@@ -20,6 +21,12 @@ namespace serverlink {
 // gives 0.
 int TimecodeProgressPercent(const QString& start, const QString& current, const QString& end,
                             bool is_pal);
+
+// Every window's progress bar has 90 segments.
+inline constexpr int kProgressSegments = 90;
+// The segments a percent lights: percent x 0.9 made whole, halves to the even neighbour (4.5
+// lights 4, 13.5 lights 14), within 0..90.
+int ProgressLitCount(int percent);
 
 // Sets the PC's time of day. The console never needs special rights for this: the console's
 // implementation hands the request to whatever the station allows (it may only log it).

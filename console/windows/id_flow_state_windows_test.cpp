@@ -5,13 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "console/serverlink/id_flow_state.h"
+#include "console/serverlink/reply_handlers.h"
 
 namespace windows {
 namespace {
 
 TEST(IdFlowStateWindowsTest, RequestsLandInTheFlowsPendingState) {
   serverlink::IdFlowState state;
-  IdFlowStateWindows flows(state);
+  serverlink::AddIdFlow add_id;
+  IdFlowStateWindows flows(state, add_id);
   flows.SetPendingLoadId(3, QStringLiteral("NEWS"));
   flows.SetPendingLoadId(33, QStringLiteral("OUT OF RANGE"));
   flows.SetCrashRecordId(QStringLiteral("SRV1_1"));

@@ -4,6 +4,7 @@
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/pad_clip_id.h"
@@ -13,7 +14,8 @@
 #include "platform/text.h"
 
 namespace windows {
-ReStripeDialog::ReStripeDialog(ServerWindowServices& services) : s_(services), guard_(services) {}
+ReStripeDialog::ReStripeDialog(ServerWindowServices& services)
+    : s_(services), guard_(services.settings, services.users, services.messages, services.link) {}
 
 int ReStripeDialog::Channel() const { return s_.shared.ReStripeChannel; }
 
@@ -26,7 +28,7 @@ void ReStripeDialog::Activated() {
   state_.id =
       s_.replies.LongIdMode() ? s_.link.LoadedLongId(ch) : platform::FromAnsi(s_.link.LoadedId(ch));
   const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(ch);
-  s_.shared.TimecodeEntryText = clip.StartTc;
+  s_.tables.TimecodeEntryText = clip.StartTc;
   state_.som_text = clip.StartTc;
   switch (clip.RateCode) {
     case 0:
@@ -56,17 +58,17 @@ void ReStripeDialog::SetNonDropFrame(bool ticked) {
   state_.drop_frame = !ticked;
 }
 
-void ReStripeDialog::SomFocused() { s_.shared.TimecodeEntryText = state_.som_text; }
+void ReStripeDialog::SomFocused() { s_.tables.TimecodeEntryText = state_.som_text; }
 
 void ReStripeDialog::SomKeyPress(int key, int caret, int selection_length) {
   state_.som_text = foundation::TimecodeEntryKey(IsPal(), state_.som_text, key, caret,
-                                                 selection_length, s_.shared.TimecodeEntryText);
+                                                 selection_length, s_.tables.TimecodeEntryText);
   state_.caret = caret;
 }
 
 void ReStripeDialog::SomDoubleClick() {
-  s_.shared.TimecodeEntryText = foundation::ZeroTimecode();
-  state_.som_text = s_.shared.TimecodeEntryText;
+  s_.tables.TimecodeEntryText = foundation::ZeroTimecode();
+  state_.som_text = s_.tables.TimecodeEntryText;
   state_.caret = 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QLocale>
 
-#include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
@@ -12,6 +11,7 @@
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
+#include "console/serverlink/transport_commands.h"
 #include "console/serverlink/window_refresh.h"
 #include "console/windows/knob_angle.h"
 #include "platform/text.h"
@@ -37,7 +37,7 @@ ServerWindow::ServerWindow(ServerWindowServices& services, int window_number,
     : s_(services),
       number_(window_number),
       view_(view),
-      guard_(services),
+      guard_(services.settings, services.users, services.messages, services.link),
       plrev_(timers_[kPlRevTimer]) {
   for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
   Load();
@@ -66,8 +66,7 @@ void ServerWindow::Send(int channel, const QByteArray& command, int tag, bool ur
 }
 
 void ServerWindow::SendCue(int channel, const QString& timecode) {
-  Send(channel,
-       serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false));
+  Send(channel, serverlink::transport::CueTo(timecode));
 }
 
 void ServerWindow::Paint(unsigned parts) { view_.ShowState(parts); }
@@ -324,7 +323,7 @@ void ServerWindow::Drop(bool on_play) {
 
 void ServerWindow::SetCueText(const QString& text) {
   state_.cue_text = text;
-  s_.shared.TimecodeEntryText = text;
+  s_.tables.TimecodeEntryText = text;
 }
 
 void ServerWindow::StepCue(int field, bool up) {
@@ -365,7 +364,7 @@ void ServerWindow::ProgressTick() {
     } else {
       percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
     }
-    state_.progress_lit = RoundHalfEven(percent * 0.9);
+    state_.progress_lit = serverlink::ProgressLitCount(percent);
     Paint(ServerWindowView::kProgress);
   }
   if (number_ >= 1 && number_ <= 8 &&
@@ -393,8 +392,8 @@ void ServerWindow::WarningTick() {
 void ServerWindow::ChaseTick() {
   timers_[kChaseTimer].Stop();
   const int ch = Channel();
-  Send(ch, serverlink::CommandBytes({0x20, 0x60}));
-  Send(ch, serverlink::CommandBytes({0x20, 0x01}));
+  Send(ch, serverlink::transport::PlayCompanion());
+  Send(ch, serverlink::transport::Play());
 }
 
 void ServerWindow::ClearSubClipPanel(bool reset_marks) {
@@ -519,28 +518,11 @@ void ServerWindow::SetMarkOut(const QString& timecode) {
 
 // --- Timers -----------------------------------------------------------------------------------
 
-std::int64_t ServerWindow::NextDueMs() const {
-  std::int64_t due = -1;
-  for (const foundation::ClockTimer& t : timers_) due = foundation::EarlierDue(due, t.DueMs());
-  return due;
-}
+std::int64_t ServerWindow::NextDueMs() const { return foundation::NextDueOf(timers_); }
 
 void ServerWindow::Tick() {
   const std::int64_t now = s_.clock.MonotonicMs();
-  // Every timer due now ticks once, earliest first; a tick may start or stop others.
-  std::array<bool, kTimerCount> ticked{};
-  for (;;) {
-    int next = -1;
-    for (int t = 0; t < kTimerCount; ++t) {
-      const foundation::ClockTimer& timer = timers_[static_cast<size_t>(t)];
-      if (ticked[static_cast<size_t>(t)] || !timer.Due(now)) continue;
-      if (next < 0 || timer.DueMs() < timers_[static_cast<size_t>(next)].DueMs()) next = t;
-    }
-    if (next < 0) return;
-    ticked[static_cast<size_t>(next)] = true;
-    foundation::ClockTimer& timer = timers_[static_cast<size_t>(next)];
-    // A timer runs again one interval after its tick unless the tick stops it.
-    timer.Start(now);
+  foundation::TickDueTimers(timers_, now, [this](int next) {
     switch (next) {
       case kStartTimer:
         Start();
@@ -581,15 +563,7 @@ void ServerWindow::Tick() {
       default:
         break;
     }
-  }
-}
-
-// --- SubClipExchangeWatch ---------------------------------------------------------------------
-
-bool SubClipExchangeWatch::Running(std::int64_t now_ms, bool ended, bool online) const {
-  if (begun_ms_ < 0 || ended || !online) return false;
-  const std::int64_t limit = limit_ms ? limit_ms() : 300000;
-  return now_ms - begun_ms_ < limit;
+  });
 }
 
 }  // namespace windows

@@ -73,8 +73,7 @@ inline const QString kSameAsParent =
     QStringLiteral("ID name cannot be the same as the parent.  Please enter a different name.");
 inline const QString kBadTimecode =
     QStringLiteral("Bad time code.  Please check your Mark In and Out points.");
-inline const QString kExchangeRunning = QStringLiteral(
-    "A sub clip is still being made.  Please wait until it is finished and try again.");
+inline const QString kExchangeRunning = serverlink::kSubClipExchangeRunningText;
 inline const QString kAutoTip = QStringLiteral("Auto increment ID and clear metadata.");
 }  // namespace srv_text
 

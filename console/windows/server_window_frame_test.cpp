@@ -232,7 +232,7 @@ TEST_F(ServerWindowFrameTest, CueStepsCueTheChannelAtOnce) {
   w.StepCue(2, true);
   Flush();
   EXPECT_EQ(w.state().cue_text, "01:00:01;00");
-  EXPECT_EQ(area_.shared().TimecodeEntryText, "01:00:01;00");
+  EXPECT_EQ(tables_.TimecodeEntryText, "01:00:01;00");
   EXPECT_EQ(Got(), (QStringList{"24 31 00 00 00 00", "24 31 00 00 00 01", "24 31 00 01 00 01"}));
   // No cue while recording; the privilege comes first.
   Status(1).Recording = -1;

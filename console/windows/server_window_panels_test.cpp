@@ -288,7 +288,7 @@ TEST_F(SubClipPanelTest, ChecksInOrderWithTheirTexts) {
 
 TEST_F(SubClipPanelTest, ARequestWaitsForTheExchangeStillRunning) {
   ServerWindow& w = Ready();
-  area_.shared().sub_clip_exchange.limit_ms = [] { return 10000; };
+  flows_.watch.limit_ms = [] { return 10000; };
   w.RequestSubClip();
   w.RequestSubClip();
   EXPECT_EQ(dialogs_.Last(),

@@ -72,22 +72,6 @@ struct KnobSeams {
 // The knob picture the windows of a channel show after a knob move (imglstSearch number).
 using KnobPictureSink = std::function<void(int channel, int picture)>;
 
-// The console's one sub-clip exchange as the requesters see it: begun by a request, over when
-// the ID flows say it ended, when its channel goes off line, or when the ID flows' limit for a
-// server job has passed since it began.
-class SubClipExchangeWatch {
- public:
-  // The limit in milliseconds (the ID flows' give-up bound); 300 s when none is given.
-  std::function<std::int64_t()> limit_ms;
-
-  void Begin(std::int64_t now_ms) { begun_ms_ = now_ms; }
-  // `ended` is the ID flows' end flag, `online` the state of the exchange's channel.
-  bool Running(std::int64_t now_ms, bool ended, bool online) const;
-
- private:
-  std::int64_t begun_ms_ = -1;
-};
-
 // Console-wide values of the server channel windows. Index 0 of the per-window tables belongs
 // to the preview panel.
 struct ServerWindowShared {
@@ -104,17 +88,16 @@ struct ServerWindowShared {
   std::int16_t OwnJogSteps = 0;
   KnobSeams knob;
   KnobPictureSink show_knob_picture;
-  SubClipExchangeWatch sub_clip_exchange;
   // The clip being dragged: DraggedServerId (8 characters) and DraggedId (the media ID).
   std::function<std::pair<QString, QString>()> dragged_clip;
   // The value list of user field 1..4 (the sub-clip panel's combos).
   std::function<QStringList(int field)> user_field_list;
-  // TimecodeEntryText: the accepted text of the time-code box being edited.
-  QString TimecodeEntryText;
   // SpeedMenuChannel: the channel whose Shift+Play speed the open speed menu sets.
   std::int16_t SpeedMenuChannel = 0;
   // ReStripeChannel: the channel the re-stripe dialog works on, set by its openers.
   std::int16_t ReStripeChannel = 0;
+  // PresetOutChannel: the recording channel the preset-out dialog works on, set by its opener.
+  std::int16_t PresetOutChannel = 0;
 
   std::int16_t& KnobJogSteps() { return knob.jog_steps != nullptr ? *knob.jog_steps : OwnJogSteps; }
 };

@@ -47,15 +47,12 @@ bool ServerWindow::MarksBad() const {
 
 void ServerWindow::SetSubSom(const QString& timecode) {
   state_.sub_som = timecode;
-  // TimecodeDuration: end minus start, one day added when the end is earlier.
-  state_.sub_duration = foundation::AddSubtractTimecodeWrap(IsPal(), state_.sub_eom, state_.sub_som,
-                                                            QStringLiteral("-"), true);
+  state_.sub_duration = foundation::TimecodeDuration(IsPal(), state_.sub_som, state_.sub_eom);
 }
 
 void ServerWindow::SetSubEom(const QString& timecode) {
   state_.sub_eom = timecode;
-  state_.sub_duration = foundation::AddSubtractTimecodeWrap(IsPal(), state_.sub_eom, state_.sub_som,
-                                                            QStringLiteral("-"), true);
+  state_.sub_duration = foundation::TimecodeDuration(IsPal(), state_.sub_som, state_.sub_eom);
 }
 
 // --- The sub-clip request ---------------------------------------------------------------------
@@ -85,8 +82,7 @@ void ServerWindow::RequestSubClip() {
   }
   // The console has one pending sub-clip: a request never takes over one still being made.
   const std::int64_t now = s_.clock.MonotonicMs();
-  if (s_.shared.sub_clip_exchange.Running(now, s_.id_flows.SubClipEnded(),
-                                          guard_.Online(s_.id_flows.SubClipChannel()))) {
+  if (s_.id_flows.SubClipBusy(now)) {
     s_.dialogs.ShowMessage(
         {srv_text::kWarning, srv_text::kExchangeRunning, station::BoxIcon::kWarning});
     return;
@@ -111,7 +107,7 @@ void ServerWindow::RequestSubClip() {
   }
   // The flows hold the whole request before its first command leaves.
   s_.id_flows.BeginSubClip(sub);
-  s_.shared.sub_clip_exchange.Begin(now);
+  s_.id_flows.StartSubClipWatch(now);
   if (long_ids) {
     if (s_.settings.UnicodeMode) {
       Send(ch,
@@ -264,8 +260,8 @@ void ServerWindow::SubDurationTick() {
   }
   const int ch = Channel();
   if (!CommandGuard::ValidChannel(ch)) return;
-  const QString running = foundation::AddSubtractTimecodeWrap(
-      pal, s_.link.Link(ch).CurrentTimecode, state_.sub_som, QStringLiteral("-"), true);
+  const QString running =
+      foundation::TimecodeDuration(pal, state_.sub_som, s_.link.Link(ch).CurrentTimecode);
   if (running == state_.sub_duration) return;
   state_.sub_duration = running;
   Paint(ServerWindowView::kSubClip);

@@ -22,11 +22,7 @@
 #include "console/serverlink/sim_channel_test_support.h"
 #include "console/windows/server_window.h"
 #include "console/windows/server_windows_area.h"
-
-// Readable failures: texts print as themselves.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "console/windows/text_printers_test_support.h"
 
 namespace windows {
 
@@ -103,6 +99,7 @@ class ServerWindowRig : public serverlink::SimChannelTest {
     users_.slot[1].privilege = 1;
     users_.logged_in_user = 1;
     area_.shared().dragged_clip = [this] { return dragged_; };
+    flows_.watch.channel_online = [this](int c) { return link_.Link(c).Online != 0; };
     BringOnLine();
   }
 

@@ -2,26 +2,20 @@
 // Record, Loop, the End double click, the IN and OUT marks, the on-screen knob and the timers
 // that finish their work.
 
-#include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
+#include "console/serverlink/transport_commands.h"
 #include "console/windows/knob_angle.h"
 #include "console/windows/server_window.h"
-#include "console/windows/shift_play_speed_menu.h"
 
 namespace windows {
-namespace {
-
-QString CueBackTime(const foundation::SettingsStore& settings) {
-  return settings.CueBackTime.isEmpty() ? QStringLiteral("00:00:10;00") : settings.CueBackTime;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void ServerWindow::SetButton(SrvButton button, int picture) {
   state_.buttons[static_cast<size_t>(button)] = picture;
@@ -66,7 +60,7 @@ void ServerWindow::ClickButton(SrvButton button) {
   const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
   switch (button) {
     case SrvButton::kStart:
-      Send(ch, serverlink::CommandBytes({0x20, 0x31}));
+      Send(ch, serverlink::transport::GoToStart());
       SetButton(button, 52);
       StartRestore();
       break;
@@ -76,23 +70,19 @@ void ServerWindow::ClickButton(SrvButton button) {
       StartRestore();
       break;
     case SrvButton::kFrRev:
-      Send(ch, serverlink::CommandBytes({0xC1, 0x02, 0x01}));
-      Send(ch, serverlink::CommandBytes({0xC1, 0x02, 0x01}));
+      Send(ch, serverlink::transport::FrameBack());
+      Send(ch, serverlink::transport::FrameBack());
       SetButton(button, 20);
       StartRestore();
       break;
     case SrvButton::kFrFw:
-      Send(ch, serverlink::CommandBytes({0xC1, 0x01, 0x01}));
-      Send(ch, serverlink::CommandBytes({0xC1, 0x01, 0x01}));
+      Send(ch, serverlink::transport::FrameForward());
+      Send(ch, serverlink::transport::FrameForward());
       SetButton(button, 16);
       StartRestore();
       break;
     case SrvButton::kEject: {
-      const QByteArray sequence[] = {
-          serverlink::CommandBytes({0x40, 0x20}), serverlink::CommandBytes({0x40, 0x40}),
-          serverlink::CommandBytes({0x40, 0x20}), serverlink::CommandBytes({0x40, 0x40}),
-          serverlink::CommandBytes({0xA4, 0x02, 0, 0, 0, 0})};
-      for (const QByteArray& command : sequence) Send(ch, command);
+      for (const QByteArray& command : serverlink::transport::UnloadSequence()) Send(ch, command);
       s_.link.Link(ch).EjectPending = -1;
       s_.link.IdlePoll(ch).ElapsedIdCheck = 0;
       SetButton(button, 8);
@@ -109,8 +99,8 @@ void ServerWindow::ClickButton(SrvButton button) {
       break;
     case SrvButton::kStop:
       Send(ch, status.Recording == -1 || status.Stopped == -1
-                   ? serverlink::CommandBytes({0x20, 0x0F})
-                   : serverlink::CommandBytes({0x20, 0x00}));
+                   ? serverlink::transport::StopAndEject()
+                   : serverlink::transport::Stop());
       SetButton(button, 45);
       break;
     case SrvButton::kPause:
@@ -119,7 +109,7 @@ void ServerWindow::ClickButton(SrvButton button) {
           Send(ch, serverlink::CommandBytes({0x21, 0x11, 0x00}));
           break;
         case station::kKnobShuttle:
-          Send(ch, serverlink::CommandBytes({0x21, 0x13, 0x00}));
+          Send(ch, serverlink::transport::ShuttlePause());
           break;
         case station::kKnobVar:
           Send(ch, serverlink::CommandBytes({0x21, 0x12, 0x00}));
@@ -130,7 +120,7 @@ void ServerWindow::ClickButton(SrvButton button) {
       SetButton(button, 29);
       break;
     case SrvButton::kPlRev:
-      Send(ch, serverlink::CommandBytes({0x21, 0x22, 0x40}));
+      Send(ch, serverlink::transport::PlayReverse());
       // One poll however often the button is clicked.
       if (!plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
       SetButton(button, 40);
@@ -154,7 +144,7 @@ void ServerWindow::ClickButton(SrvButton button) {
       std::int16_t& loop = s_.bindings.ChannelLoop[static_cast<size_t>(ch)];
       if (loop == -1) {
         loop = 0;
-        Send(ch, serverlink::CommandBytes({0xA0, 0x06}));
+        Send(ch, serverlink::transport::LoopOff());
         return;
       }
       if (status.Recording == -1) {
@@ -183,12 +173,12 @@ void ServerWindow::DoubleClickEnd() {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
   const bool pal = IsPal();
-  const QString cue_back = CueBackTime(s_.settings);
+  const QString cue_back = serverlink::transport::CueBackTime(s_.settings);
   const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(ch);
   if (foundation::TimecodeToFrameCount(pal, cue_back) <
       foundation::TimecodeToFrameCount(pal, clip.Duration)) {
     if (s_.settings.CueBackTod) {
-      Send(ch, serverlink::CommandBytes({0xC0, 0xA4}), 1);
+      Send(ch, serverlink::transport::TimeOfDayRequest(), 1);
     } else {
       SendCue(ch, foundation::AddSubtractTimecode(pal, clip.EndTc, cue_back, QStringLiteral("-")));
       timers_[kChaseTimer].Start(s_.clock.MonotonicMs());
@@ -202,28 +192,28 @@ void ServerWindow::PressPlay(int button, int shift) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
   if (shift == 0) {
-    Send(ch, serverlink::CommandBytes({0x20, 0x01}), 0, true);
-    Send(ch, serverlink::CommandBytes({0x20, 0x60}));
-    Send(ch, serverlink::CommandBytes({0x20, 0x01}));
+    Send(ch, serverlink::transport::Play(), 0, true);
+    Send(ch, serverlink::transport::PlayCompanion());
+    Send(ch, serverlink::transport::Play());
     SetButton(SrvButton::kPlay, 33);
     return;
   }
   if (shift != 1) return;
   const int speed = s_.tables.ShiftPlaySpeed[static_cast<size_t>(ch)];
   if (button == 1) {
-    const QByteArray var_play = serverlink::CommandBytes({0x22, 0x12}) +
-                                serverlink::SpeedPercentToSpeedBytes(speed, ch, s_.link.Status());
+    const QByteArray var_play = serverlink::transport::VarPlay(
+        serverlink::SpeedPercentToSpeedBytes(speed, ch, s_.link.Status()));
     Send(ch, var_play, 0, true);
-    Send(ch, serverlink::CommandBytes({0x20, 0x60}));
+    Send(ch, serverlink::transport::PlayCompanion());
     Send(ch, var_play);
     if (s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].ProtectChannel > 0) {
-      s_.link.SendListChannelCommand(ch, serverlink::CommandBytes({0x20, 0x60}), 0, true);
+      s_.link.SendListChannelCommand(ch, serverlink::transport::PlayCompanion(), 0, true);
       s_.link.SendListChannelCommand(ch, var_play, 0, true);
     }
     SetButton(SrvButton::kPlay, 33);
   } else if (button == 2) {
     s_.shared.SpeedMenuChannel = static_cast<std::int16_t>(ch);
-    view_.ShowSpeedMenu(SpeedMenuCheckedItem(speed));
+    view_.ShowSpeedMenu(station::SpeedMenuCheckedItem(speed));
   }
 }
 
@@ -325,7 +315,7 @@ void ServerWindow::SearchTick() {
 
 // --- Play reverse poll ------------------------------------------------------------------------
 
-void ServerWindow::PlayReverseTick() { Send(Channel(), serverlink::CommandBytes({0x60, 0x2E})); }
+void ServerWindow::PlayReverseTick() { Send(Channel(), serverlink::transport::SpeedRequest()); }
 
 void ServerWindow::LightButton(SrvButton button) {
   if (button == SrvButton::kStart) {

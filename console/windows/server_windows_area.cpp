@@ -1,6 +1,7 @@
 #include "console/windows/server_windows_area.h"
 
 #include "console/serverlink/channel_views.h"
+#include "console/serverlink/server_link.h"
 
 namespace windows {
 
@@ -22,6 +23,9 @@ ServerWindowsArea::ServerWindowsArea(
                 shared_} {
   shared_.show_knob_picture = [this](int channel, int picture) {
     ShowKnobPicture(channel, picture);
+  };
+  own_id_flows_.watch.channel_online = [&link](int channel) {
+    return channel >= 1 && channel <= 32 && link.Link(channel).Online != 0;
   };
 }
 

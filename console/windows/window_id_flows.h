@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <array>
+#include <cstdint>
+
+#include "console/serverlink/id_flow_state.h"
 
 namespace windows {
 
@@ -26,6 +29,18 @@ struct SubClipRequest {
   bool restripe = false;
 };
 
+// PendingIdRecord as a digitise row fills it: the new ID that a recording is readied for.
+struct DigitiseIdRequest {
+  int channel = 0;
+  QString short_id;  // the 8-character ID (short-ID mode)
+  QString long_id;   // up to 32 characters (long-ID mode)
+  QString description;
+  QString agency;
+  QString type;
+  QString kill_date;
+  QString duration;  // PlannedRecordDuration of the channel
+};
+
 class WindowIdFlows {
  public:
   virtual ~WindowIdFlows() = default;
@@ -40,6 +55,17 @@ class WindowIdFlows {
   virtual int SubClipChannel() const = 0;
   // The kill date of the last sub-clip (the panel's default when set).
   virtual QString SubClipKillDate() const = 0;
+  // The console's one sub-clip exchange (serverlink::SubClipExchangeWatch): running from a
+  // requester's start until the flows end it, its channel goes off line or the limit passes.
+  virtual bool SubClipBusy(std::int64_t now_ms) const = 0;
+  virtual void StartSubClipWatch(std::int64_t now_ms) = 0;
+  // An exchange given up by its requester counts as ended.
+  virtual void EndSubClip() = 0;
+
+  // PendingIdRecord of a digitise row; DigitiseIdReady and DigitiseIdMade start clear.
+  virtual void BeginDigitiseId(const DigitiseIdRequest& request) = 0;
+  virtual bool DigitiseIdReady() const = 0;
+  virtual bool DigitiseIdMade() const = 0;
 };
 
 // The values kept here: the requests go out, but no flow continues them.
@@ -56,11 +82,30 @@ class KeptIdFlows : public WindowIdFlows {
   bool SubClipEnded() const override { return sub_clip_ended; }
   int SubClipChannel() const override { return sub_clip.channel; }
   QString SubClipKillDate() const override { return sub_clip.kill_date; }
+  bool SubClipBusy(std::int64_t now_ms) const override {
+    serverlink::SubClipFlow flow;
+    flow.channel = sub_clip.channel;
+    flow.step_done = sub_clip_ended;
+    return watch.Running(flow, now_ms);
+  }
+  void StartSubClipWatch(std::int64_t now_ms) override { watch.Begin(now_ms); }
+  void EndSubClip() override { sub_clip_ended = true; }
+  void BeginDigitiseId(const DigitiseIdRequest& request) override {
+    digitise_id = request;
+    digitise_ready = false;
+    digitise_made = false;
+  }
+  bool DigitiseIdReady() const override { return digitise_ready; }
+  bool DigitiseIdMade() const override { return digitise_made; }
 
   std::array<QString, 33> pending_load_id;
   QString crash_record_id;
   SubClipRequest sub_clip;
   bool sub_clip_ended = false;
+  serverlink::SubClipExchangeWatch watch;
+  DigitiseIdRequest digitise_id;
+  bool digitise_ready = false;
+  bool digitise_made = false;
 };
 
 }  // namespace windows

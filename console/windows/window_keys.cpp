@@ -27,4 +27,9 @@ int WindowVirtualKey(int qt_key, Qt::KeyboardModifiers modifiers) {
   }
 }
 
+int TypedCharacter(int qt_key, const QString& text) {
+  if (qt_key == Qt::Key_Backspace) return 8;
+  return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+
 }  // namespace windows

@@ -1,28 +1,92 @@
 #include "console/app/ui/console.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 
 #include "console/app/wiring/devices_wiring.h"
 #include "console/app/wiring/id_flows_wiring.h"
+#include "console/app/wiring/ui/device_windows_station.h"
+#include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/playout_wiring.h"
+#include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/app/wiring/ui/server_windows_station.h"
+#include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/station/startup_steps.h"
+#include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/startup_splash_window.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/newsroom/area/newsroom_area.h"
 #include "console/newsroom/area/ui/newsroom_windows.h"
+#include "console/rundown/ui/panel_pictures.h"
+#include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/id_flows.h"
+#include "console/windows/server_windows_area.h"
 
 namespace station {
+namespace {
+
+// The server link's bank marks as the rundown windows share their fast-cue banks through them.
+class BankMarksCueLink final : public QObject, public rundown::CueBankLink {
+ public:
+  BankMarksCueLink(serverlink::BankMarks& marks, QObject* parent)
+      : QObject(parent), marks_(marks) {}
+  void QueueBankMarksForId(int channel) override { marks_.QueueBankMarksForId(channel); }
+  void SyncChannelCueBank(int channel) override { marks_.SyncChannelCueBank(channel); }
+  int AddCueBankListener(std::function<void(int)> listener) override {
+    return marks_.AddCueBankListener(std::move(listener));
+  }
+  void RemoveCueBankListener(int id) override { marks_.RemoveCueBankListener(id); }
+
+ private:
+  serverlink::BankMarks& marks_;
+};
+
+// menuPopSpeed at the pointer for a rundown panel's channel: the server windows' speed menu,
+// with the channel's speed checked; the chosen item sets the speed of SpeedMenuChannel.
+void PopUpSpeedMenu(QWidget* parent, station::ProgramTables& tables,
+                    windows::ServerWindowShared& shared, int channel) {
+  if (channel < 1 || channel > station::kChannelCount) return;
+  shared.SpeedMenuChannel = static_cast<std::int16_t>(channel);
+  const int checked =
+      station::SpeedMenuCheckedItem(tables.ShiftPlaySpeed[static_cast<std::size_t>(channel)]);
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("menuPopSpeed"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (int item = 1; item <= station::kSpeedMenuItems; ++item) {
+    QAction* action = menu->addAction(station::SpeedMenuCaption(item));
+    action->setObjectName(QStringLiteral("menuPopSpeedItem%1").arg(item));
+    action->setCheckable(true);
+    action->setChecked(item == checked);
+    action->setData(item);
+  }
+  QObject::connect(menu, &QMenu::triggered, menu, [&tables, &shared](QAction* action) {
+    station::ChooseShiftPlaySpeed(tables, shared.SpeedMenuChannel, action->data().toInt());
+  });
+  menu->popup(QCursor::pos());
+}
+
+}  // namespace
 
 Console::Console(StationOptions options) : main_window_(new mainwindow::MainWindow) {
   mainwindow::MainWindow& w = *main_window_;
+  // The forms' fonts by their own names, drawn with the installed stand-ins.
+  foundation::InstallFontStandIns();
+  QApplication::setFont(
+      foundation::SystemFont(foundation::kFormFontName, foundation::kFormFontPoints));
+  // Dialogs without a picture of their own show the console's.
+  QApplication::setWindowIcon(w.windowIcon());
   station_ = std::make_unique<Station>(std::move(options), StationUi{w, w, w, w, w});
   file_dialogs_ = std::make_unique<QtFileDialogs>(main_window_.get());
   file_commands_ = std::make_unique<FileCommands>(station_->parts(), *file_dialogs_);
@@ -54,6 +118,9 @@ Console::~Console() {
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (qobject_cast<foundation::StartupSplashWindow*>(window) != nullptr) delete window;
   }
+  // The child windows go while the main window is whole: one that goes answers the activation of
+  // the next, which may reach the main window.
+  if (main_window_ != nullptr) qDeleteAll(main_window_->mdi_area()->subWindowList());
   main_window_.reset();
   exit_dialogue_.reset();
   file_commands_.reset();
@@ -78,10 +145,12 @@ void Console::InstallAreas() {
       };
     }
   }
+  channel_dialogs_ = link_area.openers;
   devices::RegisterDevicesWithStation(parts);
   // The knob reaches the device area and the server channels' bank marks.
+  devices::KnobArea* knob = nullptr;
   if (link_area.bank_marks != nullptr) {
-    devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
+    knob = devices::RegisterKnobWithStation(parts, w, *link_area.bank_marks);
   }
   // The ID flows before the catalogue's dialogs, which continue them.
   serverlink::IdFlows* id_flows = nullptr;
@@ -89,22 +158,64 @@ void Console::InstallAreas() {
     id_flows = serverlink::RegisterWithStation(parts, w, *foundation_.id_validation).flows;
   }
   std::function<void(serverlink::IdFlowEffects*)> set_id_flow_effects;
+  mediadb::MediadbWiring catalogue;
+  mediadb::UserFieldValueLists* user_fields = nullptr;
   if (link_area.openers != nullptr) {
-    const mediadb::MediadbWiring catalogue =
-        mediadb::RegisterWithStation(parts, link_area, id_flows);
+    catalogue = mediadb::RegisterWithStation(parts, link_area, id_flows);
     w.AddViewSink(catalogue.view_sink);
     set_id_flow_effects = catalogue.set_next_id_flow_effects;
+    user_fields = catalogue.user_fields;
   }
   if (!set_id_flow_effects && id_flows != nullptr) {
     set_id_flow_effects = [id_flows](serverlink::IdFlowEffects* effects) {
       id_flows->SetEffects(effects);
     };
   }
-  rundown::grid::RegisterGridWithStation(
+  // The replay module after the server link, ID flow, knob and catalogue areas it reaches.
+  const replay::ReplayWiring replay_area = replay::RegisterWithStation(
+      parts, {link_area.commands, link_area.openers, devices::FindKnobArea(parts), user_fields});
+  w.AddViewSink(replay_area.view_sink);
+  replay_file_commands_ =
+      std::make_unique<ReplayFileCommands>(parts, *file_dialogs_, *replay_area.module);
+  replay_file_commands_->Register();
+  rundown::grid::GridArea* grid = rundown::grid::RegisterGridWithStation(
       parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
-              std::move(set_id_flow_effects), foundation_.id_validation,
+              set_id_flow_effects, foundation_.id_validation, foundation_.channel_shortcut_keys});
+  windows::ServerWindowsArea* server_windows =
+      windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  // The router window and the device settings dialogs, after the device and knob areas.
+  windows::RegisterDeviceWindows(
+      parts, {w.pictures(), w, &w,
+              [&w](QWidget* window) {
+                QMdiSubWindow* frame = w.mdi_area()->addSubWindow(window);
+                frame->setAttribute(Qt::WA_DeleteOnClose);
+                frame->hide();
+                QObject::connect(window, &QObject::destroyed, frame, [frame] { frame->close(); });
+              },
               foundation_.channel_shortcut_keys});
-  windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  // The media list's share of the ID flows' effects stands between the catalogue's dialogs and
+  // the event dialog.
+  const playout::PlayoutWiring media_list =
+      playout::RegisterWithStation(parts, w, link_area, catalogue, id_flows);
+  if (media_list.id_flow_effects != nullptr && catalogue.set_next_id_flow_effects) {
+    catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
+    media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);
+  }
+  if (server_windows != nullptr) {
+    // The list files go through the console's file dialog, which adds no extension to them.
+    windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,
+                                    [this](const windows::ListFileChoice& choice,
+                                           std::function<void(std::optional<QString>)> done) {
+                                      FileDialogSpec request;
+                                      request.save = choice.save;
+                                      request.title = choice.title;
+                                      request.description = choice.description;
+                                      request.pattern = choice.pattern;
+                                      request.add_extension = false;
+                                      request.must_exist = false;
+                                      file_dialogs_->Choose(request, std::move(done));
+                                    });
+  }
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {
     newsroom::NewsroomLinks& links = news->links();
@@ -128,10 +239,24 @@ void Console::InstallAreas() {
     };
   }
   // The rundown windows come after the grid, device, knob and newsroom areas they reach.
-  // The automation's cues continue through the ID flows' load, as every other load does.
+  // The automation's cues continue through the ID flows' load, as every other load does. Their
+  // panels share the channels' fast-cue banks with the knob and every other window through the
+  // bank marks.
+  rundown::ui::RundownWindowsLinks rundown_links;
+  if (knob != nullptr) rundown_links.selected_banks = &knob->state().FastCueBank;
+  if (link_area.bank_marks != nullptr) {
+    rundown_links.bank_link = new BankMarksCueLink(*link_area.bank_marks, &parts.registry);
+  }
   if (rundown::ui::RundownWindowsArea* rundowns = rundown::ui::RegisterRundownWindows(
-          parts, id_flows != nullptr ? &id_flows->state().loads : nullptr)) {
+          parts, id_flows != nullptr ? &id_flows->state().loads : nullptr, rundown_links)) {
     w.AddViewSink(rundowns);
+    rundown::ui::RegisterRundownPanelPictures(w.pictures());
+    rundowns->SetPictures(&w.pictures());
+    if (server_windows != nullptr) {
+      rundowns->show_speed_menu = [this, server_windows](int channel) {
+        PopUpSpeedMenu(main_window_.get(), station_->tables(), server_windows->shared(), channel);
+      };
+    }
     if (news_links != nullptr) {
       // The linked newsroom files reach the rows through the rundown window's half-second poll.
       rundowns->news_file_changed = [news_links](int playlist) {

@@ -8,10 +8,15 @@
 
 #include "console/app/exit_dialogue.h"
 #include "console/app/file_commands.h"
+#include "console/app/replay_file_commands.h"
 #include "console/app/station.h"
 #include "console/app/wiring/ui/foundation_station.h"
 #include "console/foundation/station/ui/qt_file_dialogs.h"
 #include "console/mainwindow/ui/main_window.h"
+
+namespace serverlink {
+struct ChannelDialogOpeners;
+}
 
 namespace station {
 
@@ -29,6 +34,9 @@ class Console : public QObject {
   Station& station() { return *station_; }
   FileCommands& file_commands() { return *file_commands_; }
   ExitDialogue& exit_dialogue() { return *exit_dialogue_; }
+  // The channel dialogs' openers (load, add, information, sub-clip, ...); nullptr until the
+  // server link's area is installed.
+  serverlink::ChannelDialogOpeners* channel_dialogs() const { return channel_dialogs_; }
 
  private:
   // Each area's windows and operations join the console here, once their area offers them.
@@ -39,7 +47,9 @@ class Console : public QObject {
   std::unique_ptr<QtFileDialogs> file_dialogs_;
   std::unique_ptr<FileCommands> file_commands_;
   std::unique_ptr<ExitDialogue> exit_dialogue_;
+  std::unique_ptr<ReplayFileCommands> replay_file_commands_;
   foundation::FoundationWiring foundation_;
+  serverlink::ChannelDialogOpeners* channel_dialogs_ = nullptr;
 };
 
 }  // namespace station

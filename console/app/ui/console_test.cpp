@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <csignal>
 
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/station/main_texts.h"
 #include "console/foundation/station/single_instance.h"
@@ -38,6 +39,8 @@
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/rundown_store.h"
 #include "console/rundown/ui/rundown_window.h"
+#include "console/windows/ui/fast_sub_clip_settings_window.h"
+#include "console/windows/ui/preset_out_window.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
@@ -47,39 +50,6 @@ namespace station {
 namespace {
 
 using mainwindow::MainWindow;
-
-// Every message box the console shows, answered by the test.
-QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          auto* box = qobject_cast<QMessageBox*>(w);
-          if (box == nullptr) {
-            for (QMessageBox* child : w->findChildren<QMessageBox*>()) {
-              if (child->isVisible() && child->windowTitle() == title) box = child;
-            }
-          }
-          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      timeout_ms);
-  return found;
-}
-
-void Press(QMessageBox* box, QMessageBox::StandardButton button) {
-  ASSERT_NE(box, nullptr);
-  box->button(button)->click();
-}
-
-template <typename T>
-T* FindVisible(QWidget* root, const QString& name = {}) {
-  for (T* w : root->findChildren<T*>(name)) {
-    if (w->isVisible()) return w;
-  }
-  return nullptr;
-}
 
 // A fake window for the slot rules: an MDI child that says which slot it got.
 class FakeWindow : public QWidget {
@@ -170,8 +140,8 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_FALSE(w.Action(QStringLiteral("menuSettings"))->isVisible());
   // Windows without an opener: disabled, never a placeholder. The login and network cards
   // windows are there.
-  EXPECT_FALSE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
-  EXPECT_FALSE(w.ToolbarButton(2)->isEnabled());
+  EXPECT_TRUE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
+  EXPECT_TRUE(w.ToolbarButton(2)->isEnabled());
   EXPECT_TRUE(w.Action(QStringLiteral("menuViewZyrk"))->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(1)->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(7)->isEnabled());
@@ -207,10 +177,10 @@ TEST_F(ConsoleTest, LandedAreasAreRegistered) {
   auto console = Make();
   const station::AreaRegistry& registry = console->station().registry();
   for (const QString& form :
-       {station::form::kServer, station::form::kOverallServer, station::form::kCatalogue,
-        station::form::kSetFilter, station::form::kSetGrids, station::form::kSetPlaylist,
-        station::form::kRundown, station::form::kLogin, station::form::kSetNic,
-        station::form::kNewsStar}) {
+       {station::form::kServer, station::form::kOverallServer, station::form::kSegment,
+        station::form::kCatalogue, station::form::kSetFilter, station::form::kSetGrids,
+        station::form::kSetPlaylist, station::form::kRundown, station::form::kLogin,
+        station::form::kSetNic, station::form::kNewsStar}) {
     EXPECT_TRUE(registry.HasOpener(form)) << form.toStdString();
   }
   namespace op = station::op;
@@ -466,6 +436,83 @@ TEST_F(ConsoleTest, NetworkCardWindowKeepsDigitsAndSaves) {
   EXPECT_TRUE(text.contains("Network_Card_2_IP_Address=10.20.3.\r\n"));
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return FindVisible<foundation::SetNicWindow>(&w) == nullptr; }, 1000));
+}
+
+TEST_F(ConsoleTest, FastSubClipSettingsFromTheSettingsMenuAreStoredAndSaved) {
+  WriteSettings("[Fast_SubClip]\r\nSub_A_In= 00:00:07;00 \r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  AddUsers(*console);
+  MainWindow& w = console->main_window();
+  w.show();
+  LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
+  w.Action(QStringLiteral("menuSetFastSubclip"))->trigger();
+  auto* dialog = FindVisible<windows::FastSubClipSettingsWindow>(&w);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Fast SubClip Tool Settings"));
+  EXPECT_EQ(dialog->box(windows::SomBox(1))->text(), QStringLiteral("00:00:07;00"));
+  QLineEdit* b_in = dialog->box(windows::SomBox(2));
+  b_in->setFocus();
+  b_in->setCursorPosition(6);
+  QTest::keyClicks(b_in, QStringLiteral("q2"));
+  EXPECT_EQ(b_in->text(), QStringLiteral("00:00:20;00"));
+  dialog->apply_button()->click();
+  const foundation::FastSubClipSettings& f = console->station().settings().FastSubClipSettings;
+  EXPECT_EQ(f.SubIn[1], QStringLiteral("00:00:07;00"));
+  EXPECT_EQ(f.SubIn[2], QStringLiteral("00:00:20;00"));
+  QFile ini(console->station().settings_file_path());
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray text = ini.readAll();
+  EXPECT_TRUE(text.contains("Sub_B_In=00:00:20;00\r\n"));
+  EXPECT_TRUE(text.contains("Alt_Goto_Out=00:00:05;00\r\n"));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return FindVisible<windows::FastSubClipSettingsWindow>(&w) == nullptr; }, 1000));
+}
+
+// A recording channel's server window: Goto, then Preset opens Preset Out, whose Set sends the
+// new out point.
+TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
+  testing_peers::VideoServerSim sim;
+  ASSERT_TRUE(sim.bound());
+  ASSERT_TRUE(sim.RunScript(QStringLiteral("status 1 00 02 00 00 00 00 00 00 00 00 00")));
+  ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                    QStringLiteral("127.0.0.1"), sim.port(), 4));
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  AddUsers(*console);
+  MainWindow& w = console->main_window();
+  w.show();
+  LogIn(w, QStringLiteral("Olga"), QStringLiteral("pw2"));
+  w.ClickToolbar(1);
+  auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
+      console->station().registry().Instance(station::form::kServer, 1));
+  ASSERT_NE(server_window, nullptr);
+  serverlink::ServerLink& link = console->station().link();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.Status()[1].Recording == -1; }, 5000));
+  ASSERT_EQ(server_window->logic().Channel(), 1);
+  ASSERT_NE(link.Link(1).Online, 0);
+  server_window->logic().PressMenuKey(5);  // Goto
+  QTest::qWait(400);
+  server_window->logic().PressMenuKey(5);  // Preset
+  windows::PresetOutWindow* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return (dialog = FindVisible<windows::PresetOutWindow>(&w)) != nullptr; }, 2000));
+  EXPECT_EQ(dialog->out_box()->text(), QStringLiteral("00:00:00;00"));
+  sim.ClearReceived();
+  dialog->set_button()->click();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const testing_peers::Datagram& d : sim.received()) {
+          if (d.data.size() >= 11 && static_cast<std::uint8_t>(d.data[2]) == 1 &&
+              d.data.mid(5, 6) == QByteArray("\xC4\x87\x00\x00\x00\x00", 6)) {
+            return true;
+          }
+        }
+        return false;
+      },
+      2000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return FindVisible<windows::PresetOutWindow>(&w) == nullptr; }, 1000));
 }
 
 // The whole console offscreen against the simulator: the first administrator, a login,

@@ -95,7 +95,7 @@ void PanelKeysForServer::Handle(const PanelKeyRecord& keys) {
 void PanelKeysForServer::TypeEntryKey(int key) {
   int caret = c_.state.PanelEntryCaret;
   entry_ = foundation::TimecodeEntryKey(c_.settings.IsPal, entry_, key, caret, 0,
-                                        c_.state.TimecodeEntryText);
+                                        c_.tables.TimecodeEntryText);
   c_.state.PanelEntryCaret = static_cast<std::int16_t>(caret);
   store_ = true;
   if (c_.state.PanelEntryCaret == kTimecodeLength) c_.state.PanelDisplayMode = kPanelBankMode;

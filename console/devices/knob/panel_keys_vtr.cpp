@@ -34,8 +34,8 @@ void PanelKeysForVtr::Send(std::initializer_list<int> command_with_checksum) {
 void PanelKeysForVtr::TypeEntryKey(int key) {
   KnobState& s = c_.state;
   int caret = s.PanelEntryCaret;
-  entry_ =
-      foundation::TimecodeEntryKey(c_.settings.IsPal, entry_, key, caret, 0, s.TimecodeEntryText);
+  entry_ = foundation::TimecodeEntryKey(c_.settings.IsPal, entry_, key, caret, 0,
+                                        c_.tables.TimecodeEntryText);
   s.PanelEntryCaret = static_cast<std::int16_t>(caret);
   store_ = true;
   if (s.PanelEntryCaret == kTimecodeLength) s.PanelDisplayMode = kPanelBankMode;

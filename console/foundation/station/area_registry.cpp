@@ -50,6 +50,14 @@ void AreaRegistry::RegisterWindow(WindowSpec desc) {
   emit RegistryChanged();
 }
 
+QStringList AreaRegistry::Forms() const {
+  QStringList forms;
+  for (const auto& [form, kind] : kinds_) {
+    if (kind.desc.create) forms << form;
+  }
+  return forms;
+}
+
 bool AreaRegistry::HasOpener(const QString& form) const {
   const Kind* kind = Find(form);
   return kind != nullptr && static_cast<bool>(kind->desc.create);
@@ -77,8 +85,11 @@ OpenedWindow AreaRegistry::Open(const QString& form, int slot) {
   const int slot_count = kind->desc.slot_count;
   const bool by_number = form == form::kRundown;
   if (slot_count > 1 && !by_number) {
-    // The lowest slot whose flag is clear; with every slot open nothing happens.
-    slot = kind->flags != nullptr ? NextFreeSlot(kind->flags, slot_count) : 0;
+    // A slot its opener took already, else the lowest slot whose flag is clear; with every
+    // slot open nothing happens.
+    if (slot < 1 || slot > slot_count) {
+      slot = kind->flags != nullptr ? NextFreeSlot(kind->flags, slot_count) : 0;
+    }
     if (kind->flags == nullptr) {
       for (int s = 1; s <= slot_count && slot == 0; ++s) {
         if (kind->instances[static_cast<size_t>(s)].isNull()) slot = s;

@@ -190,13 +190,16 @@ class AreaRegistry : public QObject {
   // --- Windows ---
   void RegisterWindow(WindowSpec desc);
   bool HasOpener(const QString& form) const;
+  // Every form with an opener, by name.
+  QStringList Forms() const;
   int Slots(const QString& form) const;
   bool IsMdiChild(const QString& form) const;
   // The open flags of a multi-instance form (slot 1..n), from the program tables; nullptr for a
   // single window.
   std::int16_t* OpenFlags(const QString& form);
-  // Multi-instance windows: the lowest slot whose flag is clear (the flag is then set). The
-  // rundown form: the playlist `slot`. Single windows: the open one, or a new one.
+  // Multi-instance windows: the lowest slot whose flag is clear (the flag is then set), or the
+  // given `slot` (1..n) that an opener has taken already. The rundown form: the playlist
+  // `slot`. Single windows: the open one, or a new one.
   OpenedWindow Open(const QString& form, int slot = 0);
   // The open window of a form's slot; nullptr when there is none.
   QObject* Instance(const QString& form, int slot = 1) const;

@@ -47,6 +47,18 @@ TEST_F(AreaRegistryTest, MultiInstanceWindowsTakeTheLowestFreeSlot) {
   EXPECT_EQ(windows_.size(), 9u);
 }
 
+TEST_F(AreaRegistryTest, AnOpenerThatTookASlotOpensThatSlot) {
+  RegisterFakes(form::kSegment, 8);
+  registry_.Open(form::kSegment);
+  // A soft key takes the lowest free number itself, then asks for that window.
+  tables_.SegmentWindowOpen[2] = -1;
+  const OpenedWindow taken = registry_.Open(form::kSegment, 2);
+  EXPECT_EQ(taken.slot, 2);
+  EXPECT_TRUE(taken.created);
+  EXPECT_EQ(registry_.Instance(form::kSegment, 2), taken.window);
+  EXPECT_EQ(registry_.Open(form::kSegment).slot, 3);
+}
+
 TEST_F(AreaRegistryTest, FastMarkToolsAndRundownWindowsBySlotAndPlaylist) {
   RegisterFakes(form::kFastMark, 4);
   RegisterFakes(form::kRundown, 4);

@@ -16,6 +16,10 @@ struct FileDialogSpec {
   QString pattern;  // "*.PLF"
   // The name offered first; empty: the name of the dialog's previous use.
   QString initial_path;
+  // A name typed without an extension gets the pattern's (save); the chosen file must exist
+  // (open). The list files' dialogs do neither.
+  bool add_extension = true;
+  bool must_exist = true;
 };
 
 // `done` gets the chosen path, or nothing when cancelled.

@@ -65,6 +65,9 @@ class MainWindowControl {
   virtual void LightRollMasterButton() = 0;
   // menuSetKnob: the knob's button settings, enabled for the JLCooper knob only.
   virtual void SetKnobSettingsMenuEnabled(bool enabled) = 0;
+  // The "Search Arkivo" label and its picture (lblGoogle, imgGoogle), shown while a window with
+  // a catalogue list is open.
+  virtual void SetSearchLabelVisible(bool /*visible*/) {}
 };
 
 struct StationParts {

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "console/foundation/activity_log.h"
 #include "console/foundation/gpo_pulse.h"
@@ -90,6 +91,21 @@ QString ToolbarForm(int index) {
   }
 }
 
+// The console's own picture, for the main window and every window without one of its own.
+QPixmap ConsolePicture() {
+  return station::PictureLists::LabelledPicture(QStringLiteral("V"), QColor(60, 90, 150));
+}
+
+// A stand-in picture for a form the toolbar does not open: the letters of its name after "frm"
+// (and after "Set" for a settings dialog), settings dialogs on grey.
+QPixmap FormStandInPicture(const QString& form) {
+  QString name = form.startsWith(QLatin1String("frm")) ? form.mid(3) : form;
+  const bool settings = name.startsWith(QLatin1String("Set")) && name.size() > 3;
+  if (settings) name = name.mid(3);
+  return station::PictureLists::LabelledPicture(
+      name.left(3).toUpper(), settings ? QColor(150, 150, 160) : QColor(120, 140, 170));
+}
+
 QMessageBox::Icon BoxIconOf(station::BoxIcon icon) {
   switch (icon) {
     case station::BoxIcon::kWarning:
@@ -159,6 +175,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), mdi_area_(new QMdiArea(this)), picture1_(nullptr) {
   setObjectName(QStringLiteral("MDIMain"));
   setWindowTitle(QStringLiteral("Vortan Station"));
+  setWindowIcon(ConsolePicture());
   mdi_area_->setObjectName(QStringLiteral("mdiArea"));
   setCentralWidget(mdi_area_);
   resize(1280, 800);
@@ -170,7 +187,11 @@ MainWindow::MainWindow(QWidget* parent)
   RefreshEnabledEntries();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The windows inside go first, while the pictures they paint with still stand: a window
+  // that loses the activation as its neighbours go repaints itself.
+  delete mdi_area_;
+}
 
 QAction* MainWindow::AddAction(QMenu* menu, const QString& name, int index,
                                const QString& caption) {
@@ -660,6 +681,11 @@ void MainWindow::SetKnobSettingsMenuEnabled(bool enabled) {
   RefreshEnabledEntries();
 }
 
+void MainWindow::SetSearchLabelVisible(bool visible) {
+  for (const char* name : {"imgGoogle", "lblGoogle"})
+    Label(QLatin1String(name))->setVisible(visible);
+}
+
 void MainWindow::OpenSettingsDialog(const QString& form) {
   if (parts_ == nullptr) return;
   // The menu is shown to administrators only, but a dialog is opened only after the gate too.
@@ -668,6 +694,15 @@ void MainWindow::OpenSettingsDialog(const QString& form) {
     return;
   }
   OpenWindow(form);
+}
+
+QIcon MainWindow::FormPicture(const QString& form) const {
+  for (const ToolbarEntry& entry : kToolbar) {
+    if (ToolbarForm(entry.index) == form) {
+      return QIcon(pictures_.Picture(station::picture_list::kToolbar, entry.index));
+    }
+  }
+  return QIcon(FormStandInPicture(form));
 }
 
 QWidget* MainWindow::Frame(QWidget* window) const {
@@ -699,18 +734,41 @@ QObject* MainWindow::OpenWindowAs(const QString& form, int slot, BringUp bring_u
   const station::OpenedWindow opened = registry.Open(form, slot);
   auto* window = qobject_cast<QWidget*>(opened.window);
   if (window == nullptr) return opened.window;
+  // Every form shows its own picture in its frame, never the toolkit's.
+  if (opened.created && !window->testAttribute(Qt::WA_SetWindowIcon)) {
+    window->setWindowIcon(FormPicture(form));
+  }
   if (opened.created && registry.IsMdiChild(form)) {
+    // A form places and sizes itself as it loads; its frame takes that place and size (the
+    // form's size is the outer one). A frame left to itself would size from the size hint,
+    // which forms laid out by coordinates do not have, and open as a bare title bar.
+    const QRect loaded = window->geometry();
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const bool placed = window->testAttribute(Qt::WA_Moved);
     QMdiSubWindow* sub = mdi_area_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(window->windowIcon());
+    if (sized) sub->resize(loaded.size().expandedTo(sub->minimumSizeHint()));
+    if (placed) sub->move(loaded.topLeft());
     // A window that closes itself takes its frame with it.
     connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
   }
   QWidget* frame = Frame(window);
+  // A form made ahead of its first showing may have hidden itself; it shows with its frame.
+  if (frame != window) window->show();
   if (frame->isMinimized() && !opened.created) {
     if (bring_up == BringUp::kNormalIfMinimised) frame->showNormal();
     if (bring_up == BringUp::kMaximiseIfMinimised) frame->showMaximized();
   }
   frame->show();
+  if (opened.created && frame != window && !frame->isMaximized()) {
+    // The area's own placement of a window without a place may run past its edge: the whole
+    // frame stays in view where it fits.
+    const QSize area = mdi_area_->viewport()->size();
+    const QPoint at(std::clamp(frame->x(), 0, std::max(area.width() - frame->width(), 0)),
+                    std::clamp(frame->y(), 0, std::max(area.height() - frame->height(), 0)));
+    if (at != frame->pos()) frame->move(at);
+  }
   if (bring_up == BringUp::kNoFocus) return window;
   frame->raise();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
@@ -726,7 +784,7 @@ void MainWindow::ClickToolbar(int index) {
   if (parts_ == nullptr) return;
   switch (index) {
     case 7:
-      for (const char* name : {"imgGoogle", "lblGoogle"}) Label(QLatin1String(name))->show();
+      SetSearchLabelVisible(true);
       OpenWindow(station::form::kCatalogue);
       return;
     case 11:
@@ -739,7 +797,7 @@ void MainWindow::ClickToolbar(int index) {
     case 16:
       // The players' catalogue lists search anew; the search button shows with them.
       if (!(index == 15 ? parts_->tables.MediaListOpen : parts_->tables.PackageBuilderOpen)) {
-        for (const char* name : {"imgGoogle", "lblGoogle"}) Label(QLatin1String(name))->show();
+        SetSearchLabelVisible(true);
       }
       OpenWindow(ToolbarForm(index));
       return;

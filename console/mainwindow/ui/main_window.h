@@ -25,6 +25,7 @@
 #include "console/serverlink/channel_view_sink.h"
 
 class QAction;
+class QIcon;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -114,6 +115,7 @@ class MainWindow : public QMainWindow,
   void SetFocusControlMenuVisible(bool visible) override;
   void LightRollMasterButton() override;
   void SetKnobSettingsMenuEnabled(bool enabled) override;
+  void SetSearchLabelVisible(bool visible) override;
 
   // OperatorDialogs, OperatorPrompt, OperatorMessages: boxes that do not block.
   void ShowMessage(const station::MessageSpec& desc,
@@ -180,6 +182,8 @@ class MainWindow : public QMainWindow,
   void ButtonFlashTick();
   void Logout();
   QWidget* Frame(QWidget* window) const;
+  // The picture a form's frame shows.
+  QIcon FormPicture(const QString& form) const;
   template <typename F>
   void ForEachSink(F f) {
     const std::vector<serverlink::ChannelViewSink*> sinks = sinks_;

@@ -7,62 +7,17 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyledItemDelegate>
 
 #include "console/foundation/settings_store.h"
 #include "console/mediadb/catalogue_store.h"
+#include "console/mediadb/ui/catalogue_grid_view.h"
+#include "console/mediadb/ui/catalogue_tree.h"
 
 namespace mediadb {
 
 namespace {
 
-constexpr int kKeyRole = Qt::UserRole;
-constexpr int kPictureRole = Qt::UserRole + 1;
-constexpr int kSelectedPictureRole = Qt::UserRole + 2;
 constexpr int kDragFrameMs = 100;
-
-// Column widths in twips; 13 and up hold data but are not shown.
-constexpr int kColumnWidths[kCatalogueGridColumns] = {
-    2000, 2000, 1200, 1300, 1200, 1000, 1000, 1000, 1000, 1000, 1800, 1500,
-    1500, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
-
-// The tree's pictures 2..5: closed and open groups, an item, a chosen filter.
-QIcon TreePicture(int number) {
-  QPixmap pixmap(12, 12);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  switch (number) {
-    case kImageGroupClosed:
-      p.fillRect(1, 3, 10, 7, QColor(220, 180, 60));
-      break;
-    case kImageGroupOpen:
-      p.fillRect(1, 3, 10, 7, QColor(250, 220, 110));
-      break;
-    case kImageChosenFilter:
-      p.fillRect(2, 2, 8, 8, QColor(0, 160, 0));
-      break;
-    default:
-      p.fillRect(3, 3, 6, 6, QColor(90, 90, 160));
-      break;
-  }
-  return QIcon(pixmap);
-}
-
-// Paints a row in its status colour (0x00BBGGRR).
-class RowColourDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QVariant colour = index.data(CatalogueGridModel::kRowColourRole);
-    if (!colour.isValid()) return;
-    const quint32 bgr = colour.toUInt();
-    option->backgroundBrush = QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-  }
-};
 
 bool IsMinusKey(const QKeyEvent* key) { return key->key() == Qt::Key_Minus; }
 
@@ -88,18 +43,7 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
   treeView->setHeaderHidden(true);
   connect(treeView, &QTreeWidget::itemClicked, this,
           [this](QTreeWidgetItem* item, int) { ClickTreeNode(item); });
-  connect(treeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
-    int group = 0, unused = 0;
-    if (!ParseCatalogueTreeKey(item->data(0, kKeyRole).toString(), &group, &unused)) return;
-    if (group < 1) return;
-    SetNodePictures(item, kImageGroupOpen, kImageGroupOpen);
-    if (group == kGroupAgency) item->sortChildren(0, Qt::AscendingOrder);
-  });
-  connect(treeView, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
-    int group = 0, unused = 0;
-    if (!ParseCatalogueTreeKey(item->data(0, kKeyRole).toString(), &group, &unused)) return;
-    if (group >= 1) SetNodePictures(item, kImageGroupClosed, kImageGroupClosed);
-  });
+  FollowCatalogueTreeExpansion(treeView);
 
   picSplit = new QWidget(this);
   picSplit->setObjectName(QStringLiteral("picSplit"));
@@ -109,15 +53,7 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
 
   gridSB = new QTableView(this);
   gridSB->setObjectName(QStringLiteral("gridSB"));
-  gridSB->setModel(&grid_.model);
-  gridSB->setItemDelegate(new RowColourDelegate(gridSB));
-  gridSB->setSelectionBehavior(QAbstractItemView::SelectRows);
-  gridSB->setSelectionMode(QAbstractItemView::SingleSelection);
-  gridSB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  gridSB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  gridSB->verticalHeader()->hide();
-  gridSB->setFont(SettingsFont(s, 2));
-  gridSB->setProperty("Tag", QStringLiteral("0"));
+  SetUpCatalogueGrid(gridSB, &grid_.model, SettingsFont(s, 2));
   gridSB->installEventFilter(this);
   gridSB->viewport()->installEventFilter(this);
   connect(gridSB->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -127,7 +63,6 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
             if (!filling_ && current.isValid()) grid_.model.set_current_row(current.row() + 1);
           });
   grid_.model.set_settings(deps_.grid_settings());
-  ApplyColumnLayout();
 
   VScroll = new QScrollBar(Qt::Vertical, this);
   VScroll->setObjectName(QStringLiteral("VScroll"));
@@ -170,25 +105,6 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
   QTimer::singleShot(1, this, [this] {
     if (deps_.show_search_label) deps_.show_search_label(false);
   });
-}
-
-void CatalogueBrowserWindow::ApplyColumnLayout() {
-  QHeaderView* header = gridSB->horizontalHeader();
-  header->setMinimumSectionSize(0);
-  for (int c = 0; c < kCatalogueGridColumns; ++c) {
-    const int width = Twips(kColumnWidths[c]);
-    gridSB->setColumnWidth(c, width);
-    gridSB->setColumnHidden(c, width == 0);
-  }
-}
-
-void CatalogueBrowserWindow::WidenExtendedColumns() {
-  gridSB->setColumnHidden(15, false);
-  gridSB->setColumnWidth(15, Twips(1500));
-  for (int c = 16; c <= 20; ++c) {
-    gridSB->setColumnHidden(c, false);
-    gridSB->setColumnWidth(c, Twips(2000));
-  }
 }
 
 void CatalogueBrowserWindow::LayOut() {
@@ -318,7 +234,7 @@ void CatalogueBrowserWindow::ShowFromToolbar() {
   filling_ = false;
   if (deps_.show_search_label) deps_.show_search_label(true);
   if (deps_.show_window) deps_.show_window();
-  if (deps_.extended_id_mode && deps_.extended_id_mode()) WidenExtendedColumns();
+  if (deps_.extended_id_mode && deps_.extended_id_mode()) WidenLongIdColumns(gridSB);
   BuildTree();
   Refresh(true);
 }
@@ -334,67 +250,19 @@ void CatalogueBrowserWindow::CloseBrowser() {
   hide();
 }
 
-void CatalogueBrowserWindow::SetNodePictures(QTreeWidgetItem* item, int picture,
-                                             int selected_picture) {
-  item->setData(0, kPictureRole, picture);
-  item->setData(0, kSelectedPictureRole, selected_picture);
-  item->setIcon(0, TreePicture(picture));
-}
-
 void CatalogueBrowserWindow::BuildTree() {
-  treeView->clear();
   std::array<QString, 8> names;
   for (size_t k = 1; k <= 8; ++k) names[k - 1] = deps_.settings.MediaFilter[k].Name;
-  std::map<QString, QTreeWidgetItem*> items;
-  for (const CatalogueTreeNode& node :
-       BuildCatalogueTreeNodes(deps_.categories, names, deps_.settings.HarnowEnabled)) {
-    QTreeWidgetItem* item = nullptr;
-    if (node.parent_key.isEmpty()) {
-      item = new QTreeWidgetItem(treeView);
-    } else {
-      auto parent = items.find(node.parent_key);
-      if (parent == items.end()) continue;
-      item = new QTreeWidgetItem(parent->second);
-    }
-    item->setText(0, node.text);
-    item->setData(0, kKeyRole, node.key);
-    SetNodePictures(item, node.image, node.image);
-    items[node.key] = item;
-  }
+  FillCatalogueTree(treeView,
+                    BuildCatalogueTreeNodes(deps_.categories, names, deps_.settings.HarnowEnabled));
 }
 
 void CatalogueBrowserWindow::AddAgencyNode(const CatalogueTreeNode& node) {
-  for (int i = 0; i < treeView->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* group = treeView->topLevelItem(i);
-    if (group->data(0, kKeyRole).toString() != node.parent_key) continue;
-    auto* item = new QTreeWidgetItem(group);
-    item->setText(0, node.text);
-    item->setData(0, kKeyRole, node.key);
-    SetNodePictures(item, node.image, node.image);
-    if (group->isExpanded()) group->sortChildren(0, Qt::AscendingOrder);
-    return;
-  }
+  AddCatalogueAgencyNode(treeView, node);
 }
 
 void CatalogueBrowserWindow::ClickTreeNode(QTreeWidgetItem* item) {
-  if (item == nullptr) return;
-  int group = 0, node_item = 0;
-  if (!ParseCatalogueTreeKey(item->data(0, kKeyRole).toString(), &group, &node_item)) return;
-  CatalogueViews& views = deps_.views;
-  if (group == kGroupFilter) {
-    if (node_item >= 1 && node_item <= kSavedFilterCount) {
-      const QVariant selected = item->data(0, kSelectedPictureRole);
-      const bool shown_chosen = selected.isValid() && selected.toInt() != kImageItem;
-      const bool chosen = views.ChooseSavedFilter(node_item, shown_chosen);
-      const int picture = chosen ? kImageChosenFilter : kImageItem;
-      SetNodePictures(item, picture, picture);
-    }
-    panels[3]->setText(views.AnyFilterChosen() ? QStringLiteral("Filter On")
-                                               : QStringLiteral("Filter Off"));
-  }
-  views.ApplyNodeFilter(0, group, node_item, item->text(0));
-  SetTitle(views.BrowserTitle());
-  Refresh(false);
+  ClickCatalogueNode(deps_.views, CatalogueTreeWindow::kBrowser, 0, item);
 }
 
 void CatalogueBrowserWindow::ClickHeader(int column) {

@@ -79,6 +79,10 @@ class CatalogueBrowserWindow : public QWidget {
   void AddAgencyNode(const CatalogueTreeNode& node);
   void SetTitle(const QString& title) { picFORM->SetTitle(title); }
   void SetSortStatus(const QString& text) { panels[2]->setText(text); }
+  // Status panel 3: "Filter On" while a saved filter is chosen.
+  void SetFilterStatus(bool any_chosen) {
+    panels[3]->setText(any_chosen ? QStringLiteral("Filter On") : QStringLiteral("Filter Off"));
+  }
   // A click on a category node.
   void ClickTreeNode(QTreeWidgetItem* item);
   // A click on the header of column `column`.
@@ -98,8 +102,6 @@ class CatalogueBrowserWindow : public QWidget {
 
  private:
   void LayOut();
-  void ApplyColumnLayout();
-  void WidenExtendedColumns();
   void SetActive(bool active);
   bool WindowKey(QKeyEvent* event);
   bool GridKey(QKeyEvent* event);
@@ -110,7 +112,6 @@ class CatalogueBrowserWindow : public QWidget {
   std::optional<CatalogueGridModel::Clip> CurrentClip() const;
   int CurrentDataRow() const;  // 1-based, 0 for none
   void SelectDataRow(int row);
-  void SetNodePictures(QTreeWidgetItem* item, int picture, int selected_picture);
   void DragFrame();
 
   CatalogueBrowserDeps deps_;

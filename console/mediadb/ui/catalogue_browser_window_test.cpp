@@ -50,6 +50,7 @@ class BrowserTest : public ::testing::Test {
     browser_ = std::make_unique<CatalogueBrowserWindow>(std::move(deps));
     views_.seams().refresh_grid[0] = [this](bool focus) { browser_->Refresh(focus); };
     views_.seams().browser_title = [this](const QString& t) { browser_->SetTitle(t); };
+    views_.seams().filter_status = [this](bool on) { browser_->SetFilterStatus(on); };
     browser_->show();
     browser_->Refresh(false);
   }

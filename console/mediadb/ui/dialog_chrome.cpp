@@ -61,23 +61,6 @@ void CloseUnlessStillActive(QWidget* window, std::function<bool()> asking) {
   });
 }
 
-void ClickLabel::mousePressEvent(QMouseEvent* event) {
-  emit Pressed(event->button());
-  QLabel::mousePressEvent(event);
-}
-
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    emit Clicked();
-  }
-  QLabel::mouseReleaseEvent(event);
-}
-
-void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-  emit DoubleClicked();
-  QLabel::mouseDoubleClickEvent(event);
-}
-
 QPixmap TitlePicture(int number, const QSize& size) {
   QPixmap pixmap(size.isEmpty() ? QSize(1, 1) : size);
   const bool active = number == 4 || number == 6;

@@ -12,7 +12,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "console/foundation/ui/click_label.h"
 #include "console/foundation/station/ui/twips.h"
+#include "console/foundation/ui/click_label.h"
 
 namespace foundation {
 struct SettingsStore;
@@ -44,21 +46,7 @@ QString ChannelTitle(const foundation::SettingsStore& settings, const QString& t
 // changeEvent on an activation change.
 void CloseUnlessStillActive(QWidget* window, std::function<bool()> asking);
 
-class ClickLabel : public QLabel {
-  Q_OBJECT
- public:
-  using QLabel::QLabel;
-
- signals:
-  void Pressed(Qt::MouseButton button);
-  void Clicked();
-  void DoubleClicked();
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-};
+using foundation::ClickLabel;
 
 // A picture of the title image list by number: 3 and 5 inactive, 4 and 6 active.
 QPixmap TitlePicture(int number, const QSize& size);

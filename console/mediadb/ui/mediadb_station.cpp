@@ -158,6 +158,13 @@ class MediadbArea : public QObject {
     w.apply_search_to_lists = [this] {
       for (int slot : {0, 1, 3}) views_.ApplyCatalogueSearch(views_.search_text(), slot);
     };
+    w.sort_by_column = [this](int column) {
+      views_.SortByColumn(column);
+      ApplySortMenu();
+    };
+    w.delete_clip = [this](const std::optional<CatalogueGridModel::Clip>& clip) {
+      deletion_.DeleteClip(clip);
+    };
     return w;
   }
 
@@ -204,7 +211,9 @@ class MediadbArea : public QObject {
     deps.today = [this] { return CatalogueDateFromWallClock(parts_.clock.WallClock()); };
     deps.extended_id_mode = [this] { return parts_.reply_handlers.LongTextMode(); };
     deps.keys = Keys(/*text_entry=*/false);
-    deps.show_search_label = [this](bool shown) { ShowSearchLabel(shown); };
+    deps.show_search_label = [this](bool shown) {
+      parts_.main_window.SetSearchLabelVisible(shown);
+    };
     deps.show_window = [this] { parts_.main_window.OpenWindow(form::kCatalogue); };
     deps.open_search_box = [this] { parts_.main_window.OpenWindow(form::kSearch); };
     deps.open_id_information = [this](const QString& short_id, const QString& id) {
@@ -217,13 +226,6 @@ class MediadbArea : public QObject {
     browser_ = new CatalogueBrowserWindow(std::move(deps));
     browser_->hide();
     return browser_;
-  }
-
-  void ShowSearchLabel(bool shown) {
-    if (main_window_ == nullptr) return;
-    for (const char* name : {"lblGoogle", "imgGoogle"}) {
-      if (auto* w = main_window_->findChild<QWidget*>(QLatin1String(name))) w->setVisible(shown);
-    }
   }
 
   void ApplySortMenu() {
@@ -287,6 +289,9 @@ class MediadbArea : public QObject {
     s.browser_title = [this](const QString& title) {
       if (browser_) browser_->SetTitle(title);
     };
+    s.filter_status = [this](bool any_chosen) {
+      if (browser_) browser_->SetFilterStatus(any_chosen);
+    };
     const station::ProgramTables& t = parts_.tables;
     s.media_list_open = [&t] { return t.MediaListOpen == -1; };
     s.package_builder_open = [&t] { return t.PackageBuilderOpen == -1; };
@@ -303,7 +308,7 @@ class MediadbArea : public QObject {
     };
     openers->add_id = [this](int channel) {
       if (effects_.add_id) effects_.add_id->close();
-      auto* dialog = new AddIdDialog(services_, Sources(), channel, timecode_entry_text_,
+      auto* dialog = new AddIdDialog(services_, Sources(), channel, parts_.tables.TimecodeEntryText,
                                      Keys(true), main_window_);
       effects_.add_id = dialog;
       Show(dialog);
@@ -366,7 +371,6 @@ class MediadbArea : public QObject {
   SortMenuView sort_menu_;
   IdDialogEffects effects_;
   QPointer<CatalogueBrowserWindow> browser_;
-  QString timecode_entry_text_;
 };
 
 }  // namespace

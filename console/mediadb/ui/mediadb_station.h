@@ -7,6 +7,9 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+
+#include "console/mediadb/catalogue_grid.h"
 
 namespace station {
 struct StationParts;
@@ -43,6 +46,11 @@ struct MediadbWiring {
   // ApplyCatalogueSearch(CatalogueSearchText, slot) for slots 0, 1 and 3: the "Search Options"
   // items, the search box and the user loader call it.
   std::function<void()> apply_search_to_lists;
+  // The browser's heading click for any catalogue grid: the sort of every view, the program
+  // tables' sort field and the main window's sort menu.
+  std::function<void(int column)> sort_by_column;
+  // The catalogue's delete of a grid row (the question, the Master Operator gate, the request).
+  std::function<void(const std::optional<CatalogueGridModel::Clip>& clip)> delete_clip;
 };
 
 // `link_area` gives the channel keys and the dialog openers the area fills; `flows` the ID

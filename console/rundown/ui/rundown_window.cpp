@@ -6,16 +6,19 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
+#include "console/foundation/ui/click_label.h"
+#include "console/foundation/ui/timecode_edit.h"
 #include "console/rundown/ui/grid_ui_units.h"
 #include "console/rundown/ui/panel_meter_view.h"
+#include "console/rundown/ui/panel_pictures.h"
 #include "console/rundown/ui/rundown_grid_view.h"
+#include "console/rundown/ui/up_down_buttons.h"
 #include "platform/clock.h"
 
 namespace rundown::ui {
@@ -92,6 +95,53 @@ std::array<QString, 4> Pieces(const QString& timecode) {
   return {timecode.mid(0, 3), timecode.mid(3, 3), timecode.mid(6, 3), timecode.mid(9, 2)};
 }
 
+// The transport row: each button's left edge (twips) and the picture it shows when the window
+// loads.
+struct TransportPlace {
+  PanelButton button;
+  int left;
+  int picture;
+};
+constexpr std::array<TransportPlace, kPanelButtonCount> kTransportRow = {{
+    {PanelButton::kStart, 210, kPictureStartOff},
+    {PanelButton::kPlayReverse, 660, kPicturePlayReverseOff},
+    {PanelButton::kFrameBack, 1110, kPictureFrameBackOff},
+    {PanelButton::kPause, 1560, kPicturePauseOff},
+    {PanelButton::kFrameForward, 2010, kPictureFrameForwardOff},
+    {PanelButton::kPlay, 2460, kPicturePlayOff},
+    {PanelButton::kEnd, 2910, kPictureEndOff},
+    {PanelButton::kStop, 3360, kPictureStopOff},
+    {PanelButton::kLoop, 3810, kPictureLoopOff},
+}};
+constexpr std::array<TransportPlace, 3> kGangRow = {{
+    {PanelButton::kStart, 150, kPictureStartOff},
+    {PanelButton::kPause, 630, kPicturePauseOff},
+    {PanelButton::kPlay, 1110, kPicturePlayOff},
+}};
+// The step spinners' left edges within the fast-cue box.
+constexpr std::array<int, 4> kStepLeft = {60, 330, 600, 870};
+
+// The system's mouse button (1 left, 2 right, 4 middle) and Shift state (1 Shift, 2 Ctrl,
+// 4 Alt, added together).
+int ButtonCode(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return 1;
+    case Qt::RightButton:
+      return 2;
+    case Qt::MiddleButton:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int ShiftCode(Qt::KeyboardModifiers modifiers) {
+  return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) +
+         (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) +
+         (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
+}
+
 }  // namespace
 
 RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget* parent)
@@ -155,21 +205,20 @@ void RundownWindow::Build() {
 
   gang_area_ = MakeLabel(this, QString(), 60, 9420, 6225, 945);
   MakeLabel(this, QStringLiteral("Gang Control"), 270, 9480, 1125, 285);
-  txt_gang_cue_ = new QLineEdit(kZero, this);
-  Place(txt_gang_cue_, 1620, 9570, 1125, 285);
+  BuildGangButtons();
   cmd_gang_cue_ = new QPushButton(QStringLiteral("Cue / Go To"), this);
+  cmd_gang_cue_->setObjectName(QStringLiteral("cmdGangCue"));
   Place(cmd_gang_cue_, 1620, 9900, 1125, 315);
-  for (QWidget* gang_control :
-       {static_cast<QWidget*>(txt_gang_cue_), static_cast<QWidget*>(cmd_gang_cue_)}) {
-    gang_control->installEventFilter(this);
-  }
+  cmd_gang_cue_->installEventFilter(this);
   for (int n = 1; n <= 4; ++n) {
     Panel& p = panels_[static_cast<std::size_t>(n)];
     const int top = 9480 + 210 * (n - 1);
     p.gang = new QCheckBox(this);
+    p.gang->setObjectName(QStringLiteral("chkGang"));
     Place(p.gang, 2940, top, 195, 195);
     p.gang_label = MakeLabel(this, QString(), 3180, top, 1545, 285);
   }
+  ConnectGang();
   static const char* const kTestCaptions[] = {"Missing", "Valid", "Cued", "Pre-Roll",
                                               "On-Air",  "Post",  "Done"};
   static constexpr std::array<std::pair<int, int>, 7> kTestPlaces = {{{4200, 9450},
@@ -223,9 +272,12 @@ void RundownWindow::BuildPanel(int n) {
   static constexpr std::array<int, 4> kTcLeft = {240, 720, 1230, 1710};
   const std::array<QString, 4> pieces = Pieces(QString());
   for (std::size_t i = 0; i < 4; ++i) {
+    static const char* const kTcNames[] = {"lblTCHour", "lblTCMin", "lblTCSec", "lblTCFrame"};
     p.tc[i] = MakeLabel(this, pieces[i], kTcLeft[i], 180 + dy, 495, 435);
+    p.tc[i]->setObjectName(QLatin1String(kTcNames[i]));
+    // The largest size at which "00:" still fits its 495-twip box.
     QFont font = p.tc[i]->font();
-    font.setPointSize(18);
+    font.setPointSize(16);
     font.setBold(true);
     p.tc[i]->setFont(font);
   }
@@ -258,11 +310,7 @@ void RundownWindow::BuildPanel(int n) {
   Place(p.key, 3780, 1530 + dy, 135, 135);
   p.progress = new ProgressStrip(this);
   Place(p.progress, 270, 1470 + dy, 2745, 225);
-  static constexpr std::array<int, 4> kButtonLeft = {3360, 2460, 1560,
-                                                     3810};  // stop play pause loop
-  for (std::size_t b = 0; b < 4; ++b) {
-    p.buttons[b] = MakeLabel(this, QString(), kButtonLeft[b], 1740 + dy, 435, 435);
-  }
+  BuildTransport(n);
   p.meter = new PanelMeterView(this);
   Place(p.meter, 4500, 330 + dy, 345, 1815);
   static const char* const kScale[] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
@@ -270,17 +318,171 @@ void RundownWindow::BuildPanel(int n) {
   for (std::size_t i = 0; i < 7; ++i) {
     p.scale[i] = MakeLabel(this, QString::fromLatin1(kScale[i]), i < 2 ? 4260 : 4290,
                            kScaleTop[i] + dy, 195, 225);
+    p.scale[i]->setObjectName(
+        QStringLiteral("lblGenA%1").arg(QString::fromLatin1(kScale[i] + (i > 0))));
+    // The scale's boxes are 195 twips wide: a small face, as meter scales have.
+    QFont small = p.scale[i]->font();
+    small.setPointSize(6);
+    p.scale[i]->setFont(small);
   }
   p.fast_cue = new QWidget(this);
+  p.fast_cue->setObjectName(QStringLiteral("PicFastCue"));
   Place(p.fast_cue, 4920, 180 + dy, 1245, 2025);
-  MakeLabel(p.fast_cue, QStringLiteral("Bank 0"), 360, 120, 800, 255);
-  auto* cue_text = new QLineEdit(kZero, p.fast_cue);
-  Place(cue_text, 30, 480, 1185, 285);
-  auto* store = new QPushButton(QStringLiteral("Mark"), p.fast_cue);
-  Place(store, 30, 1260, 1185, 315);
-  auto* cue = new QPushButton(QStringLiteral("Cue / Go To"), p.fast_cue);
-  Place(cue, 30, 1620, 1185, 315);
+  p.bank_label = MakeLabel(p.fast_cue, QStringLiteral("Bank 0"), 360, 120, 800, 255);
+  p.bank_label->setObjectName(QStringLiteral("lblBank"));
+  p.bank_spin = new UpDownButtons(p.fast_cue);
+  p.bank_spin->setObjectName(QStringLiteral("UpDownBank"));
+  Place(p.bank_spin, 60, 30, 255, 375);
+  for (std::size_t f = 0; f < p.steps.size(); ++f) {
+    p.steps[f] = new UpDownButtons(p.fast_cue);
+    Place(p.steps[f], kStepLeft[f], 840, 255, 375);
+  }
+  p.store = new QPushButton(QStringLiteral("Mark"), p.fast_cue);
+  p.store->setObjectName(QStringLiteral("cmdStore"));
+  Place(p.store, 30, 1260, 1185, 315);
+  p.cue = new QPushButton(QStringLiteral("Cue / Go To"), p.fast_cue);
+  p.cue->setObjectName(QStringLiteral("cmdCue"));
+  Place(p.cue, 30, 1620, 1185, 315);
+  p.cue->installEventFilter(this);
   p.fast_cue->hide();
+  ConnectTransport(n);
+}
+
+void RundownWindow::BuildTransport(int n) {
+  Panel& p = panels_[static_cast<std::size_t>(n)];
+  const int dy = kPanelStep * (n - 1);
+  for (const TransportPlace& place : kTransportRow) {
+    const auto b = static_cast<std::size_t>(place.button);
+    p.buttons[b] = new foundation::ClickLabel(this);
+    Place(p.buttons[b], place.left, 1740 + dy, 435, 435);
+    p.button_pictures[b] = place.picture;
+    PaintButton(n, place.button);
+  }
+  // The press's Shift state is read on its way to the button.
+  p.buttons[static_cast<std::size_t>(PanelButton::kPlay)]->installEventFilter(this);
+}
+
+void RundownWindow::BuildGangButtons() {
+  Panel& gang = panels_[0];
+  for (const TransportPlace& place : kGangRow) {
+    const auto b = static_cast<std::size_t>(place.button);
+    gang.buttons[b] = new foundation::ClickLabel(this);
+    Place(gang.buttons[b], place.left, 9780, 435, 435);
+    gang.button_pictures[b] = place.picture;
+    PaintButton(0, place.button);
+  }
+}
+
+void RundownWindow::BuildTimecodeBoxes() {
+  QString& entry = logic_->timecode_entry_text();
+  const auto is_pal = [this] { return logic_ != nullptr && logic_->IsPal(); };
+  txt_gang_cue_ = new foundation::TimecodeEdit(entry, is_pal, this);
+  txt_gang_cue_->setObjectName(QStringLiteral("txtGangCUE"));
+  // As wide as the panels' cue boxes, so the whole time shows.
+  Place(txt_gang_cue_, 1620, 9570, 1185, 285);
+  txt_gang_cue_->installEventFilter(this);
+  txt_gang_cue_->show();
+  for (int n = 1; n <= 4; ++n) {
+    Panel& p = panels_[static_cast<std::size_t>(n)];
+    p.cue_box = new foundation::TimecodeEdit(entry, is_pal, p.fast_cue);
+    p.cue_box->setObjectName(QStringLiteral("txtCUE"));
+    Place(p.cue_box, 30, 480, 1185, 285);
+    p.cue_box->installEventFilter(this);
+    connect(p.cue_box, &QLineEdit::textChanged, this, [this, n](const QString& text) {
+      if (!rendering_) Act([&] { logic_->transport().CueTextChanged(n, text); });
+    });
+  }
+}
+
+void RundownWindow::Act(const std::function<void()>& action) {
+  if (!logic_) return;
+  action();
+  Render();
+  Rearm();
+}
+
+void RundownWindow::ConnectTransport(int n) {
+  Panel& p = panels_[static_cast<std::size_t>(n)];
+  const auto button = [&p](PanelButton b) { return p.buttons[static_cast<std::size_t>(b)]; };
+  const auto on_click = [this, n](foundation::ClickLabel* label,
+                                  void (PanelTransport::*handler)(int)) {
+    connect(label, &foundation::ClickLabel::Clicked, this,
+            [this, n, handler] { Act([&] { (logic_->transport().*handler)(n); }); });
+  };
+  const auto on_double = [this, n](foundation::ClickLabel* label,
+                                   void (PanelTransport::*handler)(int)) {
+    connect(label, &foundation::ClickLabel::DoubleClicked, this,
+            [this, n, handler] { Act([&] { (logic_->transport().*handler)(n); }); });
+  };
+  on_click(button(PanelButton::kStart), &PanelTransport::StartClicked);
+  on_double(button(PanelButton::kStart), &PanelTransport::StartDoubleClicked);
+  on_click(button(PanelButton::kEnd), &PanelTransport::EndClicked);
+  on_double(button(PanelButton::kEnd), &PanelTransport::EndDoubleClicked);
+  on_click(button(PanelButton::kFrameForward), &PanelTransport::FrameForwardClicked);
+  on_click(button(PanelButton::kFrameBack), &PanelTransport::FrameBackClicked);
+  on_click(button(PanelButton::kPlayReverse), &PanelTransport::PlayReverseClicked);
+  on_click(button(PanelButton::kPause), &PanelTransport::PauseClicked);
+  on_click(button(PanelButton::kStop), &PanelTransport::StopClicked);
+  on_double(button(PanelButton::kStop), &PanelTransport::StopDoubleClicked);
+  on_click(button(PanelButton::kLoop), &PanelTransport::LoopClicked);
+  // Play acts on the press, with the Shift state of the moment.
+  connect(button(PanelButton::kPlay), &foundation::ClickLabel::Pressed, this,
+          [this, n](Qt::MouseButton mouse) {
+            Act([&] {
+              logic_->transport().PlayPressed(n, ButtonCode(mouse), ShiftCode(press_modifiers_));
+            });
+          });
+  connect(p.store, &QPushButton::clicked, this,
+          [this, n] { Act([&] { logic_->transport().MarkClicked(n); }); });
+  connect(p.cue, &QPushButton::clicked, this,
+          [this, n] { Act([&] { logic_->transport().CueClicked(n); }); });
+  connect(p.bank_spin, &UpDownButtons::UpClicked, this,
+          [this, n] { Act([&] { logic_->transport().BankStepped(n, 1); }); });
+  connect(p.bank_spin, &UpDownButtons::DownClicked, this,
+          [this, n] { Act([&] { logic_->transport().BankStepped(n, -1); }); });
+  for (int f = 0; f < static_cast<int>(p.steps.size()); ++f) {
+    UpDownButtons* step = p.steps[static_cast<std::size_t>(f)];
+    connect(step, &UpDownButtons::UpClicked, this,
+            [this, n, f] { Act([&] { logic_->transport().TimeStepped(n, f, true); }); });
+    connect(step, &UpDownButtons::DownClicked, this,
+            [this, n, f] { Act([&] { logic_->transport().TimeStepped(n, f, false); }); });
+  }
+}
+
+void RundownWindow::ConnectGang() {
+  Panel& gang = panels_[0];
+  const auto button = [&gang](PanelButton b) { return gang.buttons[static_cast<std::size_t>(b)]; };
+  connect(button(PanelButton::kStart), &foundation::ClickLabel::Clicked, this,
+          [this] { Act([&] { logic_->transport().GangStartClicked(); }); });
+  connect(button(PanelButton::kStart), &foundation::ClickLabel::DoubleClicked, this,
+          [this] { Act([&] { logic_->transport().GangStartDoubleClicked(); }); });
+  connect(button(PanelButton::kPause), &foundation::ClickLabel::Clicked, this,
+          [this] { Act([&] { logic_->transport().GangPauseClicked(); }); });
+  connect(button(PanelButton::kPlay), &foundation::ClickLabel::Clicked, this,
+          [this] { Act([&] { logic_->transport().GangPlayClicked(); }); });
+  connect(cmd_gang_cue_, &QPushButton::clicked, this,
+          [this] { Act([&] { logic_->transport().GangCueClicked(txt_gang_cue_->text()); }); });
+  for (int n = 1; n <= 4; ++n) {
+    connect(
+        panels_[static_cast<std::size_t>(n)].gang, &QCheckBox::clicked, this,
+        [this, n](bool checked) { Act([&] { logic_->transport().GangBoxClicked(n, checked); }); });
+  }
+}
+
+void RundownWindow::PaintButton(int panel, PanelButton button) {
+  Panel& p = panels_[static_cast<std::size_t>(panel)];
+  const auto b = static_cast<std::size_t>(button);
+  foundation::ClickLabel* label = p.buttons[b];
+  if (label == nullptr) return;
+  label->setPixmap(PanelButtonPixmap(pictures_, p.button_pictures[b], button, label->size()));
+  label->setToolTip(QString::number(p.button_pictures[b]));
+}
+
+void RundownWindow::SetPictures(const station::PictureLists* pictures) {
+  pictures_ = pictures;
+  for (int panel = 0; panel <= 4; ++panel) {
+    for (int b = 0; b < kPanelButtonCount; ++b) PaintButton(panel, static_cast<PanelButton>(b));
+  }
 }
 
 void RundownWindow::AttachLogic(std::unique_ptr<RundownWindowLogic> logic) {
@@ -290,6 +492,8 @@ void RundownWindow::AttachLogic(std::unique_ptr<RundownWindowLogic> logic) {
   // Load: the window's place and size, then the logic's own steps.
   Place(this, 100, 100, 17100, 10960);
   grid_->setCurrentIndex(grid_->model()->index(0, 0));
+  BuildTimecodeBoxes();
+  logic_->transport().SetSurface(this);
   logic_->Load();
   const RundownWindowLook& look = logic_->look();
   if (!look.id_font_name.isEmpty()) {
@@ -331,6 +535,40 @@ QCheckBox* RundownWindow::GpiBox(int input) const {
 
 QPushButton* RundownWindow::TestButton(int k) const {
   return k >= 0 && k < 7 ? test_buttons_[static_cast<std::size_t>(k)] : nullptr;
+}
+
+foundation::ClickLabel* RundownWindow::Button(int panel, PanelButton button) const {
+  if (panel < 0 || panel > 4) return nullptr;
+  return panels_[static_cast<std::size_t>(panel)].buttons[static_cast<std::size_t>(button)];
+}
+
+QCheckBox* RundownWindow::GangBox(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].gang : nullptr;
+}
+
+foundation::TimecodeEdit* RundownWindow::CueBox(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].cue_box : nullptr;
+}
+
+QLabel* RundownWindow::BankLabel(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].bank_label : nullptr;
+}
+
+QPushButton* RundownWindow::MarkButton(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].store : nullptr;
+}
+
+QPushButton* RundownWindow::CueButton(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].cue : nullptr;
+}
+
+UpDownButtons* RundownWindow::BankSpinner(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].bank_spin : nullptr;
+}
+
+UpDownButtons* RundownWindow::StepSpinner(int panel, int field) const {
+  if (panel < 1 || panel > 4 || field < 0 || field > 3) return nullptr;
+  return panels_[static_cast<std::size_t>(panel)].steps[static_cast<std::size_t>(field)];
 }
 
 void RundownWindow::Render() {
@@ -388,6 +626,7 @@ void RundownWindow::RenderPanel(int n) {
   p.progress->SetLit(look.progress_lit);
   SetText(p.gang_label, look.gang_label);
   if (p.gang->isChecked() != look.gang_checked) p.gang->setChecked(look.gang_checked);
+  RenderBank(n);
   SetText(p.mark, look.mark);
   SetText(p.id, look.id);
   SetText(p.des, look.description);
@@ -398,7 +637,7 @@ void RundownWindow::RenderPanel(int n) {
   SetFore(p.gen_id, look.id_colour);
   SetFore(p.id, look.id_colour);
   for (QLabel* label : {p.gen_des, p.des, p.gen_som, p.som, p.gen_eom, p.eom, p.gen_dur, p.gen_mark,
-                        p.dur, p.dur_rem, p.mark, p.gen_kl}) {
+                        p.dur, p.dur_rem, p.mark, p.gen_kl, p.bank_label}) {
     SetFore(label, look.caption_colour);
   }
   for (QLabel* label : p.scale) SetFore(label, look.scale_colour);
@@ -444,22 +683,38 @@ void RundownWindow::RenderNarrowLayout() {
 }
 
 void RundownWindow::SetButtonPicture(int panel, PanelButton button, int picture) {
-  if (panel < 1 || panel > 4) return;
+  if (panel < 0 || panel > 4) return;
   Panel& p = panels_[static_cast<std::size_t>(panel)];
   const auto b = static_cast<std::size_t>(button);
+  // Status replies set the same pictures again and again.
+  if (p.buttons[b] == nullptr || p.button_pictures[b] == picture) return;
   p.button_pictures[b] = picture;
-  p.buttons[b]->setToolTip(QString::number(picture));
-  // The lit pictures are the even ones of each pair.
-  SetBack(p.buttons[b], picture % 2 == 0 ? colour::kGreen : colour::kDarkGrey);
+  PaintButton(panel, button);
 }
 
 int RundownWindow::ButtonPicture(int panel, PanelButton button) const {
-  if (panel < 1 || panel > 4) return 0;
+  if (panel < 0 || panel > 4) return 0;
   return panels_[static_cast<std::size_t>(panel)].button_pictures[static_cast<std::size_t>(button)];
 }
 
 void RundownWindow::SetStackLampVisible(int panel, bool visible) {
   if (panel >= 1 && panel <= 4) SetShown(panels_[static_cast<std::size_t>(panel)].stack, visible);
+}
+
+void RundownWindow::RenderBank(int n) {
+  Panel& p = panels_[static_cast<std::size_t>(n)];
+  const PanelLook& look = logic_->look().panels[static_cast<std::size_t>(n)];
+  SetText(p.bank_label, QStringLiteral("Bank ") + QString::number(look.bank));
+  // The logic has run the box's change handling already.
+  if (p.cue_box != nullptr && p.cue_box->text() != look.cue_text) {
+    const QSignalBlocker block(p.cue_box);
+    p.cue_box->setText(look.cue_text);
+  }
+}
+
+void RundownWindow::ShowFollowedBanks() {
+  if (!logic_) return;
+  for (int n = 1; n <= 4; ++n) RenderBank(n);
 }
 
 void RundownWindow::PaintMeter(int panel, const std::vector<MeterStroke>& strokes) {
@@ -575,6 +830,24 @@ bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
              (watched == txt_gang_cue_ || watched == cmd_gang_cue_)) {
     logic_->RestartCueFocusTimer();
     Rearm();
+  }
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyRelease) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      press_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+    }
+    for (int n = 1; n <= 4; ++n) {
+      const Panel& p = panels_[static_cast<std::size_t>(n)];
+      if (watched == p.cue && event->type() == QEvent::MouseButtonPress) {
+        // Shift with a press on Cue / Go To steps the bank; the click that follows cues too.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        Act([&] {
+          logic_->transport().CuePressed(n, ButtonCode(mouse->button()),
+                                         ShiftCode(mouse->modifiers()));
+        });
+      } else if (watched == p.cue_box && event->type() == QEvent::KeyRelease) {
+        Act([&] { logic_->transport().CueKeyReleased(n); });
+      }
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "console/foundation/clock_timer.h"
@@ -20,14 +21,22 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
+
+namespace foundation {
+class ClickLabel;
+class TimecodeEdit;
+}  // namespace foundation
+namespace station {
+class PictureLists;
+}
 
 namespace rundown::ui {
 
 class RundownGridView;
 class PanelMeterView;
 class ProgressStrip;
+class UpDownButtons;
 
 // What the window asks of the composition besides the logic's host calls.
 class RundownWindowOwner : public RundownWindowHost {
@@ -45,6 +54,9 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
 
   // Attaches the logic (made by the composition) and runs Load.
   void AttachLogic(std::unique_ptr<RundownWindowLogic> logic);
+  // The main window's picture lists, which the transport buttons show; without them the
+  // buttons show plain faces.
+  void SetPictures(const station::PictureLists* pictures);
   RundownWindowLogic& logic() { return *logic_; }
   int playlist() const { return playlist_; }
   RundownGridView& grid() { return *grid_; }
@@ -65,6 +77,7 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   int ButtonPicture(int panel, PanelButton button) const override;
   void SetStackLampVisible(int panel, bool visible) override;
   void PaintMeter(int panel, const std::vector<MeterStroke>& strokes) override;
+  void ShowFollowedBanks() override;
 
   // The controls, for the composition and the tests.
   QLabel* OnLineLabel() const { return lbl_on_line_; }
@@ -77,6 +90,19 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   QCheckBox* NewsBox() const { return chk_news_; }
   QPushButton* TestButton(int k) const;
   QLabel* SelectionTotal() const { return lbl_sel_total_; }
+  // The transport buttons of panel 1..4; panel 0: the gang control's (kStart, kPause, kPlay).
+  foundation::ClickLabel* Button(int panel, PanelButton button) const;
+  QCheckBox* GangBox(int panel) const;
+  foundation::TimecodeEdit* GangCueBox() const { return txt_gang_cue_; }
+  QPushButton* GangCueButton() const { return cmd_gang_cue_; }
+  // The fast-cue controls of panel 1..4: txtCUE, lblBank, cmdStore, cmdCue, UpDownBank and the
+  // step spinners UpDownHH (field 0), UpDownMM, UpDownSS, UpDownFF.
+  foundation::TimecodeEdit* CueBox(int panel) const;
+  QLabel* BankLabel(int panel) const;
+  QPushButton* MarkButton(int panel) const;
+  QPushButton* CueButton(int panel) const;
+  UpDownButtons* BankSpinner(int panel) const;
+  UpDownButtons* StepSpinner(int panel, int field) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -110,11 +136,18 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
     QLabel* gen_kl = nullptr;
     QFrame* key = nullptr;
     ProgressStrip* progress = nullptr;
-    std::array<QLabel*, 4> buttons{};  // stop, play, pause, loop (PanelButton order)
-    std::array<int, 4> button_pictures{};
+    // By PanelButton; the gang control's entry 0 uses kStart, kPause and kPlay.
+    std::array<foundation::ClickLabel*, kPanelButtonCount> buttons{};
+    std::array<int, kPanelButtonCount> button_pictures{};
     PanelMeterView* meter = nullptr;
     std::array<QLabel*, 7> scale{};
     QWidget* fast_cue = nullptr;
+    QLabel* bank_label = nullptr;
+    UpDownButtons* bank_spin = nullptr;
+    foundation::TimecodeEdit* cue_box = nullptr;
+    std::array<UpDownButtons*, 4> steps{};
+    QPushButton* store = nullptr;
+    QPushButton* cue = nullptr;
     QLabel* top_label = nullptr;
     QLabel* top_dur_rem = nullptr;
     QCheckBox* gang = nullptr;
@@ -123,10 +156,21 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
 
   void Build();
   void BuildPanel(int panel);
+  void BuildTransport(int panel);
+  void BuildGangButtons();
+  // The time-code boxes share the console's entry text, which comes with the logic.
+  void BuildTimecodeBoxes();
+  void ConnectTransport(int panel);
+  void ConnectGang();
+  // Runs a handler of the logic, then paints and rearms the timers.
+  void Act(const std::function<void()>& action);
+  void PaintButton(int panel, PanelButton button);
   // Places a control at twips within the window (or its parent).
   void Place(QWidget* widget, int left, int top, int width, int height);
   QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top, int width, int height);
   void RenderPanel(int index);
+  // The panel's bank label and cue box.
+  void RenderBank(int index);
   void RenderNarrowLayout();
   void Rearm();
 
@@ -147,7 +191,7 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   QLabel* lbl_trt_label_ = nullptr;
   QLabel* lbl_trt_total_ = nullptr;
   QLabel* gang_area_ = nullptr;
-  QLineEdit* txt_gang_cue_ = nullptr;
+  foundation::TimecodeEdit* txt_gang_cue_ = nullptr;
   QPushButton* cmd_gang_cue_ = nullptr;
   std::array<QPushButton*, 7> test_buttons_{};
   std::array<QCheckBox*, 17> gpi_boxes_{};
@@ -159,6 +203,9 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   bool rendering_ = false;
   bool active_ = false;
   QPointer<QMdiArea> mdi_area_;
+  const station::PictureLists* pictures_ = nullptr;
+  // The modifiers of the last press on a watched control (the Play buttons' Shift state).
+  Qt::KeyboardModifiers press_modifiers_;
 };
 
 }  // namespace rundown::ui

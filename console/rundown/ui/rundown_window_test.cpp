@@ -40,6 +40,7 @@ class WindowHost final : public RundownWindowHost {
   void GiveGridFocus() override {}
   void Beep() override {}
   bool CueFocusEnabled() const override { return false; }
+  bool PlayFocusEnabled() const override { return false; }
   void ClearKnobWindow() override {}
   void SelectKnobDevice(int) override {}
   void ShowKnobIdleBanner() override {}
@@ -53,6 +54,8 @@ class WindowHost final : public RundownWindowHost {
   void WriteRundownLog(int playlist, int, const QString& message) override {
     log << QStringLiteral("%1 %2").arg(playlist).arg(message);
   }
+  void TakeChannelRouterSource(int) override {}
+  void ShowSpeedMenu(int) override {}
 
   QPointer<RundownWindow> window;
   int refreshes = 0;

@@ -11,8 +11,8 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/title_drag.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
-#include "console/windows/ui/title_drag.h"
 #include "console/windows/window_keys.h"
 
 namespace windows {
@@ -29,7 +29,7 @@ OnAirOverviewWindow::OnAirOverviewWindow(ServerWindowServices& services,
   img_form_ = new QLabel(this);
   title_ = new QLabel(overview_text::kTitle, this);
   title_->setObjectName(QStringLiteral("lblFORM"));
-  new TitleDrag(title_, this);
+  new foundation::TitleDrag(title_, this);
   auto* exit = new QToolButton(this);
   exit->setObjectName(QStringLiteral("imgEXIT"));
   exit->setText(QStringLiteral("X"));

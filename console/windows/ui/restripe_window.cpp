@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/title_drag.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
-#include "console/windows/ui/title_drag.h"
 #include "console/windows/window_keys.h"
 
 namespace windows {
@@ -29,7 +29,7 @@ ReStripeWindow::ReStripeWindow(ServerWindowServices& services,
   img_form_ = new QLabel(this);
   title_ = new QLabel(restripe_text::kTitle, this);
   title_->setObjectName(QStringLiteral("lblFORM"));
-  new TitleDrag(title_, this);
+  new foundation::TitleDrag(title_, this);
   auto* exit = new QToolButton(this);
   exit->setObjectName(QStringLiteral("imgEXIT"));
   exit->setText(QStringLiteral("X"));
@@ -134,10 +134,7 @@ bool ReStripeWindow::eventFilter(QObject* watched, QEvent* e) {
       if (ReStripeDialog::SomKeyDownDropped(WindowVirtualKey(key->key(), key->modifiers()))) {
         return true;
       }
-      const QString text = key->text();
-      const int code = key->key() == Qt::Key_Backspace ? 8
-                       : text.isEmpty()                ? 0
-                                                       : text.at(0).unicode();
+      const int code = TypedCharacter(key->key(), key->text());
       if (code != 0) {
         logic_.SomKeyPress(code, som_->cursorPosition(), som_->selectedText().size());
         som_->setText(logic_.state().som_text);

@@ -12,8 +12,8 @@ namespace windows {
 namespace {
 
 // Faces of ImageBut the windows show released; every other number is a pressed or lit face.
-const std::set<int> kReleasedFaces{3,  7,  11, 15, 19, 23, 27, 31, 35, 39, 43,  47, 51,
-                                   53, 58, 61, 62, 68, 81, 85, 89, 93, 97, 101, 105};
+const std::set<int> kReleasedFaces{3,  7,  11, 15, 19, 23, 27, 31, 35, 39, 43, 47,  51,
+                                   53, 55, 58, 61, 62, 68, 81, 85, 89, 93, 97, 101, 105};
 
 QPixmap Face(const QColor& colour, int width, int height) {
   QPixmap picture(width, height);
@@ -71,6 +71,13 @@ void RegisterServerWindowPictures(station::PictureLists& pictures) {
   }
   if (!pictures.Has(picture_list::kForm, kFormActive)) {
     pictures.Register(picture_list::kForm, kFormActive, Face(QColor(40, 90, 200), 16, 16));
+  }
+  // The title strips of a window whose target is a VTR (the Fast Cue pad).
+  if (!pictures.Has(picture_list::kForm, 7)) {
+    pictures.Register(picture_list::kForm, 7, Face(QColor(130, 120, 110), 16, 16));
+  }
+  if (!pictures.Has(picture_list::kForm, 8)) {
+    pictures.Register(picture_list::kForm, 8, Face(QColor(200, 110, 40), 16, 16));
   }
   for (int n = 1; n <= 20; ++n) {
     if (!pictures.Has(picture_list::kSearch, n))

@@ -20,12 +20,13 @@
 #include <functional>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/shift_play_speed_popup.h"
+#include "console/foundation/ui/title_drag.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
-#include "console/windows/shift_play_speed_menu.h"
-#include "console/windows/ui/title_drag.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
 
@@ -186,7 +187,8 @@ QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* par
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setAutoRaise(false);
   b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumSize(34, 22);
+  // Wide enough for the longest caption ("LOOP", "STOP") in the form font.
+  b->setMinimumSize(38, 22);
   return b;
 }
 
@@ -213,10 +215,12 @@ void ServerWindowWidget::Build() {
   title_ = new QLabel(this);
   title_->setObjectName(QStringLiteral("lblFORM"));
   title_->setMinimumWidth(120);
-  new TitleDrag(title_, this);
+  new foundation::TitleDrag(title_, this);
   channels_ = new QComboBox(this);
   channels_->setObjectName(QStringLiteral("cmbZyrk"));
   channels_->setFocusPolicy(Qt::NoFocus);
+  // The strip gives the list the width of its longest channel label ("Zyrk# 32-HD").
+  channels_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   key_lamp_ = new QLabel(this);
   key_lamp_->setFixedSize(12, 12);
   exit_ = MakeButton(QStringLiteral("X"), this);
@@ -827,21 +831,10 @@ void ServerWindowWidget::FocusWindow() {
 void ServerWindowWidget::FocusKeyBox() { focus_box_->setFocus(); }
 
 void ServerWindowWidget::ShowSpeedMenu(int checked_item) {
-  auto* menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menuPopSpeed"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (int item = 1; item <= kSpeedMenuItems; ++item) {
-    QAction* action = menu->addAction(SpeedMenuCaption(item));
-    action->setObjectName(QStringLiteral("menuPopSpeedItem%1").arg(item));
-    action->setCheckable(true);
-    action->setChecked(item == checked_item);
-    action->setData(item);
-  }
   ServerWindowServices& s = area_.services();
-  connect(menu, &QMenu::triggered, this, [&s](QAction* action) {
-    ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, action->data().toInt());
+  foundation::PopUpShiftPlaySpeedMenu(this, checked_item, [&s](int item) {
+    station::ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, item);
   });
-  menu->popup(QCursor::pos());
 }
 
 void ServerWindowWidget::CloseWindow() {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/windows/server_window_test_support.h"
 #include "console/windows/ui/on_air_overview_window.h"
+#include "console/windows/ui/preset_out_window.h"
 #include "console/windows/ui/restripe_window.h"
 #include "console/windows/ui/server_window_pictures.h"
 #include "console/windows/ui/server_window_widget.h"
@@ -149,6 +151,75 @@ TEST_F(ServerWindowsUiTest, ReStripeDialogFillsAndSends) {
   QTest::mouseClick(dialog.restripe_button(), Qt::LeftButton);
   Flush();
   EXPECT_EQ(Got(1), QStringList{"CC B6 00 00 00 01 41 42 43 44 45 46 47 48"});
+}
+
+TEST_F(ServerWindowsUiTest, PresetOutSendsTheOutPointToTheChannelAndARecordingPartner) {
+  struct Case {
+    const char* name;
+    bool still_recording;
+    int partner;
+    bool partner_recording;
+    QStringList on_channel;
+    QStringList on_partner;
+    QString message;
+  };
+  const QStringList sent{"C4 87 00 00 00 12"};
+  const Case cases[] = {
+      {"partner records", true, 2, true, sent, sent, {}},
+      {"partner idle", true, 2, false, sent, {}, {}},
+      {"no partner", true, 0, true, sent, {}, {}},
+      {"stopped meanwhile",
+       false,
+       2,
+       true,
+       {},
+       {},
+       preset_out_text::kNotRecordingTitle + u'|' + preset_out_text::kNoLongerRecording},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    sim_.ClearReceived();
+    link_.LoadedId(1) = QByteArray("REC00001");
+    link_.Link(1).LastInfoRequestId = QByteArray("REC00001");
+    Status(1).Recording = -1;
+    ChannelSettings(1).ProtectChannel = static_cast<std::int16_t>(c.partner);
+    Status(2).Recording = c.partner_recording ? -1 : 0;
+    area_.shared().PresetOutChannel = 1;
+    QPointer<PresetOutWindow> dialog = new PresetOutWindow(area_.services(), pictures_);
+    dialog->Fill();
+    EXPECT_EQ(dialog->id_label()->text(), "REC00001");
+    dialog->out_box()->setFocus();
+    dialog->out_box()->setCursorPosition(0);
+    QTest::keyClicks(dialog->out_box(), QStringLiteral("x12"));
+    EXPECT_EQ(dialog->out_box()->text(), "12:00:00;00");
+    if (!c.still_recording) Status(1).Recording = 0;
+    QTest::mouseClick(dialog->set_button(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Flush();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(Got(1), c.on_channel);
+    EXPECT_EQ(Got(2), c.on_partner);
+    EXPECT_EQ(dialogs_.Last(), c.message);
+    EXPECT_EQ(link_.Link(1).LastInfoRequestId.isEmpty(), c.still_recording);
+  }
+}
+
+TEST_F(ServerWindowsUiTest, PresetOutBoxResetsOnDoubleClickAndCancelSendsNothing) {
+  Status(1).Recording = -1;
+  area_.shared().PresetOutChannel = 1;
+  QPointer<PresetOutWindow> dialog = new PresetOutWindow(area_.services(), pictures_);
+  dialog->Fill();
+  dialog->out_box()->setFocus();
+  dialog->out_box()->setCursorPosition(0);
+  QTest::keyClicks(dialog->out_box(), QStringLiteral("07"));
+  QTest::mouseDClick(dialog->out_box(), Qt::LeftButton);
+  EXPECT_EQ(dialog->out_box()->text(), "00:00:00;00");
+  QTest::mouseClick(dialog->cancel_button(), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Flush();
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_TRUE(Got(1).isEmpty());
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
                              .settings_file_path = parts_.settings_file_path,
                              .knob_port = parts_.knob_port,
                              .dialogs = parts_.dialogs,
-                             .timecode_entry_text = timecode_entry_text_};
+                             .timecode_entry_text = parts_.tables.TimecodeEntryText};
     deps.long_id_mode = [this] { return parts_.reply_handlers.LongIdMode(); };
     deps.set_knob_menu_enabled = [this](bool on) {
       parts_.main_window.SetKnobSettingsMenuEnabled(on);
@@ -208,7 +208,6 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
   rundown::IdValidation validation_;
   LoginThrottle throttle_;
   ChannelShortcutKeyHandler shortcut_keys_;
-  QString timecode_entry_text_;
 };
 
 }  // namespace

@@ -135,6 +135,7 @@ class RundownWindowsArea::Host final : public RundownWindowHost {
   }
   void Beep() override { QApplication::beep(); }
   bool CueFocusEnabled() const override { return area_.parts_.tables.FocusCueEnabled; }
+  bool PlayFocusEnabled() const override { return area_.parts_.tables.FocusPlayEnabled; }
   void ClearKnobWindow() override {
     if (devices::KnobArea* knob = devices::FindKnobArea(area_.parts_)) {
       knob->state().WindowNumber = 0;
@@ -186,6 +187,12 @@ class RundownWindowsArea::Host final : public RundownWindowHost {
   void WriteRundownLog(int playlist, int channel, const QString& message) override {
     area_.parts_.rundown_log.WriteRundownLog(playlist, channel, message);
   }
+  void TakeChannelRouterSource(int channel) override {
+    if (RundownGrid* grid = area_.Grid()) grid->takes().TakeChannelRouterSource(channel);
+  }
+  void ShowSpeedMenu(int channel) override {
+    if (area_.show_speed_menu) area_.show_speed_menu(channel);
+  }
 
  private:
   RundownWindowsArea& area_;
@@ -193,13 +200,17 @@ class RundownWindowsArea::Host final : public RundownWindowHost {
 };
 
 RundownWindowsArea::RundownWindowsArea(station::StationParts& parts,
-                                       serverlink::ChannelLoadFlows* loads, QObject* parent)
+                                       serverlink::ChannelLoadFlows* loads,
+                                       const RundownWindowsLinks& links, QObject* parent)
     : QObject(parent),
       parts_(parts),
       gpi_(GpiOf(parts, own_gpi_)),
       channels_(parts.link, parts.bindings, parts.settings, loads),
       automation_(AutomationParts{parts.rundowns, parts.settings, Tables(), channels_, channels_,
-                                  gpi_, parts.as_run_log, parts.clock}) {
+                                  gpi_, parts.as_run_log, parts.clock}),
+      fast_cue_{parts.tables.ChannelCueBanks,
+                links.selected_banks != nullptr ? *links.selected_banks : own_selected_banks_,
+                parts.tables.ShiftPlaySpeed, links.bank_link} {
   if (newsroom::NewsroomArea* news = newsroom::FindNewsroomArea(parts)) {
     news_ = std::make_unique<NewsPoll>(*this, news->links());
   }
@@ -279,10 +290,11 @@ RundownWindow* RundownWindowsArea::CreateWindow(int playlist) {
       playlist, parts_.rundowns, parts_.settings, Tables(), channels_, channels_, automation_, gpi_,
       flags != nullptr ? flags->GridSettingsChanged : own_grid_changed_,
       flags != nullptr ? flags->PanelListsStale : own_lists_stale_, parts_.dialogs, parts_.clock,
-      *hosts_[p], news_.get()});
+      *hosts_[p], news_.get(), &fast_cue_});
   if (grid != nullptr) {
     logic->SetTallyFlashColour(grid->grid_settings().StatusColours[kColourPriOnAir].Background);
   }
+  window->SetPictures(pictures_);
   window->AttachLogic(std::move(logic));
   parts_.tables.PlaylistWindowOpen[p] = -1;
   return window;
@@ -388,10 +400,36 @@ void RundownWindowsArea::SetMeterValues(const serverlink::ViewRef& view, int aud
   }
 }
 
+void RundownWindowsArea::SetPlayReverse(const serverlink::ViewRef& view, bool lit) {
+  if (RundownWindow* window = PanelWindow(view)) {
+    window->logic().transport().SetPlayReverse(view.panel, lit);
+    window->Service();
+  }
+}
+
+void RundownWindowsArea::LightStartButton(const serverlink::ViewRef& view) {
+  if (RundownWindow* window = PanelWindow(view)) {
+    window->logic().transport().LightStartButton(view.panel);
+    window->Service();
+  }
+}
+
+void RundownWindowsArea::LightPlayReverseButton(const serverlink::ViewRef& view) {
+  if (RundownWindow* window = PanelWindow(view)) {
+    window->logic().transport().LightPlayReverseButton(view.panel);
+    window->Service();
+  }
+}
+
+RundownWindow* RundownWindowsArea::PanelWindow(const serverlink::ViewRef& view) const {
+  return ValidPanelView(view) ? Window(view.index) : nullptr;
+}
+
 RundownWindowsArea* RegisterRundownWindows(station::StationParts& parts,
-                                           serverlink::ChannelLoadFlows* loads) {
+                                           serverlink::ChannelLoadFlows* loads,
+                                           const RundownWindowsLinks& links) {
   if (RundownWindowsArea* existing = FindRundownWindowsArea(parts)) return existing;
-  auto* area = new RundownWindowsArea(parts, loads, &parts.registry);
+  auto* area = new RundownWindowsArea(parts, loads, links, &parts.registry);
   area->setObjectName(kAreaObjectName);
   area->Register();
   return area;

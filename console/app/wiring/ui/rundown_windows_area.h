@@ -22,8 +22,9 @@
 #include "console/serverlink/channel_view_sink.h"
 
 namespace station {
+class PictureLists;
 struct StationParts;
-}
+}  // namespace station
 namespace serverlink {
 struct ChannelLoadFlows;
 }
@@ -31,6 +32,14 @@ struct ChannelLoadFlows;
 namespace rundown::ui {
 
 class RundownWindow;
+
+// What the composition hands the rundown windows from other areas: the knob's selected bank of
+// each channel (FastCueBank) and the server link's bank sharing. Without them the windows keep
+// their own selection and share banks with no other window.
+struct RundownWindowsLinks {
+  ChannelValueTable* selected_banks = nullptr;
+  CueBankLink* bank_link = nullptr;
+};
 
 class RundownWindowsArea : public QObject,
                            public RundownWindowPort,
@@ -41,7 +50,7 @@ class RundownWindowsArea : public QObject,
   // `loads`: the ID flows' loads, where the automation's cue leaves the ID it loads (nullptr
   // when the console has no ID flows).
   RundownWindowsArea(station::StationParts& parts, serverlink::ChannelLoadFlows* loads,
-                     QObject* parent);
+                     const RundownWindowsLinks& links, QObject* parent);
   ~RundownWindowsArea() override;
 
   // The opener, the File menu's effects, the grid's window port and the hooks.
@@ -59,6 +68,10 @@ class RundownWindowsArea : public QObject,
   // story list was read.
   std::function<bool(int playlist)> news_file_changed;
   std::function<bool(int system, int playlist, const QString& file)> import_news_file;
+  // menuPopSpeed for the channel: its Shift+Play speed checked, the choice setting the speed.
+  std::function<void(int channel)> show_speed_menu;
+  // The main window's picture lists for the windows' transport buttons (set before they open).
+  void SetPictures(const station::PictureLists* pictures) { pictures_ = pictures; }
 
   // RundownWindowPort.
   RundownGridSurface* GridOf(int playlist) override;
@@ -77,6 +90,9 @@ class RundownWindowsArea : public QObject,
   void RefreshTally(const serverlink::ViewRef& view, int channel) override;
   void SetMeterValues(const serverlink::ViewRef& view, int audio_channel_count,
                       const std::array<std::int16_t, 9>& values) override;
+  void SetPlayReverse(const serverlink::ViewRef& view, bool lit) override;
+  void LightStartButton(const serverlink::ViewRef& view) override;
+  void LightPlayReverseButton(const serverlink::ViewRef& view) override;
 
  private:
   class Host;
@@ -85,6 +101,8 @@ class RundownWindowsArea : public QObject,
 
   RundownGrid* Grid() const;
   RundownWindowTables Tables();
+  // The window of a rundown panel view, nullptr when it is not one or its window is closed.
+  RundownWindow* PanelWindow(const serverlink::ViewRef& view) const;
 
   station::StationParts& parts_;
   station::GpiTables own_gpi_{};
@@ -98,14 +116,19 @@ class RundownWindowsArea : public QObject,
   // Stand-ins while the grid area is not there.
   std::array<std::int16_t, 5> own_grid_changed_{};
   std::array<std::int16_t, 5> own_lists_stale_{};
+  ChannelValueTable own_selected_banks_{};
+  FastCueStore fast_cue_;
+  const station::PictureLists* pictures_ = nullptr;
 };
 
 // Creates the area (owned by parts.registry) and registers it. Call it after the grid, device,
 // knob and newsroom areas. The station then adds the area to the main window's view sinks
-// (MainWindow::AddViewSink) and fills `save_playlist` with the File menu's
-// FileCommands::SavePlaylistReporting. `loads` are the ID flows' loads (see the constructor).
+// (MainWindow::AddViewSink), fills `save_playlist` with the File menu's
+// FileCommands::SavePlaylistReporting and `show_speed_menu`, and hands it the picture lists.
+// `loads` are the ID flows' loads (see the constructor).
 RundownWindowsArea* RegisterRundownWindows(station::StationParts& parts,
-                                           serverlink::ChannelLoadFlows* loads = nullptr);
+                                           serverlink::ChannelLoadFlows* loads = nullptr,
+                                           const RundownWindowsLinks& links = {});
 RundownWindowsArea* FindRundownWindowsArea(station::StationParts& parts);
 
 }  // namespace rundown::ui

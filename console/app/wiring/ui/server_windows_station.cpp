@@ -15,9 +15,12 @@
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/audio_meter_reply.h"
 #include "console/serverlink/id_flows.h"
+#include "console/serverlink/reply_handlers.h"
 #include "console/windows/id_flow_state_windows.h"
 #include "console/windows/server_windows_area.h"
+#include "console/windows/ui/fast_sub_clip_settings_window.h"
 #include "console/windows/ui/on_air_overview_window.h"
+#include "console/windows/ui/preset_out_window.h"
 #include "console/windows/ui/restripe_window.h"
 #include "console/windows/ui/server_window_pictures.h"
 #include "console/windows/ui/server_window_widget.h"
@@ -34,7 +37,8 @@ class ServerWindowsStation : public QObject {
                        const serverlink::ServerLinkAreaWiring& link_area,
                        serverlink::IdFlows* id_flows)
       : QObject(&parts.registry),
-        flows_(id_flows != nullptr ? std::make_unique<IdFlowStateWindows>(id_flows->state())
+        flows_(id_flows != nullptr ? std::make_unique<IdFlowStateWindows>(
+                                         id_flows->state(), parts.reply_handlers.add_id())
                                    : nullptr),
         area_(parts.settings, parts.users, parts.messages, parts.dialogs, parts.clock, parts.tables,
               parts.bindings, parts.link, parts.reply_handlers, *link_area.soft_keys,
@@ -63,11 +67,30 @@ class ServerWindowsStation : public QObject {
     restripe_->setFocus();
   }
 
+  // frmPresetOut: one for the console, inside the main window, given the focus; a fresh box on
+  // every opening.
+  void OpenPresetOut(int channel) {
+    area_.shared().PresetOutChannel = static_cast<std::int16_t>(channel);
+    if (preset_out_ == nullptr) {
+      preset_out_ = new PresetOutWindow(area_.services(), main_window_.pictures());
+      if (QMdiArea* mdi = main_window_.mdi_area()) {
+        QMdiSubWindow* frame = mdi->addSubWindow(preset_out_);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+      }
+    }
+    QWidget* shown = preset_out_->parentWidget() != nullptr ? preset_out_->parentWidget()
+                                                            : static_cast<QWidget*>(preset_out_);
+    shown->show();
+    preset_out_->Fill();
+    preset_out_->setFocus();
+  }
+
  private:
   std::unique_ptr<IdFlowStateWindows> flows_;
   ServerWindowsArea area_;
   mainwindow::MainWindow& main_window_;
   QPointer<ReStripeWindow> restripe_;
+  QPointer<PresetOutWindow> preset_out_;
 };
 
 // The knob area may be composed after the windows: each call looks it up.
@@ -120,8 +143,6 @@ ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
   RegisterServerWindowPictures(main_window.pictures());
   main_window.AddViewSink(&area);
   ConnectKnob(area, parts);
-  const std::int64_t job_limit_ms = serverlink::JobLimitFromSettingsFile(parts.settings_file_path);
-  area.shared().sub_clip_exchange.limit_ms = [job_limit_ms] { return job_limit_ms; };
 
   station::PictureLists& pictures = main_window.pictures();
   parts.registry.RegisterWindow({station::form::kServer, /*slot_count=*/8, /*mdi_child=*/true,
@@ -132,7 +153,15 @@ ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
                                  /*mdi_child=*/true, [&area, &pictures](int) -> QObject* {
                                    return new OnAirOverviewWindow(area.services(), pictures);
                                  }});
+  station::StationParts* p = &parts;
+  parts.registry.RegisterWindow({station::form::kSetFastSubClip, /*slot_count=*/1,
+                                 /*mdi_child=*/false, [p, &main_window](int) -> QObject* {
+                                   return new FastSubClipSettingsWindow(p->settings,
+                                                                        p->tables.TimecodeEntryText,
+                                                                        p->dialogs, &main_window);
+                                 }});
   link_area.openers->re_stripe = [station](int channel) { station->OpenReStripe(channel); };
+  link_area.openers->preset_out = [station](int channel) { station->OpenPresetOut(channel); };
   return &area;
 }
 

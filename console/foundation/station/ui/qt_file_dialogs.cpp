@@ -10,11 +10,12 @@ void QtFileDialogs::Choose(const FileDialogSpec& desc,
   dialog->setObjectName(QStringLiteral("CommonDialog1"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setAcceptMode(desc.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog->setFileMode(desc.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog->setFileMode(desc.save || !desc.must_exist ? QFileDialog::AnyFile
+                                                    : QFileDialog::ExistingFile);
   // "*.PLF" in either letter case.
   dialog->setNameFilter(desc.description + QStringLiteral(" (") + desc.pattern + QLatin1Char(' ') +
                         desc.pattern.toLower() + QLatin1Char(')'));
-  if (desc.save) dialog->setDefaultSuffix(desc.pattern.mid(2));
+  if (desc.save && desc.add_extension) dialog->setDefaultSuffix(desc.pattern.mid(2));
   const QString offered = desc.initial_path.isEmpty() ? last_path_ : desc.initial_path;
   if (!offered.isEmpty()) dialog->selectFile(offered);
   auto answered = std::make_shared<bool>(false);

@@ -1,0 +1,171 @@
+// The replay banks at full size: 99 named banks of 99 clips with four described angles. A peer
+// console's resync of the whole set over loopback (the client's link against the playlist
+// server, change by change), the server's cost of one change request, and the bank file built,
+// parsed and written.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "console/foundation/settings_store.h"
+#include "console/replay/qt_replay_peer_socket.h"
+#include "console/replay/replay_bank_file.h"
+#include "console/replay/replay_banks.h"
+#include "console/replay/replay_peer_link.h"
+#include "console/rundown/playlist_server.h"
+#include "console/rundown/playlist_server_fakes.h"
+#include "platform/clock.h"
+
+namespace {
+
+void FillFullSet(replay::ReplayBanks& banks) {
+  for (int b = 1; b < replay::kBankCount; ++b) {
+    replay::ReplayBank& bank = banks.Bank(0, b);
+    bank.InUse = true;
+    bank.Name = QStringLiteral("Bank %1 — Tore").arg(b);
+    for (int i = 1; i < replay::kClipCount; ++i) {
+      replay::ReplayClip& clip = bank.Clips[static_cast<std::size_t>(i)];
+      clip.InUse = true;
+      for (int a = 1; a <= replay::kAngleCount; ++a) {
+        replay::ReplayClipAngle& angle = clip.Angle(a);
+        angle.Id = QStringLiteral("C%1%2%3")
+                       .arg(b, 2, 10, QLatin1Char('0'))
+                       .arg(i, 2, 10, QLatin1Char('0'))
+                       .arg(a);
+        angle.LongId = QStringLiteral("Camera %1, game %2").arg(a).arg(b);
+        angle.MarkIn = QStringLiteral("10:%1:00;00").arg(i % 60, 2, 10, QLatin1Char('0'));
+        angle.MarkOut = QStringLiteral("10:%1:30;00").arg(i % 60, 2, 10, QLatin1Char('0'));
+        angle.Description = QStringLiteral("Ελλάδα goal, minute %1").arg(i);
+        angle.Agency = QStringLiteral("Agência");
+        angle.SavedTime = QStringLiteral("12:00:00");
+        angle.Rating = static_cast<std::uint8_t>(i % 4);
+      }
+    }
+  }
+}
+
+struct ServerRig {
+  QTemporaryDir dir;
+  rundown::RundownStore store;
+  rundown::FakeLiveView live;
+  replay::ReplayBanks banks;
+  rundown::ReplayChangeMarks marks{store, &banks};
+  rundown::PlaylistServerProtocol protocol{store, marks, live, dir.filePath("CADMERE.INI"),
+                                           dir.filePath("KMQX_GRID.INI")};
+  ServerRig() {
+    banks.set_marks(&marks);
+    FillFullSet(banks);
+  }
+};
+
+// A peer console fetches the whole set, from its connection to the last F0 C1.
+void BM_FullSetResyncOverLoopback(benchmark::State& state) {
+  ServerRig rig;
+  rundown::PlaylistServerOptions options;
+  options.port = 0;
+  rundown::PlaylistServer server(rig.protocol, rig.store, rig.marks, options, {});
+  if (!server.Listen({QString(), QStringLiteral("127.0.0.1"), QString(), QString(), QString()})) {
+    state.SkipWithError("cannot listen");
+    return;
+  }
+  const quint16 port = server.ListeningPort(1);
+  for (auto _ : state) {
+    foundation::SettingsStore settings;
+    settings.ReplaySettings.RemoteIp[1] = QStringLiteral("127.0.0.1");
+    platform::SystemClock clock;
+    replay::ReplayBanks copy;
+    replay::ReplayPeerClient client(copy, settings, clock, [port] { return port; });
+    replay::QtReplayPeerSocket socket(
+        [&client](const QByteArray& bytes) { client.OnData(1, bytes); });
+    client.SetSocket(1, &socket);
+    client.Start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool done = false;
+    while (!done && elapsed.elapsed() < 60000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+      client.Tick();
+      done = copy.Clip(1, 99, 99).Angle(4).Rating == 99 % 4 &&
+             copy.Clip(1, 99, 99).Angle(4).Description ==
+                 rig.banks.Clip(0, 99, 99).Angle(4).Description;
+    }
+    if (!done) state.SkipWithError("the resync did not finish within a minute");
+    state.counters["seconds"] = static_cast<double>(elapsed.elapsed()) / 1000.0;
+  }
+  state.counters["changes"] = 99 + 99 * 99 * 4;
+}
+BENCHMARK(BM_FullSetResyncOverLoopback)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One change request of a peer: the first request of a fresh connection, and the worst case,
+// the one change left being the set's last clip angle (the mark scan crosses every clip).
+void BM_ServerChangeRequest(benchmark::State& state) {
+  ServerRig rig;
+  const bool last_only = state.range(0) == 1;
+  const int client = 5;
+  int tag = 10;
+  auto request = [&](std::uint8_t command) {
+    tag = tag >= 99 ? 10 : tag + 1;
+    QByteArray frame = QByteArray("10") + QByteArray::number(tag);
+    frame.append('\xE2');
+    frame.append(static_cast<char>(command));
+    return rig.protocol.HandlePlaylistServerRequest(client, frame);
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.store.ResetClient(client);
+    rig.marks.ResetClientReplayFlags(client);
+    if (last_only) {
+      // Every bank and every angle but the last fetched already.
+      for (int k = 0; k < 99 + 99 * 99 * 4 - 1; ++k) request(0xC1);
+    }
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(request(0xC1));
+  }
+}
+BENCHMARK(BM_ServerChangeRequest)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildBankFile(benchmark::State& state) {
+  replay::ReplayBanks banks;
+  FillFullSet(banks);
+  qint64 size = 0;
+  for (auto _ : state) {
+    const QByteArray file = replay::BuildReplayBankFile(banks.Set(0));
+    size = file.size();
+    benchmark::DoNotOptimize(file.constData());
+  }
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_BuildBankFile)->Unit(benchmark::kMillisecond);
+
+// The start-up's read: the file parsed into its scratch records, which then go into the banks.
+void BM_ParseBankFile(benchmark::State& state) {
+  replay::ReplayBanks banks;
+  FillFullSet(banks);
+  const QByteArray file = replay::BuildReplayBankFile(banks.Set(0));
+  for (auto _ : state) {
+    replay::ReplayBanks target;
+    replay::ApplyReplayBankFile(replay::ParseReplayBankFile(file), target);
+    benchmark::DoNotOptimize(target.Clip(0, 99, 99).InUse);
+  }
+}
+BENCHMARK(BM_ParseBankFile)->Unit(benchmark::kMillisecond);
+
+// The write that replaces "Replay.bnk": a temporary file flushed to the disk and renamed.
+void BM_WriteBankFileAtomically(benchmark::State& state) {
+  replay::ReplayBanks banks;
+  FillFullSet(banks);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Replay.bnk"));
+  for (auto _ : state) {
+    if (!replay::WriteReplayBankFile(path, banks).ok) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_WriteBankFileAtomically)->Unit(benchmark::kMillisecond);
+
+}  // namespace

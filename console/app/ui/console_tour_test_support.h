@@ -1,0 +1,242 @@
+#pragma once
+
+// The composed console as an operator first meets it, for widget tests and the screenshot
+// program: the video-server simulator on the loopback address with a few clips, a settings
+// file that points four channels at it, the first administrator entered and logged in. Then a
+// tour of every window the console registers, opened through its opener as the toolbar and
+// menus open it.
+
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "console/app/ui/console.h"
+#include "console/foundation/ui/login_window.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/rundown/rundown_event.h"
+#include "console/rundown/rundown_store.h"
+#include "console/serverlink/area/channel_dialogs.h"
+#include "console/serverlink/server_link.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+
+class ConsoleOnSimulator {
+ public:
+  // Writes the settings file into `data_root`; `ports` as the test or program needs them.
+  ConsoleOnSimulator(const QString& data_root, station::PortPlan ports) {
+    if (!sim_.bound() || !sim_.RunScript(testing_peers::SimulatorDemoScript())) {
+      error_ = QStringLiteral("the simulator did not start");
+      return;
+    }
+    if (!testing_peers::WriteSimulatorSettings(data_root + QStringLiteral("/Cadmere.INI"),
+                                               QStringLiteral("127.0.0.1"), sim_.port(), 4)) {
+      error_ = QStringLiteral("cannot write the settings file");
+      return;
+    }
+    StationOptions options;
+    options.data_root = data_root;
+    options.program_dir = data_root;
+    options.ports = ports;
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    console_ = std::make_unique<Console>(options);
+  }
+
+  // Starts, shows the main window at `size`, enters the first administrator and logs in.
+  bool StartAndLogIn(QSize size = {1600, 1000}) {
+    if (console_ == nullptr) return false;
+    if (!console_->Start()) return Fail(QStringLiteral("the console did not start"));
+    mainwindow::MainWindow& w = console_->main_window();
+    w.resize(size);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return Fail(QStringLiteral("no main window"));
+    auto* first = FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"));
+    if (first == nullptr) return Fail(QStringLiteral("no first-administrator dialog"));
+    first->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
+    first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
+    first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
+    first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    w.ClickToolbar(9);
+    foundation::LoginWindow* login = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 3000)) {
+      return Fail(QStringLiteral("no login window"));
+    }
+    login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
+    login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("s3cret"));
+    login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    if (!QTest::qWaitFor([&] { return FindVisible<foundation::LoginWindow>(&w) == nullptr; },
+                         3000)) {
+      return Fail(QStringLiteral("the login did not close"));
+    }
+    return true;
+  }
+
+  // The simulated channels 1..4 on line and their formats known (the channel labels carry
+  // them), as an operator finds them a moment after the login.
+  bool WaitForChannels() {
+    serverlink::ServerLink& link = console_->station().link();
+    const bool online = QTest::qWaitFor(
+        [&] {
+          for (int c = 1; c <= 4; ++c) {
+            if (link.Link(c).Online == 0) return false;
+          }
+          return true;
+        },
+        5000);
+    QTest::qWait(1000);
+    return online;
+  }
+
+  // Playlist 1 with the simulator's clips, one row each.
+  void FillPlaylistOne() {
+    rundown::RundownStore& rows = console_->station().rundowns();
+    const QStringList ids = {QStringLiteral("NEWS0001"), QStringLiteral("NEWS0002"),
+                             QStringLiteral("SPORT001"), QStringLiteral("WEATHER1")};
+    const QStringList titles = {QStringLiteral("Fire downtown"), QStringLiteral("Council vote"),
+                                QStringLiteral("Cup final"), QStringLiteral("Weather map")};
+    for (int r = 1; r <= ids.size(); ++r) {
+      rundown::RundownEvent& e = rows.Event(1, r);
+      e = rundown::NewRundownEvent(QDate::currentDate());
+      e.Device = rundown::kDeviceServer;
+      e.Panel = 1;
+      e.Id = rundown::FixedText(ids[r - 1], rundown::kIdWidth);
+      e.Title = rundown::FixedText(titles[r - 1], rundown::kTitleWidth);
+    }
+    if (station::RundownWindowEffects* effects =
+            console_->station().registry().rundown_window_effects()) {
+      effects->RefreshGrid(1, true);
+    }
+  }
+
+  Console& console() { return *console_; }
+  mainwindow::MainWindow& main_window() { return console_->main_window(); }
+  station::AreaRegistry& registry() { return console_->station().registry(); }
+  testing_peers::VideoServerSim& sim() { return sim_; }
+  const QString& error() const { return error_; }
+
+  // Every form the console registers, in name order.
+  QStringList Forms() { return registry().Forms(); }
+
+  // Opens a form as the toolbar and menus do (the first slot of a multi-instance form, playlist
+  // 1 of the rundown windows) and lets it settle; its window, or nullptr.
+  QWidget* Open(const QString& form) {
+    // The rundowns' dialogs close when another window takes the activation; the activation of
+    // a window the tour opened a moment before may still be on its way, so such a dialog is
+    // opened once more when it closed at once.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      QObject* opened = main_window().OpenWindow(form, form == station::form::kRundown ? 1 : 0);
+      QPointer<QWidget> window = qobject_cast<QWidget*>(opened);
+      if (window == nullptr) return nullptr;
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      if (window != nullptr && window->isWindow()) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window.data(), 1000);
+      }
+      QTest::qWait(100);
+      if (window != nullptr && window->isVisible()) return window.data();
+    }
+    return nullptr;
+  }
+
+  // The channel dialogs, by form, each opened through its opener for channel 1 and the
+  // simulator's first clip. Openers an area has not filled are left out.
+  std::vector<std::pair<QString, std::function<void()>>> ChannelDialogs() {
+    std::vector<std::pair<QString, std::function<void()>>> dialogs;
+    serverlink::ChannelDialogOpeners* o = console_->channel_dialogs();
+    if (o == nullptr) return dialogs;
+    const QString id = QStringLiteral("NEWS0001");
+    if (o->load_id) dialogs.push_back({QStringLiteral("frmLoadID"), [o] { o->load_id(1); }});
+    if (o->add_id) dialogs.push_back({QStringLiteral("frmAddID"), [o] { o->add_id(1); }});
+    if (o->id_information) {
+      dialogs.push_back({QStringLiteral("frmSpotInfo"), [o, id] { o->id_information(id, id); }});
+    }
+    if (o->sub_clip) {
+      dialogs.push_back({QStringLiteral("frmSubClip"), [o, id] {
+                           o->sub_clip(QStringLiteral("10:00:01;00"), QStringLiteral("10:00:05;00"),
+                                       1, id);
+                         }});
+    }
+    if (o->re_stripe) dialogs.push_back({QStringLiteral("frmReStripe"), [o] { o->re_stripe(1); }});
+    return dialogs;
+  }
+
+  // Runs an opener and gives the window it showed (a new top-level window or MDI child).
+  QWidget* OpenThrough(const std::function<void()>& opener) {
+    const std::set<QWidget*> before = ShownWindows();
+    opener();
+    QWidget* opened = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+          for (QWidget* w : ShownWindows()) {
+            if (before.count(w) == 0) opened = w;
+          }
+          return opened != nullptr;
+        },
+        3000);
+    QTest::qWait(50);
+    return opened;
+  }
+
+  // Top-level windows and MDI children shown now.
+  std::set<QWidget*> ShownWindows() {
+    std::set<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible()) shown.insert(w);
+    }
+    for (QMdiSubWindow* sub : main_window().findChildren<QMdiSubWindow*>()) {
+      if (sub->isVisible() && sub->widget() != nullptr) shown.insert(sub->widget());
+    }
+    return shown;
+  }
+
+  // Closes a dialog the tour opened and lets the activation settle on the main window before
+  // the next one opens.
+  static void CloseDialog(QWidget* window) {
+    if (window == nullptr || Frame(window) != window || !window->isWindow()) return;
+    QPointer<QWidget> closing = window;
+    window->close();
+    (void)QTest::qWaitFor([&] { return closing == nullptr || !closing->isVisible(); }, 1000);
+    QTest::qWait(50);
+  }
+
+  // The frame the operator sees: the MDI frame of a child window, else the window itself.
+  static QWidget* Frame(QWidget* window) {
+    if (window == nullptr) return nullptr;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
+    return window;
+  }
+
+  template <typename T>
+  static T* FindVisible(QWidget* root, const QString& name = {}) {
+    for (T* w : root->findChildren<T*>(name)) {
+      if (w->isVisible()) return w;
+    }
+    return nullptr;
+  }
+
+ private:
+  bool Fail(const QString& what) {
+    error_ = what;
+    return false;
+  }
+
+  testing_peers::VideoServerSim sim_;
+  std::unique_ptr<Console> console_;
+  QString error_;
+};
+
+}  // namespace station

@@ -1,0 +1,186 @@
+// The media list player inside the composed console, against the simulator: opened from the
+// toolbar, a catalogue row dragged onto a panel, the search box from the main window's label and
+// from the window's minus key, the knob's view of it, a bank change shared between two panels,
+// and what the window looks like.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "console/app/ui/console.h"
+#include "console/app/wiring/ui/playout_wiring.h"
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/knob/station_knob.h"
+#include "console/foundation/ui/login_window.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/mediadb/catalogue_views.h"
+#include "console/mediadb/ui/catalogue_browser_window.h"
+#include "console/playout/ui/media_list_window.h"
+#include "console/playout/ui/search_box_window.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+using playout::MediaListWindow;
+
+class MediaListConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.bound());
+    ASSERT_TRUE(
+        sim_.RunScript(QStringLiteral("clip CL002003 750 10:00:00:00\n"
+                                      "clip CL002004 500 10:00:30:00\n")));
+    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = station::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    console_ = std::make_unique<Console>(options);
+    foundation::UserTable users;
+    users.slot[2] = {QStringLiteral("Olga"), console_->station().hasher().Hash("pw2"), 1};
+    ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
+                                      console_->station().hasher(), true));
+    ASSERT_TRUE(console_->Start());
+    mainwindow::MainWindow& w = console_->main_window();
+    w.resize(1600, 1000);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.ClickToolbar(9);
+    foundation::LoginWindow* login = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      for (auto* c : w.findChildren<foundation::LoginWindow*>()) {
+        if (c->isVisible()) login = c;
+      }
+      return login != nullptr;
+    }));
+    login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("olga"));
+    login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("pw2"));
+    login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    ASSERT_EQ(console_->station().users().logged_in_user, 2);
+    serverlink::ServerLink& link = console_->station().link();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (int c = 1; c <= 4; ++c) {
+            if (link.Link(c).Online == 0) return false;
+          }
+          return true;
+        },
+        5000));
+  }
+
+  station::StationParts& parts() { return console_->station().parts(); }
+  MediaListWindow* Window() { return playout::FindMediaListWindow(parts()); }
+
+  bool Received(int channel, const QByteArray& command) {
+    for (const auto& d : sim_.received()) {
+      if (d.data.size() > 5 && d.data[2] == channel && d.data.mid(5) == command) return true;
+    }
+    return false;
+  }
+
+  testing_peers::VideoServerSim sim_;
+  QTemporaryDir dir_;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearchBox) {
+  mainwindow::MainWindow& w = console_->main_window();
+  w.ClickToolbar(15);
+  MediaListWindow* window = Window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(console_->station().registry().Instance(station::form::kMediaList, 1), window);
+  EXPECT_TRUE(
+      w.mdi_area()->subWindowList().contains(qobject_cast<QMdiSubWindow*>(window->parentWidget())));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
+  devices::KnobArea* knob = devices::FindKnobArea(parts());
+  ASSERT_NE(knob, nullptr);
+  EXPECT_TRUE(knob->windows().MediaList().MediaListActive());
+  EXPECT_TRUE(w.Label(QStringLiteral("lblGoogle"))->isVisible());
+
+  // The catalogue's rows reach the first grid once the start-up load is over.
+  QTableView* grid = window->gridSB[1];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() >= 2; }, 15000));
+  int row = -1;
+  for (int r = 0; r < grid->model()->rowCount(); ++r) {
+    if (grid->model()->index(r, 0).data().toString().startsWith(QStringLiteral("CL002004"))) {
+      row = r;
+    }
+  }
+  ASSERT_GE(row, 0);
+
+  // A press on the row makes it the dragged clip; dropped on panel 3 (channel 3, no partner) the
+  // clip's information is asked for and the flows load it.
+  const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  playout::MediaListPlayer& player = window->player();
+  // The drop reads the clip the press chose; the drag carries only its kind.
+  mediadb::DraggedClip carried;
+  carried.ShortId = QStringLiteral("CL002004");
+  std::unique_ptr<QMimeData> mime(mediadb::CatalogueBrowserWindow::MakeClipMimeData(carried));
+  ASSERT_EQ(player.Channel(3), 3);
+  sim_.ClearReceived();
+  QLabel* target = window->panels[3]->lblDes;
+  // As a real drag does: the panel takes the drag first, then the drop.
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(target, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+  QApplication::sendEvent(target, &drop);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return Received(3, QByteArray("\xC8\x4A", 2) + "CL002004"); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sim_.channel(3).loaded_id == "CL002004"; }, 5000));
+  // The link's replies reach the panel through the view sink.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window->panels[3]->lblID->text().contains(QStringLiteral("CL002004")); }, 5000))
+      << window->panels[3]->lblID->text().toStdString();
+  EXPECT_FALSE(Received(4, QByteArray("\xC8\x4A", 2) + "CL002004"));
+
+  // Panel 2 follows channel 1 as well: a bank chosen on panel 1 shows on panel 2 at once,
+  // without panel 2 choosing it again (the knob keeps the channel's bank once).
+  window->panels[2]->cmbCH->setCurrentIndex(1);
+  emit window->panels[2]->cmbCH->activated(1);
+  ASSERT_EQ(player.Channel(2), 1);
+  const int bank = player.panel(1).bank + 1;
+  QTest::mouseClick(window->panels[1]->UpDownBank->up(), Qt::LeftButton);
+  EXPECT_EQ(player.panel(1).bank, bank);
+  EXPECT_EQ(player.panel(2).bank, bank);
+  EXPECT_EQ(knob->state().FastCueBank[1], bank);
+  EXPECT_EQ(window->panels[2]->lblBank->text(), QStringLiteral("Bank %1").arg(bank));
+
+  // What the operator sees.
+  const QImage shot = window->grab().toImage();
+  ASSERT_TRUE(shot.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/media_list_window.png")));
+  EXPECT_GT(shot.width(), 800);
+
+  // "Search Arkivo" opens the search box; a fresh one opens from the grid's minus key.
+  QTest::mouseClick(w.Label(QStringLiteral("lblGoogle")), Qt::LeftButton);
+  auto* box = qobject_cast<playout::SearchBoxWindow*>(
+      console_->station().registry().Instance(station::form::kSearch, 1));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  box->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return console_->station().registry().Instance(station::form::kSearch, 1) == nullptr;
+  }));
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Minus);
+  EXPECT_NE(console_->station().registry().Instance(station::form::kSearch, 1), nullptr);
+}
+
+}  // namespace
+}  // namespace station

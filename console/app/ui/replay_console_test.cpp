@@ -1,0 +1,466 @@
+// The replay module in the composed console: the knob's keys and the transport reaching the
+// play channels of a simulated server, the soft keys' clip commands with the operator's answers,
+// the replay settings dialog from its menu, and replay banks shared between two consoles (in
+// this process, and with a second console program).
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
+#include "console/app/wiring/ui/replay_station.h"
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/knob/station_knob.h"
+#include "console/foundation/ui/timecode_edit.h"
+#include "console/replay/replay_bank_file.h"
+#include "console/replay/replay_module.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+using mainwindow::MainWindow;
+
+// The message box of that title whose text begins so (another box may be up meanwhile, such as
+// the start-up's network notice).
+QMessageBox* WaitForBoxSaying(const QString& title, const QString& text_start) {
+  QMessageBox* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          QList<QMessageBox*> boxes = top->findChildren<QMessageBox*>();
+          if (auto* box = qobject_cast<QMessageBox*>(top)) boxes << box;
+          for (QMessageBox* box : boxes) {
+            if (box->isVisible() && box->windowTitle() == title &&
+                box->text().startsWith(text_start)) {
+              found = box;
+            }
+          }
+        }
+        return found != nullptr;
+      },
+      2000);
+  return found;
+}
+
+replay::ReplayModule& Module(Console& console) {
+  return *replay::RegisterWithStation(console.station().parts(), {}).module;
+}
+
+// A port nothing listens on at the moment.
+quint16 FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// Angles 1..4: ingest channels 1..4 and play channels 5..8 of the simulator.
+QByteArray ReplaySection(const QString& remote_address = {}) {
+  QByteArray ini = "[Replay_Settings]\r\n";
+  for (int n = 1; n <= 4; ++n) {
+    ini += QStringLiteral("Ingest_Server_%1=%1\r\nPlayout_Server_%1=%2\r\n")
+               .arg(n)
+               .arg(n + 4)
+               .toUtf8();
+  }
+  if (!remote_address.isEmpty()) ini += "Remote_IP_1=" + remote_address.toUtf8() + "\r\n";
+  return ini;
+}
+
+class ReplayConsoleTest : public ::testing::Test {
+ protected:
+  static void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+  std::unique_ptr<Console> Make(const QString& root, station::PortPlan ports) {
+    StationOptions options;
+    options.data_root = root;
+    options.ports = ports;
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    return std::make_unique<Console>(options);
+  }
+  // An operator is logged in, as the soft keys ask for.
+  static void LogInOperator(Console& console) {
+    foundation::UserTable& users = console.station().users();
+    users.slot[2] = {QStringLiteral("Olga"), console.station().hasher().Hash(QStringLiteral("pw")),
+                     1};
+    users.logged_in_user = 2;
+  }
+  // The console against the simulator, its replay window state open on the local banks.
+  std::unique_ptr<Console> StartOnSimulator(const QByteArray& extra = {}) {
+    Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
+          testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
+              ReplaySection() + extra);
+    auto console = Make(dir_.path(), station::PortPlan::FreePorts());
+    EXPECT_TRUE(console->Start());
+    console->main_window().show();
+    LogInOperator(*console);
+    Module(*console).OpenWindow(&window_);
+    Module(*console).SetWindowActive(true);
+    serverlink::ServerLink& link = console->station().link();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (int c = 1; c <= 8; ++c) {
+            if (link.Link(c).Online == 0) return false;
+          }
+          return true;
+        },
+        10000));
+    return console;
+  }
+  // The commands channel `channel` received since the last look, without the link's polls.
+  std::vector<QByteArray> Commands(int channel) {
+    std::vector<QByteArray> out;
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      if (d.data.size() < 7 || static_cast<std::uint8_t>(d.data[4]) != channel - 1) continue;
+      const QByteArray command = d.data.mid(5);
+      const auto first = static_cast<std::uint8_t>(command[0]);
+      const bool transport = first == 0x20 || first == 0x24 || first == 0xA8 || first == 0xCC;
+      const bool conjoin = command.startsWith(QByteArray("\xC9\xC3", 2));
+      if (transport || conjoin) out.push_back(command);
+    }
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  testing_peers::VideoServerSim sim_;
+  replay::ReplayWindowView window_;
+};
+
+TEST_F(ReplayConsoleTest, KnobKeysSelectAndTheTransportFansOutCueFirst) {
+  // Play channel 5 shows the live input of ingest channel 1, which records at 10:00:20:00.
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("status 5 00 00 00 00 40 00 00 00 00 00 00\n"
+                                    "status 1 00 02 00 00 00 00 00 00 00 00 00\n"
+                                    "time 1 10:00:20:00\n")));
+  auto console = StartOnSimulator();
+  replay::ReplayModule& module = Module(*console);
+  serverlink::ServerLink& link = console->station().link();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return link.Status()[5].EE != 0 && link.Status()[1].Recording != 0 &&
+               link.Link(1).CurrentTimecode == QStringLiteral("10:00:20;00");
+      },
+      10000));
+
+  // The panel's select key B adds angle 2; the knob follows the current play channel.
+  devices::KnobArea* knob = devices::FindKnobArea(console->station().parts());
+  ASSERT_NE(knob, nullptr);
+  devices::PanelKeyRecord keys{};
+  keys[devices::kSelectB] = true;
+  knob->server_keys().Handle(keys);
+  EXPECT_EQ(module.state().SelectorOn[2], -1);
+  EXPECT_EQ(module.state().CurrentPlayChannel, 5);
+  EXPECT_EQ(knob->state().Device, 5);
+
+  // The panel's Play key: channel 5 is cued back into the recording before each command.
+  sim_.ClearReceived();
+  keys = {};
+  keys[devices::kPlay] = true;
+  knob->server_keys().Handle(keys);
+  const bool arrived =
+      QTest::qWaitFor([&] { return Commands(5).size() >= 6 && Commands(6).size() >= 3; }, 10000);
+  if (!arrived) {
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      ADD_FAILURE() << d.data.toHex(' ').toStdString();
+    }
+    FAIL() << "device " << knob->state().Device << " kind " << knob->state().DeviceKind << " EE "
+           << link.Status()[5].EE << " rec " << link.Status()[1].Recording;
+  }
+  const QByteArray cue("\x24\x31\x00\x15\x00\x10", 6);  // 10:00:15:00
+  const QByteArray play("\x20\x01", 2);
+  const QByteArray cue_play("\x20\x60", 2);
+  EXPECT_EQ(Commands(5), (std::vector<QByteArray>{cue, play, cue, cue_play, cue, play}));
+  EXPECT_EQ(Commands(6), (std::vector<QByteArray>{play, cue_play, play}));
+
+  // The panel's Escape key gang-cues play channel 6 to play channel 5's position.
+  link.Link(5).CurrentTimecode = QStringLiteral("10:00:16;12");
+  sim_.ClearReceived();
+  keys = {};
+  keys[devices::kEscape] = true;
+  knob->server_keys().Handle(keys);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands(6).empty(); }, 5000));
+  EXPECT_EQ(Commands(6)[0], QByteArray("\x24\x31\x12\x16\x00\x10", 6));
+  EXPECT_TRUE(Commands(5).empty());
+}
+
+TEST_F(ReplayConsoleTest, SoftKeysTrimWithTheOperatorsAnswers) {
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip CLIP0001 1500 10:00:00:00\n"
+                                    "load 5 CLIP0001\n"
+                                    "field CLIP0001 11 CONJ0001\n")));
+  auto console = StartOnSimulator();
+  replay::ReplayModule& module = Module(*console);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return module.state().ShownId.startsWith(QStringLiteral("CLIP0001")) &&
+               module.state().Som == QStringLiteral("10:00:00;00") &&
+               module.state().Eom.size() == 11;
+      },
+      5000));
+  module.StartWindow();
+  auto press = [&](int key, int page) {
+    module.PressMenuKey(key);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return module.state().MenuPage == page; }, 2000)) << key;
+  };
+  press(6, replay::kReplayMenuTrim);
+  module.state().PlayMarkIn = QStringLiteral("10:00:10;00");
+  sim_.ClearReceived();
+  module.PressMenuKey(5);  // Front
+  QMessageBox* question = WaitForBox(QStringLiteral("Warning!"));
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->text(), QStringLiteral("Are you sure?  Press yes to TRIM ID CLIP0001"));
+  Press(question, QMessageBox::Yes);
+  // The trim, then the conjoin query, whose answer offers to load the conjoined clip.
+  QMessageBox* conjoin = WaitForBox(QStringLiteral("Load Clip Conjoin For Trim?"), 5000);
+  ASSERT_NE(conjoin, nullptr);
+  Press(conjoin, QMessageBox::No);
+  const std::vector<QByteArray> sent = Commands(5);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], QByteArray("\xA8\x11\x00\x00\x00\x10\x24\x09\x00\x10", 10));
+  EXPECT_EQ(sent[1], QByteArray("\xC9\xC3"
+                                "CLIP0001\x0B",
+                                11));
+
+  // A front trim at the S.O.M. is refused and sends nothing.
+  sim_.ClearReceived();
+  module.state().PlayMarkIn = module.state().Som;
+  module.PressMenuKey(5);
+  QMessageBox* refused = WaitForBox(QStringLiteral("Trim Error"));
+  ASSERT_NE(refused, nullptr);
+  EXPECT_EQ(refused->text(), QStringLiteral("Invalid Mark In Point"));
+  Press(refused, QMessageBox::Ok);
+  EXPECT_TRUE(Commands(5).empty());
+}
+
+TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
+  const QString ini = dir_.filePath(QStringLiteral("Cadmere.INI"));
+  Write(ini,
+        "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n"
+        "[Replay_Settings]\r\nIngest_Server_1=3\r\nRemote_IP_2= 10.0.0.2 \r\nFont_Bold=Yes\r\n");
+  auto console = Make(dir_.path(), station::PortPlan::FreePorts());
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  // The settings dialogs open for administrators.
+  foundation::UserTable& users = console->station().users();
+  users.slot[1] = {QStringLiteral("Chief"), console->station().hasher().Hash(QStringLiteral("pw")),
+                   3};
+  users.logged_in_user = 1;
+  QAction* entry = w.Action(QStringLiteral("menuSetReplay"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->isEnabled());
+  entry->trigger();
+  auto* dialog =
+      qobject_cast<QDialog*>(console->station().registry().Instance(station::form::kSetReplay));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Replay Settings"));
+  auto* ingest = dialog->findChild<QComboBox*>(QStringLiteral("cmbIngest_1"));
+  auto* playout = dialog->findChild<QComboBox*>(QStringLiteral("cmbPlayout_2"));
+  auto* address = dialog->findChild<QLineEdit*>(QStringLiteral("txtIP_2"));
+  auto* mark_out = dialog->findChild<foundation::TimecodeEdit*>(QStringLiteral("txtMarkOut"));
+  ASSERT_TRUE(ingest && playout && address && mark_out);
+  EXPECT_EQ(ingest->currentIndex(), 3);
+  EXPECT_EQ(ingest->count(), 33);
+  EXPECT_EQ(ingest->itemText(0), QStringLiteral("Disabled"));
+  EXPECT_EQ(address->text(), QStringLiteral("10.0.0.2"));
+  EXPECT_EQ(mark_out->text(), QStringLiteral("00:00:30;00"));
+  EXPECT_FALSE(dialog->findChild<QCheckBox*>(QStringLiteral("chkMarkInJog"))->isChecked());
+
+  // Typing replaces digits in place; a double click resets the box.
+  mark_out->setFocus();
+  mark_out->setCursorPosition(3);
+  QTest::keyClicks(mark_out, QStringLiteral("12"));
+  EXPECT_EQ(mark_out->text(), QStringLiteral("00:12:30;00"));
+  playout->setCurrentIndex(7);
+  ingest->setCurrentIndex(0);
+
+  // A settings file that cannot be written: the reason is shown and the entry stays.
+  QFile::remove(ini);
+  ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("Cadmere.INI")));
+  dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  QMessageBox* warning = WaitForBoxSaying(QStringLiteral("Warning!"),
+                                          QStringLiteral("The replay settings could not be saved"));
+  ASSERT_NE(warning, nullptr);
+  Press(warning, QMessageBox::Ok);
+  ASSERT_TRUE(dialog->isVisible());
+  EXPECT_EQ(playout->currentIndex(), 7);
+  EXPECT_EQ(console->station().settings().ReplaySettings.PlayoutServer[2], 0);
+
+  ASSERT_TRUE(QDir(dir_.path()).rmdir(QStringLiteral("Cadmere.INI")));
+  dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 2000));
+  foundation::SettingsStore reread;
+  foundation::LoadSettings(reread, ini);
+  EXPECT_EQ(reread.ReplaySettings.PlayoutServer[2], 7);
+  EXPECT_EQ(reread.ReplaySettings.IngestServer[1], 0);
+  EXPECT_EQ(reread.ReplaySettings.MarkOut, QStringLiteral("00:12:30;00"));
+  EXPECT_EQ(reread.ReplaySettings.RemoteIp[2], QStringLiteral("10.0.0.2"));
+}
+
+// Two consoles on loopback, each the other's remote console 1.
+class TwoConsolesTest : public ReplayConsoleTest {
+ protected:
+  void SetUp() override {
+    port_a_ = FreePort();
+    port_b_ = FreePort();
+    ASSERT_NE(port_a_, port_b_);
+  }
+  std::unique_ptr<Console> StartConsole(const QTemporaryDir& root, quint16 own, quint16 peer,
+                                        const QByteArray& extra = {}) {
+    Write(root.filePath(QStringLiteral("Cadmere.INI")),
+          testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
+              ReplaySection(QStringLiteral("127.0.0.1")) + extra);
+    station::PortPlan ports = station::PortPlan::FreePorts();
+    ports.playlist_server = own;
+    ports.replay_peer = peer;
+    auto console = Make(root.path(), ports);
+    EXPECT_TRUE(console->Start());
+    LogInOperator(*console);
+    return console;
+  }
+  quint16 port_a_ = 0;
+  quint16 port_b_ = 0;
+  QTemporaryDir dir_b_;
+};
+
+TEST_F(TwoConsolesTest, SavesNamesDescriptionsAndRatingsReachTheOtherConsole) {
+  // Console A records angle 1 on channel 1; its play channel 5 shows the live input.
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip CAM00001 1500 10:00:00:00\n"
+                                    "load 1 CAM00001\n"
+                                    "status 5 00 00 00 00 40 00 00 00 00 00 00\n")));
+  auto a = StartConsole(dir_, port_a_, port_b_);
+  auto b = StartConsole(dir_b_, port_b_, port_a_);
+  replay::ReplayModule& ma = Module(*a);
+  replay::ReplayModule& mb = Module(*b);
+  serverlink::ServerLink& link_a = a->station().link();
+  ma.OpenWindow(&window_);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return link_a.LoadedId(1).startsWith("CAM00001") && link_a.Status()[5].EE != 0; },
+      20000));
+
+  // B shows remote console 1, bank 2.
+  mb.OpenWindow(&window_);
+  mb.grids().SetUpBankGrids(false);
+  mb.grids().FillBankGrid(1, 2);
+
+  ma.grids().FillBankGrid(0, 2);
+  ma.state().BankRow = 2;
+  ma.edits().RenameBank(QStringLiteral("Tore — ゴール"));
+  ma.grids().SelectClipCell(3, 1, 3, 1);
+  ma.state().RecMarkIn[1] = QStringLiteral("10:00:05;00");
+  ma.state().RecMarkOut[1] = QStringLiteral("10:00:09;00");
+  ASSERT_TRUE(ma.edits().SaveClip(1));
+  ma.grids().SelectClipCell(3, 1, 3, 1);
+  ma.edits().DescribeClipAngle(QStringLiteral("Ελλάδα goal"));
+  ma.edits().RateSelectedCells(replay::kRatingYellow);
+
+  const replay::ReplayClip& copy = mb.banks().Clip(1, 2, 3);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return mb.banks().Bank(1, 2).Name == QStringLiteral("Tore — ゴール") &&
+               copy.Angle(1).Rating == replay::kRatingYellow &&
+               copy.Angle(1).Description == QStringLiteral("Ελλάδα goal");
+      },
+      10000));
+  EXPECT_EQ(copy.Angle(1).Id, QStringLiteral("CAM00001"));
+  EXPECT_EQ(copy.Angle(1).MarkIn, QStringLiteral("10:00:05;00"));
+  // B's grids: the name at once, the clip row a second after the burst.
+  EXPECT_EQ(mb.grids().bank_grid().Cell(2, 1).text, QStringLiteral("Tore — ゴール"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return mb.grids().clip_grid().Cell(3, 1).text == QStringLiteral("Ελλάδα goal"); },
+      3000));
+  EXPECT_EQ(mb.grids().clip_grid().Cell(3, 1).background, replay::kCellYellow);
+
+  // A restart of A: B's copy is emptied at its reconnection and filled again from A's file,
+  // which the clip save wrote (the description and the rating came after it).
+  a.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !mb.banks().Clip(1, 2, 3).InUse; }, 10000));
+  a = StartConsole(dir_, port_a_, port_b_);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return mb.banks().Clip(1, 2, 3).Angle(1).Id == QStringLiteral("CAM00001") &&
+               mb.banks().Bank(1, 2).Name == QStringLiteral("Tore — ゴール");
+      },
+      10000));
+  EXPECT_EQ(mb.banks().Clip(1, 2, 3).Angle(1).Description, QString());
+
+  // "New Replay Banks" on A empties B's copy (flag 02) and B's grids start again at bank 1.
+  Module(*a).NewReplayBanks();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mb.banks().Bank(1, 2).Name.isEmpty(); }, 10000));
+  EXPECT_FALSE(mb.banks().Clip(1, 2, 3).InUse);
+  EXPECT_EQ(mb.grids().bank_grid().row, 1);
+}
+
+// The peer is the console program itself: its "Replay.bnk" reaches this console's copy.
+TEST_F(ReplayConsoleTest, BanksOfASecondConsoleProgram) {
+  QTcpServer probe;
+  const QHostAddress peer(QStringLiteral("127.0.0.59"));
+  if (!probe.listen(peer, 790)) GTEST_SKIP() << "port 790 cannot be bound here";
+  probe.close();
+
+  QTemporaryDir other;
+  Write(other.filePath(QStringLiteral("Cadmere.INI")),
+        "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.59\r\n");
+  replay::ReplayBanks banks;
+  banks.Bank(0, 4).Name = QStringLiteral("Remote bank");
+  banks.Bank(0, 4).InUse = true;
+  replay::ReplayClip& clip = banks.Clip(0, 4, 9);
+  clip.InUse = true;
+  clip.Angle(2).Id = QStringLiteral("REM00009");
+  clip.Angle(2).Description = QStringLiteral("from the other desk");
+  ASSERT_TRUE(replay::WriteReplayBankFile(other.filePath(QStringLiteral("Replay.bnk")), banks).ok);
+
+  // A copy of the program alone in a folder, so it starts no picon tool: killed below, the
+  // console would leave that tool running with this test's output open.
+  QTemporaryDir program_dir;
+  const QString copy = program_dir.filePath(QStringLiteral("Vortan"));
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VORTAN_PROGRAM), copy));
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  program.setProcessEnvironment(env);
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(copy, {QStringLiteral("--data"), other.path()});
+  ASSERT_TRUE(program.waitForStarted(5000));
+
+  Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
+        "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n" +
+            ReplaySection(QStringLiteral("127.0.0.59")));
+  station::PortPlan ports = station::PortPlan::FreePorts();
+  ports.replay_peer = 790;
+  auto console = Make(dir_.path(), ports);
+  ASSERT_TRUE(console->Start());
+  replay::ReplayModule& module = Module(*console);
+  const bool arrived = QTest::qWaitFor(
+      [&] {
+        return module.banks().Bank(1, 4).Name == QStringLiteral("Remote bank") &&
+               module.banks().Clip(1, 4, 9).Angle(2).Description ==
+                   QStringLiteral("from the other desk");
+      },
+      20000);
+  program.kill();
+  program.waitForFinished(5000);
+  EXPECT_TRUE(arrived);
+  EXPECT_EQ(module.banks().Clip(1, 4, 9).Angle(2).Id, QStringLiteral("REM00009"));
+}
+
+}  // namespace
+}  // namespace station

@@ -1,0 +1,291 @@
+// Every window the composed console registers, opened through its opener with an administrator
+// logged in against the simulator, as the operator first sees it: shown, at its form's size,
+// and every label, button, check box, list box, header section and grid cell of its first
+// screen showing its whole text. A window registered later is toured without an edit here.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+#include <map>
+#include <set>
+
+#include "console/app/ui/console_tour_test_support.h"
+#include "console/foundation/station/ui/twips.h"
+#include "console/mediadb/catalogue_browser_logic.h"
+
+namespace station {
+namespace {
+
+// Sizes the forms give, in twips: the outer size of a framed child window, the client size of a
+// frameless one. Forms whose size the forms do not state are checked for showing whole only.
+const std::map<QString, QSize>& FormSizes() {
+  static const std::map<QString, QSize> kSizes = {
+      {station::form::kRundown, {17100, 10960}},
+      {station::form::kCatalogue, {mediadb::kBrowserClientWidth, mediadb::kBrowserClientHeight}},
+  };
+  return kSizes;
+}
+
+// Texts known to be cut, each with its reason: "form/widget" as the failures name them.
+const std::map<QString, QString>& KnownCuts() {
+  static const QString kGridWidth = QStringLiteral(
+      "the grid settings' default width of the column is narrower than its text in any font "
+      "(as the grid was laid out); the operator widens it in the grid settings");
+  static const std::map<QString, QString> kCuts = {
+      {QStringLiteral("frmCadmere/gridPL.header[0]"), kGridWidth},  // "EV #", 300 twips
+      {QStringLiteral("frmCadmere/gridPL.header[4]"), kGridWidth},  // "Type", 300 twips
+      {QStringLiteral("frmCadmere/gridPL.header[6]"), kGridWidth},  // "Seg.", 300 twips
+      {QStringLiteral("frmCadmere/gridPL.cell[4]"), kGridWidth},    // "Server", 300 twips
+      {QStringLiteral("frmCadmere/gridPL.cell[7]"), kGridWidth},    // titles, 1000 twips
+      {QStringLiteral("frmCadmere/gridPL.cell[9]"), kGridWidth},    // time codes, 500 twips
+  };
+  return kCuts;
+}
+
+QString Describe(const QWidget* w, const QWidget* window) {
+  QString path = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                           : w->objectName();
+  for (const QWidget* p = w->parentWidget(); p != nullptr && p != window; p = p->parentWidget()) {
+    if (!p->objectName().isEmpty() && !p->objectName().startsWith(u"qt_")) {
+      path = p->objectName() + u'.' + path;
+      break;
+    }
+  }
+  return path;
+}
+
+// The width the text needs in the font, one line at a time.
+int TextWidth(const QFontMetrics& fm, const QString& text) {
+  int width = 0;
+  for (const QString& line : text.split(u'\n')) {
+    width = std::max(width, fm.horizontalAdvance(QString(line).remove(u'&')));
+  }
+  return width;
+}
+
+struct Cut {
+  QString widget;
+  QString text;
+  int needed = 0;
+  int available = 0;
+};
+
+void CheckLabel(const QLabel* label, const QWidget* window, std::vector<Cut>& cuts) {
+  const QString text = label->text();
+  if (text.trimmed().isEmpty() || label->textFormat() == Qt::RichText ||
+      Qt::mightBeRichText(text)) {
+    return;
+  }
+  const QRect r = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                 -label->margin());
+  const QFontMetrics fm = label->fontMetrics();
+  if (label->wordWrap()) {
+    const QRect needed = fm.boundingRect(r, Qt::TextWordWrap | label->alignment(), text);
+    if (needed.height() > r.height() + 1) {
+      cuts.push_back({Describe(label, window), text, needed.height(), r.height()});
+    }
+    return;
+  }
+  const int needed = TextWidth(fm, text) + std::max(label->indent(), 0);
+  if (needed > r.width() + 1) cuts.push_back({Describe(label, window), text, needed, r.width()});
+}
+
+void CheckButton(const QAbstractButton* button, const QWidget* window, std::vector<Cut>& cuts) {
+  const QString text = button->text();
+  if (text.trimmed().isEmpty()) return;
+  const QFontMetrics fm = button->fontMetrics();
+  const int needed = TextWidth(fm, text);
+  int available = button->width() - 4;
+  if (auto* check = qobject_cast<const QCheckBox*>(button)) {
+    QStyleOptionButton option;
+    option.initFrom(check);
+    option.text = text;
+    available = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check).width();
+  } else if (auto* radio = qobject_cast<const QRadioButton*>(button)) {
+    QStyleOptionButton option;
+    option.initFrom(radio);
+    option.text = text;
+    available =
+        radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width();
+  } else if (auto* tool = qobject_cast<const QToolButton*>(button)) {
+    if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return;
+  }
+  if (needed > available) cuts.push_back({Describe(button, window), text, needed, available});
+}
+
+void CheckCombo(const QComboBox* combo, const QWidget* window, std::vector<Cut>& cuts) {
+  const QString text = combo->currentText();
+  if (text.trimmed().isEmpty() || combo->isEditable()) return;
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.currentText = text;
+  const int available =
+      combo->style()
+          ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+          .width();
+  const int needed = TextWidth(combo->fontMetrics(), text);
+  if (needed > available) cuts.push_back({Describe(combo, window), text, needed, available});
+}
+
+void CheckHeader(const QHeaderView* header, const QWidget* window, std::vector<Cut>& cuts) {
+  if (header->orientation() != Qt::Horizontal || header->model() == nullptr) return;
+  const QFontMetrics fm(header->font());
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int first = header->logicalIndexAt(0);
+  for (int visual = header->visualIndex(first < 0 ? 0 : first); visual < header->count();
+       ++visual) {
+    const int section = header->logicalIndex(visual);
+    if (header->isSectionHidden(section) || header->sectionSize(section) == 0) continue;
+    if (header->sectionViewportPosition(section) >= header->viewport()->width()) break;
+    const QString text =
+        header->model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (text.trimmed().isEmpty()) continue;
+    const int needed = TextWidth(fm, text) + 2 * margin;
+    if (needed > header->sectionSize(section)) {
+      cuts.push_back(
+          {Describe(header->parentWidget(), window) + QStringLiteral(".header[%1]").arg(section),
+           text, needed, header->sectionSize(section)});
+    }
+  }
+}
+
+void CheckCells(const QAbstractItemView* view, const QWidget* window, std::vector<Cut>& cuts) {
+  const QAbstractItemModel* model = view->model();
+  auto* table = qobject_cast<const QTableView*>(view);
+  if (model == nullptr || table == nullptr) return;
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const QRect viewport = view->viewport()->rect();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    if (table->isRowHidden(row)) continue;
+    for (int column = 0; column < model->columnCount(); ++column) {
+      if (table->isColumnHidden(column) || table->columnWidth(column) == 0) continue;
+      const QModelIndex index = model->index(row, column);
+      const QRect cell = view->visualRect(index);
+      if (!viewport.contains(cell)) continue;  // only whole cells of the first screen
+      const QString text = index.data(Qt::DisplayRole).toString();
+      if (text.trimmed().isEmpty()) continue;
+      const QVariant font = index.data(Qt::FontRole);
+      const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view->font());
+      const int needed = TextWidth(fm, text.trimmed()) + 2 * margin;
+      if (needed > cell.width()) {
+        cuts.push_back({Describe(view, window) + QStringLiteral(".cell[%1]").arg(column),
+                        QStringLiteral("row %1: ").arg(row + 1) + text.trimmed(), needed,
+                        cell.width()});
+      }
+    }
+  }
+}
+
+std::vector<Cut> CutTexts(QWidget* window) {
+  std::vector<Cut> cuts;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->width() <= 0 || w->height() <= 0) continue;
+    // Only what lies within the window's own area: the first screen.
+    const QRect in_window(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (!window->rect().intersects(in_window)) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) CheckLabel(label, window, cuts);
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) CheckButton(button, window, cuts);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) CheckCombo(combo, window, cuts);
+    if (auto* header = qobject_cast<QHeaderView*>(w)) CheckHeader(header, window, cuts);
+    if (auto* view = qobject_cast<QAbstractItemView*>(w)) CheckCells(view, window, cuts);
+  }
+  return cuts;
+}
+
+// Checks one opened window or dialog as the operator first sees it; `known_seen` collects the
+// table's cuts that were met.
+void CheckWindow(const QString& form, QWidget* window, std::set<QString>& known_seen) {
+  ASSERT_NE(window, nullptr) << "nothing opened";
+  QWidget* frame = ConsoleOnSimulator::Frame(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(frame->isVisible());
+  // Never a bare title bar, never below its own minimum.
+  EXPECT_GE(window->width(), std::max(window->minimumWidth(), 40));
+  EXPECT_GE(window->height(), std::max(window->minimumHeight(), 40));
+  if (auto size = FormSizes().find(form); size != FormSizes().end()) {
+    EXPECT_NEAR(frame->width(), Twips(size->second.width()), 3);
+    EXPECT_NEAR(frame->height(), Twips(size->second.height()), 3);
+  }
+  std::set<QString> reported;
+  for (const Cut& cut : CutTexts(window)) {
+    const QString key = form + u'/' + cut.widget;
+    if (KnownCuts().count(key) != 0) {
+      known_seen.insert(key);
+      continue;
+    }
+    if (!reported.insert(key + cut.text).second) continue;
+    ADD_FAILURE() << key.toStdString() << ": \"" << cut.text.toStdString() << "\" needs "
+                  << cut.needed << " px, has " << cut.available;
+  }
+}
+
+class WindowTextsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_DOUBLE_EQ(QApplication::primaryScreen()->logicalDotsPerInchX(), 96.0);
+    on_sim_ = std::make_unique<ConsoleOnSimulator>(dir_.path(), station::PortPlan::FreePorts());
+    ASSERT_TRUE(on_sim_->StartAndLogIn()) << on_sim_->error().toStdString();
+    ASSERT_TRUE(on_sim_->WaitForChannels());
+    on_sim_->FillPlaylistOne();
+    QTest::qWait(200);
+  }
+
+  QTemporaryDir dir_;
+  std::unique_ptr<ConsoleOnSimulator> on_sim_;
+};
+
+TEST_F(WindowTextsTest, EveryRegisteredWindowOpensAtItsSizeWithItsTextsWhole) {
+  const QStringList forms = on_sim_->Forms();
+  ASSERT_FALSE(forms.isEmpty());
+  std::set<QString> known_seen;
+  const QImage console_picture = QApplication::windowIcon().pixmap(32).toImage();
+  ASSERT_FALSE(console_picture.isNull());
+  for (const QString& form : forms) {
+    SCOPED_TRACE(form.toStdString());
+    QWidget* window = on_sim_->Open(form);
+    CheckWindow(form, window, known_seen);
+    // Its own picture in its frame: neither the toolkit's (an empty icon) nor the console's.
+    if (window != nullptr) {
+      const QImage picture = ConsoleOnSimulator::Frame(window)->windowIcon().pixmap(32).toImage();
+      EXPECT_FALSE(picture.isNull());
+      EXPECT_NE(picture, console_picture);
+    }
+    ConsoleOnSimulator::CloseDialog(window);
+  }
+  // A cut that was mended leaves the table.
+  for (const auto& [key, reason] : KnownCuts()) {
+    if (key.startsWith(u"dialog:")) continue;
+    EXPECT_EQ(known_seen.count(key), 1u) << key.toStdString() << " is whole now";
+  }
+}
+
+// The channel dialogs, opened through their openers for channel 1 and the simulator's clip.
+TEST_F(WindowTextsTest, ChannelDialogsOpenWithTheirTextsWhole) {
+  const auto dialogs = on_sim_->ChannelDialogs();
+  ASSERT_FALSE(dialogs.empty());
+  std::set<QString> known_seen;
+  for (const auto& [name, open] : dialogs) {
+    SCOPED_TRACE(name.toStdString());
+    QWidget* dialog = on_sim_->OpenThrough(open);
+    CheckWindow(QStringLiteral("dialog:") + name, dialog, known_seen);
+    if (dialog != nullptr) ConsoleOnSimulator::Frame(dialog)->close();
+    QTest::qWait(50);
+  }
+}
+
+}  // namespace
+}  // namespace station

@@ -1,0 +1,61 @@
+#include "console/mediadb/ui/catalogue_grid_view.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+#include "console/mediadb/ui/dialog_chrome.h"
+
+namespace mediadb {
+
+namespace {
+
+// Column widths in twips; 13 and up hold data but are not shown.
+constexpr int kColumnWidths[kCatalogueGridColumns] = {
+    2000, 2000, 1200, 1300, 1200, 1000, 1000, 1000, 1000, 1000, 1800, 1500,
+    1500, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+// Paints a row in its status colour (0x00BBGGRR).
+class RowColourDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QVariant colour = index.data(CatalogueGridModel::kRowColourRole);
+    if (!colour.isValid()) return;
+    const quint32 bgr = colour.toUInt();
+    option->backgroundBrush = QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  }
+};
+
+}  // namespace
+
+void SetUpCatalogueGrid(QTableView* grid, CatalogueGridModel* model, const QFont& font) {
+  grid->setModel(model);
+  grid->setItemDelegate(new RowColourDelegate(grid));
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid->verticalHeader()->hide();
+  grid->setFont(font);
+  grid->setProperty("Tag", QStringLiteral("0"));
+  grid->horizontalHeader()->setMinimumSectionSize(0);
+  for (int c = 0; c < kCatalogueGridColumns; ++c) {
+    const int width = Twips(kColumnWidths[c]);
+    grid->setColumnWidth(c, width);
+    grid->setColumnHidden(c, width == 0);
+  }
+}
+
+void WidenLongIdColumns(QTableView* grid) {
+  grid->setColumnHidden(15, false);
+  grid->setColumnWidth(15, Twips(1500));
+  for (int c = 16; c <= 20; ++c) {
+    grid->setColumnHidden(c, false);
+    grid->setColumnWidth(c, Twips(2000));
+  }
+}
+
+}  // namespace mediadb

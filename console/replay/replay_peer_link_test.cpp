@@ -1,0 +1,473 @@
+#include "console/replay/replay_peer_link.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "console/foundation/settings_store.h"
+#include "console/replay/qt_replay_peer_socket.h"
+#include "console/replay/replay_banks.h"
+#include "console/replay/replay_clip_text.h"
+#include "console/replay/replay_reply_framer.h"
+#include "console/replay/replay_test_support.h"
+#include "platform/clock.h"
+#include "testing/loopback_peer.h"
+
+namespace replay {
+namespace {
+
+class FakeSocket : public ReplayPeerSocket {
+ public:
+  State state() const override { return state_; }
+  void Connect(const QString& host, quint16 port) override {
+    ++connects;
+    host_ = host;
+    port_ = port;
+    state_ = State::kConnecting;
+  }
+  void Close() override {
+    ++closes;
+    state_ = State::kClosed;
+  }
+  void Write(const QByteArray& bytes) override {
+    written.push_back(bytes);
+    if (clock != nullptr) times.push_back(clock->MonotonicMs());
+  }
+
+  State state_ = State::kClosed;
+  QString host_;
+  quint16 port_ = 0;
+  int connects = 0;
+  int closes = 0;
+  std::vector<QByteArray> written;
+  const platform::Clock* clock = nullptr;
+  std::vector<std::int64_t> times;
+};
+
+class FakeView : public ReplayBankView {
+ public:
+  bool ViewOpen() const override { return open; }
+  int ViewConsole() const override { return console; }
+  int ViewBank() const override { return bank; }
+  void ResetToFirstBank() override { ++resets; }
+  void ShowBankName(int b, const QString& name) override { names.emplace_back(b, name); }
+  void RedrawClipGrid(int b) override { redraws.push_back(b); }
+  void RedrawClipRow(int, int) override {}
+  std::int16_t& UpdatedBankRow(int remote) override {
+    return updated[static_cast<std::size_t>(remote)];
+  }
+
+  bool open = true;
+  int console = 1;
+  int bank = 1;
+  int resets = 0;
+  std::vector<std::pair<int, QString>> names;
+  std::vector<int> redraws;
+  std::array<std::int16_t, 5> updated{};
+};
+
+QByteArray Reply(const QByteArray& tag, const char* code_hex, const QByteArray& data = {}) {
+  return tag + FromHex(code_hex) + data;
+}
+
+QByteArray Tag(const QByteArray& frame) { return frame.left(4); }
+
+// The client with fake sockets: remote 1 configured, the clock in our hands.
+class PeerClientTest : public ::testing::Test {
+ protected:
+  PeerClientTest() : client_(banks_, settings_, clock_, [] { return quint16(7790); }) {
+    settings_.ReplaySettings.RemoteIp[1] = QStringLiteral("10.0.0.9");
+    client_.SetSocket(1, &socket_);
+    client_.AddView(&view_);
+    socket_.clock = &clock_;
+  }
+  void Advance(std::int64_t ms) {
+    clock_.AdvanceMs(ms);
+    client_.Tick();
+  }
+  void ConnectNow() {
+    client_.Start();
+    socket_.state_ = FakeSocket::State::kConnected;
+  }
+  // Ticks until the link writes again; the frame written.
+  QByteArray NextFrame() {
+    const std::size_t before = socket_.written.size();
+    for (int i = 0; i < 100 && socket_.written.size() == before; ++i) Advance(10);
+    return socket_.written.size() > before ? socket_.written.back() : QByteArray();
+  }
+  // One whole reply (the framing of the stream is tested on its own).
+  void Answer(const QByteArray& reply) { client_.HandleReply(1, reply); }
+
+  foundation::SettingsStore settings_;
+  platform::ManualClock clock_;
+  ReplayBanks banks_;
+  ReplayPeerClient client_;
+  FakeSocket socket_;
+  FakeView view_;
+};
+
+TEST_F(PeerClientTest, TagsRunFrom1010To1099AndWrap) {
+  std::vector<QByteArray> tags;
+  for (int i = 0; i < 92; ++i) tags.push_back(client_.NextPeerHeader(1));
+  EXPECT_EQ(tags[0], QByteArray("1010"));
+  EXPECT_EQ(tags[89], QByteArray("1099"));
+  EXPECT_EQ(tags[90], QByteArray("1010"));
+  EXPECT_EQ(tags[91], QByteArray("1011"));
+}
+
+TEST_F(PeerClientTest, IdleLinkPollsAndEveryFiftiethPollAsksForChanges) {
+  ConnectNow();
+  std::vector<QByteArray> frames;
+  for (int i = 0; i < 100; ++i) {
+    const QByteArray frame = NextFrame();
+    ASSERT_FALSE(frame.isEmpty()) << i;
+    frames.push_back(frame);
+    // Frame 20's reply names changes: the change request it queues does not restart the count.
+    Answer(Reply(Tag(frame), "FFA1", FromHex(i == 20 ? "000001" : "000000")));
+  }
+  EXPECT_EQ(frames[0], QByteArray("1010") + FromHex("E2A10000"));
+  std::vector<int> change_requests;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].mid(4) == FromHex("E2C1")) change_requests.push_back(static_cast<int>(i));
+  }
+  // The queued request went out as frame 21; the periodic one is the 50th poll, frame 50.
+  EXPECT_EQ(change_requests, (std::vector<int>{21, 50}));
+}
+
+TEST_F(PeerClientTest, QueueKeepsNineWaitingRequestsAndReplacesTheLast) {
+  ConnectNow();
+  const QByteArray first = NextFrame();  // in flight: nothing more leaves
+  for (int i = 1; i <= 9; ++i) client_.SendReplayPeerFrame(1, QByteArray("R") + char('0' + i));
+  const ReplayPeerLink& link = client_.Link(1);
+  EXPECT_EQ(link.Queue[0], QByteArray("R1"));
+  EXPECT_EQ(link.Queue[8], QByteArray("R9"));
+  EXPECT_TRUE(link.Queue[9].isEmpty());
+  client_.SendReplayPeerFrame(1, QByteArray("RA"));  // slot 9 was free
+  EXPECT_EQ(link.Queue[9], QByteArray("RA"));
+  client_.SendReplayPeerFrame(1, QByteArray("RB"));  // all ten taken: replaces slot 9
+  EXPECT_EQ(link.Queue[9], QByteArray("RB"));
+  EXPECT_EQ(link.Queue[8], QByteArray("R9"));
+  Answer(Reply(Tag(first), "FFA1", FromHex("000000")));
+  EXPECT_EQ(NextFrame().mid(4), QByteArray("R1"));
+}
+
+TEST_F(PeerClientTest, UnansweredFrameIsSentFourTimesMoreThenTheNextGetsANewTag) {
+  ConnectNow();
+  const QByteArray frame = NextFrame();
+  for (int i = 0; i < 40; ++i) Advance(10);
+  ASSERT_GE(socket_.written.size(), 6u);
+  const std::int64_t sent = socket_.times[0];
+  for (std::size_t i = 1; i <= 4; ++i) {
+    EXPECT_EQ(socket_.written[i], frame) << i;
+    EXPECT_EQ(socket_.times[i], sent + 70 * static_cast<std::int64_t>(i)) << i;
+  }
+  EXPECT_NE(Tag(socket_.written[5]), Tag(frame));
+  EXPECT_GE(socket_.times[5], sent + 280);
+  // A matching reply stops the resends at once.
+  Answer(Reply(Tag(socket_.written[5]), "FFA1", FromHex("000000")));
+  const std::size_t before = socket_.written.size();
+  Advance(70);
+  EXPECT_EQ(socket_.written.size(), before);
+}
+
+TEST_F(PeerClientTest, LateReplyIsAppliedButLeavesTheResendsRunning) {
+  ConnectNow();
+  const QByteArray first = NextFrame();
+  for (int i = 0; i < 4; ++i) Advance(70);
+  const QByteArray second = NextFrame();
+  ASSERT_NE(Tag(first), Tag(second));
+  banks_.Bank(1, 4).Name = QStringLiteral("old");
+  Answer(Reply(Tag(first), "FFC1", FromHex("0400") + QByteArray("n\0e\0w\0", 6)));
+  EXPECT_EQ(banks_.Bank(1, 4).Name, QStringLiteral("new"));
+  EXPECT_GT(client_.Link(1).ResendCount, 0);
+}
+
+TEST_F(PeerClientTest, ChangeChainFetchesUntilNoChangeIsLeft) {
+  ConnectNow();
+  view_.bank = 3;
+  QByteArray frame = NextFrame();
+  Answer(Reply(Tag(frame), "FFA1", FromHex("000001")));
+  frame = socket_.written.back();
+  ASSERT_EQ(frame.mid(4), FromHex("E2C1"));  // at once, no tick between
+  Answer(Reply(Tag(frame), "FFC1", FromHex("0300") + QByteArray("G\0o\0a\0l\0s\0", 10)));
+  EXPECT_EQ(banks_.Bank(1, 3).Name, QStringLiteral("Goals"));
+  ASSERT_EQ(view_.names.size(), 1u);
+  EXPECT_EQ(view_.names[0], std::make_pair(3, QStringLiteral("Goals")));
+
+  frame = socket_.written.back();
+  ASSERT_EQ(frame.mid(4), FromHex("E2C1"));
+  banks_.Clip(1, 3, 7).Angle(1).Description = QStringLiteral("kept");
+  QByteArray angle = EncodeAngleGroup(SampleAngle(2));
+  Answer(Reply(Tag(frame), "FFC2", FromHex("030702") + angle));
+  EXPECT_TRUE(banks_.Clip(1, 3, 7).InUse);
+  EXPECT_EQ(banks_.Clip(1, 3, 7).Angle(2), SampleAngle(2));
+  EXPECT_EQ(banks_.Clip(1, 3, 7).Angle(1).Description, QStringLiteral("kept"));
+
+  // A clip of another bank: stored, no redraw waiting for it.
+  frame = socket_.written.back();
+  Answer(Reply(Tag(frame), "FFC2", FromHex("090902") + angle));
+  EXPECT_TRUE(banks_.Clip(1, 9, 9).InUse);
+
+  frame = socket_.written.back();
+  Answer(Reply(Tag(frame), "F0C1", FromHex("0000")));
+  const std::size_t written = socket_.written.size();
+  Advance(10);
+  EXPECT_EQ(socket_.written.size(), written);  // back to polls at the next 100 ms tick
+
+  // One redraw of bank 3, a second after its last clip.
+  clock_.AdvanceMs(980);
+  client_.Tick();
+  EXPECT_TRUE(view_.redraws.empty());
+  clock_.AdvanceMs(20);
+  client_.Tick();
+  EXPECT_EQ(view_.redraws, std::vector<int>{3});
+}
+
+TEST_F(PeerClientTest, ShortOrMalformedRepliesChangeOnlyWhatTheyHold) {
+  ConnectNow();
+  ReplayClipAngle& a = banks_.Clip(1, 5, 5).Angle(3);
+  a.MarkIn = QStringLiteral("01:00:00;00");
+  a.SavedTime = QStringLiteral("09:00:00");
+  // Two fields only: Id and LongId change, the rest stays.
+  client_.StoreRemoteClip(
+      1, 5, 5, FromHex("03") + QByteArray("NEWID\x1F") + QByteArray("L\0", 2) + '\x1F' + '\x1E');
+  EXPECT_EQ(a.Id, QStringLiteral("NEWID"));
+  EXPECT_EQ(a.LongId, QStringLiteral("L"));
+  EXPECT_EQ(a.MarkIn, QStringLiteral("01:00:00;00"));
+  EXPECT_EQ(a.SavedTime, QStringLiteral("09:00:00"));
+  // Angle 5, bank 100, clip 100, no data: nothing.
+  const ReplayClip before = banks_.Clip(1, 5, 6);
+  client_.StoreRemoteClip(1, 5, 6, FromHex("05") + QByteArray("X\x1F"));
+  client_.StoreRemoteClip(1, 5, 6, QByteArray());
+  client_.StoreRemoteClip(1, 100, 6, FromHex("01") + QByteArray("X\x1F"));
+  client_.StoreRemoteClip(1, 5, 100, FromHex("01") + QByteArray("X\x1F"));
+  EXPECT_EQ(banks_.Clip(1, 5, 6), before);
+
+  // A bank name above 99 is ignored and the chain goes on.
+  const QByteArray frame = NextFrame();
+  Answer(Reply(Tag(frame), "FFC1", FromHex("7800") + QByteArray("X\0", 2)));
+  EXPECT_TRUE(view_.names.empty());
+  EXPECT_EQ(socket_.written.back().mid(4), FromHex("E2C1"));
+}
+
+TEST_F(PeerClientTest, ReplacedBankSetEmptiesTheCopyAndResetsItsViews) {
+  ConnectNow();
+  FakeView other;
+  other.console = 2;
+  client_.AddView(&other);
+  banks_.Clip(1, 1, 1) = SampleClip(1);
+  const QByteArray frame = NextFrame();
+  Answer(Reply(Tag(frame), "FFA1", FromHex("000002")));
+  EXPECT_FALSE(banks_.Clip(1, 1, 1).InUse);
+  EXPECT_EQ(view_.resets, 1);
+  EXPECT_EQ(other.resets, 0);
+}
+
+TEST_F(PeerClientTest, UnreachablePeerIsTriedAHundredTimesUntilConnectIsPressed) {
+  client_.Start();
+  EXPECT_EQ(socket_.connects, 1);  // the start-up's connection
+  // The frame built while connecting is kept and goes out once the connection is up.
+  const QByteArray kept = [&] {
+    Advance(100);
+    return client_.Link(1).LastFrame;
+  }();
+  EXPECT_TRUE(socket_.written.empty());
+  socket_.state_ = FakeSocket::State::kConnected;
+  Advance(70);
+  ASSERT_EQ(socket_.written.size(), 1u);
+  EXPECT_EQ(socket_.written[0], kept);
+
+  // Refused from now on: every attempt empties the copy.
+  socket_.state_ = FakeSocket::State::kClosed;
+  socket_.connects = 0;
+  for (int i = 0; i < 2000 && socket_.connects < 100; ++i) {
+    banks_.Clip(1, 2, 2).InUse = true;
+    Advance(100);
+    if (socket_.state_ == FakeSocket::State::kConnecting) {
+      socket_.state_ = FakeSocket::State::kClosed;
+      EXPECT_FALSE(banks_.Clip(1, 2, 2).InUse);
+    }
+  }
+  EXPECT_EQ(socket_.connects, 100);
+  EXPECT_EQ(socket_.host_, QStringLiteral("10.0.0.9"));
+  EXPECT_EQ(socket_.port_, 7790);
+  for (int i = 0; i < 50; ++i) Advance(100);
+  EXPECT_EQ(socket_.connects, 100);
+
+  client_.ConnectCommand(1);
+  EXPECT_EQ(client_.Link(1).ConnectAttempts, 0);
+  EXPECT_TRUE(client_.Link(1).LastFrame.isEmpty());
+  Advance(100);
+  EXPECT_EQ(socket_.connects, 101);
+}
+
+TEST_F(PeerClientTest, UnconfiguredRemoteIsNeverPolled) {
+  FakeSocket second;
+  client_.SetSocket(2, &second);
+  client_.Start();
+  for (int i = 0; i < 10; ++i) Advance(100);
+  EXPECT_EQ(second.connects, 0);
+  EXPECT_TRUE(client_.Link(2).LastFrame.isEmpty());
+}
+
+TEST(ReplyFramerTest, RepliesAreCutByTheirShapes) {
+  const QByteArray status = QByteArray("1010") + FromHex("FFA1000001");
+  const QByteArray none = QByteArray("1011") + FromHex("F0C10000");
+  const QByteArray name = QByteArray("1012") + FromHex("FFC10300") + QByteArray("A\0\x1E\x04", 4);
+  const QByteArray clip =
+      QByteArray("1013") + FromHex("FFC21E1E01") + EncodeAngleGroup(SampleAngle(1));
+  ReplayReplyFramer framer;
+  // Joined: all four in one read; the name ends where the clip reply starts.
+  std::vector<QByteArray> got = framer.Append(status + none + name + clip);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], status);
+  EXPECT_EQ(got[1], none);
+  EXPECT_EQ(got[2], name);
+  EXPECT_EQ(got[3], clip);
+  EXPECT_FALSE(framer.Holding());
+
+  // Split anywhere: nothing until the end arrives.
+  for (qsizetype cut = 1; cut < clip.size(); cut += 7) {
+    EXPECT_TRUE(framer.Append(clip.first(cut)).empty()) << cut;
+    got = framer.Append(clip.sliced(cut));
+    ASSERT_EQ(got.size(), 1u) << cut;
+    EXPECT_EQ(got[0], clip);
+  }
+  // A clip reply cut short by its sender ends where the next reply starts.
+  const QByteArray cut_clip = QByteArray("1014") + FromHex("FFC2020101") + "ab\x1F";
+  got = framer.Append(cut_clip + status);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], cut_clip);
+  // A name alone waits for the quiet moment; an unfinished clip reply does not end there.
+  EXPECT_TRUE(framer.Append(name).empty());
+  EXPECT_TRUE(framer.HoldingOpenEnded());
+  EXPECT_EQ(framer.Flush(), std::vector<QByteArray>{name});
+  EXPECT_TRUE(framer.Append(clip.first(12)).empty());
+  EXPECT_FALSE(framer.HoldingOpenEnded());
+  framer.Clear();
+  // Garbage is handed over whole once quiet, and does not swallow what follows.
+  got = framer.Append(QByteArray("\x00\x01zz", 4) + status);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], status);
+}
+
+// The link against a scripted peer on loopback, on the manual clock.
+class PeerLoopbackTest : public ::testing::Test {
+ protected:
+  PeerLoopbackTest()
+      : client_(banks_, settings_, clock_, [this] { return port_; }),
+        socket_([this](const QByteArray& bytes) { client_.OnData(1, bytes); }) {
+    settings_.ReplaySettings.RemoteIp[1] = QStringLiteral("127.0.0.1");
+    port_ = peer_.port();
+    client_.SetSocket(1, &socket_);
+  }
+  void Connect() {
+    client_.Start();
+    ASSERT_TRUE(testing_peers::WaitUntil(
+        [&] { return socket_.state() == ReplayPeerSocket::State::kConnected; }));
+    ASSERT_TRUE(peer_.WaitForClients(1));
+  }
+  // One tick of the clock and the sockets' events until `done`.
+  bool RunUntil(const std::function<bool()>& done, std::int64_t step_ms = 10) {
+    for (int i = 0; i < 500; ++i) {
+      clock_.AdvanceMs(step_ms);
+      client_.Tick();
+      if (testing_peers::WaitUntil(done, 5)) return true;
+    }
+    return false;
+  }
+  // The frames the peer has received, split at their tags.
+  std::vector<QByteArray> Frames() const {
+    std::vector<QByteArray> frames;
+    const QByteArray all = peer_.ReceivedFrom(0);
+    for (qsizetype at = 0; at < all.size();) {
+      const qsizetype length = all.mid(at + 4, 2) == FromHex("E2A1") ? 8 : 6;
+      frames.push_back(all.mid(at, length));
+      at += length;
+    }
+    return frames;
+  }
+
+  foundation::SettingsStore settings_;
+  platform::ManualClock clock_;
+  ReplayBanks banks_;
+  testing_peers::TcpPeer peer_;
+  quint16 port_ = 0;
+  ReplayPeerClient client_;
+  QtReplayPeerSocket socket_;
+  std::function<QByteArray(int, const QByteArray&)> Respond;
+};
+
+TEST_F(PeerLoopbackTest, SilenceBringsFourResendsOfTheSameFrame) {
+  Connect();
+  ASSERT_TRUE(RunUntil([&] { return Frames().size() >= 6; }));
+  const std::vector<QByteArray> frames = Frames();
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(frames[static_cast<std::size_t>(i)], frames[0]);
+  EXPECT_NE(Tag(frames[5]), Tag(frames[0]));
+}
+
+TEST_F(PeerLoopbackTest, SplitJoinedRepeatedAndMalformedRepliesAreTakenOnce) {
+  int changes = 0;
+  // Like the server, a resent frame gets its reply again without a second change.
+  QByteArray last_tag;
+  QByteArray last_reply;
+  peer_.SetResponder([&](int client, const QByteArray& chunk) -> QByteArray {
+    const QByteArray tag = chunk.left(4);
+    if (tag == last_tag) return last_reply;
+    last_tag = tag;
+    last_reply = Respond(client, chunk);
+    return last_reply;
+  });
+  Respond = [&](int client, const QByteArray& chunk) -> QByteArray {
+    const QByteArray tag = chunk.left(4);
+    if (chunk.mid(4, 2) == FromHex("E2A1")) {
+      return Reply(tag, "FFA1", FromHex("0000") + char(changes == 0 ? 1 : 0));
+    }
+    ++changes;
+    switch (changes) {
+      case 1:  // a bank name
+        return Reply(tag, "FFC1", FromHex("0200") + QByteArray("O\0n\0e\0", 6));
+      case 2: {  // a clip angle split in two writes
+        const QByteArray reply =
+            Reply(tag, "FFC2", FromHex("020101") + EncodeAngleGroup(SampleAngle(4)));
+        peer_.SendTo(client, reply.left(20));
+        testing_peers::WaitUntil([] { return false; }, 20);
+        return reply.mid(20);
+      }
+      case 3: {  // another sent twice in one write (a resent reply)
+        const QByteArray reply =
+            Reply(tag, "FFC2", FromHex("020201") + EncodeAngleGroup(SampleAngle(5)));
+        return reply + reply;
+      }
+      case 4:  // malformed: an angle that does not exist, then garbage
+        return Reply(tag, "FFC2", FromHex("020309") + QByteArray("X\x1F\x1E")) +
+               QByteArray("\x01\x02\x03", 3);
+      default:
+        return Reply(tag, "F0C1", FromHex("0000"));
+    }
+  };
+  Connect();
+  ASSERT_TRUE(RunUntil([&] { return changes >= 5; }));
+  ASSERT_TRUE(RunUntil([&] { return client_.Link(1).ResendCount == 0; }));
+  EXPECT_EQ(banks_.Bank(1, 2).Name, QStringLiteral("One"));
+  EXPECT_EQ(banks_.Clip(1, 2, 1).Angle(1), SampleAngle(4));
+  EXPECT_EQ(banks_.Clip(1, 2, 2).Angle(1), SampleAngle(5));
+  EXPECT_FALSE(banks_.Clip(1, 2, 3).InUse);
+  // The doubled clip reply asked for one next change, not two: five changes for five replies.
+  EXPECT_EQ(changes, 5);
+}
+
+TEST_F(PeerLoopbackTest, RefusedConnectionIsRetriedAndEmptiesTheCopy) {
+  {
+    testing_peers::TcpPeer closed;
+    port_ = closed.port();
+  }  // nothing listens there any more
+  client_.Start();
+  banks_.Clip(1, 1, 1).InUse = true;
+  ASSERT_TRUE(RunUntil([&] { return client_.Link(1).ConnectAttempts >= 2; }, 50));
+  EXPECT_FALSE(banks_.Clip(1, 1, 1).InUse);
+}
+
+}  // namespace
+}  // namespace replay
