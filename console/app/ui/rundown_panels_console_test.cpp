@@ -20,6 +20,7 @@
 #include <map>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/knob_area.h"
@@ -68,22 +69,6 @@ void RealDoubleClick(QWidget* widget) {
   send(QEvent::MouseButtonRelease, Qt::NoButton, 180);
 }
 
-QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          for (QMessageBox* box : w->findChildren<QMessageBox*>()) {
-            if (box->isVisible() && box->windowTitle() == title) found = box;
-          }
-          auto* box = qobject_cast<QMessageBox*>(w);
-          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      timeout_ms);
-  return found;
-}
 
 // The transport commands among what a channel received: the codes the panels send, not the
 // link's own polls.
