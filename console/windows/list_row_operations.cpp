@@ -3,9 +3,9 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/timecode.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
-#include "console/foundation/timecode.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
@@ -162,8 +162,8 @@ void ListRowOperations::CreateSubClip() {
   if (!list->ValidateRow(r)) return;
   // One sub-clip at a time for the whole console.
   if (s.id_flows.SubClipBusy(s.clock.MonotonicMs())) {
-    s.dialogs.ShowMessage(
-        {list_text::kWarning, serverlink::kSubClipExchangeRunningText, station::BoxIcon::kWarning});
+    s.dialogs.ShowMessage({list_text::kWarning, serverlink::kSubClipExchangeRunningText,
+                           station::BoxIcon::kWarning});
     return;
   }
   list->BeginSubClip(r);

@@ -3,8 +3,8 @@
 
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/mediadb/id_dialog_context.h"
 #include "console/serverlink/frame_count_timecode.h"
 #include "console/serverlink/reply_handlers.h"

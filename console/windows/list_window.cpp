@@ -5,10 +5,10 @@
 #include <QTimeZone>
 
 #include "console/foundation/settings_store.h"
+#include "console/foundation/timecode.h"
 #include "console/foundation/station/file_failure.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/playlist_window_commands.h"
-#include "console/foundation/timecode.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"

@@ -4,9 +4,9 @@
 #include "console/foundation/common_helpers.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/users.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
-#include "console/foundation/users.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
@@ -288,8 +288,8 @@ void SegmentWindow::AskCreateSubClips() {
     return;
   }
   station::MessageSpec question{list_text::kWarning, seg_text::kCreateQuestion,
-                                station::BoxIcon::kWarning, station::BoxButtons::kYesNo,
-                                station::BoxAnswer::kNo};
+                                   station::BoxIcon::kWarning, station::BoxButtons::kYesNo,
+                                   station::BoxAnswer::kNo};
   std::weak_ptr<int> alive = alive_;
   s_.dialogs.ShowMessage(question, [this, alive](station::BoxAnswer answer) {
     if (alive.expired() || answer != station::BoxAnswer::kYes) return;
