@@ -8,6 +8,7 @@
 
 #include "console/app/wiring/devices_wiring.h"
 #include "console/app/wiring/id_flows_wiring.h"
+#include "console/app/wiring/ui/catalogue_menu_station.h"
 #include "console/app/wiring/ui/device_windows_station.h"
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_popup_station.h"
@@ -167,6 +168,9 @@ void Console::InstallAreas() {
     set_id_flow_effects = catalogue.set_next_id_flow_effects;
     user_fields = catalogue.user_fields;
   }
+  // The Arkivo menu's sort and search entries.
+  catalogue_ = catalogue;
+  mediadb::ui::RegisterCatalogueMenus(parts, w, catalogue);
   if (!set_id_flow_effects && id_flows != nullptr) {
     set_id_flow_effects = [id_flows](serverlink::IdFlowEffects* effects) {
       id_flows->SetEffects(effects);

@@ -13,6 +13,7 @@
 #include "console/app/wiring/ui/foundation_station.h"
 #include "console/foundation/station/ui/qt_file_dialogs.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/ui/mediadb_station.h"
 
 namespace serverlink {
 struct ChannelDialogOpeners;
@@ -37,6 +38,8 @@ class Console : public QObject {
   // The channel dialogs' openers (load, add, information, sub-clip, ...); nullptr until the
   // server link's area is installed.
   serverlink::ChannelDialogOpeners* channel_dialogs() const { return channel_dialogs_; }
+  // What the catalogue's area offers the others (empty members until it is installed).
+  const mediadb::MediadbWiring& catalogue() const { return catalogue_; }
 
  private:
   // Each area's windows and operations join the console here, once their area offers them.
@@ -50,6 +53,7 @@ class Console : public QObject {
   std::unique_ptr<ReplayFileCommands> replay_file_commands_;
   foundation::FoundationWiring foundation_;
   serverlink::ChannelDialogOpeners* channel_dialogs_ = nullptr;
+  mediadb::MediadbWiring catalogue_;
 };
 
 }  // namespace station
