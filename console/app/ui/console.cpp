@@ -92,6 +92,7 @@ Console::Console(StationOptions options) : main_window_(new mainwindow::MainWind
   station_ = std::make_unique<Station>(std::move(options), StationUi{w, w, w, w, w});
   file_dialogs_ = std::make_unique<QtFileDialogs>(main_window_.get());
   file_commands_ = std::make_unique<FileCommands>(station_->parts(), *file_dialogs_);
+  file_entries_ = std::make_unique<FileEntryCommands>(station_->parts(), *file_dialogs_);
   exit_dialogue_ = std::make_unique<ExitDialogue>(station_->registry(), w);
   exit_dialogue_->close_main_window = [this] { main_window_->close(); };
 
@@ -107,6 +108,12 @@ Console::Console(StationOptions options) : main_window_(new mainwindow::MainWind
   commands.unload = [this] { exit_dialogue_->Unload(); };
   commands.file_news_link_rundown = [this](int entry) {
     file_commands_->OpenNewsLinkRundown(entry);
+  };
+  // One routine sets the File menu for the active window: the grid area's.
+  commands.update_file_menu = [this](int kind) {
+    if (rundown::grid::GridArea* grid = rundown::grid::FindGridArea(station_->parts())) {
+      grid->UpdateFileMenu(kind);
+    }
   };
   commands.logged_in = [this](int slot) { station_->LoggedIn(slot); };
   commands.logged_out = [this] { station_->LoggedOut(); };
@@ -125,6 +132,7 @@ Console::~Console() {
   if (main_window_ != nullptr) qDeleteAll(main_window_->mdi_area()->subWindowList());
   main_window_.reset();
   exit_dialogue_.reset();
+  file_entries_.reset();
   file_commands_.reset();
   station_.reset();
 }
@@ -171,6 +179,7 @@ void Console::InstallAreas() {
   // The Arkivo menu's sort and search entries.
   catalogue_ = catalogue;
   mediadb::ui::RegisterCatalogueMenus(parts, w, catalogue);
+  file_entries_->Register(user_fields);
   if (!set_id_flow_effects && id_flows != nullptr) {
     set_id_flow_effects = [id_flows](serverlink::IdFlowEffects* effects) {
       id_flows->SetEffects(effects);

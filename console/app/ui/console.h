@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "console/app/exit_dialogue.h"
+#include "console/app/file_entry_commands.h"
 #include "console/app/file_commands.h"
 #include "console/app/replay_file_commands.h"
 #include "console/app/station.h"
@@ -34,6 +35,8 @@ class Console : public QObject {
   mainwindow::MainWindow& main_window() { return *main_window_; }
   Station& station() { return *station_; }
   FileCommands& file_commands() { return *file_commands_; }
+  // The newsroom imports, user-field lists and shot-box list entries of the File menu.
+  FileEntryCommands& file_entries() { return *file_entries_; }
   ExitDialogue& exit_dialogue() { return *exit_dialogue_; }
   // The channel dialogs' openers (load, add, information, sub-clip, ...); nullptr until the
   // server link's area is installed.
@@ -49,6 +52,7 @@ class Console : public QObject {
   std::unique_ptr<Station> station_;
   std::unique_ptr<QtFileDialogs> file_dialogs_;
   std::unique_ptr<FileCommands> file_commands_;
+  std::unique_ptr<FileEntryCommands> file_entries_;
   std::unique_ptr<ExitDialogue> exit_dialogue_;
   std::unique_ptr<ReplayFileCommands> replay_file_commands_;
   foundation::FoundationWiring foundation_;
