@@ -13,6 +13,7 @@
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/media_list_menu_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
@@ -211,6 +212,7 @@ void Console::InstallAreas() {
   // the event dialog.
   const playout::PlayoutWiring media_list =
       playout::RegisterWithStation(parts, w, link_area, catalogue, id_flows);
+  playout::RegisterMediaListMenu(parts, w, media_list.joins);
   if (media_list.id_flow_effects != nullptr && catalogue.set_next_id_flow_effects) {
     catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
     media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);

@@ -206,6 +206,10 @@ TEST_F(GridPopupConsoleTest, MenusCarryTheirCaptionsAndTheWindowsRewrites) {
   QMenu* device = ShowMenu(QStringLiteral("menuPopDevice"), 1, 1);
   EXPECT_EQ(device->findChild<QAction*>("menuPopUpDeviceRip_5")->text(), QStringLiteral("A C B D"));
   device->hide();
+  // The media list player's menu stands beside them, one entry per panel in each submenu.
+  auto* media_list = console_->main_window().findChild<QMenu*>(QStringLiteral("menuPopML"));
+  ASSERT_NE(media_list, nullptr);
+  EXPECT_NE(media_list->findChild<QAction*>(QStringLiteral("menuPopMLStackItem_8")), nullptr);
 }
 
 TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
