@@ -16,6 +16,7 @@
 #include <map>
 
 #include "console/app/ui/console.h"
+#include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
@@ -210,6 +211,37 @@ TEST_F(GridPopupConsoleTest, MenusCarryTheirCaptionsAndTheWindowsRewrites) {
   auto* media_list = console_->main_window().findChild<QMenu*>(QStringLiteral("menuPopML"));
   ASSERT_NE(media_list, nullptr);
   EXPECT_NE(media_list->findChild<QAction*>(QStringLiteral("menuPopMLStackItem_8")), nullptr);
+}
+
+TEST_F(GridPopupConsoleTest, PackageMenusWaitForThePackageBuilder) {
+  QMenu* audio = ShowMenu(QStringLiteral("menuPopMultiAudio"), 1, 1);
+  QAction* mute34 = audio->findChild<QAction*>(QStringLiteral("menuPopMultiAudioItem_3"));
+  ASSERT_NE(mute34, nullptr);
+  EXPECT_EQ(mute34->text(), QStringLiteral("Mute 3 and  4"));
+  EXPECT_FALSE(mute34->isEnabled());
+  audio->hide();
+
+  std::uint8_t state = 0, transition = 0, rate = 0, speed = 0;
+  std::int16_t reverse = 0, auto_play = 0, skip = 0;
+  std::array<std::uint8_t, 9> levels{};
+  int redraws = 0;
+  ASSERT_TRUE(rundown::ui::RegisterPackageMenuTarget(
+      station().parts(), {[&]() -> std::optional<playout::PackageItemFields> {
+                            return playout::PackageItemFields{state,   transition, rate,      speed,
+                                                              reverse, levels,     auto_play, skip};
+                          },
+                          [&] { ++redraws; }}));
+  Click(ShowMenu(QStringLiteral("menuPopMultiAudio"), 1, 1),
+        QStringLiteral("menuPopMultiAudioItem_3"));
+  EXPECT_EQ(levels[2], 100);
+  EXPECT_EQ(levels[3], 0);
+  EXPECT_EQ(levels[4], 0);
+  EXPECT_EQ(redraws, 1);
+  Click(ShowMenu(QStringLiteral("menuPopMultiSpeed"), 1, 1),
+        QStringLiteral("menuPopMultiSpeedItem_12"));
+  EXPECT_EQ(speed, 150);
+  EXPECT_EQ(levels[2], 0);
+  EXPECT_EQ(redraws, 2);
 }
 
 TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
