@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/foundation/users.h"
 #include "console/mediadb/catalogue_views.h"
 #include "platform/clock.h"
@@ -25,14 +26,7 @@ class CatalogueMenuConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_.SetWallClock(std::chrono::system_clock::now());
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_TRUE(console_->Start());
     views_ = console_->catalogue().views;
     ASSERT_NE(views_, nullptr);
@@ -100,7 +94,7 @@ TEST_F(CatalogueMenuConsoleTest, SearchOptionsNeverEndAllOffAndAreSavedForTheUse
   Entry("menuSBSearchItem", 1)->trigger();  // the last one off: ID checks itself again
   EXPECT_TRUE(Entry("menuSBSearchItem", 1)->isChecked());
   EXPECT_TRUE(tables().SearchItemChecked[1]);
-  Entry("menuSBSearchItem", 2)->trigger();               // on
+  Entry("menuSBSearchItem", 2)->trigger();  // on
   // Each toggle applies the search to lists 0, 1 and 3, each of which redraws the browser.
   EXPECT_EQ(order_.count(QStringLiteral("grid 0")), 9);
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
@@ -28,14 +29,7 @@ class FileMenuConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_.SetWallClock(std::chrono::system_clock::now());
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_TRUE(console_->Start());
   }
   QAction* Entry(const QString& name, int index = -1) {

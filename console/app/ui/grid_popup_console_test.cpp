@@ -16,6 +16,7 @@
 #include <map>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/devices/area/devices_area.h"
@@ -40,29 +41,6 @@ namespace {
 
 using rundown::RundownEvent;
 
-QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          for (QMessageBox* box : w->findChildren<QMessageBox*>()) {
-            if (box->isVisible() && box->windowTitle() == title) found = box;
-          }
-          auto* box = qobject_cast<QMessageBox*>(w);
-          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      timeout_ms);
-  return found;
-}
-
-void Answer(QMessageBox* box, QMessageBox::StandardButton button) {
-  ASSERT_NE(box, nullptr);
-  box->button(button)->click();
-  QTest::qWait(20);
-}
-
 QString Hex(const QString& id) {
   return QString::fromLatin1(serverlink::PadClipId(id).toLatin1().toHex(' ').toUpper());
 }
@@ -77,14 +55,7 @@ class GridPopupConsoleTest : public ::testing::Test {
     ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));
     clock_.SetWallClock(std::chrono::system_clock::now());
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_TRUE(console_->Start());
     foundation::UserTable& users = station().users();
     users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
@@ -266,7 +237,7 @@ TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
   // An idle row is offered a cue; No sends nothing but is logged.
   Server(2, "CLIPA", "CLIPB", rundown::kRunIdle);
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 2, 2), QStringLiteral("menuPopGridItem_10"));
-  Answer(WaitForBox(QStringLiteral("Roll Error")), QMessageBox::No);
+  Press(WaitForBox(QStringLiteral("Roll Error")), QMessageBox::No);
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(LogText().contains(QStringLiteral("server not cued.  Can't roll")));
   EXPECT_EQ(rows().Event(1, 2).RunState, rundown::kRunIdle);
@@ -275,7 +246,7 @@ TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
 TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
   Server(1, "CLIPA", "CLIPA", rundown::kRunIdle);
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
-  Answer(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  Press(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
   // The operator's privilege is refused after the question.
   QMessageBox* refusal = WaitForBox(QStringLiteral("Warning!"));
   ASSERT_NE(refusal, nullptr);
@@ -284,7 +255,8 @@ TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
 
   station().users().slot[2].privilege = 2;
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
-  Answer(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  Press(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  QTest::qWait(20);
   EXPECT_FALSE(rows().Event(1, 1).in_use());
   EXPECT_TRUE(LogText().contains(QStringLiteral("Delete Event(s)")));
 }
