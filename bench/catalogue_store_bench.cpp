@@ -12,6 +12,7 @@
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_transfer_file.h"
+#include "console/mediadb/catalogue_views.h"
 #include "testing/catalogue_sender.h"
 
 namespace {
@@ -182,5 +183,53 @@ void BM_PageFillAfterSort(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PageFillAfterSort)->Arg(80000)->Arg(250000)->Unit(benchmark::kMicrosecond);
+
+// The catalogue menu over the open views: the browser, the media list player's two grids and the
+// package builder's grid each refill one page from their list.
+struct MenuViews {
+  Loaded loaded;
+  SavedFilters saved{};
+  foundation::UserSearchFlags ticked{};
+  CatalogueViews views{[this] { return ticked; }, saved, [] { return QDate(2026, 12, 17); }};
+  std::array<CatalogueGridState, 4> grids;
+  CatalogueGridSettings settings;
+  explicit MenuViews(int count) : loaded(count) {
+    ticked[1] = ticked[2] = true;
+    for (int slot = 0; slot < 4; ++slot) {
+      views.seams().refresh_grid[static_cast<std::size_t>(slot)] = [this, slot](bool focus) {
+        benchmark::DoNotOptimize(FillMediaGrid(loaded.store, views.state(),
+                                               grids[static_cast<std::size_t>(slot)], slot, focus,
+                                               settings, MakeCatalogueDate(2026, 12, 17)));
+      };
+    }
+    views.seams().media_list_open = [] { return true; };
+    views.seams().package_builder_open = [] { return true; };
+  }
+};
+
+// A sort entry chosen: the sort changes and every open grid refills.
+void BM_SortMenuChange(benchmark::State& state) {
+  MenuViews m(static_cast<int>(state.range(0)));
+  const int fields[] = {kSortDescription, kSortCode};
+  int i = 0;
+  for (auto _ : state) {
+    m.views.state().sort_field = fields[i++ % 2];
+    m.views.RefreshViews();
+  }
+}
+BENCHMARK(BM_SortMenuChange)->Arg(250000)->Unit(benchmark::kMillisecond);
+
+// A search option toggled with a search text typed: the search is applied to lists 0, 1 and 3,
+// each of which refills the open grids.
+void BM_SearchOptionToggle(benchmark::State& state) {
+  MenuViews m(static_cast<int>(state.range(0)));
+  m.views.search_text() = QStringLiteral("storm");
+  int i = 0;
+  for (auto _ : state) {
+    m.ticked[3] = (i++ % 2) != 0;
+    for (int slot : {0, 1, 3}) m.views.ApplyCatalogueSearch(m.views.search_text(), slot);
+  }
+}
+BENCHMARK(BM_SearchOptionToggle)->Arg(250000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

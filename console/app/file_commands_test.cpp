@@ -4,15 +4,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <deque>
 
+#include "console/app/file_entry_commands.h"
 #include "console/app/station.h"
 #include "console/app/station_test_support.h"
 #include "console/foundation/privilege.h"
+#include "console/mediadb/user_field_lists.h"
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/row_editing.h"
 #include "platform/clock.h"
+#include "platform/ini_qt.h"
 
 namespace station {
 namespace {
@@ -284,6 +288,185 @@ TEST(FailureBoxTest, TextAndNumbers) {
   EXPECT_EQ(FailureBoxText(QStringLiteral("File not found"), 53),
             QStringLiteral("Error! ( File not found ) ( 53 )"));
   EXPECT_EQ(FailureBoxText(QStringLiteral("x"), -5), QStringLiteral("Error! ( x ) (-5 )"));
+}
+
+// --- The File menu's newsroom, user-field and shot-box entries ---------------------------------
+
+// The shot box's list as a recording stand-in: the file it last read or wrote.
+class RecordingShotBoxLists : public ShotBoxListFiles {
+ public:
+  void ClearList() override { calls << QStringLiteral("clear"); }
+  ListFileResult ReplaceList(const QString& path) override {
+    calls << QStringLiteral("replace ") + QFileInfo(path).fileName();
+    return read_result;
+  }
+  ListFileResult WriteList(const QString& path) override {
+    calls << QStringLiteral("write ") + QFileInfo(path).fileName();
+    return {};
+  }
+  void RefreshList() override { calls << QStringLiteral("refresh"); }
+  QStringList calls;
+  ListFileResult read_result;
+};
+
+struct NewsImportCase {
+  NewsImportEntry entry;
+  const char* title;
+  const char* description;
+  const char* pattern;
+  // Offered first: "last" for LastFileName, else the file behind the news path.
+  const char* offered;
+  const char* log;
+};
+
+TEST_F(FileCommandsTest, NewsImportsAskTheirFileLinkAndTakeTheSourceNameOfAGoodRead) {
+  FileEntryCommands entries(station_->parts(), files_);
+  station_->settings().PlaylistSettings[2].NewsPath = dir_.path() + QStringLiteral("/news");
+  station_->tables().LastFileName = dir_.filePath(QStringLiteral("last.PLF"));
+  QStringList imported;
+  bool read = true;
+  station_->registry().hooks.import_news_link_file = [&](int playlist, const QString& path) {
+    imported << QStringLiteral("%1 %2").arg(playlist).arg(QFileInfo(path).fileName());
+    return NewsFileImportResult{read, read ? QStringLiteral("Story list") : QString()};
+  };
+  const std::vector<NewsImportCase> cases = {
+      {NewsImportEntry::kTextFile, "Open Text Import File", "Text Import Files", "*.*", "last",
+       "open text import.  File name="},
+      {NewsImportEntry::kEzNews, "Open EZ News File", "EZ News Files", "*.LST", "last",
+       "open EZ News file.  File name="},
+      {NewsImportEntry::kINewsPrint, "Open iNews Print File", "iNews Print Files", "*.TXT",
+       "newslineup.txt", "open iNews print file.  File name="},
+      {NewsImportEntry::kEnpsExport, "Open ENPS Export File", "ENPS Export Files", "*.TXT",
+       "newsENPS.TXT", "open ENPS Export file.  File name="},
+      {NewsImportEntry::kBraskExport, "Open Brask Olympic Export File", "Brask Export Files",
+       "*.TXT", "newsRundown.txt", "open brask Olympic export file.  File name="},
+      {NewsImportEntry::kEasyNews, "Open Easy News File", "Easy News Files", "*.*", "last",
+       "open Easy News file.  File name="},
+      {NewsImportEntry::kExcelFile, "Open Excel CSV Import File", "CSV Import Files", "*.CSV",
+       "last", "open Excel CSV import.  File name="},
+  };
+  int n = 0;
+  for (const NewsImportCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    files_.asked.clear();
+    effects_.log.clear();
+    const QString chosen = dir_.filePath(QStringLiteral("story%1.txt").arg(++n));
+    const QString last = station_->tables().LastFileName;
+    files_.answers.push_back(chosen);
+    entries.ImportNewsFile(c.entry);
+    ASSERT_EQ(files_.asked.size(), 1u);
+    const FileDialogSpec& asked = files_.asked[0];
+    EXPECT_EQ(asked.title, QLatin1String(c.title));
+    EXPECT_EQ(asked.description, QLatin1String(c.description));
+    EXPECT_EQ(asked.pattern, QLatin1String(c.pattern));
+    EXPECT_FALSE(asked.save);
+    if (QLatin1String(c.offered) == QLatin1String("last")) {
+      EXPECT_EQ(asked.initial_path, last);
+    } else {
+      // The fixed name sits right behind the news path, no separator added.
+      EXPECT_EQ(asked.initial_path, dir_.path() + QLatin1Char('/') + QLatin1String(c.offered));
+    }
+    EXPECT_EQ(station_->tables().LastFileName, chosen);
+    EXPECT_TRUE(RundownLog().contains(QLatin1String(c.log) + chosen));
+    EXPECT_EQ(imported.last(), QStringLiteral("2 story%1.txt").arg(n));
+    EXPECT_EQ(station_->tables().PlaylistSourceName[2], QStringLiteral("Story list"));
+    EXPECT_TRUE(effects_.log.contains(QStringLiteral("grid 2 top")));
+  }
+
+  // A file that gave no story list leaves the caption, source name and grid alone.
+  read = false;
+  effects_.log.clear();
+  files_.answers.push_back(dir_.filePath(QStringLiteral("missing.txt")));
+  entries.ImportNewsFile(NewsImportEntry::kTextFile);
+  EXPECT_EQ(station_->tables().PlaylistSourceName[2], QStringLiteral("Story list"));
+  EXPECT_TRUE(effects_.log.isEmpty());
+
+  // Cancelled: nothing; NewsStar opens its picker after the gate; MOS does nothing.
+  files_.answers.push_back(std::nullopt);
+  const int before = static_cast<int>(imported.size());
+  entries.ImportNewsFile(NewsImportEntry::kEzNews);
+  EXPECT_EQ(imported.size(), before);
+  entries.OpenNewsStar();
+  EXPECT_EQ(ui_.opened.last(), QStringLiteral("frmNewsStar"));
+  station_->users().logged_in_user = 0;
+  entries.NewsLinkMos();
+  EXPECT_TRUE(ui_.shown.empty());
+}
+
+TEST_F(FileCommandsTest, UserFieldListIsReadAndAllFourPathsAreSaved) {
+  FileEntryCommands entries(station_->parts(), files_);
+  mediadb::UserFieldValueLists lists;
+  entries.Register(&lists);
+  foundation::SettingsStore& settings = station_->settings();
+  settings.UserFieldTitleFiles[1] = QStringLiteral("C:\\Lists\\desk.txt");
+  const QString path = dir_.filePath(QStringLiteral("agency.txt"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("Reuters\r\nAFP\r\n");
+  file.close();
+
+  files_.answers.push_back(path);
+  entries.LoadUserField(3);
+  EXPECT_EQ(files_.asked.back().title, QStringLiteral("Open User Field Text File"));
+  EXPECT_EQ(files_.asked.back().pattern, QStringLiteral("*.TXT"));
+  EXPECT_EQ(lists.OfferedValues(3), QStringList({"Reuters", "AFP"}));
+  platform::IniFile ini(station_->parts().settings_file_path);
+  EXPECT_EQ(
+      ini.Read(QStringLiteral("Zumar_Settings"), QStringLiteral("User_Field_Title_File3"), {}),
+      path);
+  EXPECT_EQ(
+      ini.Read(QStringLiteral("Zumar_Settings"), QStringLiteral("User_Field_Title_File1"), {}),
+      QStringLiteral("C:\\Lists\\desk.txt"));
+
+  // An unreadable file empties the list but its path is kept and saved.
+  const QString missing = dir_.filePath(QStringLiteral("gone.txt"));
+  files_.answers.push_back(missing);
+  entries.LoadUserField(3);
+  EXPECT_TRUE(lists.OfferedValues(3).isEmpty());
+  platform::IniFile again(station_->parts().settings_file_path);
+  EXPECT_EQ(
+      again.Read(QStringLiteral("Zumar_Settings"), QStringLiteral("User_Field_Title_File3"), {}),
+      missing);
+}
+
+TEST_F(FileCommandsTest, ShotBoxListEntriesKeepTheListOnAFailedRead) {
+  FileEntryCommands entries(station_->parts(), files_);
+  RecordingShotBoxLists lists;
+  entries.RegisterShotBoxLists(&lists);
+  station_->tables().LastFileName = dir_.filePath(QStringLiteral("news.PLF"));
+
+  lists.read_result = {false, QStringLiteral("Input past end of file"), 62};
+  files_.answers.push_back(dir_.filePath(QStringLiteral("bad.PLF")));
+  entries.OpenShotBoxList();
+  EXPECT_EQ(files_.asked.back().initial_path, dir_.filePath(QStringLiteral("news.PLF")));
+  EXPECT_EQ(lists.calls, QStringList{"replace bad.PLF"});
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].icon, station::BoxIcon::kCritical);
+  EXPECT_EQ(station_->tables().LastFileName, dir_.filePath(QStringLiteral("bad.PLF")));
+
+  lists.calls.clear();
+  lists.read_result = {};
+  files_.answers.push_back(dir_.filePath(QStringLiteral("good.PLF")));
+  entries.OpenShotBoxList();
+  EXPECT_EQ(lists.calls, QStringList({"replace good.PLF", "refresh"}));
+
+  // Save works for a user who fails the gate; New asks and needs it.
+  station_->users().logged_in_user = 0;
+  lists.calls.clear();
+  ui_.shown.clear();
+  files_.answers.push_back(dir_.filePath(QStringLiteral("out.PLF")));
+  entries.SaveShotBoxList();
+  EXPECT_EQ(lists.calls, QStringList{"write out.PLF"});
+  EXPECT_TRUE(files_.asked.back().save);
+  entries.NewShotBoxList();
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_NE(ui_.shown[0].title, QStringLiteral("Clear Playlist?"));
+  ui_.boxes.clear();
+  station_->users().logged_in_user = 1;
+  entries.NewShotBoxList();
+  ui_.AnswerBox(BoxAnswer::kYes);
+  EXPECT_EQ(ui_.shown.back().title, QStringLiteral("Clear Playlist?"));
+  EXPECT_EQ(lists.calls, QStringList({"write out.PLF", "clear", "refresh"}));
 }
 
 }  // namespace

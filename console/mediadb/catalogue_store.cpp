@@ -560,8 +560,22 @@ const std::vector<int32_t>& CatalogueStore::BuildFilteredRecordList(int slot,
     v.filter = CatalogueFilter(filter_text);
     v.text = filter_text;
     v.parsed = true;
-    v.match.assign(capacity_ + 1, 0);
-    for (int n = 1; n <= high_water_; ++n) v.match[n] = v.filter.Matches(records_[n]) ? 1 : 0;
+    // A search applied to several lists gives them the same text: the matches of a list that
+    // holds it already are current (every change reaches every list), so they are taken over.
+    const View* same = nullptr;
+    for (int s = 0; s < kViewCount && same == nullptr; ++s) {
+      const View& o = views_[s];
+      if (s != slot && o.parsed && o.text == filter_text &&
+          o.match.size() == static_cast<std::size_t>(capacity_) + 1) {
+        same = &o;
+      }
+    }
+    if (same != nullptr) {
+      v.match = same->match;
+    } else {
+      v.match.assign(capacity_ + 1, 0);
+      for (int n = 1; n <= high_water_; ++n) v.match[n] = v.filter.Matches(records_[n]) ? 1 : 0;
+    }
     if (slot == 0) {
       for (int n = 1; n <= high_water_; ++n) records_[n].MATCH = v.match[n] ? -1 : 0;
     }

@@ -241,6 +241,33 @@ TEST_F(StoreTest, DateStatusAndTypeIndexesPlaceTheirValuesLast) {
 
 // The bulk merge of a first load and one-by-one insertion give the same order in every index,
 // and every index is in order.
+TEST_F(StoreTest, ListsSharingASearchFollowEveryChange) {
+  ClipInfoRecord a = Clip(QStringLiteral("A1"));
+  a.Description = QStringLiteral("storm front");
+  ClipInfoRecord b = Clip(QStringLiteral("B1"));
+  b.Description = QStringLiteral("calm");
+  Add(a);
+  Add(b);
+  const QString storm = QStringLiteral("DESCRIPTION LIKE '*storm*'");
+  auto ids = [this](int slot, const QString& filter) {
+    QStringList out;
+    for (int n : store_.BuildFilteredRecordList(slot, filter, kSortCode, true)) {
+      out << store_.record(n).SHORTID;
+    }
+    return out;
+  };
+  EXPECT_EQ(ids(0, storm), QStringList{"A1"});
+  EXPECT_EQ(ids(1, storm), QStringList{"A1"});  // takes list 0's matches
+  // A record changed afterwards reaches both lists, and a third list taking the search later.
+  b.Description = QStringLiteral("storm warning");
+  Add(b);
+  EXPECT_EQ(ids(1, storm), QStringList({"A1", "B1"}));
+  EXPECT_EQ(ids(3, storm), QStringList({"A1", "B1"}));
+  EXPECT_EQ(ids(0, storm), QStringList({"A1", "B1"}));
+  EXPECT_EQ(ids(1, QString()), QStringList({"A1", "B1"}));
+  EXPECT_EQ(ids(1, QStringLiteral("DESCRIPTION LIKE '*calm*'")), QStringList{});
+}
+
 TEST(CatalogueIndexTest, BulkLoadMatchesOneByOneInsertion) {
   platform::ManualClock clock = NoonClock();
   CatalogueStore bulk(clock), single(clock);

@@ -332,6 +332,12 @@ void MediaListPlayer::StackSelectedCatalogueId(int grid, int ch) {
   const int p = Protect(ch);
   const bool conjoined = ConjoinedPartnerClip(p, full);
   if (id.isEmpty()) return;
+  StackIdWithPartner(ch, p, conjoined, id, full,
+                     QStringLiteral("cue ID from Arkivo to stack position"));
+}
+
+void MediaListPlayer::StackIdWithPartner(int ch, int p, bool conjoined, const QString& id,
+                                         const QString& full, const QString& log_text) {
   QString* stacked = s_.loads.pending_stack_id.data();
   QString* shown = s_.loads.stack_id_text.data();
   const int target = conjoined ? p : ch;
@@ -340,7 +346,7 @@ void MediaListPlayer::StackSelectedCatalogueId(int grid, int ch) {
   stacked[target] = id8;
   const QByteArray stack = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
   Send(target, stack, 8);
-  Log(target, QStringLiteral("cue ID from Arkivo to stack position"));
+  Log(target, log_text);
   if (s_.settings.ClipSyncEnabled) {
     if (ValidChannel(p) && !guard_.KeyLocked(p)) {
       const int other = conjoined ? ch : p;
@@ -353,6 +359,52 @@ void MediaListPlayer::StackSelectedCatalogueId(int grid, int ch) {
     stacked[p] = id8;
     Mirror(ch, stack, 8, false);
   }
+}
+
+// The pop-up's commands pass the operator's privilege first, as the panels' own buttons do.
+bool MediaListPlayer::PopupGuard(int ch) {
+  if (!guard_.PrivilegeGranted()) return false;
+  return ValidChannel(ch) && !guard_.KeyLocked(ch) && guard_.Online(ch);
+}
+
+void MediaListPlayer::PopupCueIdIn(int panel) {
+  if (panel < 1 || panel > kPanelCount) return;
+  const int ch = Channel(panel);
+  const mediadb::DraggedClip clip = s_.views.dragged_clip();
+  const int p = Protect(ch);
+  const bool conjoined = ConjoinedPartnerClip(p, clip.Id);
+  if (!PopupGuard(ch)) return;
+  AskOnAir(ch, media_list_text::kCueNext, [this, ch, p, conjoined, clip] {
+    const QString id = clip.ShortId.trimmed();
+    if (id.isEmpty()) return;
+    LoadIdWithPartner(ch, p, conjoined, serverlink::PadClipId(id),
+                      QStringLiteral("cue ID from Arkivo right mouse click"));
+  });
+}
+
+void MediaListPlayer::PopupStackIdIn(int panel) {
+  if (panel < 1 || panel > kPanelCount) return;
+  const int ch = Channel(panel);
+  const mediadb::DraggedClip clip = s_.views.dragged_clip();
+  const int p = Protect(ch);
+  const bool conjoined = ConjoinedPartnerClip(p, clip.Id);
+  if (!PopupGuard(ch)) return;
+  const QString id = clip.ShortId.trimmed();
+  if (id.isEmpty()) return;
+  StackIdWithPartner(
+      ch, p, conjoined, id, clip.Id,
+      QStringLiteral("cue ID from Arkivo to stack position using right mouse click"));
+}
+
+void MediaListPlayer::PopupClearStackIn(int panel) {
+  if (panel < 1 || panel > kPanelCount) return;
+  const int ch = Channel(panel);
+  if (!PopupGuard(ch)) return;
+  const QByteArray clear = CommandBytes({0xA0, 0x06});
+  Send(ch, clear);
+  Mirror(ch, clear, 0, false);
+  s_.link.Link(ch).EndPulsePending = 0;
+  Log(ch, QStringLiteral("clear stack shorcut right mouse click"));
 }
 
 }  // namespace playout

@@ -270,6 +270,12 @@ class MediaListPlayer {
   void CueSelectedCatalogueId(int grid, int channel);
   void StackSelectedCatalogueId(int grid, int channel);
   void DeleteSelectedCatalogueId(int grid);
+  // The main window's menuPopML on the clip the grid's right click picked (the catalogue views'
+  // DraggedClip): "Cue ID In", "Stack ID In" and "Clear Stack In" of panel 1..8, each after the
+  // operator's privilege, on a panel channel that is not key-locked and on line.
+  void PopupCueIdIn(int panel);
+  void PopupStackIdIn(int panel);
+  void PopupClearStackIn(int panel);
   // The window's caption (lblFORM) from the catalogue views.
   void SetTitle(const QString& title);
 
@@ -361,6 +367,11 @@ class MediaListPlayer {
   void LoadDraggedIdOnPanel(int panel, std::function<void()> then);
   // Loads `id8` on the channel (or, conjoined, on its partner `p`) with the partner's share:
   // the same load mirrored, or with clip sync the ID's field asked of the other channel.
+  // The stack of `full` (its ID `id`) on the channel or, conjoined, its partner, and the
+  // partner's copy or ID-field request.
+  void StackIdWithPartner(int ch, int p, bool conjoined, const QString& id, const QString& full,
+                          const QString& log_text);
+  bool PopupGuard(int channel);
   void LoadIdWithPartner(int ch, int p, bool conjoined, const QString& id8,
                          const QString& log_text);
   bool ConjoinedPartnerClip(int protect, const QString& full_id) const;

@@ -3,6 +3,7 @@
 #include "console/mediadb/catalogue_record.h"
 #include "console/playout/media_list_sink.h"
 #include "console/playout/media_list_test_support.h"
+#include "console/serverlink/pad_clip_id.h"
 
 namespace playout {
 namespace {
@@ -146,6 +147,57 @@ TEST_F(MediaListKeysTest, GridCueNextLoadsAndStacksTheSelectedRow) {
   EXPECT_EQ(flows_.loads.stack_id_text[2], QStringLiteral("NEWS-CC"));
   EXPECT_EQ(LogMessages().back(), QStringLiteral("Message =cue ID from Arkivo to stack position."));
   EXPECT_EQ(LogLines().back().section(u'\t', 9, 9), QStringLiteral("Current Server: SRV2"));
+}
+
+TEST_F(MediaListKeysTest, PopupMenuCommandsActOnThePickedClip) {
+  settings_.ClipSyncEnabled = true;
+  MediaListPlayer& w = Open();
+  views_.dragged_clip() = {QStringLiteral("CL000001"), QStringLiteral("NEWS-CC"), {}, {}, {}};
+  // A conjoined clip loads on the partner; the panel's channel gets the ID-field request.
+  w.PopupCueIdIn(1);
+  EXPECT_EQ(Got(2, true), QStringList{"C8 4A 43 4C 30 30 30 30 30 31 /5"});
+  EXPECT_EQ(Got(1, true), QStringList{"C9 C3 43 4C 30 30 30 30 30 31 0B /5"});
+  EXPECT_EQ(LogMessages().back(), QStringLiteral("Message =cue ID from Arkivo right mouse click."));
+  EXPECT_EQ(LogLines().back().section(u'\t', 9, 9), QStringLiteral("Current Server: SRV2"));
+  Clear();
+
+  // On air, answered No: nothing is sent or logged.
+  on_air_[1] = true;
+  const int logged = static_cast<int>(LogLines().size());
+  w.PopupCueIdIn(1);
+  dialogs_.Answer(BoxAnswer::kNo);
+  EXPECT_TRUE(Got().isEmpty());
+  EXPECT_EQ(LogLines().size(), logged);
+  on_air_[1] = false;
+
+  // Without clip sync the stack goes to the channel and, mirrored, to its partner.
+  settings_.ClipSyncEnabled = false;
+  views_.dragged_clip() = {QStringLiteral("CL2"), QStringLiteral("STORM"), {}, {}, {}};
+  w.PopupStackIdIn(1);
+  EXPECT_EQ(Got(1, true), QStringList{"C8 4A 43 4C 32 00 00 00 00 00 /8"});
+  EXPECT_EQ(Got(2, true), QStringList{"C8 4A 43 4C 32 00 00 00 00 00 /8"});
+  EXPECT_EQ(flows_.loads.stack_id_text[1], QStringLiteral("STORM"));
+  EXPECT_EQ(flows_.loads.pending_stack_id[1], serverlink::PadClipId(QStringLiteral("CL2")));
+  EXPECT_EQ(
+      LogMessages().back(),
+      QStringLiteral("Message =cue ID from Arkivo to stack position using right mouse click."));
+  Clear();
+
+  link_.Link(1).EndPulsePending = -1;
+  w.PopupClearStackIn(1);
+  EXPECT_EQ(Got(1), QStringList{"A0 06"});
+  EXPECT_EQ(Got(2), QStringList{"A0 06"});
+  EXPECT_EQ(link_.Link(1).EndPulsePending, 0);
+  EXPECT_EQ(LogMessages().back(),
+            QStringLiteral("Message =clear stack shorcut right mouse click."));
+  Clear();
+
+  // The operator's privilege comes first.
+  users_.slot[1].privilege = 0;
+  w.PopupClearStackIn(1);
+  w.PopupStackIdIn(1);
+  EXPECT_TRUE(Got().isEmpty());
+  EXPECT_EQ(messages_.shown.size(), 2);
 }
 
 class MediaListBanksTest : public MediaListRig {

@@ -8,10 +8,12 @@
 
 #include "console/app/wiring/devices_wiring.h"
 #include "console/app/wiring/id_flows_wiring.h"
+#include "console/app/wiring/ui/catalogue_menu_station.h"
 #include "console/app/wiring/ui/device_windows_station.h"
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/media_list_menu_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
@@ -91,6 +93,7 @@ Console::Console(StationOptions options) : main_window_(new mainwindow::MainWind
   station_ = std::make_unique<Station>(std::move(options), StationUi{w, w, w, w, w});
   file_dialogs_ = std::make_unique<QtFileDialogs>(main_window_.get());
   file_commands_ = std::make_unique<FileCommands>(station_->parts(), *file_dialogs_);
+  file_entries_ = std::make_unique<FileEntryCommands>(station_->parts(), *file_dialogs_);
   exit_dialogue_ = std::make_unique<ExitDialogue>(station_->registry(), w);
   exit_dialogue_->close_main_window = [this] { main_window_->close(); };
 
@@ -106,6 +109,12 @@ Console::Console(StationOptions options) : main_window_(new mainwindow::MainWind
   commands.unload = [this] { exit_dialogue_->Unload(); };
   commands.file_news_link_rundown = [this](int entry) {
     file_commands_->OpenNewsLinkRundown(entry);
+  };
+  // One routine sets the File menu for the active window: the grid area's.
+  commands.update_file_menu = [this](int kind) {
+    if (rundown::grid::GridArea* grid = rundown::grid::FindGridArea(station_->parts())) {
+      grid->UpdateFileMenu(kind);
+    }
   };
   commands.logged_in = [this](int slot) { station_->LoggedIn(slot); };
   commands.logged_out = [this] { station_->LoggedOut(); };
@@ -124,6 +133,7 @@ Console::~Console() {
   if (main_window_ != nullptr) qDeleteAll(main_window_->mdi_area()->subWindowList());
   main_window_.reset();
   exit_dialogue_.reset();
+  file_entries_.reset();
   file_commands_.reset();
   station_.reset();
 }
@@ -167,6 +177,10 @@ void Console::InstallAreas() {
     set_id_flow_effects = catalogue.set_next_id_flow_effects;
     user_fields = catalogue.user_fields;
   }
+  // The Arkivo menu's sort and search entries.
+  catalogue_ = catalogue;
+  mediadb::ui::RegisterCatalogueMenus(parts, w, catalogue);
+  file_entries_->Register(user_fields);
   if (!set_id_flow_effects && id_flows != nullptr) {
     set_id_flow_effects = [id_flows](serverlink::IdFlowEffects* effects) {
       id_flows->SetEffects(effects);
@@ -198,6 +212,7 @@ void Console::InstallAreas() {
   // the event dialog.
   const playout::PlayoutWiring media_list =
       playout::RegisterWithStation(parts, w, link_area, catalogue, id_flows);
+  playout::RegisterMediaListMenu(parts, w, media_list.joins);
   if (media_list.id_flow_effects != nullptr && catalogue.set_next_id_flow_effects) {
     catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
     media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);

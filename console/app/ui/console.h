@@ -7,12 +7,14 @@
 #include <memory>
 
 #include "console/app/exit_dialogue.h"
+#include "console/app/file_entry_commands.h"
 #include "console/app/file_commands.h"
 #include "console/app/replay_file_commands.h"
 #include "console/app/station.h"
 #include "console/app/wiring/ui/foundation_station.h"
 #include "console/foundation/station/ui/qt_file_dialogs.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/ui/mediadb_station.h"
 
 namespace serverlink {
 struct ChannelDialogOpeners;
@@ -33,10 +35,14 @@ class Console : public QObject {
   mainwindow::MainWindow& main_window() { return *main_window_; }
   Station& station() { return *station_; }
   FileCommands& file_commands() { return *file_commands_; }
+  // The newsroom imports, user-field lists and shot-box list entries of the File menu.
+  FileEntryCommands& file_entries() { return *file_entries_; }
   ExitDialogue& exit_dialogue() { return *exit_dialogue_; }
   // The channel dialogs' openers (load, add, information, sub-clip, ...); nullptr until the
   // server link's area is installed.
   serverlink::ChannelDialogOpeners* channel_dialogs() const { return channel_dialogs_; }
+  // What the catalogue's area offers the others (empty members until it is installed).
+  const mediadb::MediadbWiring& catalogue() const { return catalogue_; }
 
  private:
   // Each area's windows and operations join the console here, once their area offers them.
@@ -46,10 +52,12 @@ class Console : public QObject {
   std::unique_ptr<Station> station_;
   std::unique_ptr<QtFileDialogs> file_dialogs_;
   std::unique_ptr<FileCommands> file_commands_;
+  std::unique_ptr<FileEntryCommands> file_entries_;
   std::unique_ptr<ExitDialogue> exit_dialogue_;
   std::unique_ptr<ReplayFileCommands> replay_file_commands_;
   foundation::FoundationWiring foundation_;
   serverlink::ChannelDialogOpeners* channel_dialogs_ = nullptr;
+  mediadb::MediadbWiring catalogue_;
 };
 
 }  // namespace station

@@ -158,6 +158,8 @@ TEST_F(ConsoleTest, MenusCaptionsAndToolbarAfterStartUp) {
   EXPECT_FALSE(w.Action(QStringLiteral("menuFileSave"))->isVisible());
 
   // The news-link entries take the rundown names of the playlist's link; empty ones hide.
+  // (An iNews playlist: only the linked systems list rundowns.)
+  console->station().settings().PlaylistSettings[1].NewsSystem = 5;
   console->station().registry().hooks.news_link_rundown_names = [](int playlist) {
     return playlist == 1 ? QStringList{"", "SIX O'CLOCK", "", "LATE"} : QStringList{};
   };

@@ -10,6 +10,10 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
+#include <cerrno>
+
+#include "console/app/station.h"
+#include "platform/clock.h"
 
 namespace station {
 
@@ -36,6 +40,20 @@ inline QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
 inline void Press(QMessageBox* box, QMessageBox::StandardButton button) {
   ASSERT_NE(box, nullptr);
   box->button(button)->click();
+}
+
+// The options of a console on free ports in `data_root`, on the manual clock, with the cheapest
+// password hash and without ending the process or touching the system clock.
+inline StationOptions OffscreenConsoleOptions(const QString& data_root,
+                                              platform::ManualClock& clock) {
+  StationOptions options;
+  options.data_root = data_root;
+  options.ports = PortPlan::FreePorts();
+  options.hash_cost = foundation::PasswordHashCost::Minimum();
+  options.quit = [] {};
+  options.set_realtime = [](long long, long) { return EPERM; };
+  options.clock = &clock;
+  return options;
 }
 
 template <typename T>

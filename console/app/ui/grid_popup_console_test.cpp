@@ -17,6 +17,7 @@
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
+#include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
@@ -29,19 +30,13 @@
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
-#include "testing/text_printers.h"
 #include "testing/video_server_sim.h"
+#include "testing/text_printers.h"
 
 namespace station {
 namespace {
 
 using rundown::RundownEvent;
-
-void Answer(QMessageBox* box, QMessageBox::StandardButton button) {
-  ASSERT_NE(box, nullptr);
-  box->button(button)->click();
-  QTest::qWait(20);
-}
 
 QString Hex(const QString& id) {
   return QString::fromLatin1(serverlink::PadClipId(id).toLatin1().toHex(' ').toUpper());
@@ -57,14 +52,7 @@ class GridPopupConsoleTest : public ::testing::Test {
     ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));
     clock_.SetWallClock(std::chrono::system_clock::now());
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_TRUE(console_->Start());
     foundation::UserTable& users = station().users();
     users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
@@ -187,6 +175,41 @@ TEST_F(GridPopupConsoleTest, MenusCarryTheirCaptionsAndTheWindowsRewrites) {
   QMenu* device = ShowMenu(QStringLiteral("menuPopDevice"), 1, 1);
   EXPECT_EQ(device->findChild<QAction*>("menuPopUpDeviceRip_5")->text(), QStringLiteral("A C B D"));
   device->hide();
+  // The media list player's menu stands beside them, one entry per panel in each submenu.
+  auto* media_list = console_->main_window().findChild<QMenu*>(QStringLiteral("menuPopML"));
+  ASSERT_NE(media_list, nullptr);
+  EXPECT_NE(media_list->findChild<QAction*>(QStringLiteral("menuPopMLStackItem_8")), nullptr);
+}
+
+TEST_F(GridPopupConsoleTest, PackageMenusWaitForThePackageBuilder) {
+  QMenu* audio = ShowMenu(QStringLiteral("menuPopMultiAudio"), 1, 1);
+  QAction* mute34 = audio->findChild<QAction*>(QStringLiteral("menuPopMultiAudioItem_3"));
+  ASSERT_NE(mute34, nullptr);
+  EXPECT_EQ(mute34->text(), QStringLiteral("Mute 3 and  4"));
+  EXPECT_FALSE(mute34->isEnabled());
+  audio->hide();
+
+  std::uint8_t state = 0, transition = 0, rate = 0, speed = 0;
+  std::int16_t reverse = 0, auto_play = 0, skip = 0;
+  std::array<std::uint8_t, 9> levels{};
+  int redraws = 0;
+  ASSERT_TRUE(rundown::ui::RegisterPackageMenuTarget(
+      station().parts(), {[&]() -> std::optional<playout::PackageItemFields> {
+                            return playout::PackageItemFields{state,   transition, rate,      speed,
+                                                              reverse, levels,     auto_play, skip};
+                          },
+                          [&] { ++redraws; }}));
+  Click(ShowMenu(QStringLiteral("menuPopMultiAudio"), 1, 1),
+        QStringLiteral("menuPopMultiAudioItem_3"));
+  EXPECT_EQ(levels[2], 100);
+  EXPECT_EQ(levels[3], 0);
+  EXPECT_EQ(levels[4], 0);
+  EXPECT_EQ(redraws, 1);
+  Click(ShowMenu(QStringLiteral("menuPopMultiSpeed"), 1, 1),
+        QStringLiteral("menuPopMultiSpeedItem_12"));
+  EXPECT_EQ(speed, 150);
+  EXPECT_EQ(levels[2], 0);
+  EXPECT_EQ(redraws, 2);
 }
 
 TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
@@ -211,7 +234,7 @@ TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
   // An idle row is offered a cue; No sends nothing but is logged.
   Server(2, "CLIPA", "CLIPB", rundown::kRunIdle);
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 2, 2), QStringLiteral("menuPopGridItem_10"));
-  Answer(WaitForBox(QStringLiteral("Roll Error")), QMessageBox::No);
+  Press(WaitForBox(QStringLiteral("Roll Error")), QMessageBox::No);
   EXPECT_TRUE(Commands().empty());
   EXPECT_TRUE(LogText().contains(QStringLiteral("server not cued.  Can't roll")));
   EXPECT_EQ(rows().Event(1, 2).RunState, rundown::kRunIdle);
@@ -220,7 +243,7 @@ TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
 TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
   Server(1, "CLIPA", "CLIPA", rundown::kRunIdle);
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
-  Answer(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  Press(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
   // The operator's privilege is refused after the question.
   QMessageBox* refusal = WaitForBox(QStringLiteral("Warning!"));
   ASSERT_NE(refusal, nullptr);
@@ -229,7 +252,8 @@ TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
 
   station().users().slot[2].privilege = 2;
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
-  Answer(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  Press(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  QTest::qWait(20);
   EXPECT_FALSE(rows().Event(1, 1).in_use());
   EXPECT_TRUE(LogText().contains(QStringLiteral("Delete Event(s)")));
 }

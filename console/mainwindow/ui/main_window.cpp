@@ -224,6 +224,40 @@ void MainWindow::BuildMenus() {
   connect(first_rundown, &QAction::triggered, this, [this] {
     if (commands_.file_news_link_rundown) commands_.file_news_link_rundown(0);
   });
+  // The newsroom file entries, the shot-box list entries and the user-field lists: other areas
+  // register their commands (AddMenuCommand); until then an entry stays disabled.
+  const std::pair<const char*, const char*> news_entries[] = {
+      {"menuFileNewsLinkTextFile", "Text Import File"},
+      {"menuFileNewsLinkNewsStar", "NewsStar"},
+      {"menuFileNewsLinkEZNews", "EZ News"},
+      {"menuFileNewsLinkiNewsPrint", "iNews Print"},
+      {"menuFileNewsLinkENPSExport", "ENPS Export"},
+      {"menuFileNewsLinkBraskExport", "Brask Olympics Export"},
+      {"menuFileNewsLinkEasyNews", "Easy News"},
+      {"menuFileNewsLinkMos", "MOS"},
+      {"menuFileNewsLinkExcelFile", "Excel CSV"}};
+  for (const auto& [name, caption] : news_entries) {
+    QAction* entry = AddAction(nullptr, QLatin1String(name), -1, QLatin1String(caption));
+    news->insertAction(first_rundown, entry);
+    entry->setVisible(false);
+    entry->setEnabled(false);
+  }
+  const std::pair<const char*, const char*> shot_box_entries[] = {
+      {"menuFileShotboxOpen", "Open Shotbox List"},
+      {"menuFileShotboxNew", "New Shotbox List"},
+      {"menuFileShotboxSave", "Save Shotbox List"}};
+  for (const auto& [name, caption] : shot_box_entries) {
+    QAction* entry = AddAction(file, QLatin1String(name), -1, QLatin1String(caption));
+    entry->setVisible(false);
+    entry->setEnabled(false);
+  }
+  QMenu* user_fields =
+      AddMenu(file, QStringLiteral("menuFileUDF"), QStringLiteral("User Field - Load"));
+  for (int n = 1; n <= 4; ++n) {
+    AddAction(user_fields, QStringLiteral("menuFileUDFItem"), n,
+              QStringLiteral("User Field %1").arg(n))
+        ->setEnabled(false);
+  }
   file->addSeparator()->setObjectName(QStringLiteral("menuFileCommandsStart"));
   AddAction(file, QStringLiteral("menuFileExit"), -1, QStringLiteral("Exit"));
   for (const char* name : {"menuFileOpen", "menuFileSave", "menuFileAppend", "menuFileClear"}) {
@@ -486,14 +520,25 @@ void MainWindow::Attach(station::StationParts& parts, Commands commands) {
     // Commands other areas add to the File menu stand above Exit.
     QMenu* file = menus_.value(QStringLiteral("menuFile"));
     QAction* exit = actions_.value(QStringLiteral("menuFileExit"));
+    // A command may also join a submenu of the File menu (the newsroom entries), or take up an
+    // entry the menu holds already; an entry without a command stays disabled.
     for (const station::MenuCommand& command : parts_->registry.menu_commands()) {
-      if (command.menu != QStringLiteral("menuFile") || actions_.contains(command.object_name)) {
-        continue;
+      QMenu* menu = menus_.value(command.menu);
+      if (menu == nullptr || !command.menu.startsWith(QStringLiteral("menuFile"))) continue;
+      QAction* action = actions_.value(command.object_name);
+      if (action != nullptr && action->property("menuCommand").toBool()) continue;
+      if (action == nullptr) {
+        action = new QAction(command.caption, this);
+        action->setObjectName(command.object_name);
+        actions_.insert(command.object_name, action);
+        if (menu == file) {
+          file->insertAction(exit, action);
+        } else {
+          menu->addAction(action);
+        }
       }
-      auto* action = new QAction(command.caption, this);
-      action->setObjectName(command.object_name);
-      actions_.insert(command.object_name, action);
-      file->insertAction(exit, action);
+      action->setProperty("menuCommand", true);
+      action->setEnabled(static_cast<bool>(command.run));
       connect(action, &QAction::triggered, this, [run = command.run] {
         if (run) run();
       });
@@ -870,6 +915,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::UpdateFileMenu(int playlist) {
+  // One routine sets the File menu for every window: the composition's, when it has one.
+  if (commands_.update_file_menu) {
+    commands_.update_file_menu(playlist);
+    return;
+  }
   const bool rundown = playlist >= 1 && playlist <= station::kPlaylistCount;
   for (const char* name :
        {"menuFileOpen", "menuFileSave", "menuFileAppend", "menuFileClear", "menuFileNewsLink"}) {

@@ -70,6 +70,9 @@ class MainWindow : public QMainWindow,
     // The window is closing for good.
     std::function<void()> unload;
     std::function<void(int entry)> file_news_link_rundown;
+    // The File menu's entries for the active window (kind 0 none, 1..4 a rundown window); the
+    // window's own rule when empty.
+    std::function<void(int kind)> update_file_menu;
     std::function<void(int slot)> logged_in;
     std::function<void()> logged_out;
   };

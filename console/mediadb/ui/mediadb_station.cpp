@@ -162,6 +162,11 @@ class MediadbArea : public QObject {
       views_.SortByColumn(column);
       ApplySortMenu();
     };
+    w.set_sort = [this](int field, bool ascending) {
+      views_.state().sort_field = field;
+      views_.state().ascending = ascending;
+      ApplySortMenu();
+    };
     w.delete_clip = [this](const std::optional<CatalogueGridModel::Clip>& clip) {
       deletion_.DeleteClip(clip);
     };

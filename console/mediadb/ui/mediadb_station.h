@@ -49,6 +49,10 @@ struct MediadbWiring {
   // The browser's heading click for any catalogue grid: the sort of every view, the program
   // tables' sort field and the main window's sort menu.
   std::function<void(int column)> sort_by_column;
+  // The sort menu's choice: the sort field and direction of every view, copied to the program
+  // tables' sort, and the sort menu's checks and the browser's sort text set to match. The
+  // views are not refilled.
+  std::function<void(int field, bool ascending)> set_sort;
   // The catalogue's delete of a grid row (the question, the Master Operator gate, the request).
   std::function<void(const std::optional<CatalogueGridModel::Clip>& clip)> delete_clip;
 };

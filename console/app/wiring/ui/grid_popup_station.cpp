@@ -112,6 +112,7 @@ class GridPopupStation final : public QObject {
 
   GridPopupMenu& menu() { return menu_; }
   std::map<QString, QPointer<QMenu>> menus;
+  PackageMenuTarget package;
 
  private:
   station::StationParts& parts_;
@@ -126,6 +127,7 @@ GridPopupWiring RegisterGridPopupMenus(station::StationParts& parts, mainwindow:
   RundownWindowsArea* rundowns = FindRundownWindowsArea(parts);
   if (grid == nullptr || rundowns == nullptr) return {};
   auto* station = new GridPopupStation(parts, grid->grid(), *rundowns);
+  station->setObjectName(QStringLiteral("GridPopupStation"));
   GridPopupMenu* commands = &station->menu();
 
   auto* grid_menu = new QMenu(&w);
@@ -149,6 +151,36 @@ GridPopupWiring RegisterGridPopupMenus(station::StationParts& parts, mainwindow:
       [commands](int element) { commands->DeviceItemClicked(element); }, kDeviceRippleEntry,
       ripple);
 
+  // The package list's menus: each entry changes the item the right click named, then the list
+  // is redrawn.
+  struct PackageMenu {
+    const char* name;
+    const char* item;
+    std::vector<playout::PackageMenuEntry> entries;
+    void (*apply)(playout::PackageItemFields, int);
+  };
+  const PackageMenu package_menus[] = {
+      {"menuPopMulti", "menuPopMultiItem", playout::PackageItemMenuEntries(),
+       &playout::ApplyPackageItemMenu},
+      {"menuPopMultiSpeed", "menuPopMultiSpeedItem", playout::PackageSpeedMenuEntries(),
+       &playout::ApplyPackageSpeedMenu},
+      {"menuPopMultiAudio", "menuPopMultiAudioItem", playout::PackageAudioMenuEntries(),
+       &playout::ApplyPackageAudioMenu}};
+  for (const PackageMenu& m : package_menus) {
+    auto* menu = new QMenu(&w);
+    menu->setObjectName(QLatin1String(m.name));
+    std::vector<PopupEntry> entries;
+    for (const playout::PackageMenuEntry& e : m.entries) entries.push_back({e.element, e.caption});
+    AddEntries(menu, QLatin1String(m.item), entries, [station, apply = m.apply](int element) {
+      if (!station->package.popup_item) return;
+      if (std::optional<playout::PackageItemFields> item = station->package.popup_item()) {
+        apply(*item, element);
+      }
+      if (station->package.refresh_list) station->package.refresh_list();
+    });
+    for (QAction* action : menu->actions()) action->setEnabled(false);
+    station->menus[menu->objectName()] = menu;
+  }
   station->menus[grid_menu->objectName()] = grid_menu;
   station->menus[device_menu->objectName()] = device_menu;
   parts.registry.hooks.show_popup_menu = [station, &tables = parts.tables](
@@ -172,6 +204,19 @@ GridPopupWiring RegisterGridPopupMenus(station::StationParts& parts, mainwindow:
     menu->popup(QCursor::pos());
   };
   return {commands, grid_menu, device_menu};
+}
+
+bool RegisterPackageMenuTarget(station::StationParts& parts, PackageMenuTarget target) {
+  auto* station = parts.registry.findChild<GridPopupStation*>(QStringLiteral("GridPopupStation"),
+                                                              Qt::FindDirectChildrenOnly);
+  if (station == nullptr) return false;
+  station->package = std::move(target);
+  for (const char* name : {"menuPopMulti", "menuPopMultiSpeed", "menuPopMultiAudio"}) {
+    auto it = station->menus.find(QLatin1String(name));
+    if (it == station->menus.end() || it->second.isNull()) continue;
+    for (QAction* action : it->second->actions()) action->setEnabled(!action->isSeparator());
+  }
+  return true;
 }
 
 }  // namespace rundown::ui

@@ -6,6 +6,11 @@
 // automation for the GPI cue and roll requests. A rundown window shows a menu through the
 // registry's show_popup_menu hook after it has written the context.
 
+#include <functional>
+#include <optional>
+
+#include "console/playout/package_popup.h"
+
 class QMenu;
 
 namespace station {
@@ -27,7 +32,19 @@ struct GridPopupWiring {
 };
 
 // Call after the grid, device, knob and rundown window areas. Without the grid or rundown window
-// area nothing is built (empty result).
+// area nothing is built (empty result). The package builder's list menus (menuPopMulti,
+// menuPopMultiSpeed, menuPopMultiAudio) are built too, their entries disabled until the package
+// builder registers its side.
 GridPopupWiring RegisterGridPopupMenus(station::StationParts& parts, mainwindow::MainWindow& w);
+
+// The package builder's side of its list menus: the item at [PackagePopupRow] of the list shown
+// (PackageSelectedProgram), nothing when there is none, and the list's redraw
+// (RefreshPackageListGrid of that list).
+struct PackageMenuTarget {
+  std::function<std::optional<playout::PackageItemFields>()> popup_item;
+  std::function<void()> refresh_list;
+};
+// The package menus' entries act from now on. False when the menus were not built.
+bool RegisterPackageMenuTarget(station::StationParts& parts, PackageMenuTarget target);
 
 }  // namespace rundown::ui

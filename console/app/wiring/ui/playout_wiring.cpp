@@ -103,6 +103,7 @@ class PlayoutStation : public QObject, public devices::KnobMediaList {
 
   MediaListWindow* window() const { return window_.data(); }
   MediaListSink& sink() { return sink_; }
+  MediaListJoins& joins() { return joins_; }
 
   // KnobMediaList.
   bool MediaListActive() const override { return window_ && window_->player().active(); }
@@ -219,6 +220,7 @@ PlayoutWiring RegisterWithStation(station::StationParts& parts, mainwindow::Main
   wiring.set_next_id_flow_effects = [station](serverlink::IdFlowEffects* next) {
     station->sink().next = next;
   };
+  wiring.joins = &station->joins();
   return wiring;
 }
 

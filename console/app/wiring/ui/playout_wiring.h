@@ -24,12 +24,15 @@ struct ServerLinkAreaWiring;
 namespace playout {
 
 class MediaListWindow;
+struct MediaListJoins;
 
 struct PlayoutWiring {
   // What the ID flows write for the media list (put it behind the catalogue's effects); the
   // rest goes on to the effects given to set_next_id_flow_effects (the event dialog's share).
   serverlink::IdFlowEffects* id_flow_effects = nullptr;
   std::function<void(serverlink::IdFlowEffects* next)> set_next_id_flow_effects;
+  // What the player reaches of other areas, for joins made later (menuPopML).
+  MediaListJoins* joins = nullptr;
 };
 
 // Call after the catalogue is registered. The time-code entry text is the program tables' one,

@@ -149,12 +149,8 @@ class RundownWindowsArea::Host final : public RundownWindowHost {
   void ShowKnobIdleBanner() override {
     if (devices::KnobArea* knob = devices::FindKnobArea(area_.parts_)) knob->ShowKnobIdleBanner();
   }
-  void UpdateFileMenu(int kind) override {
-    area_.parts_.main_window.UpdateFileMenu(kind);
-    if (grid::GridArea* grid_area = grid::FindGridArea(area_.parts_)) {
-      grid_area->UpdateFileMenu(kind);
-    }
-  }
+  // The main window's one File-menu routine (the grid area's rule in the composed console).
+  void UpdateFileMenu(int kind) override { area_.parts_.main_window.UpdateFileMenu(kind); }
   void SetFocusControlMenuVisible(bool visible) override {
     area_.parts_.main_window.SetFocusControlMenuVisible(visible);
   }

@@ -1,0 +1,80 @@
+// The File menu's entries for other windows' data through the composed console: which entries
+// the active window shows, the newsroom entry of the playlist's system inside "Open News Link",
+// and the shot box's entries, disabled until its area hands in its list files.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
+#include "console/app/wiring/ui/grid_area.h"
+#include "console/foundation/settings_store.h"
+#include "platform/clock.h"
+
+namespace station {
+namespace {
+
+class NoLists : public ShotBoxListFiles {
+ public:
+  void ClearList() override {}
+  ListFileResult ReplaceList(const QString&) override { return {}; }
+  ListFileResult WriteList(const QString&) override { return {}; }
+  void RefreshList() override {}
+};
+
+class FileMenuConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock_.SetWallClock(std::chrono::system_clock::now());
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
+    ASSERT_TRUE(console_->Start());
+  }
+  QAction* Entry(const QString& name, int index = -1) {
+    QAction* action = console_->main_window().Action(name, index);
+    EXPECT_NE(action, nullptr) << name.toStdString();
+    return action;
+  }
+
+  QTemporaryDir dir_;
+  platform::ManualClock clock_;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(FileMenuConsoleTest, EntriesFollowTheActiveWindowAndTheirSidesRegistration) {
+  mainwindow::MainWindow& w = console_->main_window();
+  // Newsroom entries sit in the submenu; the user-field lists are always there.
+  QMenu* news = w.Menu(QStringLiteral("menuFileNewsLink"));
+  ASSERT_NE(news, nullptr);
+  EXPECT_TRUE(news->actions().contains(Entry("menuFileNewsLinkExcelFile")));
+  for (int n = 1; n <= 4; ++n) EXPECT_TRUE(Entry("menuFileUDFItem", n)->isEnabled());
+  EXPECT_TRUE(Entry("menuFileUDF")->isVisible());
+
+  // A rundown window of an Excel CSV playlist is active: its entry alone shows.
+  console_->station().settings().PlaylistSettings[3].NewsSystem = 10;
+  w.UpdateFileMenu(3);
+  EXPECT_TRUE(Entry("menuFileOpen")->isVisible());
+  EXPECT_TRUE(Entry("menuFileNewsLinkExcelFile")->isVisible());
+  EXPECT_TRUE(Entry("menuFileNewsLinkExcelFile")->isEnabled());
+  EXPECT_FALSE(Entry("menuFileNewsLinkTextFile")->isVisible());
+  EXPECT_FALSE(Entry("menuFileShotboxOpen")->isVisible());
+
+  // The shot box is the active window: its entries show, disabled until it registers.
+  rundown::grid::GridArea* grid = rundown::grid::FindGridArea(console_->station().parts());
+  ASSERT_NE(grid, nullptr);
+  grid->UpdateFileMenu(0, /*shot_box_active=*/true, /*replay_active=*/false);
+  EXPECT_FALSE(Entry("menuFileOpen")->isVisible());
+  EXPECT_TRUE(Entry("menuFileShotboxOpen")->isVisible());
+  EXPECT_FALSE(Entry("menuFileShotboxOpen")->isEnabled());
+  EXPECT_FALSE(Entry("menuFileEVSOpen")->isVisible());
+  NoLists lists;
+  console_->file_entries().RegisterShotBoxLists(&lists);
+  for (const char* name : {"menuFileShotboxOpen", "menuFileShotboxNew", "menuFileShotboxSave"}) {
+    EXPECT_TRUE(Entry(QLatin1String(name))->isEnabled()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace station
