@@ -165,6 +165,7 @@ void ShotBox::Deactivate() {
 }
 
 void ShotBox::Unload() {
+  if (!*alive_) return;
   s_.tables.ShotBoxOpen = 0;
   s_.bindings.ShotBoxWindowOpen = false;
   s_.shot_box.Active = 0;
