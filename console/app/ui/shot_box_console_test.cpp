@@ -144,6 +144,20 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   entry.ExtendedId = QStringLiteral("CL002003");
   EXPECT_TRUE(QTest::qWaitFor([&] { return entry.MediaState != 0; }, 10000));
 
+  // The File menu's list commands work on the list shown on the selected panel.
+  tables->playlists.list(1)[0] = entry;
+  tables->playlists.list(1)[0].Id = QStringLiteral("CL002003");
+  const QString path = dir_.filePath(QStringLiteral("NEWS.PLF"));
+  ASSERT_TRUE(shotbox::SaveShownShotBoxList(parts(), path).ok());
+  shotbox::NewShownShotBoxList(parts());
+  EXPECT_FALSE(tables->playlists.list(1)[0].in_use());
+  const shotbox::ShotBoxListFileResult opened = shotbox::OpenShownShotBoxList(parts(), path);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(opened.records, 1);
+  EXPECT_EQ(box.look().rows[0].id.trimmed(), QStringLiteral("CL002003"));
+  EXPECT_FALSE(shotbox::OpenShownShotBoxList(parts(), dir_.filePath("NONE.PLF")).ok());
+  EXPECT_TRUE(tables->playlists.list(1)[0].in_use());
+
   // What the operator sees.
   const QImage shot = window->grab().toImage();
   ASSERT_TRUE(shot.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/shot_box_window.png")));

@@ -1,5 +1,6 @@
 #include "console/app/wiring/ui/shot_box_station.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -21,6 +22,7 @@
 #include "console/serverlink/server_link.h"
 #include "console/shotbox/ui/shot_box_window.h"
 #include "console/windows/server_windows_area.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 namespace shotbox {
@@ -228,6 +230,60 @@ ui::ShotBoxWindow* FindShotBoxWindow(station::StationParts& parts) {
 ShotBoxTables* FindShotBoxTables(station::StationParts& parts) {
   ShotBoxStation* station = Find(parts);
   return station != nullptr ? &station->tables() : nullptr;
+}
+
+namespace {
+
+struct ShownList {
+  ShotBoxStation* station = nullptr;
+  int panel = 1;
+  int list = 1;
+};
+
+ShownList Shown(station::StationParts& parts) {
+  ShownList shown;
+  shown.station = Find(parts);
+  const int panel = parts.bindings.ShotBoxProgramSelect;
+  shown.panel = panel >= 1 && panel <= kPanelCount ? panel : 1;
+  if (shown.station != nullptr) {
+    shown.list = shown.station->tables().PanelList[static_cast<size_t>(shown.panel)];
+  }
+  return shown;
+}
+
+void Redraw(const ShownList& shown) {
+  if (shown.station == nullptr) return;
+  if (ui::ShotBoxWindow* w = shown.station->window()) w->box().RefreshShotBoxPlaylist();
+}
+
+}  // namespace
+
+ShotBoxListFileResult OpenShownShotBoxList(station::StationParts& parts, const QString& path) {
+  const ShownList shown = Shown(parts);
+  if (shown.station == nullptr) return {QStringLiteral("There is no shot box."), 0};
+  ShotBoxListFileResult result =
+      OpenShotBoxList(shown.station->tables().playlists, shown.list, shown.panel, path);
+  Redraw(shown);
+  return result;
+}
+
+void NewShownShotBoxList(station::StationParts& parts) {
+  const ShownList shown = Shown(parts);
+  if (shown.station == nullptr) return;
+  NewShotBoxList(shown.station->tables().playlists, shown.list, shown.panel);
+  Redraw(shown);
+}
+
+ShotBoxListFileResult SaveShownShotBoxList(station::StationParts& parts, const QString& path) {
+  const ShownList shown = Shown(parts);
+  if (shown.station == nullptr) return {QStringLiteral("There is no shot box."), 0};
+  const QDate today =
+      QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         parts.clock.WallClock().time_since_epoch())
+                                         .count())
+          .date();
+  return SaveShotBoxList(shown.station->tables().playlists, shown.list, path,
+                         parts.link.UnicodeMode(), today);
 }
 
 }  // namespace shotbox

@@ -5,6 +5,10 @@
 // refresh, the upkeep timer's playlist redraw, ID validation of lists 1..5, the bank marks'
 // listener and its view sink.
 
+#include <QString>
+
+#include "console/shotbox/shot_box_lists.h"
+
 namespace mainwindow {
 class MainWindow;
 }
@@ -43,5 +47,13 @@ void RegisterWithStation(station::StationParts& parts, mainwindow::MainWindow& m
 // The composed console's shot box window (nullptr while it is closed) and its tables.
 ui::ShotBoxWindow* FindShotBoxWindow(station::StationParts& parts);
 ShotBoxTables* FindShotBoxTables(station::StationParts& parts);
+
+// The File menu's "Open Shotbox List", "New Shotbox List" and "Save Shotbox List" on the list
+// shown on the selected panel; the playlist panel is redrawn. Open replaces the list only after
+// a good read; Save writes the Unicode form while the link is in Unicode mode. The result's
+// error is the sentence the File command shows.
+ShotBoxListFileResult OpenShownShotBoxList(station::StationParts& parts, const QString& path);
+void NewShownShotBoxList(station::StationParts& parts);
+ShotBoxListFileResult SaveShownShotBoxList(station::StationParts& parts, const QString& path);
 
 }  // namespace shotbox
