@@ -134,6 +134,10 @@ ShotBoxWindow::ShotBoxWindow(ShotBoxServices& services, const station::PictureLi
       services.clock, [this] { return box_->NextDueMs(); }, [this] { box_->Tick(); }, this);
   driver_->Rearm();
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  // The pointer over the background or any control but a picon points at no picon.
+  setMouseTracking(true);
+  installEventFilter(this);
+  for (QLabel* frame : lblPicon) frame->setMouseTracking(true);
   resize(Twips(kGridLeft + 10 * kCellStepX), Twips(kGridTop + 5 * kCellStepY + kBottomMargin));
   ShowLook();
 }
