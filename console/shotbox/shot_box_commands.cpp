@@ -414,10 +414,8 @@ void ShotBox::ClickCueList(int n) {
         const ShotBoxList& list = CurrentList();
         const ShotBoxEntry& entry = list[static_cast<size_t>(n <= 2 ? 0 : Selected())];
         const QString id8 = serverlink::PadClipId(entry.ServerId());
-        if (id8 == QString(8, QChar(0)) || entry.ServerId().isEmpty()) {
-          marks();
-          return;
-        }
+        // An entry without a server ID has nothing to cue; its marks stay as they are.
+        if (id8 == QString(8, QChar(0)) || entry.ServerId().isEmpty()) return;
         if (n == 1 || n == 3) ArmDelayedPlay(ch);
         const QByteArray wire = platform::ToAnsi(id8);
         s_.loads.pending_load_id[static_cast<size_t>(ch)] = id8;

@@ -486,6 +486,12 @@ TEST_F(ShotBoxTest, CueButtonsLoadAndMarkPlayedAlsoAfterNo) {
   Clear();
   Advance(500);
   EXPECT_EQ(Got(1).mid(0, 3), (QStringList{"20 01", "20 60", "20 01"}));
+  // An empty entry cues nothing and keeps the played marks.
+  Clear();
+  shot_box_.playlists.SelectedEntry[1][1] = 20;
+  box.ClickCueList(4);
+  EXPECT_TRUE(Got(1).isEmpty());
+  EXPECT_EQ(list[4].Played, -1);
   on_air_[1] = true;
   box.ClickCueList(2);
   prompt_.Answer(Answer::kNo);
