@@ -646,3 +646,31 @@ TEST_F(ShotBoxTest, WarningTickGivesTheLookCountDownAndBlink) {
 
 }  // namespace
 }  // namespace shotbox
+
+namespace shotbox {
+namespace {
+
+TEST_F(ShotBoxTest, ProgressBarFollowsTheRunningTimeCode) {
+  Script("clip CL000001 900 10:00:00:00\nload 1 CL000001\ntime 1 10:00:00:00");
+  ShotBox& box = Open();
+  box.PressPlay(1, 0);
+  Clear();
+  // Half the clip plays: the link's time polls bring the position, the bar follows.
+  sim_.StepRunningTimecodes(450);
+  ASSERT_TRUE(RunUntil([&] {
+    return link_.Link(1).CurrentTimecode == QStringLiteral("10:00:15;00") ||
+           link_.Link(1).CurrentTimecode == QStringLiteral("10:00:15:00");
+  })) << link_.Link(1).CurrentTimecode.toStdString();
+  // The clip's span as the panel reads it (the simulator's clip runs at its own rate).
+  link_.LoadedClipInfo(1).StartTc = QStringLiteral("10:00:00;00");
+  link_.LoadedClipInfo(1).EndTc = QStringLiteral("10:00:30;00");
+  Advance(400);
+  EXPECT_EQ(box.look().progress_lit, 45);
+  // A recording without a planned length shows the whole bar.
+  link_.Status()[1].Recording = -1;
+  Advance(400);
+  EXPECT_EQ(box.look().progress_lit, 90);
+}
+
+}  // namespace
+}  // namespace shotbox
