@@ -496,9 +496,16 @@ void ShotBoxWindow::ShowLook() {
   for (QWidget* w : std::initializer_list<QWidget*>{picMeter, picPROG, txtCue, lblBank}) {
     if (w->isVisible() != l.enabled_look && isVisible()) w->setVisible(l.enabled_look);
   }
-  for (foundation::ClickLabel* b : transport_) {
-    if (b != nullptr && b->isVisible() != l.enabled_look && isVisible())
+  std::vector<QLabel*> channel_controls(transport_.begin(), transport_.end());
+  channel_controls.insert(channel_controls.end(), cue_buttons_.begin(), cue_buttons_.end());
+  for (int n = 1; n <= 4; ++n) {
+    channel_controls.push_back(imgUp[static_cast<size_t>(n)]);
+    channel_controls.push_back(imgDown[static_cast<size_t>(n)]);
+  }
+  for (QLabel* b : channel_controls) {
+    if (b != nullptr && b->isVisible() != l.enabled_look && isVisible()) {
       b->setVisible(l.enabled_look);
+    }
   }
   if (lblWARNING->isVisible() != l.warning_visible && isVisible())
     lblWARNING->setVisible(l.warning_visible);
@@ -713,6 +720,9 @@ void ShotBoxWindow::resizeEvent(QResizeEvent* event) {
 
 void ShotBoxWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // What the look hides while the window was not shown goes now.
+  QMetaObject::invokeMethod(
+      this, [this] { ShowLook(); }, Qt::QueuedConnection);
   auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (frame == nullptr || shown_once_) return;
   shown_once_ = true;
