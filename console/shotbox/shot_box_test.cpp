@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "console/serverlink/speed_bytes.h"
 #include "console/shotbox/shot_box_test_support.h"
 
@@ -670,6 +673,48 @@ TEST_F(ShotBoxTest, ProgressBarFollowsTheRunningTimeCode) {
   link_.Status()[1].Recording = -1;
   Advance(400);
   EXPECT_EQ(box.look().progress_lit, 90);
+}
+
+}  // namespace
+}  // namespace shotbox
+
+namespace shotbox {
+namespace {
+
+TEST_F(ShotBoxTest, HoveredPiconRunsItsFramesAndARecordingClipOnlyAAndB) {
+  catalogue_.Allocate(10);
+  catalogue_.set_long_id_mode(true);
+  for (const char* id : {"CLIPREC1", "CLIPPLAY"}) {
+    mediadb::ClipInfoRecord clip;
+    clip.RequestedId = clip.ReplyId = id;
+    clip.IdMatches = -1;
+    clip.LongId = QString::fromLatin1(id);
+    clip.Duration = QStringLiteral("00:00:10;00");
+    if (QByteArray(id) == "CLIPREC1") clip.IdFlags = 0x0C00;
+    catalogue_.AddOrRefreshCatalogueRecord(clip);
+    for (const char frame : {'A', 'B', 'C', 'D'}) {
+      QFile f(QDir(dir_.path()).filePath(QStringLiteral("%1-%2.bmp").arg(id).arg(frame)));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("BM") + frame);
+    }
+  }
+  ShotBox& box = Open();
+  box.RebuildShotBox();
+  auto frames = [&](int cell) {
+    box.Hover(cell);
+    QString seen;
+    for (int i = 0; i < 5; ++i) {
+      Advance(500);
+      seen += QChar(box.look().cells[static_cast<size_t>(cell)].picture.bytes.at(2));
+    }
+    return seen;
+  };
+  const int recording = box.look().cells[0].server_id == "CLIPREC1" ? 0 : 1;
+  EXPECT_TRUE(box.look().cells[static_cast<size_t>(recording)].recording);
+  EXPECT_EQ(frames(1 - recording), "ABCDA");
+  EXPECT_EQ(frames(recording), "BABAB");  // the one counter runs on from the other cell
+  EXPECT_EQ(box.look().cells[static_cast<size_t>(recording)].placeholder,
+            picture::kRecordingPicture);
 }
 
 }  // namespace
