@@ -116,6 +116,21 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   EXPECT_EQ(parts().bindings.ShotBoxProgramChannel[1], 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\xC0\x50", 2)); }, 3000));
 
+  // The channel's roll key, pressed while the tree has the focus, rolls the channel once.
+  parts().settings.ServerChannelSettings[1].RollKey = 6;  // F5
+  sim_.ClearReceived();
+  window->treeView->setFocus();
+  QTest::keyClick(window->treeView, Qt::Key_F5);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\x20\x60", 2)); }, 3000));
+  QTest::qWait(200);
+  int rolls = 0;
+  for (const auto& d : sim_.received()) {
+    if (d.data.size() > 5 && d.data[2] == 1 && d.data.mid(5) == QByteArray("\x20\x60", 2)) {
+      ++rolls;
+    }
+  }
+  EXPECT_EQ(rolls, 1);
+
   // The catalogue's clips reach the grid once the start-up load is over; a press loads.
   shotbox::ShotBox& box = window->box();
   int cell = -1;

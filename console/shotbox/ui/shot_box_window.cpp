@@ -656,6 +656,12 @@ bool ShotBoxWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     box_->Hover(hovered);
   } else if (event->type() == QEvent::KeyPress) {
+    // A key the focused control leaves travels on to its parents: it is handled once, where it
+    // first arrives.
+    QWidget* focused = QApplication::focusWidget();
+    if (watched != focused && !(focused == nullptr && watched == this)) {
+      return QWidget::eventFilter(watched, event);
+    }
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == cmbGoogle || watched == cmbGoogle->lineEdit()) {
       // The search box keeps its keys; the history follows each stroke.
