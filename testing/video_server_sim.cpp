@@ -458,6 +458,15 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
     case 0xA402:
       ch.loaded_id.clear();
       return ack;
+    // Stacking: a stack request sets the channel's stack flag (status byte 9, bit 0); A0 06
+    // ends the stack.
+    case 0xA804:
+    case 0xA005:
+      ch.status[9] |= 0x01;
+      return ack;
+    case 0xA006:
+      ch.status[9] &= static_cast<std::uint8_t>(~0x01);
+      return ack;
     default:
       break;
   }
@@ -669,6 +678,24 @@ QByteArray VideoServerSim::ChangeAnswers(std::uint16_t code, const QByteArray& d
       return {};
   }
   return Code(0x10, 0x01);
+}
+
+// The running time code: play and record move the channel's time on by whole frames.
+void VideoServerSim::StepRunningTimecodes(int frames, int frames_per_second) {
+  if (frames <= 0 || frames_per_second <= 0) return;
+  for (auto& [number, ch] : channels_) {
+    (void)number;
+    if ((ch.status[1] & 0x03) == 0) continue;
+    long long total = ((static_cast<long long>(ch.timecode[0]) * 60 + ch.timecode[1]) * 60 +
+                       ch.timecode[2]) * frames_per_second + ch.timecode[3] + frames;
+    total %= 24LL * 3600 * frames_per_second;
+    ch.timecode[3] = static_cast<int>(total % frames_per_second);
+    total /= frames_per_second;
+    ch.timecode[2] = static_cast<int>(total % 60);
+    total /= 60;
+    ch.timecode[1] = static_cast<int>(total % 60);
+    ch.timecode[0] = static_cast<int>(total / 60);
+  }
 }
 
 }  // namespace testing_peers

@@ -159,6 +159,9 @@ class VideoServerSim : public QObject {
   const Clip* FindClip(const QByteArray& id) const;
   // How many C4 B3 polls the jobs have had.
   int job_polls() const { return job_polls_; }
+  // Moves the time code of every channel that plays or records on by `frames` (the test steps
+  // the time; the simulator keeps none of its own).
+  void StepRunningTimecodes(int frames, int frames_per_second = 30);
 
   // Every datagram received, in order.
   const std::vector<Datagram>& received() const { return received_; }

@@ -102,6 +102,25 @@ TEST_F(VideoServerSimTest, TransportCommandsChangeTheChannel) {
   EXPECT_TRUE(sim_.channel(1).loaded_id.isEmpty());
 }
 
+TEST_F(VideoServerSimTest, StackingSetsTheStackFlagAndPlayRunsTheTimeCode) {
+  Ask(Command(0, 1, '1', 0, QByteArray("\xA8\x04", 2)));
+  EXPECT_EQ(sim_.channel(1).status[9] & 0x01, 0x01);
+  Ask(Command(0, 1, '2', 0, QByteArray("\xA0\x06", 2)));
+  EXPECT_EQ(sim_.channel(1).status[9] & 0x01, 0x00);
+  Ask(Command(0, 1, '3', 0, QByteArray("\xA0\x05", 2)));
+  EXPECT_EQ(sim_.channel(1).status[9] & 0x01, 0x01);
+
+  // Stopped, the time stands; playing, it runs by the frames the test steps, over the minute.
+  sim_.channel(1).timecode = {0, 0, 59, 29};
+  sim_.StepRunningTimecodes(1);
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{0, 0, 59, 29}));
+  Ask(Command(0, 1, '4', 0, QByteArray("\x20\x01", 2)));
+  sim_.StepRunningTimecodes(2);
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{0, 1, 0, 1}));
+  sim_.StepRunningTimecodes(25, 25);
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{0, 1, 1, 1}));
+}
+
 TEST_F(VideoServerSimTest, DropsDuplicatesDelaysAndSendsStrays) {
   const QByteArray poll = Command(0, 1, '1', 0, QByteArray("\x61\x20\x0B", 3));
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("drop 1\n")));

@@ -16,6 +16,7 @@
 #include "console/app/wiring/ui/media_list_menu_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
+#include "console/app/wiring/ui/shot_box_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/app/wiring/ui/server_windows_station.h"
@@ -217,6 +218,9 @@ void Console::InstallAreas() {
     catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
     media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);
   }
+  // The shot box after the catalogue, knob and grid areas it reaches.
+  shotbox::RegisterWithStation(parts, w, link_area, catalogue, id_flows, foundation_.id_validation,
+                               server_windows);
   if (server_windows != nullptr) {
     // The list files go through the console's file dialog, which adds no extension to them.
     windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,
