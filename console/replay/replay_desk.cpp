@@ -296,13 +296,13 @@ void ReplayDesk::Deactivate() {
   if (seams_.show_knob_idle_banner) seams_.show_knob_idle_banner();
 }
 
-void ReplayDesk::Unload() {
+void ReplayDesk::Unload(bool menus) {
   // Edits the bank-save timer had still to file are filed now.
   if (timer(kTimeBankSave).Enabled()) TickBankSave();
   for (foundation::ClockTimer& t : timers_) t.Stop();
   module_.CloseWindow();
   context().tables.ReplayModuleOpen = 0;
-  if (seams_.update_file_menu) seams_.update_file_menu();
+  if (menus && seams_.update_file_menu) seams_.update_file_menu();
   Changed();
 }
 

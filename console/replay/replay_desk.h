@@ -164,7 +164,8 @@ class ReplayDesk {
   void StartTick();
   void Activate();
   void Deactivate();
-  void Unload();
+  // `menus`: the File menu follows (not while the program itself is closing down).
+  void Unload(bool menus = true);
   // The window's KeyDown: true when it took the key (a rating letter).
   bool KeyDown(int key);
   // cmdConnect.
