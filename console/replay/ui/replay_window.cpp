@@ -787,11 +787,29 @@ bool ReplayWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ReplayWindow::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) SetActive(true);
-  if (e->type() == QEvent::WindowDeactivate) SetActive(false);
-  if (e->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(e);
-    desk_.KeyDown(key->key());
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (e->type() == QEvent::Show && sub != nullptr && !watching_frame_ &&
+      sub->mdiArea() != nullptr) {
+    watching_frame_ = true;
+    // The window that loses the focus deactivates before the one that gains it activates.
+    QMdiArea* area = sub->mdiArea();
+    connect(area, &QMdiArea::subWindowActivated, this, [this, sub, area](QMdiSubWindow* active) {
+      if (active != sub) {
+        SetActive(false);
+        return;
+      }
+      QMetaObject::invokeMethod(
+          this, [this, sub, area] { SetActive(area->activeSubWindow() == sub); },
+          Qt::QueuedConnection);
+    });
+    QMetaObject::invokeMethod(
+        this, [this, sub, area] { SetActive(area->activeSubWindow() == sub); },
+        Qt::QueuedConnection);
+  }
+  if (sub == nullptr && e->type() == QEvent::WindowActivate) SetActive(true);
+  if (sub == nullptr && e->type() == QEvent::WindowDeactivate) SetActive(false);
+  if (e->type() == QEvent::KeyPress && QApplication::focusWidget() == this) {
+    desk_.KeyDown(static_cast<QKeyEvent*>(e)->key());
   }
   return QWidget::event(e);
 }

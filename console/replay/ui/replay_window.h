@@ -123,6 +123,7 @@ class ReplayWindow : public QWidget, public ReplayWindowView, public ReplayDeskV
   bool active_ = false;
   bool unloaded_ = false;
   bool editing_clip_ = false;
+  bool watching_frame_ = false;
   QPointer<QWidget> drag_source_;
 };
 
