@@ -280,9 +280,10 @@ void ReplayWindow::BuildDeck(int x, int y) {
   auto* knob = Label(QStringLiteral("Knob"), QString(), x + 6600, top, 1800, 1800);
   knob->setScaledContents(true);
   knob->setMouseTracking(false);
-  auto* tbar = Label(QStringLiteral("imgTBar"), QString(), x + 9000, y, 900, 4000);
+  auto* tbar = Label(QStringLiteral("imgTBar"), QString(), x + 9000, y + 500, 900, 3900);
   tbar->setScaledContents(true);
-  Label(QStringLiteral("imgXFade"), QStringLiteral("T-BAR"), x + 8500, y, 480, 255);
+  Label(QStringLiteral("imgXFade"), QStringLiteral("T-BAR"), x + 9000, y + 4420, 900, 255)
+      ->setAlignment(Qt::AlignCenter);
   Button(QStringLiteral("imgRamp1"), QStringLiteral("UP"), x + 6600, top + 1900, 560, 420);
   Button(QStringLiteral("imgRamp2"), QStringLiteral("DN"), x + 7250, top + 1900, 560, 420);
   Label(QStringLiteral("lblRamp"), QStringLiteral("Ramp Speed:"), x + 6600, top + 2400, 1400, 255);
@@ -398,7 +399,7 @@ void ReplayWindow::Build(const ReplayWindowLists& lists) {
   for (const QString& agency : lists.agencies) {
     if (!agency.trimmed().isEmpty()) grids_->agency()->addItem(agency);
   }
-  Label(QStringLiteral("lblClip"), QString(), 120, 11850, 1200, 255);
+  Label(QStringLiteral("lblClip"), QString(), 17050, 8860, 900, 255);
   txtGridBank_ = new QLineEdit(grids_->bank_grid()->viewport());
   txtGridBank_->setObjectName(QStringLiteral("txtGridBank"));
   txtGridBank_->hide();
@@ -414,7 +415,7 @@ void ReplayWindow::Build(const ReplayWindowLists& lists) {
   txtGridItem_->setFont(editor_font);
   for (int n = 1; n <= 4; ++n) {
     Label(Name("lblLANGFIELD", n), lists.field_titles[static_cast<std::size_t>(n)],
-          1400 + (n - 1) * 2300, 11850, 2200, 255);
+          10720 + (n - 1) * 2300, 11200, 2200, 255);
   }
 }
 
