@@ -818,10 +818,29 @@ void ReplayDesk::GoLive() {
   Changed();
 }
 
-void ReplayDesk::Chase() {
+// The play channel of angle n cued back from the end of its clip, then played by timeChase (or
+// chased by the server with Cue_Back_TOD); a clip not longer than the cue back is left alone.
+void ReplayDesk::CueBack(int angle, int play) {
   ReplayContext& c = context();
   const bool pal = c.IsPal();
-  const QString cue_back = c.settings.CueBackTime;
+  const QString& cue_back = c.settings.CueBackTime;
+  const serverlink::ClipInfoRecord& info = c.link.LoadedClipInfo(play);
+  if (foundation::TimecodeToFrameCount(pal, cue_back) >=
+      foundation::TimecodeToFrameCount(pal, info.Duration)) {
+    return;
+  }
+  if (c.settings.CueBackTod) {
+    Send(play, Bytes({0xC0, 0xA4}), 1);
+    return;
+  }
+  Send(play,
+       CueTo(foundation::AddSubtractTimecode(pal, info.EndTc, cue_back, QStringLiteral("-"))));
+  chase_channel_[Slot(angle)] = static_cast<std::int16_t>(play);
+  Start(kTimeChase);
+}
+
+void ReplayDesk::Chase() {
+  ReplayContext& c = context();
   for (int n = 1; n <= kAngleCount; ++n) {
     const int play = c.PlayChannel(n);
     const int ingest = c.IngestChannel(n);
@@ -830,19 +849,7 @@ void ReplayDesk::Chase() {
       module_.selection().SendReplayTransport(Bytes({0x20, 0x0F}), 0, false, false, false);
       continue;
     }
-    const serverlink::ClipInfoRecord& info = c.link.LoadedClipInfo(play);
-    if (foundation::TimecodeToFrameCount(pal, cue_back) >=
-        foundation::TimecodeToFrameCount(pal, info.Duration)) {
-      continue;
-    }
-    if (c.settings.CueBackTod) {
-      Send(play, Bytes({0xC0, 0xA4}), 1);
-      continue;
-    }
-    Send(play,
-         CueTo(foundation::AddSubtractTimecode(pal, info.EndTc, cue_back, QStringLiteral("-"))));
-    chase_channel_[Slot(n)] = static_cast<std::int16_t>(play);
-    Start(kTimeChase);
+    CueBack(n, play);
   }
   Press(QStringLiteral("imgChase"), kImgLstEvs, 7);
   Changed();
@@ -1097,24 +1104,10 @@ void ReplayDesk::EndKey() {
 void ReplayDesk::EndDoubleClick() {
   if (!Privilege()) return;
   ReplayContext& c = context();
-  const bool pal = c.IsPal();
-  const QString cue_back = c.settings.CueBackTime;
   for (int n = 1; n <= kAngleCount; ++n) {
     const int play = c.PlayChannel(n);
     if (!Usable(play)) continue;
-    const serverlink::ClipInfoRecord& info = c.link.LoadedClipInfo(play);
-    if (foundation::TimecodeToFrameCount(pal, cue_back) >=
-        foundation::TimecodeToFrameCount(pal, info.Duration)) {
-      continue;
-    }
-    if (c.settings.CueBackTod) {
-      Send(play, Bytes({0xC0, 0xA4}), 1);
-      continue;
-    }
-    Send(play,
-         CueTo(foundation::AddSubtractTimecode(pal, info.EndTc, cue_back, QStringLiteral("-"))));
-    chase_channel_[Slot(n)] = static_cast<std::int16_t>(play);
-    Start(kTimeChase);
+    CueBack(n, play);
   }
   Picture(QStringLiteral("btEnd"), kImageBut, 12);
   Start(kTimeContBut);

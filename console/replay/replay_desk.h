@@ -288,6 +288,7 @@ class ReplayDesk {
   void LoadOrCue(int angle_of_clip, const struct ReplayClipAngle& clip_angle, int play,
                  int owner_angle);
   void BankCueStart(int play);
+  void CueBack(int angle, int play);
 
   void TickTally();
   void TickWarning();
