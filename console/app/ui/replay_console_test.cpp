@@ -552,5 +552,59 @@ TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
   EXPECT_FALSE(open_banks->isVisible());
 }
 
+// A mark on an angle that shows its recording: the simulator's recording time code runs on, the
+// mark in takes it, and Play on the live play channel cues it back by the jump-back time before
+// each command.
+TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("status 5 00 00 00 00 40 00 00 00 00 00 00\n"
+                                    "status 6 00 00 00 00 40 00 00 00 00 00 00\n"
+                                    "status 1 00 02 00 00 00 00 00 00 00 00 00\n"
+                                    "status 2 00 02 00 00 00 00 00 00 00 00 00\n"
+                                    "time 1 10:00:20:00\ntime 2 10:00:20:00\n")));
+  Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
+        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
+            ReplaySection());
+  auto console = Make(dir_.path(), station::PortPlan::FreePorts());
+  ASSERT_TRUE(console->Start());
+  console->main_window().show();
+  LogInOperator(*console);
+  serverlink::ServerLink& link = console->station().link();
+  console->main_window().ClickToolbar(18);
+  QApplication::processEvents();
+  auto* window = qobject_cast<replay::ui::ReplayWindow*>(
+      console->station().parts().registry.Instance(form::kReplay, 1));
+  ASSERT_NE(window, nullptr);
+  // Angle 2 alone: its play channel 6 becomes the current one.
+  QTest::mouseClick(window->Control(QStringLiteral("imgPlayZyrk2")), Qt::LeftButton);
+  QTest::mouseClick(window->Control(QStringLiteral("imgPlayZyrk1")), Qt::LeftButton);
+  EXPECT_EQ(Module(*console).state().CurrentPlayChannel, 6);
+
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("step 50\n")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return link.Status()[6].EE != 0 && link.Status()[2].Recording != 0 &&
+               link.Link(2).CurrentTimecode == QStringLiteral("10:00:22;00");
+      },
+      10000));
+  QTest::mouseClick(window->Control(QStringLiteral("imgMarkIn")), Qt::LeftButton);
+  auto text = [&](const char* name) {
+    return qobject_cast<QLabel*>(window->Control(QString::fromLatin1(name)))->text();
+  };
+  EXPECT_EQ(text("lblRecMarkIn2"), QStringLiteral("10:00:22;00"));
+  EXPECT_EQ(text("lblPlayMarkIn"), QStringLiteral("10:00:22;00"));
+
+  sim_.ClearReceived();
+  QTest::mouseClick(window->Control(QStringLiteral("btPlay")), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(6).size() >= 6; }, 5000));
+  const QByteArray cue("\x24\x31\x00\x17\x00\x10", 6);  // 10:00:17:00, five seconds back
+  const QByteArray play("\x20\x01", 2);
+  const QByteArray cue_play("\x20\x60", 2);
+  const std::vector<QByteArray> expected{cue, play, cue, cue_play, cue, play};
+  EXPECT_TRUE(Commands(5).empty());
+  const std::vector<QByteArray> got = Commands(6);
+  EXPECT_EQ(std::vector<QByteArray>(got.begin(), got.begin() + 6), expected);
+}
+
 }  // namespace
 }  // namespace station
