@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <cmath>
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/station/ui/picture_lists.h"
@@ -975,6 +976,33 @@ void ReplayWindow::ShowPlayLabels() {
   ShowText(QStringLiteral("lblSom"), s.Som);
   ShowText(QStringLiteral("lblEom"), s.Eom);
   ShowText(QStringLiteral("lblID"), s.ShownId);
+}
+
+void ReplayWindow::PaintMeter(const QString& control,
+                              const std::vector<serverlink::MeterDrawOp>& ops) {
+  auto* label = qobject_cast<QLabel*>(controls_.value(control));
+  if (label == nullptr || ops.empty()) return;
+  QImage& image = meter_images_[control];
+  if (image.size() != label->size()) {
+    image = QImage(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+  }
+  QPainter painter(&image);
+  for (const serverlink::MeterDrawOp& op : ops) {
+    painter.setPen(QColor(op.colour.red, op.colour.green, op.colour.blue));
+    const int y = static_cast<int>(std::lround(op.y / 15.0));
+    painter.drawLine(Twips(op.x), y, Twips(op.x + op.width) - 1, y);
+  }
+  painter.end();
+  label->setPixmap(QPixmap::fromImage(image));
+}
+
+void ReplayWindow::PaintPlayMeters(const std::vector<serverlink::MeterDrawOp>& ops) {
+  PaintMeter(QStringLiteral("picMeter"), ops);
+}
+
+void ReplayWindow::PaintRecordMeters(int angle, const std::vector<serverlink::MeterDrawOp>& ops) {
+  PaintMeter(Name("picRecMeter", angle), ops);
 }
 
 void ReplayWindow::ShowClipLabel(const QString& label) {

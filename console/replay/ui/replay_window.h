@@ -6,6 +6,7 @@
 // desk; it decides nothing itself.
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -74,6 +75,8 @@ class ReplayWindow : public QWidget, public ReplayWindowView, public ReplayDeskV
   void ShowRecordStatus(int angle, const ReplayRecordStatus& status) override;
   void ShowPlayLabels() override;
   void ShowClipLabel(const QString& label) override;
+  void PaintPlayMeters(const std::vector<serverlink::MeterDrawOp>& ops) override;
+  void PaintRecordMeters(int angle, const std::vector<serverlink::MeterDrawOp>& ops) override;
 
   // ReplayDeskView.
   void ShowPicture(const QString& control, const ReplayPicture& picture) override;
@@ -107,11 +110,14 @@ class ReplayWindow : public QWidget, public ReplayWindowView, public ReplayDeskV
   void PlaceEditor(bool clip_grid);
   void CloseEditor();
   void SyncClipBox();
+  // Draws the meter painter's lines into the picture's image, which keeps what it drew before.
+  void PaintMeter(const QString& control, const std::vector<serverlink::MeterDrawOp>& ops);
 
   ReplayDesk& desk_;
   station::PictureLists& pictures_;
   QHash<QString, QWidget*> controls_;
   QHash<QString, QString> captions_;
+  QHash<QString, QImage> meter_images_;
   ReplayBankGridsWidget* grids_ = nullptr;
   QLineEdit* txtCue_ = nullptr;
   QLineEdit* masktxtCue_ = nullptr;
