@@ -990,16 +990,17 @@ void ReplayDesk::Eject() {
   Changed();
 }
 
-void ReplayDesk::Rewind() {
+// A deck key that sends one command and shows its lit picture.
+void ReplayDesk::TransportKey(const QByteArray& command, const QString& control, int picture) {
   if (!Privilege()) return;
-  Transport(Bytes({0x20, 0x20}));
-  Picture(QStringLiteral("btRew"), kImageBut, 25);
+  Transport(command);
+  Picture(control, kImageBut, picture);
 }
 
+void ReplayDesk::Rewind() { TransportKey(Bytes({0x20, 0x20}), QStringLiteral("btRew"), 25); }
+
 void ReplayDesk::PlayReverse() {
-  if (!Privilege()) return;
-  Transport(Bytes({0x21, 0x22, 0x40}));
-  Picture(QStringLiteral("btPlRev"), kImageBut, 40);
+  TransportKey(Bytes({0x21, 0x22, 0x40}), QStringLiteral("btPlRev"), 40);
 }
 
 void ReplayDesk::Pause() {
@@ -1033,11 +1034,7 @@ void ReplayDesk::Play(bool shift, int button) {
   Picture(QStringLiteral("btPlay"), kImageBut, 33);
 }
 
-void ReplayDesk::FastForward() {
-  if (!Privilege()) return;
-  Transport(Bytes({0x20, 0x10}));
-  Picture(QStringLiteral("btFF"), kImageBut, 21);
-}
+void ReplayDesk::FastForward() { TransportKey(Bytes({0x20, 0x10}), QStringLiteral("btFF"), 21); }
 
 void ReplayDesk::Stop() {
   if (!Privilege()) return;

@@ -282,6 +282,7 @@ class ReplayDesk {
   void Send(int channel, const QByteArray& command, int tag = 0, bool at_head = false);
   void Transport(const QByteArray& command, bool at_head = false, bool skip_recording = false);
   QByteArray StillCommand() const;
+  void TransportKey(const QByteArray& command, const QString& control, int picture);
   void ShowPlayMarks();
   QString MarkSource(int angle, bool& from_ingest, QString& ingest_value, bool& have_ingest,
                      bool& from_channel);

@@ -130,6 +130,18 @@ class ReplayConsoleTest : public ::testing::Test {
         10000));
     return console;
   }
+  // The console against the simulator with the four angles, an operator logged in; nothing of
+  // the replay module opened yet.
+  std::unique_ptr<Console> StartWithAngles() {
+    Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
+          testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
+              ReplaySection());
+    auto console = Make(dir_.path(), station::PortPlan::FreePorts());
+    if (!console->Start()) return nullptr;
+    console->main_window().show();
+    LogInOperator(*console);
+    return console;
+  }
   // The commands channel `channel` received since the last look, without the link's polls.
   std::vector<QByteArray> Commands(int channel) {
     std::vector<QByteArray> out;
@@ -473,13 +485,8 @@ TEST_F(ReplayConsoleTest, BanksOfASecondConsoleProgram) {
 // box, and its close.
 TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("status 5 00 00 00 00 00 00 00 00 00 00 00\n")));
-  Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
-        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
-            ReplaySection());
-  auto console = Make(dir_.path(), station::PortPlan::FreePorts());
-  ASSERT_TRUE(console->Start());
-  console->main_window().show();
-  LogInOperator(*console);
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
   serverlink::ServerLink& link = console->station().link();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(5).Online != 0; }, 10000));
 
@@ -562,13 +569,8 @@ TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
                                     "status 1 00 02 00 00 00 00 00 00 00 00 00\n"
                                     "status 2 00 02 00 00 00 00 00 00 00 00 00\n"
                                     "time 1 10:00:20:00\ntime 2 10:00:20:00\n")));
-  Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
-        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
-            ReplaySection());
-  auto console = Make(dir_.path(), station::PortPlan::FreePorts());
-  ASSERT_TRUE(console->Start());
-  console->main_window().show();
-  LogInOperator(*console);
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
   serverlink::ServerLink& link = console->station().link();
   console->main_window().ClickToolbar(18);
   QApplication::processEvents();
