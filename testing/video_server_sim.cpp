@@ -184,6 +184,22 @@ bool VideoServerSim::RunScript(const QString& script, QString* error) {
       if (!number(1, &a) || w.size() < 3 || !ParseTimecode(w[2], &channels_[a].timecode)) {
         return fail(QStringLiteral("time needs a channel and a time code"));
       }
+    } else if (cmd == u"step") {
+      // The time code of every recording channel (status byte 1, bit 1) runs on by n frames at
+      // 25 frames a second.
+      if (!number(1, &a) || a < 0) return fail(QStringLiteral("step needs a frame count"));
+      for (auto& [number_of_channel, ch] : channels_) {
+        (void)number_of_channel;
+        if ((ch.status[1] & 0x02) == 0) continue;
+        std::int64_t frames =
+            ((static_cast<std::int64_t>(ch.timecode[0]) * 60 + ch.timecode[1]) * 60 +
+             ch.timecode[2]) *
+                25 +
+            ch.timecode[3] + a;
+        frames %= 24LL * 60 * 60 * 25;
+        ch.timecode = {static_cast<int>(frames / 90000), static_cast<int>(frames / 1500 % 60),
+                       static_cast<int>(frames / 25 % 60), static_cast<int>(frames % 25)};
+      }
     } else if (cmd == u"flags") {
       if (w.size() != 3) return fail(QStringLiteral("flags needs an id and a word"));
       bool ok = false;

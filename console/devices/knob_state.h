@@ -115,6 +115,16 @@ struct KnobState {
   bool FastSearchOn = false;
   bool SpeedPlayActive = false;
 
+  // The on-screen dials' and T-bars' motion, shared with the panel's T-bar and wheel: the dial's
+  // last angle (KnobAngle, 180 after a release), the jog sector 1..20 of its last move
+  // (JogSector), the jog steps counted since the last jog tick (JogSteps), the T-bar's last
+  // var-speed value 0..56 (TBarValue) and its picture step 1..34 (TBarStep).
+  std::int16_t KnobAngle = 0;
+  std::int16_t JogSector = 0;
+  std::int16_t JogSteps = 0;
+  std::int16_t TBarValue = 0;
+  std::int16_t TBarStep = 1;
+
   // The selected cue bank 0..20 of channels 0..32 (FastCueBank) and VTRs 0..32 (VtrFastCueBank).
   std::array<std::int16_t, kKnobBankSlots> FastCueBank{};
   std::array<std::int16_t, kKnobBankSlots> VtrFastCueBank{};

@@ -33,6 +33,10 @@ const std::map<int, QString>& Texts() {
       {205, QStringLiteral("Are you sure?  Press yes to TRIM ID ")},
       {206, QStringLiteral("Warning!")},
       {226, QStringLiteral("Load")},
+      {231, QStringLiteral("Please enter a valid ID!")},
+      {239, QStringLiteral("Bad time code.  Please check your Mark In and Out points.")},
+      {241, QStringLiteral("ID name cannot be the same as the parent.  Please enter a different "
+                           "name.")},
       {281, QStringLiteral("Protect")},
       {288, QStringLiteral("Front")},
       {289, QStringLiteral("Back")},

@@ -74,9 +74,6 @@ struct ReplayWindowState {
   std::int16_t ClipRow = 0;
   std::int16_t ClipColumn = 0;
   QString JumpBackTime;
-  // The accepted text of the time-code box being edited (the replay window's and the replay
-  // settings dialog's boxes share it).
-  QString TimecodeEntryText;
   // Per angle 1..4, its marks; a text that is not 11 characters counts as unset.
   std::array<QString, 5> AngleMarkIn;
   std::array<QString, 5> AngleMarkOut;

@@ -64,6 +64,9 @@ struct ChannelLoadFlows {
   std::array<QString, 33> pending_stack_id;  // PendingStackId (tags 8, 18)
   // Four bytes of time data, or empty.
   std::array<QByteArray, 33> pending_cue_time;   // PendingCueTime: cue point of a bank cue
+  // The replay bank cue's mark out beside its cue point; only the package builder's timers read
+  // and clear it.
+  std::array<QByteArray, 33> pending_cue_out;
   std::array<QByteArray, 33> pending_stack_in;   // PendingStackIn
   std::array<QByteArray, 33> pending_stack_out;  // PendingStackOut
   // StackIdText: what the media list shows as a channel's stacked ID.

@@ -189,8 +189,10 @@ void Console::InstallAreas() {
   }
   // The replay module after the server link, ID flow, knob and catalogue areas it reaches.
   const replay::ReplayWiring replay_area = replay::RegisterWithStation(
-      parts, {link_area.commands, link_area.openers, devices::FindKnobArea(parts), user_fields});
+      parts, {link_area.commands, link_area.openers, devices::FindKnobArea(parts), user_fields,
+              id_flows, catalogue.views, &w.pictures()});
   w.AddViewSink(replay_area.view_sink);
+  w.AddViewSink(replay_area.window_sink);
   replay_file_commands_ =
       std::make_unique<ReplayFileCommands>(parts, *file_dialogs_, *replay_area.module);
   replay_file_commands_->Register();

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
@@ -22,9 +25,12 @@
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
+#include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/replay/replay_bank_file.h"
+#include "console/replay/replay_desk.h"
 #include "console/replay/replay_module.h"
+#include "console/replay/ui/replay_window.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -122,6 +128,18 @@ class ReplayConsoleTest : public ::testing::Test {
           return true;
         },
         10000));
+    return console;
+  }
+  // The console against the simulator with the four angles, an operator logged in; nothing of
+  // the replay module opened yet.
+  std::unique_ptr<Console> StartWithAngles() {
+    Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
+          testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
+              ReplaySection());
+    auto console = Make(dir_.path(), station::PortPlan::FreePorts());
+    if (!console->Start()) return nullptr;
+    console->main_window().show();
+    LogInOperator(*console);
     return console;
   }
   // The commands channel `channel` received since the last look, without the link's polls.
@@ -460,6 +478,134 @@ TEST_F(ReplayConsoleTest, BanksOfASecondConsoleProgram) {
   program.waitForFinished(5000);
   EXPECT_TRUE(arrived);
   EXPECT_EQ(module.banks().Clip(1, 4, 9).Angle(2).Id, QStringLiteral("REM00009"));
+}
+
+// The replay window itself: opened by toolbar button 18, its File entries while it is active,
+// its keys reaching the simulated play channels in order, the knob's keys typed into its clip
+// box, and its close.
+TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("status 5 00 00 00 00 00 00 00 00 00 00 00\n")));
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
+  serverlink::ServerLink& link = console->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(5).Online != 0; }, 10000));
+
+  MainWindow& w = console->main_window();
+  w.ClickToolbar(18);
+  QApplication::processEvents();
+  auto* window = qobject_cast<replay::ui::ReplayWindow*>(
+      console->station().parts().registry.Instance(form::kReplay, 1));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Replay Module"));
+  EXPECT_EQ(console->station().parts().tables.ReplayModuleOpen, -1);
+  EXPECT_TRUE(console->station().parts().bindings.ReplayWindowOpen);
+  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  w.mdi_area()->setActiveSubWindow(frame);
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Module(*console).state().WindowActive != 0; }, 2000));
+  QAction* open_banks = w.findChild<QAction*>(QStringLiteral("menuFileEVSOpen"));
+  ASSERT_NE(open_banks, nullptr);
+  EXPECT_TRUE(open_banks->isVisible());
+
+  // Play, then stop: one play channel selected, the commands in order.
+  sim_.ClearReceived();
+  auto* play = qobject_cast<QWidget*>(window->Control(QStringLiteral("btPlay")));
+  QTest::mouseClick(play, Qt::LeftButton);
+  QTest::mouseClick(window->Control(QStringLiteral("btStop")), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(5).size() >= 4; }, 5000));
+  EXPECT_EQ(Commands(5),
+            (std::vector<QByteArray>{QByteArray("\x20\x01", 2), QByteArray("\x20\x60", 2),
+                                     QByteArray("\x20\x01", 2), QByteArray("\x20\x00", 2)}));
+  EXPECT_TRUE(Commands(6).empty());
+
+  // The knob's keys go into the clip box, not to the focus; the recall then loads clip 01-02.
+  replay::ReplayBanks& banks = Module(*console).banks();
+  banks.Clip(0, 1, 2).Angle(1).Id = QStringLiteral("CLIP0012");
+  banks.Clip(0, 1, 2).Angle(1).MarkIn = QStringLiteral("10:00:00;00");
+  banks.Clip(0, 1, 2).Angle(1).MarkOut = QStringLiteral("10:00:10;00");
+  devices::KnobArea* knob = devices::FindKnobArea(console->station().parts());
+  ASSERT_NE(knob, nullptr);
+  ASSERT_NE(knob->windows().replay, nullptr);
+  for (const char* key : {"{0}", "{1}", "{0}", "{2}"}) {
+    knob->windows().replay->TypeIntoClipBox(QString::fromLatin1(key));
+  }
+  auto* clip_box = window->findChild<QLineEdit*>(QStringLiteral("masktxtCue"));
+  ASSERT_NE(clip_box, nullptr);
+  EXPECT_EQ(clip_box->text(), QStringLiteral("01-02"));
+  sim_.ClearReceived();
+  knob->windows().replay->Click(devices::KnobReplayWindow::Button::kRecallClip);
+  EXPECT_EQ(console->station().link().Link(5).Online != 0, true);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const testing_peers::Datagram& d : sim_.received()) {
+          if (d.data.mid(5).startsWith(QByteArray("\xC8\x4A"
+                                                  "CLIP0012",
+                                                  10)))
+            return true;
+        }
+        return false;
+      },
+      5000));
+
+  // The panel's T-bar picture reaches the window.
+  knob->windows().replay->ShowTBarPicture(20);
+  QApplication::processEvents();
+
+  frame->close();
+  QApplication::processEvents();
+  EXPECT_EQ(console->station().parts().tables.ReplayModuleOpen, 0);
+  EXPECT_FALSE(console->station().parts().bindings.ReplayWindowOpen);
+  EXPECT_FALSE(open_banks->isVisible());
+}
+
+// A mark on an angle that shows its recording: the simulator's recording time code runs on, the
+// mark in takes it, and Play on the live play channel cues it back by the jump-back time before
+// each command.
+TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("status 5 00 00 00 00 40 00 00 00 00 00 00\n"
+                                    "status 6 00 00 00 00 40 00 00 00 00 00 00\n"
+                                    "status 1 00 02 00 00 00 00 00 00 00 00 00\n"
+                                    "status 2 00 02 00 00 00 00 00 00 00 00 00\n"
+                                    "time 1 10:00:20:00\ntime 2 10:00:20:00\n")));
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
+  serverlink::ServerLink& link = console->station().link();
+  console->main_window().ClickToolbar(18);
+  QApplication::processEvents();
+  auto* window = qobject_cast<replay::ui::ReplayWindow*>(
+      console->station().parts().registry.Instance(form::kReplay, 1));
+  ASSERT_NE(window, nullptr);
+  // Angle 2 alone: its play channel 6 becomes the current one.
+  QTest::mouseClick(window->Control(QStringLiteral("imgPlayZyrk2")), Qt::LeftButton);
+  QTest::mouseClick(window->Control(QStringLiteral("imgPlayZyrk1")), Qt::LeftButton);
+  EXPECT_EQ(Module(*console).state().CurrentPlayChannel, 6);
+
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("step 50\n")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return link.Status()[6].EE != 0 && link.Status()[2].Recording != 0 &&
+               link.Link(2).CurrentTimecode == QStringLiteral("10:00:22;00");
+      },
+      10000));
+  QTest::mouseClick(window->Control(QStringLiteral("imgMarkIn")), Qt::LeftButton);
+  auto text = [&](const char* name) {
+    return qobject_cast<QLabel*>(window->Control(QString::fromLatin1(name)))->text();
+  };
+  EXPECT_EQ(text("lblRecMarkIn2"), QStringLiteral("10:00:22;00"));
+  EXPECT_EQ(text("lblPlayMarkIn"), QStringLiteral("10:00:22;00"));
+
+  sim_.ClearReceived();
+  QTest::mouseClick(window->Control(QStringLiteral("btPlay")), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(6).size() >= 6; }, 5000));
+  const QByteArray cue("\x24\x31\x00\x17\x00\x10", 6);  // 10:00:17:00, five seconds back
+  const QByteArray play("\x20\x01", 2);
+  const QByteArray cue_play("\x20\x60", 2);
+  const std::vector<QByteArray> expected{cue, play, cue, cue_play, cue, play};
+  EXPECT_TRUE(Commands(5).empty());
+  const std::vector<QByteArray> got = Commands(6);
+  EXPECT_EQ(std::vector<QByteArray>(got.begin(), got.begin() + 6), expected);
 }
 
 }  // namespace

@@ -3,20 +3,36 @@
 #include <QPointer>
 #include <memory>
 
+#include "console/app/wiring/ui/grid_area.h"
 #include "console/devices/knob/knob_area.h"
+#include "console/devices/knob_state.h"
 #include "console/foundation/activity_log.h"
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/ui/picture_lists.h"
+#include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/user_field_lists.h"
 #include "console/replay/qt_replay_peer_socket.h"
+#include "console/replay/replay_desk.h"
 #include "console/replay/replay_link_sender.h"
 #include "console/replay/replay_module.h"
+#include "console/replay/replay_texts.h"
 #include "console/replay/ui/adv_sub_dialog.h"
+#include "console/replay/ui/replay_window.h"
 #include "console/replay/ui/set_replay_dialog.h"
+#include "console/rundown/grid_settings.h"
+#include "console/rundown/rundown_grid.h"
 #include "console/serverlink/area/channel_dialogs.h"
+#include "console/serverlink/id_flow_state.h"
+#include "console/serverlink/id_flows.h"
+#include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
+#include "console/serverlink/speed_bytes.h"
+#include "console/windows/id_flow_state_windows.h"
+#include "console/windows/knob_angle.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 namespace replay {
@@ -85,6 +101,32 @@ class LinkOnlySender : public ReplayChannelSender {
   serverlink::ServerLink& link_;
 };
 
+// The replay window's time codes, labels and dial picture as the server replies write them.
+class ReplayWindowSink : public serverlink::ChannelViewSink {
+ public:
+  explicit ReplayWindowSink(std::function<ui::ReplayWindow*()> window, const bool& harnow)
+      : window_(std::move(window)), harnow_(harnow) {}
+  void SetLabel(const serverlink::ViewRef& view, serverlink::ViewLabel label,
+                const QString& text) override {
+    if (ui::ReplayWindow* w = window_()) w->ShowChannelLabel(view, label, text);
+  }
+  void SetTimecodeDisplay(const serverlink::ViewRef& view, const QString& timecode) override {
+    if (ui::ReplayWindow* w = window_()) w->ShowTimecode(view, timecode);
+  }
+  void SetKnobPicture(const serverlink::ViewRef& view, int picture) override {
+    if (view.kind != serverlink::ViewKind::kReplayPlay) return;
+    if (ui::ReplayWindow* w = window_()) {
+      w->ShowPicture(
+          QStringLiteral("Knob"),
+          {harnow_ ? QStringLiteral("imglstSearch") : QStringLiteral("imglstSearchZAM"), picture});
+    }
+  }
+
+ private:
+  std::function<ui::ReplayWindow*()> window_;
+  const bool& harnow_;
+};
+
 class StationReplay : public QObject {
  public:
   StationReplay(station::StationParts& parts, const ReplayStationSeams& seams)
@@ -128,6 +170,7 @@ class StationReplay : public QObject {
         parts.clock, [this] { return module_->NextDueMs(); }, [this] { module_->Tick(); }, this);
     module_->timers_changed = [this] { driver_->Rearm(); };
 
+    MakeDesk(seams);
     knob_replay_ = std::make_unique<KnobReplay>(*module_, knob_seams_);
     if (knob_) knob_->windows().replay = knob_replay_.get();
 
@@ -138,6 +181,8 @@ class StationReplay : public QObject {
     // The station deletes its areas while every part still stands: the playlist server answers
     // peers from no banks once these are gone.
     if (knob_ && knob_->windows().replay == knob_replay_.get()) knob_->windows().replay = nullptr;
+    // The window works on the desk: it goes first.
+    delete window_.data();
     parts_.replay_marks.SetSource(nullptr);
   }
 
@@ -146,6 +191,7 @@ class StationReplay : public QObject {
     wiring.module = module_.get();
     wiring.view_sink = module_.get();
     wiring.knob_seams = &knob_seams_;
+    wiring.window_sink = &window_sink_;
     wiring.open_advanced_subclips = [this](QWidget* parent) {
       return OpenAdvancedSubClips(parent);
     };
@@ -165,8 +211,132 @@ class StationReplay : public QObject {
     registry.RegisterWindow({form::kSetReplay, 1, false, [this](int) -> QObject* {
                                return new ui::SetReplayDialog(
                                    parts_.settings, parts_.settings_file_path, parts_.messages,
-                                   module_->state().TimecodeEntryText);
+                                   parts_.tables.TimecodeEntryText);
                              }});
+    registry.RegisterWindow(
+        {form::kReplay, 1, /*mdi_child=*/true, [this](int) -> QObject* { return MakeWindow(); }});
+  }
+
+  void MakeDesk(const ReplayStationSeams& seams) {
+    ReplayDeskSeams d;
+    if (knob_) {
+      d.knob = &knob_->state();
+      d.knob_move = [this](int channel, int position, int step) {
+        if (knob_) knob_->KnobMoveServerChannel(channel, position, step);
+      };
+      d.queue_panel_mode_frame = [this](bool jog, bool var) {
+        if (knob_) knob_->QueueKnobOutput(knob_->BuildPanelModeFrame(jog, var));
+      };
+      d.show_knob_idle_banner = [this] {
+        if (knob_) knob_->ShowKnobIdleBanner();
+      };
+    }
+    d.knob_pointer_angle = windows::KnobPointerAngle;
+    d.knob_sector = windows::KnobSector;
+    d.knob_move_passes_bottom = windows::KnobMovePassesBottom;
+    d.knob_jog_step = windows::KnobJogStep;
+    d.update_file_menu = [this] {
+      if (auto* grid = rundown::grid::FindGridArea(parts_)) {
+        grid->UpdateFileMenu(0, false, module_->state().WindowActive != 0);
+      }
+    };
+    d.channel_on_air = [this](int channel) {
+      const auto& tally = parts_.registry.hooks.channel_tally;
+      return tally && tally(channel);
+    };
+    d.pri_on_air_colour = [this] {
+      ReplayRgb colour{255, 0, 0};
+      if (auto* grid = rundown::grid::FindGridArea(parts_)) {
+        const auto bgr = static_cast<std::uint32_t>(
+            grid->grid().grid_settings().StatusColours[rundown::kStatusPriOnAir].Background);
+        colour = {static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF)};
+      }
+      return colour;
+    };
+    if (seams.id_flows != nullptr) {
+      d.loads = &seams.id_flows->state().loads;
+      flows_ = std::make_unique<windows::IdFlowStateWindows>(seams.id_flows->state(),
+                                                             parts_.reply_handlers.add_id());
+      d.begin_sub_clip = [this](const ReplaySubClipRequest& request) {
+        // The console has one pending sub-clip, as the channel windows keep it.
+        const std::int64_t now = parts_.clock.MonotonicMs();
+        if (flows_->SubClipBusy(now)) {
+          parts_.dialogs.ShowMessage(
+              {ReplayStringText(206), serverlink::kSubClipExchangeRunningText,
+               station::BoxIcon::kWarning, station::BoxButtons::kOk, station::BoxAnswer::kOk},
+              nullptr);
+          return false;
+        }
+        windows::SubClipRequest sub;
+        sub.channel = request.channel;
+        sub.short_id = request.short_id;
+        sub.long_id = request.long_id;
+        sub.parent_id = request.parent_id;
+        sub.description = request.description;
+        sub.agency = request.agency;
+        sub.start_tc = request.start_tc;
+        sub.end_tc = request.end_tc;
+        sub.user_fields = request.user_fields;
+        flows_->BeginSubClip(sub);
+        flows_->StartSubClipWatch(now);
+        return true;
+      };
+    }
+    if (seams.catalogue_views != nullptr) {
+      d.dragged = &seams.catalogue_views->dragged_clip();
+      d.drag_icon_frame = &seams.catalogue_views->drag_icon_frame;
+    }
+    d.speed_bytes = [this](int percent, int channel) {
+      return serverlink::SpeedPercentToSpeedBytes(percent, channel, parts_.link.Status());
+    };
+    d.open_advanced_subclips = [this] { OpenAdvancedSubClips(window_); };
+    pictures_ = seams.pictures;
+    desk_ = std::make_unique<ReplayDesk>(*module_, std::move(d));
+
+    knob_seams_.click = [this](int button) {
+      switch (static_cast<devices::KnobReplayWindow::Button>(button)) {
+        case devices::KnobReplayWindow::Button::kGotoIn:
+          desk_->GotoMark(true);
+          break;
+        case devices::KnobReplayWindow::Button::kGotoLive:
+          desk_->GoLive();
+          break;
+        case devices::KnobReplayWindow::Button::kRecallClip:
+          desk_->Recall();
+          break;
+        case devices::KnobReplayWindow::Button::kMarkIn:
+          desk_->MarkIn();
+          break;
+        case devices::KnobReplayWindow::Button::kMarkOut:
+          desk_->MarkOut();
+          break;
+        default:
+          break;
+      }
+    };
+    knob_seams_.type_into_clip_box = [this](const QString& keys) {
+      if (window_) window_->TypeIntoClipBox(keys);
+    };
+    knob_seams_.type_into_clip_grid = [this](const QString& keys) {
+      if (window_) window_->TypeIntoClipGrid(keys);
+    };
+    knob_seams_.show_tbar_picture = [this](int picture) {
+      if (window_) window_->ShowPicture(QStringLiteral("imgTBar"), {kImgLstTBar, picture});
+    };
+  }
+
+  QObject* MakeWindow() {
+    ui::ReplayWindowLists lists;
+    for (int n = 1; n <= 4; ++n) {
+      const auto i = static_cast<std::size_t>(n);
+      lists.field_titles[i] = parts_.settings.UserFieldTitles[i];
+      if (user_fields_ != nullptr) lists.field_values[i] = user_fields_->List(n);
+    }
+    auto* window =
+        new ui::ReplayWindow(*desk_, pictures_ != nullptr ? *pictures_ : own_pictures_, lists);
+    window_ = window;
+    return window;
   }
 
   QWidget* OpenAdvancedSubClips(QWidget* parent) {
@@ -196,6 +366,12 @@ class StationReplay : public QObject {
   foundation::ClockTimerDriver* driver_ = nullptr;
   ReplayKnobSeams knob_seams_;
   std::unique_ptr<KnobReplay> knob_replay_;
+  std::unique_ptr<windows::IdFlowStateWindows> flows_;
+  std::unique_ptr<ReplayDesk> desk_;
+  station::PictureLists* pictures_ = nullptr;
+  station::PictureLists own_pictures_;
+  QPointer<ui::ReplayWindow> window_;
+  ReplayWindowSink window_sink_{[this] { return window_.data(); }, parts_.settings.HarnowEnabled};
 };
 
 }  // namespace

@@ -23,6 +23,13 @@ class KnobArea;
 }
 namespace mediadb {
 class UserFieldValueLists;
+class CatalogueViews;
+}  // namespace mediadb
+namespace serverlink {
+class IdFlows;
+}
+namespace station {
+class PictureLists;
 }
 
 class QWidget;
@@ -38,6 +45,10 @@ struct ReplayStationSeams {
   const serverlink::ChannelDialogOpeners* openers = nullptr;
   devices::KnobArea* knob = nullptr;
   const mediadb::UserFieldValueLists* user_fields = nullptr;
+  // The replay window's loads and sub-clips, its drags, and the main window's pictures.
+  serverlink::IdFlows* id_flows = nullptr;
+  mediadb::CatalogueViews* catalogue_views = nullptr;
+  station::PictureLists* pictures = nullptr;
 };
 
 // The replay window's part of the knob and panel that only the window itself can do; the window
@@ -55,6 +66,9 @@ struct ReplayWiring {
   ReplayModule* module = nullptr;
   // The main window's view sinks take it (MainWindow::AddViewSink).
   serverlink::ChannelViewSink* view_sink = nullptr;
+  // The replay window's time codes and labels written by the server replies; the main window's
+  // view sinks take it too.
+  serverlink::ChannelViewSink* window_sink = nullptr;
   ReplayKnobSeams* knob_seams = nullptr;
   // frmAdvSub, opened modeless with the focus (the replay window's imgAdvSubClip).
   std::function<QWidget*(QWidget* parent)> open_advanced_subclips;
