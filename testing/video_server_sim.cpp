@@ -361,6 +361,15 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
   auto reply = [&](const QByteArray& payload) { return Reply(command, payload); };
   const QByteArray ack = reply(Code(0x10, 0x01));
 
+  if (c1 == 0xC4 && (c2 == 0x86 || c2 == 0x87) && data.size() >= 4) {
+    timecode_commands_.push_back(
+        {server_channel,
+         static_cast<std::uint8_t>(c2),
+         {FromBcd(static_cast<std::uint8_t>(data[3])), FromBcd(static_cast<std::uint8_t>(data[2])),
+          FromBcd(static_cast<std::uint8_t>(data[1])),
+          FromBcd(static_cast<std::uint8_t>(data[0]) & 0x3F)}});
+  }
+
   switch (c1 << 8 | c2) {
     case 0x6120: {
       QByteArray status;
@@ -669,6 +678,20 @@ QByteArray VideoServerSim::ChangeAnswers(std::uint16_t code, const QByteArray& d
       return {};
   }
   return Code(0x10, 0x01);
+}
+
+void VideoServerSim::RunRecordingTimecodes(int ms) {
+  recording_ms_carry_ += ms;
+  const int frames = recording_ms_carry_ / 40;
+  recording_ms_carry_ %= 40;
+  if (frames == 0) return;
+  for (auto& [number, ch] : channels_) {
+    if ((ch.status[1] & 0x02) == 0) continue;
+    std::array<int, 4>& t = ch.timecode;
+    int count = ((t[0] * 60 + t[1]) * 60 + t[2]) * 25 + t[3] + frames;
+    count %= 24 * 60 * 60 * 25;
+    t = {count / 90000, count / 1500 % 60, count / 25 % 60, count % 25};
+  }
 }
 
 }  // namespace testing_peers

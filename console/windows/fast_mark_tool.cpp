@@ -45,6 +45,7 @@ FastMarkTool::FastMarkTool(FastMarkToolsArea& area, int number, FastMarkToolView
       guard_(s_.settings, s_.users, s_.messages, s_.link) {
   for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
   for (QString& tip : state_.mark_label_tips) tip = fast_mark_text::kMarkLabelTip;
+  state_.title = fast_mark_text::kTitle + QString::number(number_);
   area_.AttachTool(number_, this);
   if (serverlink::BankMarks* marks = area_.joins().bank_marks) {
     bank_listener_ = marks->AddCueBankListener([this](int channel) {

@@ -39,7 +39,8 @@ class FastMarkConsoleTest : public ::testing::Test {
     ASSERT_TRUE(sim_.bound());
     QString error;
     ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip REC1 90000 10:00:00:00\nload 1 REC1\n"
-                                              "time 1 10:00:05:00\nidlength 8\n"),
+                                              "time 1 10:00:05:00\nidlength 8\n"
+                                              "status 1 00 02 00 00 00 00 00 00 00 00 00\n"),
                                &error))
         << error.toStdString();
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
@@ -77,6 +78,7 @@ class FastMarkConsoleTest : public ::testing::Test {
   void Run(int ms) {
     for (int t = 0; t < ms; t += 10) {
       clock_.AdvanceMs(10);
+      sim_.RunRecordingTimecodes(10);
       for (int slot = 1; slot <= 4; ++slot) {
         if (FastMarkWindow* w = Tool(slot)) w->logic().Tick();
       }
@@ -162,12 +164,12 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
   FastMarkWindow* a = Open(false);
   FastMarkWindow* b = Open(true);
   ASSERT_TRUE(a != nullptr && b != nullptr);
-  // The record channel's time code arrives with the link's polls.
-  ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode == "10:00:05;00"; }));
+  // The recording's running time code arrives with the link's polls.
+  ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode > "10:00:06;00"; }));
+  const QString taken = link().Link(1).CurrentTimecode;
   QTest::mouseClick(a->mark_button(4), Qt::LeftButton);
-  Run(20);
-  EXPECT_EQ(console_->station().tables().ChannelCueBanks[2][4], "10:00:05;00");
-  EXPECT_EQ(b->mark_box(4)->text(), "10:00:05;00");
+  EXPECT_EQ(console_->station().tables().ChannelCueBanks[2][4], taken);
+  EXPECT_EQ(b->mark_box(4)->text(), taken);
   EXPECT_EQ(b->mark_label(4)->toolTip(), "Active Mark.");
   devices::KnobArea* knob = devices::FindKnobArea(console_->station().parts());
   ASSERT_NE(knob, nullptr);
@@ -176,12 +178,22 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
 
   // The key map hears the hidden focus box: Ctrl+6 takes mark 6, Alt+6 cues it.
   a->FocusKeyBox();
-  const size_t from = sim_.received().size();
+  Run(500);
+  const QString later = link().Link(1).CurrentTimecode;
+  ASSERT_NE(later, taken);
   QTest::keyClick(a->key_box(), Qt::Key_6, Qt::ControlModifier);
-  EXPECT_EQ(console_->station().tables().ChannelCueBanks[2][6], "10:00:05;00");
+  EXPECT_EQ(console_->station().tables().ChannelCueBanks[2][6], later);
   QTest::keyClick(a->key_box(), Qt::Key_6, Qt::AltModifier);
-  Run(50);
-  EXPECT_EQ(Got(2, from), QStringList{"C4 86 00 05 00 10"});
+  ASSERT_TRUE(RunUntil([&] { return !sim_.timecode_commands().empty(); }, 1000));
+  const testing_peers::VideoServerSim::TimecodeCommand& cue = sim_.timecode_commands().back();
+  EXPECT_EQ(cue.server_channel, 2);
+  EXPECT_EQ(cue.code, 0x86);
+  EXPECT_EQ(QStringLiteral("%1:%2:%3;%4")
+                .arg(cue.timecode[0], 2, 10, QChar(u'0'))
+                .arg(cue.timecode[1], 2, 10, QChar(u'0'))
+                .arg(cue.timecode[2], 2, 10, QChar(u'0'))
+                .arg(cue.timecode[3], 2, 10, QChar(u'0')),
+            later);
   EXPECT_TRUE(a->key_box()->text().isEmpty());
   // Typed into the sub-clip ID, S is a letter.
   a->sub_id_box()->setFocus();
