@@ -22,6 +22,8 @@
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/ui/fast_mark_window.h"
 #include "platform/clock.h"
+#include "testing/knob_panel_peer.h"
+#include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -35,7 +37,10 @@ QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' 
 
 class FastMarkConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartConsole({}); }
+
+  // The console on four simulated channels; `ini` is added to the simulator's settings.
+  void StartConsole(const QByteArray& ini) {
     ASSERT_TRUE(sim_.bound());
     QString error;
     ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip REC1 90000 10:00:00:00\nload 1 REC1\n"
@@ -45,7 +50,9 @@ class FastMarkConsoleTest : public ::testing::Test {
         << error.toStdString();
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    // The first of two same-named sections is the one read: `ini` goes first.
+    file.write(ini +
+               testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4));
     file.close();
     StationOptions options;
     options.data_root = dir_.path();
@@ -60,6 +67,7 @@ class FastMarkConsoleTest : public ::testing::Test {
     users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
     users.logged_in_user = 1;
     main_window().show();
+    main_window().activateWindow();
     ASSERT_TRUE(RunUntil([&] {
       for (int c = 1; c <= 4; ++c) {
         if (link().Link(c).Online == 0) return false;
@@ -215,6 +223,59 @@ TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
   QTest::mouseClick(a->button(FmButton::kSubClip), Qt::LeftButton);
   Run(50);
   EXPECT_TRUE(Got(2, from).contains("C8 4A 53 55 42 31 00 00 00 00"))
+      << Got(2, from).join('|').toStdString();
+}
+
+// The control panel on a pseudo-terminal: the tool's start sets the panel's mode, and the
+// panel's keys reach the active tool's handlers.
+class FastMarkPanelTest : public FastMarkConsoleTest {
+ protected:
+  void SetUp() override {
+    VORTAN_SKIP_WITHOUT_SOCAT();
+    ASSERT_TRUE(pty_.ok());
+    panel_ = std::make_unique<testing_peers::KnobPanelPeer>(pty_.end_b());
+    ASSERT_TRUE(panel_->ok());
+    StartConsole(
+        "[General_Settings]\r\nVideo_Standard=PAL\r\nSearch_Knob_Enabled=1\r\n"
+        "Search_Knob_Type=0\r\n"
+        "Search_Knob_Com_Port=5\r\n[Serial_Ports]\r\nCom_Port_5=" +
+        pty_.end_a().toLocal8Bit() + "\r\n");
+  }
+  void TearDown() override { console_.reset(); }
+  void PressPanel(const QString& key) {
+    // Held long enough for the panel's poll to see it down.
+    panel_->Send(testing_peers::KnobPanelPeer::PanelKeys({key}));
+    Run(500);
+    panel_->Send(testing_peers::KnobPanelPeer::PanelKeys({}));
+    Run(500);
+  }
+
+  testing_peers::PtyPair pty_;
+  std::unique_ptr<testing_peers::KnobPanelPeer> panel_;
+};
+
+TEST_F(FastMarkPanelTest, PanelKeysReachTheActiveTool) {
+  ASSERT_TRUE(console_->station().knob_port().IsOpen());
+  FastMarkWindow* tool = Open(false);
+  ASSERT_NE(tool, nullptr);
+  // Shuttle mode at the start: the panel's mode frame with code 2.
+  ASSERT_TRUE(
+      RunUntil([&] { return panel_->PanelFramesWritten().contains("02 03 4D 03 02 03"); }, 3000))
+      << panel_->received().toHex(' ').toStdString();
+  ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode > "10:00:06;00"; }));
+
+  devices::KnobArea* knob = devices::FindKnobArea(console_->station().parts());
+  ASSERT_NE(knob, nullptr);
+  // The active tool gives the knob its play channel.
+  EXPECT_EQ(knob->state().DeviceKind, 1);
+  EXPECT_EQ(knob->state().Device, 2);
+  EXPECT_TRUE(knob->windows().fast_mark->FastMarkActive(1));
+  // Cue sends the active mark's time code; Go Live loads the recording on the play channel.
+  PressPanel(QStringLiteral("Cue"));
+  ASSERT_TRUE(RunUntil([&] { return !sim_.timecode_commands().empty(); }, 2000));
+  const size_t from = sim_.received().size();
+  PressPanel(QStringLiteral("GotoLive"));
+  ASSERT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }, 5000))
       << Got(2, from).join('|').toStdString();
 }
 

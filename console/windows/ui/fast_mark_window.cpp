@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -462,7 +464,30 @@ void FastMarkWindow::Build() {
   focus_box_->installEventFilter(this);
 }
 
+void FastMarkWindow::HookMdiActivation() {
+  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (mdi_hooked_ || frame == nullptr || frame->mdiArea() == nullptr) return;
+  mdi_hooked_ = true;
+  // Inside the main window the tool is active while it is the active child, as the other
+  // children see it; the main window losing the desktop's focus changes nothing.
+  connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
+    if (w == frame && !active_) {
+      active_ = true;
+      logic_->Activated();
+      Rearm();
+    } else if (w != frame && w != nullptr && active_) {
+      active_ = false;
+      logic_->Deactivated();
+    }
+  });
+  if (frame->mdiArea()->activeSubWindow() == frame) {
+    active_ = true;
+    logic_->Activated();
+  }
+}
+
 bool FastMarkWindow::event(QEvent* e) {
+  if (mdi_hooked_) return QWidget::event(e);
   if (e->type() == QEvent::WindowActivate) {
     logic_->Activated();
     Rearm();
@@ -574,6 +599,7 @@ bool FastMarkWindow::eventFilter(QObject* watched, QEvent* e) {
 
 void FastMarkWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  HookMdiActivation();
   logic_->Shown();
   Rearm();
 }

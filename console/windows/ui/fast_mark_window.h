@@ -94,6 +94,7 @@ class FastMarkWindow : public QWidget, public FastMarkToolView {
   void ShowSide(const FastMarkSide& side, SideLabels& labels);
   bool MarkBoxKey(int mark, QKeyEvent* key);
   bool MouseOnButton(QObject* watched, QEvent* event);
+  void HookMdiActivation();
   // Runs after every handler: the logic may have brought a timer forward.
   void Rearm();
 
@@ -102,6 +103,8 @@ class FastMarkWindow : public QWidget, public FastMarkToolView {
   std::unique_ptr<FastMarkTool> logic_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
+  bool mdi_hooked_ = false;
+  bool active_ = false;
 
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;
