@@ -106,7 +106,8 @@ struct Console {
     for (int c = 1; c <= 32; ++c) {
       auto& s = settings.ServerChannelSettings[static_cast<size_t>(c)];
       s.IpAddress = QStringLiteral("127.0.0.1");
-      s.Port = QStringLiteral("20331");
+      // A server of its own per channel, so no channel waits on another's answer.
+      s.Port = QString::number(20300 + c);
       s.ServerChannel = static_cast<std::int16_t>(c);
       s.NicCard = 1;
       s.Label = QStringLiteral("SRV%1").arg(c);
@@ -123,6 +124,8 @@ struct Console {
     area = std::make_unique<windows::FastMarkToolsArea>(
         servers->services(), windows::FastMarkJoins{nullptr, &bank_marks, {}});
     forward.area = area.get();
+    replies.Register();
+    audio.Register();
     link.Start();
     for (int c = 1; c <= 32; ++c) link.Link(c).Online = -1;
     for (size_t t = 1; t <= 4; ++t) {
@@ -148,7 +151,7 @@ struct Console {
         serverlink::ChannelLinkState& s = link.Link(c);
         if (s.PendingResends > 0) {
           s.LastReplyHeader.clear();
-          link.ParseServerReply(c, s.LastSentCommand.left(4) + QByteArray("\x10\x01", 2));
+          link.ParseServerReply(c, s.LastSentCommand.left(5) + QByteArray("\x10\x01", 2));
         }
         if (s.PendingResends > 0 || link.Queue(c).Count() > 0) waiting = true;
       }
@@ -161,8 +164,18 @@ struct Console {
   void Reply(int c, const QByteArray& payload) {
     serverlink::ChannelLinkState& s = link.Link(c);
     s.LastReplyHeader.clear();
-    link.ParseServerReply(c, s.LastSentCommand.left(4) + payload);
+    link.ParseServerReply(c, s.LastSentCommand.left(5) + payload);
     ++replies_parsed;
+  }
+
+  // A poll sent and answered: the link is free again afterwards.
+  void Exchange(int c, const QByteArray& command, const QByteArray& payload) {
+    link.SendChannelCommand(c, command, 0);
+    while (link.Queue(c).Count() > 0) {
+      Reply(c, QByteArray("\x10\x01", 2));
+      link.Pump();
+    }
+    Reply(c, payload);
   }
 
   // One second of the console: 32 channels recording or playing, replying as the idle polls ask.
@@ -175,14 +188,12 @@ struct Console {
           QByteArray("\x74\x04", 2) + Bcd(f) + Bcd(s) + Bcd(frames / 1500 % 60) + Bcd(10);
       for (int c = 1; c <= 32; ++c) {
         // Each reply answers the poll the link sent for it.
-        link.SendChannelCommand(c, QByteArray("\x61\x0C\x03", 3), 0);
-        Reply(c, time);
+        Exchange(c, QByteArray("\x61\x0C\x03", 3), time);
         if (frame % 6 == 0) {
-          link.SendChannelCommand(c, QByteArray("\x61\x20\x0B", 3), 0);
           QByteArray status("\x7B\x20", 2);
           status.append(QByteArray(11, '\0'));
           status[3] = static_cast<char>(c % 2 == 1 ? 0x02 : (frame % 12 == 0 ? 0x01 : 0x20));
-          Reply(c, status);
+          Exchange(c, QByteArray("\x61\x20\x0B", 3), status);
         }
       }
       clock.AdvanceMs(40);
