@@ -189,6 +189,8 @@ class FastMarkTool {
   void StartBut();
   void StartContBut();
   bool MouseGuard(int channel) const;
+  void TakePlayMark(bool out);
+  void GotoPlayMark(bool out);
   void StoreMark(int mark, const QString& text);
   void WriteMarkBox(int mark, const QString& text);
   void ShowMarksOf(int channel);

@@ -166,7 +166,9 @@ void FastMarkTool::ClickClearMarks() {
   StartBut();
 }
 
-void FastMarkTool::ClickMarkIn() {
+// Mark In and Mark Out: the play channel's time code while it plays out a clip, else the
+// recording's.
+void FastMarkTool::TakePlayMark(bool out) {
   const int p = PlayChannel();
   const int r = RecordChannel();
   QString value = Zero();
@@ -175,50 +177,31 @@ void FastMarkTool::ClickMarkIn() {
   } else if (Online(r)) {
     value = CurrentTimecode(r);
   }
-  state_.play_mark_in = value;
-  state_.buttons[static_cast<size_t>(FmButton::kMarkIn)] = 55;
+  (out ? state_.play_mark_out : state_.play_mark_in) = value;
+  state_.buttons[static_cast<size_t>(out ? FmButton::kMarkOut : FmButton::kMarkIn)] = out ? 57 : 55;
   Paint(FastMarkToolView::kMarks | FastMarkToolView::kButtons);
   StartBut();
 }
 
-void FastMarkTool::ClickMarkOut() {
-  const int p = PlayChannel();
-  const int r = RecordChannel();
-  QString value = Zero();
-  if (Online(p) && s_.link.Status()[p].EE != -1) {
-    value = CurrentTimecode(p);
-  } else if (Online(r)) {
-    value = CurrentTimecode(r);
-  }
-  state_.play_mark_out = value;
-  state_.buttons[static_cast<size_t>(FmButton::kMarkOut)] = 57;
-  Paint(FastMarkToolView::kMarks | FastMarkToolView::kButtons);
-  StartBut();
-}
+void FastMarkTool::ClickMarkIn() { TakePlayMark(false); }
 
-void FastMarkTool::ClickGotoIn() {
+void FastMarkTool::ClickMarkOut() { TakePlayMark(true); }
+
+void FastMarkTool::GotoPlayMark(bool out) {
   const int p = PlayChannel();
   if (!MouseGuard(p)) return;
-  const QString& mark = state_.play_mark_in;
+  const QString& mark = out ? state_.play_mark_out : state_.play_mark_in;
   if (Online(p) && mark.size() == 11) {
     s_.tables.KnobMode[static_cast<size_t>(p)] = station::kKnobJog;
     Send(p, serverlink::CommandBytes({0x21, 0x11, 0x00}));
     Send(p, serverlink::transport::CueTo(mark));
   }
-  PressButton(FmButton::kGotoIn, 59);
+  PressButton(out ? FmButton::kGotoOut : FmButton::kGotoIn, out ? 61 : 59);
 }
 
-void FastMarkTool::ClickGotoOut() {
-  const int p = PlayChannel();
-  if (!MouseGuard(p)) return;
-  const QString& mark = state_.play_mark_out;
-  if (Online(p) && mark.size() == 11) {
-    s_.tables.KnobMode[static_cast<size_t>(p)] = station::kKnobJog;
-    Send(p, serverlink::CommandBytes({0x21, 0x11, 0x00}));
-    Send(p, serverlink::transport::CueTo(mark));
-  }
-  PressButton(FmButton::kGotoOut, 61);
-}
+void FastMarkTool::ClickGotoIn() { GotoPlayMark(false); }
+
+void FastMarkTool::ClickGotoOut() { GotoPlayMark(true); }
 
 // --- Go to live ---------------------------------------------------------------------------------
 

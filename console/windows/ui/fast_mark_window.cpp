@@ -25,6 +25,7 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window_services.h"
+#include "console/windows/ui/server_window_pictures.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
 
@@ -53,19 +54,6 @@ int ButtonMask(Qt::MouseButtons buttons) {
   return mask;
 }
 
-QPixmap Face(const QColor& colour, int width, int height) {
-  QPixmap picture(width, height);
-  picture.fill(colour);
-  QPainter p(&picture);
-  p.setPen(colour.lighter(150));
-  p.drawLine(0, 0, width - 1, 0);
-  p.drawLine(0, 0, 0, height - 1);
-  p.setPen(colour.darker(170));
-  p.drawLine(0, height - 1, width - 1, height - 1);
-  p.drawLine(width - 1, 0, width - 1, height - 1);
-  return picture;
-}
-
 }  // namespace
 
 void RegisterFastMarkPictures(station::PictureLists& pictures) {
@@ -76,12 +64,12 @@ void RegisterFastMarkPictures(station::PictureLists& pictures) {
     const bool released = n == 68 || n == 54 || n == 56 || n == 58 || n == 60 || n == 81 ||
                           n == 83 || (n < 50 && n % 2 == 1);
     pictures.Register(kButShot, n,
-                      Face(released ? QColor(185, 190, 200) : QColor(230, 170, 40), 40, 20));
+                      ButtonFace(released ? QColor(185, 190, 200) : QColor(230, 170, 40), 40, 20));
   }
   for (int n = 7; n <= 10; ++n) {
     if (pictures.Has(kEvs, n)) continue;
     pictures.Register(kEvs, n,
-                      Face(n % 2 == 1 ? QColor(185, 190, 200) : QColor(60, 170, 90), 48, 22));
+                      ButtonFace(n % 2 == 1 ? QColor(185, 190, 200) : QColor(60, 170, 90), 48, 22));
   }
 }
 
