@@ -333,12 +333,12 @@ QWidget* FastMarkWindow::BuildTransport() {
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(2, 2, 2, 2);
   grid->setSpacing(2);
-  struct Spec {
+  struct Place {
     FmButton button;
     const char* name;
     const char* caption;
     int row, column, width;
-  } specs[] = {
+  } places[] = {
       {FmButton::kStart, "btStart", "|<", 0, 0, 40},
       {FmButton::kPlRev, "btPlRev", "<PL", 0, 1, 40},
       {FmButton::kFrRev, "btFrRev", "<", 0, 2, 40},
@@ -359,7 +359,7 @@ QWidget* FastMarkWindow::BuildTransport() {
       {FmButton::kClearMarks, "imgClearMarks", "Clear", 2, 5, 48},
       {FmButton::kSubClip, "imgSubClip", "Subclip", 3, 0, 56},
   };
-  for (const Spec& s : specs) {
+  for (const Place& s : places) {
     QToolButton* b = MakeButton(QString::fromLatin1(s.caption), box, s.width);
     b->setObjectName(QString::fromLatin1(s.name));
     buttons_[static_cast<size_t>(s.button)] = b;
