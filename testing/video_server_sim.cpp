@@ -41,6 +41,20 @@ bool ParseTimecode(const QString& text, std::array<int, 4>* hmsf) {
   return true;
 }
 
+// Moves a time code on by whole frames, wrapping at midnight.
+void AdvanceTimecode(std::array<int, 4>& t, long long frames, int frames_per_second) {
+  long long total =
+      ((static_cast<long long>(t[0]) * 60 + t[1]) * 60 + t[2]) * frames_per_second + t[3] + frames;
+  total %= 24LL * 3600 * frames_per_second;
+  t[3] = static_cast<int>(total % frames_per_second);
+  total /= frames_per_second;
+  t[2] = static_cast<int>(total % 60);
+  total /= 60;
+  t[1] = static_cast<int>(total % 60);
+  t[0] = static_cast<int>(total / 60);
+}
+
+
 }  // namespace
 
 VideoServerSim::VideoServerSim(const QHostAddress& address, quint16 port) {
@@ -191,14 +205,7 @@ bool VideoServerSim::RunScript(const QString& script, QString* error) {
       for (auto& [number_of_channel, ch] : channels_) {
         (void)number_of_channel;
         if ((ch.status[1] & 0x02) == 0) continue;
-        std::int64_t frames =
-            ((static_cast<std::int64_t>(ch.timecode[0]) * 60 + ch.timecode[1]) * 60 +
-             ch.timecode[2]) *
-                25 +
-            ch.timecode[3] + a;
-        frames %= 24LL * 60 * 60 * 25;
-        ch.timecode = {static_cast<int>(frames / 90000), static_cast<int>(frames / 1500 % 60),
-                       static_cast<int>(frames / 25 % 60), static_cast<int>(frames % 25)};
+        AdvanceTimecode(ch.timecode, a, 25);
       }
     } else if (cmd == u"flags") {
       if (w.size() != 3) return fail(QStringLiteral("flags needs an id and a word"));
@@ -376,6 +383,15 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
   const QByteArray data = command.mid(7);
   auto reply = [&](const QByteArray& payload) { return Reply(command, payload); };
   const QByteArray ack = reply(Code(0x10, 0x01));
+
+  if (c1 == 0xC4 && (c2 == 0x86 || c2 == 0x87) && data.size() >= 4) {
+    timecode_commands_.push_back(
+        {server_channel,
+         static_cast<std::uint8_t>(c2),
+         {FromBcd(static_cast<std::uint8_t>(data[3])), FromBcd(static_cast<std::uint8_t>(data[2])),
+          FromBcd(static_cast<std::uint8_t>(data[1])),
+          FromBcd(static_cast<std::uint8_t>(data[0]) & 0x3F)}});
+  }
 
   switch (c1 << 8 | c2) {
     case 0x6120: {
@@ -702,15 +718,20 @@ void VideoServerSim::StepRunningTimecodes(int frames, int frames_per_second) {
   for (auto& [number, ch] : channels_) {
     (void)number;
     if ((ch.status[1] & 0x03) == 0) continue;
-    long long total = ((static_cast<long long>(ch.timecode[0]) * 60 + ch.timecode[1]) * 60 +
-                       ch.timecode[2]) * frames_per_second + ch.timecode[3] + frames;
-    total %= 24LL * 3600 * frames_per_second;
-    ch.timecode[3] = static_cast<int>(total % frames_per_second);
-    total /= frames_per_second;
-    ch.timecode[2] = static_cast<int>(total % 60);
-    total /= 60;
-    ch.timecode[1] = static_cast<int>(total % 60);
-    ch.timecode[0] = static_cast<int>(total / 60);
+    AdvanceTimecode(ch.timecode, frames, frames_per_second);
+  }
+}
+
+// A recording channel's time code follows the test's clock at 25 frames a second.
+void VideoServerSim::RunRecordingTimecodes(int ms) {
+  recording_ms_carry_ += ms;
+  const int frames = recording_ms_carry_ / 40;
+  recording_ms_carry_ %= 40;
+  if (frames == 0) return;
+  for (auto& [number, ch] : channels_) {
+    (void)number;
+    if ((ch.status[1] & 0x02) == 0) continue;
+    AdvanceTimecode(ch.timecode, frames, 25);
   }
 }
 

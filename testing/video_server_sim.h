@@ -163,6 +163,18 @@ class VideoServerSim : public QObject {
   // the time; the simulator keeps none of its own).
   void StepRunningTimecodes(int frames, int frames_per_second = 30);
 
+  // Time codes that run and the cue points the console sets on them: each recording channel's
+  // time code moves on by the frames (25 a second) of `ms` when a test moves its clock, and the
+  // cue and preset-out commands C4 86 and C4 87 are kept with the time code they carry.
+  struct TimecodeCommand {
+    int server_channel = 0;
+    std::uint8_t code = 0;          // 0x86 or 0x87
+    std::array<int, 4> timecode{};  // hours, minutes, seconds, frames
+    bool operator==(const TimecodeCommand&) const = default;
+  };
+  void RunRecordingTimecodes(int ms);
+  const std::vector<TimecodeCommand>& timecode_commands() const { return timecode_commands_; }
+
   // Every datagram received, in order.
   const std::vector<Datagram>& received() const { return received_; }
   void ClearReceived() { received_.clear(); }
@@ -225,6 +237,8 @@ class VideoServerSim : public QObject {
   std::vector<QByteArray> created_;
   std::vector<QByteArray> deleted_ids_;
   std::vector<Datagram> received_;
+  std::vector<TimecodeCommand> timecode_commands_;
+  int recording_ms_carry_ = 0;
   std::vector<Clip> clips_;
   // Where each clip's ID stands in clips_; rebuilt after the store changes.
   mutable QHash<QByteArray, std::size_t> index_;

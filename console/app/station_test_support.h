@@ -75,6 +75,38 @@ class FakeStationUi : public serverlink::ChannelViewSink,
   void SetKnobSettingsMenuEnabled(bool enabled) override { knob_menu_enabled = enabled; }
   void RestartStartupUnloadTimer() override { ++startup_timer_restarts; }
 
+  // What the link writes into the fast mark tools' views goes on to `views` when set (a rig that
+  // binds tools of its own).
+  serverlink::ChannelViewSink* views = nullptr;
+  void SetLabel(const serverlink::ViewRef& v, serverlink::ViewLabel l, const QString& t) override {
+    if (views != nullptr) views->SetLabel(v, l, t);
+  }
+  void SetTimecodeDisplay(const serverlink::ViewRef& v, const QString& t) override {
+    if (views != nullptr) views->SetTimecodeDisplay(v, t);
+  }
+  void SetProtectLamp(const serverlink::ViewRef& v, serverlink::Rgb fill) override {
+    if (views != nullptr) views->SetProtectLamp(v, fill);
+  }
+  void SetFastMarkRecordStatus(int window, const serverlink::StatusLabel& l) override {
+    if (views != nullptr) views->SetFastMarkRecordStatus(window, l);
+  }
+  void PaintFastMarkButtons(int window, const serverlink::FastMarkButtons& b) override {
+    if (views != nullptr) views->PaintFastMarkButtons(window, b);
+  }
+  void PaintMeters(const serverlink::ViewRef& v,
+                   const std::vector<serverlink::MeterDrawOp>& ops) override {
+    if (views != nullptr) views->PaintMeters(v, ops);
+  }
+  void SetPlayReverse(const serverlink::ViewRef& v, bool lit) override {
+    if (views != nullptr) views->SetPlayReverse(v, lit);
+  }
+  void LightStartButton(const serverlink::ViewRef& v) override {
+    if (views != nullptr) views->LightStartButton(v);
+  }
+  void LightPlayReverseButton(const serverlink::ViewRef& v) override {
+    if (views != nullptr) views->LightPlayReverseButton(v);
+  }
+
   QStringList Titles() const {
     QStringList titles;
     for (const auto& s : shown) titles << s.title;

@@ -33,6 +33,8 @@ void IdFlowStateWindows::BeginSubClip(const SubClipRequest& r) {
   sub.step_done = false;
 }
 
+void IdFlowStateWindows::SetSubClipChannel(int channel) { state_.sub_clip.channel = channel; }
+
 bool IdFlowStateWindows::SubClipEnded() const { return state_.sub_clip.step_done; }
 
 int IdFlowStateWindows::SubClipChannel() const { return state_.sub_clip.channel; }

@@ -21,6 +21,7 @@ class IdFlowStateWindows : public WindowIdFlows {
   void SetPendingLoadId(int channel, const QString& id) override;
   void SetCrashRecordId(const QString& id) override;
   void BeginSubClip(const SubClipRequest& request) override;
+  void SetSubClipChannel(int channel) override;
   bool SubClipEnded() const override;
   int SubClipChannel() const override;
   QString SubClipKillDate() const override;

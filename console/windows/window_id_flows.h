@@ -50,6 +50,8 @@ class WindowIdFlows {
   virtual void SetCrashRecordId(const QString& id) = 0;
   // PendingSubClip; the conjoin partner and the end flag start afresh.
   virtual void BeginSubClip(const SubClipRequest& request) = 0;
+  // PendingSubClip.Channel alone, which a sub-clip press names before it checks anything.
+  virtual void SetSubClipChannel(int channel) = 0;
   // The sub-clip exchange's end flag (SubClipStepDone) and its channel.
   virtual bool SubClipEnded() const = 0;
   virtual int SubClipChannel() const = 0;
@@ -79,6 +81,7 @@ class KeptIdFlows : public WindowIdFlows {
     sub_clip = request;
     sub_clip_ended = false;
   }
+  void SetSubClipChannel(int channel) override { sub_clip.channel = channel; }
   bool SubClipEnded() const override { return sub_clip_ended; }
   int SubClipChannel() const override { return sub_clip.channel; }
   QString SubClipKillDate() const override { return sub_clip.kill_date; }

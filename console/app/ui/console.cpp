@@ -10,6 +10,7 @@
 #include "console/app/wiring/id_flows_wiring.h"
 #include "console/app/wiring/ui/catalogue_menu_station.h"
 #include "console/app/wiring/ui/device_windows_station.h"
+#include "console/app/wiring/ui/fast_mark_station.h"
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
@@ -201,6 +202,9 @@ void Console::InstallAreas() {
               set_id_flow_effects, foundation_.id_validation, foundation_.channel_shortcut_keys});
   windows::ServerWindowsArea* server_windows =
       windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  if (server_windows != nullptr) {
+    windows::RegisterFastMarkTools(parts, w, *server_windows, link_area.bank_marks);
+  }
   // The router window and the device settings dialogs, after the device and knob areas.
   windows::RegisterDeviceWindows(
       parts, {w.pictures(), w, &w,

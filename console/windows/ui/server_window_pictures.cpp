@@ -15,19 +15,6 @@ namespace {
 const std::set<int> kReleasedFaces{3,  7,  11, 15, 19, 23, 27, 31, 35, 39, 43, 47,  51,
                                    53, 55, 58, 61, 62, 68, 81, 85, 89, 93, 97, 101, 105};
 
-QPixmap Face(const QColor& colour, int width, int height) {
-  QPixmap picture(width, height);
-  picture.fill(colour);
-  QPainter p(&picture);
-  p.setPen(colour.lighter(150));
-  p.drawLine(0, 0, width - 1, 0);
-  p.drawLine(0, 0, 0, height - 1);
-  p.setPen(colour.darker(170));
-  p.drawLine(0, height - 1, width - 1, height - 1);
-  p.drawLine(width - 1, 0, width - 1, height - 1);
-  return picture;
-}
-
 QColor LitColour(int number) {
   if (number >= 41 && number <= 46) return QColor(220, 40, 40);    // record
   if (number >= 33 && number <= 40) return QColor(40, 190, 60);    // play, reverse
@@ -54,30 +41,45 @@ QPixmap Knob(int position) {
 
 }  // namespace
 
+QPixmap ButtonFace(const QColor& colour, int width, int height) {
+  QPixmap picture(width, height);
+  picture.fill(colour);
+  QPainter p(&picture);
+  p.setPen(colour.lighter(150));
+  p.drawLine(0, 0, width - 1, 0);
+  p.drawLine(0, 0, 0, height - 1);
+  p.setPen(colour.darker(170));
+  p.drawLine(0, height - 1, width - 1, height - 1);
+  p.drawLine(width - 1, 0, width - 1, height - 1);
+  return picture;
+}
+
 void RegisterServerWindowPictures(station::PictureLists& pictures) {
   for (int n = 1; n <= 110; ++n) {
     if (pictures.Has(picture_list::kButtons, n)) continue;
     const bool released = kReleasedFaces.count(n) != 0;
     pictures.Register(picture_list::kButtons, n,
-                      Face(released ? QColor(190, 190, 190) : LitColour(n), 40, 24));
+                      ButtonFace(released ? QColor(190, 190, 190) : LitColour(n), 40, 24));
   }
   for (int n = 1; n <= 28; ++n) {
     if (pictures.Has(picture_list::kFastSubClip, n)) continue;
-    pictures.Register(picture_list::kFastSubClip, n,
-                      Face(n % 2 == 1 ? QColor(180, 190, 200) : QColor(230, 170, 40), 40, 22));
+    pictures.Register(
+        picture_list::kFastSubClip, n,
+        ButtonFace(n % 2 == 1 ? QColor(180, 190, 200) : QColor(230, 170, 40), 40, 22));
   }
   if (!pictures.Has(picture_list::kForm, kFormInactive)) {
-    pictures.Register(picture_list::kForm, kFormInactive, Face(QColor(120, 120, 130), 16, 16));
+    pictures.Register(picture_list::kForm, kFormInactive,
+                      ButtonFace(QColor(120, 120, 130), 16, 16));
   }
   if (!pictures.Has(picture_list::kForm, kFormActive)) {
-    pictures.Register(picture_list::kForm, kFormActive, Face(QColor(40, 90, 200), 16, 16));
+    pictures.Register(picture_list::kForm, kFormActive, ButtonFace(QColor(40, 90, 200), 16, 16));
   }
   // The title strips of a window whose target is a VTR (the Fast Cue pad).
   if (!pictures.Has(picture_list::kForm, 7)) {
-    pictures.Register(picture_list::kForm, 7, Face(QColor(130, 120, 110), 16, 16));
+    pictures.Register(picture_list::kForm, 7, ButtonFace(QColor(130, 120, 110), 16, 16));
   }
   if (!pictures.Has(picture_list::kForm, 8)) {
-    pictures.Register(picture_list::kForm, 8, Face(QColor(200, 110, 40), 16, 16));
+    pictures.Register(picture_list::kForm, 8, ButtonFace(QColor(200, 110, 40), 16, 16));
   }
   for (int n = 1; n <= 20; ++n) {
     if (!pictures.Has(picture_list::kSearch, n))

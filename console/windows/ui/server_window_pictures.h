@@ -6,6 +6,9 @@
 // sub-clip panel's faces, the title strips of imglstFORM and the twenty knob positions of
 // imglstSearch. A number the main window already has keeps its own picture.
 
+class QColor;
+class QPixmap;
+
 namespace station {
 class PictureLists;
 }
@@ -13,5 +16,8 @@ class PictureLists;
 namespace windows {
 
 void RegisterServerWindowPictures(station::PictureLists& pictures);
+
+// A flat button face of `colour` with a light upper-left and a dark lower-right edge.
+QPixmap ButtonFace(const QColor& colour, int width, int height);
 
 }  // namespace windows

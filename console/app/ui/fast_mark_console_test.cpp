@@ -1,0 +1,283 @@
+// The fast mark tools through the composed console, offscreen, against the video-server
+// simulator over loopback on a manual clock: tools open from the View menu and toolbar button 6,
+// keep their numbers and last channels over closing and reopening, take marks from the
+// simulator's running recording through the mouse and the key map, share them between two tools
+// on one play channel, and make a sub-clip request.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "console/app/ui/console.h"
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/knob/station_knob.h"
+#include "console/serverlink/server_link.h"
+#include "console/windows/fast_mark_tools_area.h"
+#include "console/windows/ui/fast_mark_window.h"
+#include "platform/clock.h"
+#include "testing/knob_panel_peer.h"
+#include "testing/pty_pair.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+using windows::FastMarkWindow;
+using windows::FmButton;
+
+QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+class FastMarkConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { StartConsole({}); }
+
+  // The console on four simulated channels; `ini` is added to the simulator's settings.
+  void StartConsole(const QByteArray& ini) {
+    ASSERT_TRUE(sim_.bound());
+    QString error;
+    ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip REC1 90000 10:00:00:00\nload 1 REC1\n"
+                                              "time 1 10:00:05:00\nidlength 8\n"
+                                              "status 1 00 02 00 00 00 00 00 00 00 00 00\n"),
+                               &error))
+        << error.toStdString();
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The first of two same-named sections is the one read: `ini` goes first.
+    file.write(ini +
+               testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    file.close();
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = station::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    options.clock = &clock_;
+    console_ = std::make_unique<Console>(options);
+    ASSERT_TRUE(console_->Start());
+    foundation::UserTable& users = console_->station().users();
+    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
+    users.logged_in_user = 1;
+    main_window().show();
+    main_window().activateWindow();
+    ASSERT_TRUE(RunUntil([&] {
+      for (int c = 1; c <= 4; ++c) {
+        if (link().Link(c).Online == 0) return false;
+      }
+      return true;
+    }));
+  }
+
+  mainwindow::MainWindow& main_window() { return console_->main_window(); }
+  serverlink::ServerLink& link() { return console_->station().link(); }
+  station::AreaRegistry& registry() { return console_->station().registry(); }
+  FastMarkWindow* Tool(int slot) {
+    return qobject_cast<FastMarkWindow*>(registry().Instance(station::form::kFastMark, slot));
+  }
+
+  void Run(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock_.AdvanceMs(10);
+      sim_.RunRecordingTimecodes(10);
+      for (int slot = 1; slot <= 4; ++slot) {
+        if (FastMarkWindow* w = Tool(slot)) w->logic().Tick();
+      }
+      QTest::qWait(1);
+    }
+  }
+  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
+    for (int t = 0; t < max_ms; t += 10) {
+      if (done()) return true;
+      Run(10);
+    }
+    return done();
+  }
+
+  // Opens the lowest free tool from the View menu (or toolbar button 6) and runs its start.
+  FastMarkWindow* Open(bool from_toolbar) {
+    std::array<bool, 5> before{};
+    for (int slot = 1; slot <= 4; ++slot) before[static_cast<size_t>(slot)] = Tool(slot);
+    if (from_toolbar) {
+      main_window().ToolbarButton(6)->click();
+    } else {
+      main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
+    }
+    FastMarkWindow* opened = nullptr;
+    for (int slot = 1; slot <= 4 && opened == nullptr; ++slot) {
+      if (!before[static_cast<size_t>(slot)]) opened = Tool(slot);
+    }
+    if (opened != nullptr) Run(20);
+    return opened;
+  }
+
+  // The commands channel `channel` received from position `from`, without the link's polls.
+  QStringList Got(int channel, size_t from = 0) const {
+    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
+                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
+    QStringList out;
+    const auto& received = sim_.received();
+    for (size_t k = from; k < received.size(); ++k) {
+      const QByteArray& d = received[k].data;
+      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
+      const QString hex = Hex(d.mid(5));
+      // The link's own ID requests go with tag 0.
+      bool poll = static_cast<std::uint8_t>(d[1]) == 0 && hex.startsWith(QLatin1String("C8"));
+      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
+      if (!poll) out << hex;
+    }
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
+  testing_peers::VideoServerSim sim_;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(FastMarkConsoleTest, ToolsNumberFromViewAndToolbarAndKeepTheirLastChannels) {
+  FastMarkWindow* one = Open(false);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->windowTitle(), "Fast Mark Tool #1");
+  EXPECT_EQ(one->logic().RecordChannel(), 1);
+  EXPECT_EQ(one->logic().PlayChannel(), 2);
+  ASSERT_NE(Open(true), nullptr);
+  FastMarkWindow* two = Tool(2);
+  ASSERT_NE(Open(false), nullptr);
+  ASSERT_NE(Open(true), nullptr);
+  EXPECT_EQ(Open(false), nullptr);  // all four in use
+  EXPECT_EQ(console_->station().tables().FastMarkWindowOpen[4], -1);
+
+  // Tool 2 takes channels 3 and 4, is closed with its button and opens again with them.
+  two->record_box()->activated(2);
+  two->play_box()->activated(3);
+  QTest::mouseClick(two->findChild<QToolButton*>(QStringLiteral("imgEXIT")), Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return Tool(2) == nullptr; }, 2000));
+  EXPECT_EQ(console_->station().tables().FastMarkWindowOpen[2], 0);
+  FastMarkWindow* again = Open(true);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again, Tool(2));
+  EXPECT_EQ(again->logic().RecordChannel(), 3);
+  EXPECT_EQ(again->logic().PlayChannel(), 4);
+}
+
+TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
+  FastMarkWindow* a = Open(false);
+  FastMarkWindow* b = Open(true);
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  // The recording's running time code arrives with the link's polls.
+  ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode > "10:00:06;00"; }));
+  const QString taken = link().Link(1).CurrentTimecode;
+  QTest::mouseClick(a->mark_button(4), Qt::LeftButton);
+  EXPECT_EQ(console_->station().tables().ChannelCueBanks[2][4], taken);
+  EXPECT_EQ(b->mark_box(4)->text(), taken);
+  EXPECT_EQ(b->mark_label(4)->toolTip(), "Active Mark.");
+  devices::KnobArea* knob = devices::FindKnobArea(console_->station().parts());
+  ASSERT_NE(knob, nullptr);
+  EXPECT_EQ(knob->state().FastCueBank[2], 4);
+  EXPECT_EQ(knob->windows().fast_mark->FastMarkActiveMark(2), 4);
+
+  // The key map hears the hidden focus box: Ctrl+6 takes mark 6, Alt+6 cues it.
+  a->FocusKeyBox();
+  Run(500);
+  const QString later = link().Link(1).CurrentTimecode;
+  ASSERT_NE(later, taken);
+  QTest::keyClick(a->key_box(), Qt::Key_6, Qt::ControlModifier);
+  EXPECT_EQ(console_->station().tables().ChannelCueBanks[2][6], later);
+  QTest::keyClick(a->key_box(), Qt::Key_6, Qt::AltModifier);
+  ASSERT_TRUE(RunUntil([&] { return !sim_.timecode_commands().empty(); }, 1000));
+  const testing_peers::VideoServerSim::TimecodeCommand& cue = sim_.timecode_commands().back();
+  EXPECT_EQ(cue.server_channel, 2);
+  EXPECT_EQ(cue.code, 0x86);
+  EXPECT_EQ(QStringLiteral("%1:%2:%3;%4")
+                .arg(cue.timecode[0], 2, 10, QChar(u'0'))
+                .arg(cue.timecode[1], 2, 10, QChar(u'0'))
+                .arg(cue.timecode[2], 2, 10, QChar(u'0'))
+                .arg(cue.timecode[3], 2, 10, QChar(u'0')),
+            later);
+  EXPECT_TRUE(a->key_box()->text().isEmpty());
+  // Typed into the sub-clip ID, S is a letter.
+  a->sub_id_box()->setFocus();
+  QTest::keyClicks(a->sub_id_box(), QStringLiteral("S"));
+  EXPECT_EQ(a->sub_id_box()->text(), "S");
+}
+
+TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
+  FastMarkWindow* a = Open(false);
+  ASSERT_NE(a, nullptr);
+  // The recording is loaded on the play channel by going to live.
+  ASSERT_TRUE(RunUntil([&] { return !link().LoadedId(1).trimmed().isEmpty(); }));
+  QTest::mouseClick(a->button(FmButton::kGotoLive), Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }));
+  // Empty marks give the in point plus the replay mark-out length.
+  a->sub_id_box()->setFocus();
+  QTest::keyClicks(a->sub_id_box(), QStringLiteral("SUB1"));
+  const size_t from = sim_.received().size();
+  QTest::mouseClick(a->button(FmButton::kSubClip), Qt::LeftButton);
+  Run(50);
+  EXPECT_TRUE(Got(2, from).contains("C8 4A 53 55 42 31 00 00 00 00"))
+      << Got(2, from).join('|').toStdString();
+}
+
+// The control panel on a pseudo-terminal: the tool's start sets the panel's mode, and the
+// panel's keys reach the active tool's handlers.
+class FastMarkPanelTest : public FastMarkConsoleTest {
+ protected:
+  void SetUp() override {
+    VORTAN_SKIP_WITHOUT_SOCAT();
+    ASSERT_TRUE(pty_.ok());
+    panel_ = std::make_unique<testing_peers::KnobPanelPeer>(pty_.end_b());
+    ASSERT_TRUE(panel_->ok());
+    StartConsole(
+        "[General_Settings]\r\nVideo_Standard=PAL\r\nSearch_Knob_Enabled=1\r\n"
+        "Search_Knob_Type=0\r\n"
+        "Search_Knob_Com_Port=5\r\n[Serial_Ports]\r\nCom_Port_5=" +
+        pty_.end_a().toLocal8Bit() + "\r\n");
+  }
+  void TearDown() override { console_.reset(); }
+  void PressPanel(const QString& key) {
+    // Held long enough for the panel's poll to see it down.
+    panel_->Send(testing_peers::KnobPanelPeer::PanelKeys({key}));
+    Run(500);
+    panel_->Send(testing_peers::KnobPanelPeer::PanelKeys({}));
+    Run(500);
+  }
+
+  testing_peers::PtyPair pty_;
+  std::unique_ptr<testing_peers::KnobPanelPeer> panel_;
+};
+
+TEST_F(FastMarkPanelTest, PanelKeysReachTheActiveTool) {
+  ASSERT_TRUE(console_->station().knob_port().IsOpen());
+  FastMarkWindow* tool = Open(false);
+  ASSERT_NE(tool, nullptr);
+  // Shuttle mode at the start: the panel's mode frame with code 2.
+  ASSERT_TRUE(
+      RunUntil([&] { return panel_->PanelFramesWritten().contains("02 03 4D 03 02 03"); }, 3000))
+      << panel_->received().toHex(' ').toStdString();
+  ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode > "10:00:06;00"; }));
+
+  devices::KnobArea* knob = devices::FindKnobArea(console_->station().parts());
+  ASSERT_NE(knob, nullptr);
+  // The active tool gives the knob its play channel.
+  EXPECT_EQ(knob->state().DeviceKind, 1);
+  EXPECT_EQ(knob->state().Device, 2);
+  EXPECT_TRUE(knob->windows().fast_mark->FastMarkActive(1));
+  // Cue sends the active mark's time code; Go Live loads the recording on the play channel.
+  PressPanel(QStringLiteral("Cue"));
+  ASSERT_TRUE(RunUntil([&] { return !sim_.timecode_commands().empty(); }, 2000));
+  const size_t from = sim_.received().size();
+  PressPanel(QStringLiteral("GotoLive"));
+  ASSERT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }, 5000))
+      << Got(2, from).join('|').toStdString();
+}
+
+}  // namespace
+}  // namespace station
