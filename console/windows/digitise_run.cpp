@@ -92,7 +92,7 @@ void DigitiseRun::PillOne() {
   for (int row = 1; row < grid_.Rows(); ++row) {
     if (!grid_.RowChecked(row)) continue;
     any = true;
-    if (p_.validate_row && !p_.validate_row(row)) return;
+    if (validate_row && !validate_row(row)) return;
   }
   if (!any) {
     p_.dialogs.ShowMessage({digitise_text::kWarning, digitise_text::kNoRows,
@@ -116,7 +116,7 @@ void DigitiseRun::Start() {
   id_waiting_ = false;
   timers_[kId].SetInterval(1);
   timers_[kId].Start(p_.now_ms());
-  if (p_.set_run_channel && channel) p_.set_run_channel(channel());
+  if (p_.set_run_channel && channel) p_.set_run_channel(window_, channel());
   Paint();
 }
 
@@ -146,7 +146,7 @@ void DigitiseRun::Abandon() {
   record_due_ms_ = -1;
   id_started_ms_ = -1;
   p_.add_id_gate.Release(window_);
-  if (p_.set_run_channel) p_.set_run_channel(0);
+  if (p_.set_run_channel) p_.set_run_channel(window_, 0);
 }
 
 void DigitiseRun::End(const QString& status) {
@@ -200,7 +200,7 @@ void DigitiseRun::IdTick() {
   }
   id_waiting_ = false;
   row_ = next;
-  if (p_.prepare_id) p_.prepare_id(row_);
+  if (prepare_id) prepare_id(row_);
   status_ = Text(digitise_text::kAddingId, row_);
   id_started_ms_ = p_.now_ms();
   Paint();

@@ -108,9 +108,6 @@ struct DigitiseRunPorts {
   std::function<void(int channel, const QString& id)> begin_record_lookup;
   // DigitiseIdReady of the channel: the lookup was answered and the channel cued to the ID.
   std::function<bool(int channel)> record_id_ready;
-  // The row's checks (true: "GOOD") and its add-ID exchange, started on the window's channel.
-  std::function<bool(int row)> validate_row;
-  std::function<void(int row)> prepare_id;
   // DigitiseIdDone / DigitiseIdAdded of the exchange in hand.
   std::function<bool()> id_done;
   std::function<bool()> id_added;
@@ -121,8 +118,8 @@ struct DigitiseRunPorts {
   std::function<void(int vtr, const QByteArray& payload, int tag)> send_vtr;
   // DigitiseSendTime of the window: when the device link last sent its tagged play.
   std::function<std::int64_t(int window)> play_send_time;
-  // The run's channel joins (or leaves) the channels the link's idle polls follow.
-  std::function<void(int channel)> set_run_channel;
+  // The run's channel joins (channel 0: leaves) the channels the link's idle polls follow.
+  std::function<void(int window, int channel)> set_run_channel;
 };
 
 class DigitiseRunView {
@@ -142,6 +139,9 @@ class DigitiseRun {
   std::function<int()> channel;
   // chkTC: re-stripe the new clip to the tape's time code.
   std::function<bool()> use_vtr_timecode;
+  // The row's checks (true: "GOOD") and its add-ID exchange, started on the window's channel.
+  std::function<bool(int row)> validate_row;
+  std::function<void(int row)> prepare_id;
 
   bool Running() const { return running_; }
   const QString& status() const { return status_; }

@@ -74,12 +74,6 @@ class DigitiseRunTest : public ::testing::Test {
       ready_ = false;
     };
     ports_.record_id_ready = [this](int) { return ready_; };
-    ports_.validate_row = [](int) { return true; };
-    ports_.prepare_id = [this](int row) {
-      log_ << QStringLiteral("add id %1").arg(grid_.Cell(row, list_col::kId));
-      id_done_ = dev_.id_answers;
-      id_added_ = !dev_.ids_refused.count(grid_.Cell(row, list_col::kId));
-    };
     ports_.id_done = [this] { return id_done_; };
     ports_.id_added = [this] { return id_added_; };
     ports_.send_channel = [this](int ch, const QByteArray& payload, int tag, bool head) {
@@ -102,10 +96,21 @@ class DigitiseRunTest : public ::testing::Test {
     ports_.play_send_time = [this](int) {
       return play_sent_ <= clock_.MonotonicMs() ? play_sent_ : std::int64_t{-1};
     };
-    ports_.set_run_channel = [this](int ch) { run_channel_ = ch; };
-    run_.vtr = [] { return 4; };
-    run_.channel = [] { return 3; };
+    ports_.set_run_channel = [this](int, int ch) { run_channel_ = ch; };
+    Join(run_, grid_, 4, 3);
     run_.use_vtr_timecode = [this] { return chk_tc_; };
+  }
+
+  // A run's window: its VTR and channel, its row checks and its add-ID exchange on `grid`.
+  void Join(DigitiseRun& run, ListGrid& grid, int vtr, int channel) {
+    run.vtr = [vtr] { return vtr; };
+    run.channel = [channel] { return channel; };
+    run.validate_row = [this](int) { return rows_valid_; };
+    run.prepare_id = [this, &grid](int row) {
+      log_ << QStringLiteral("add id %1").arg(grid.Cell(row, list_col::kId));
+      id_done_ = dev_.id_answers;
+      id_added_ = !dev_.ids_refused.count(grid.Cell(row, list_col::kId));
+    };
   }
 
   void AddRow(int row, const char* id, const char* start, const char* end, const char* duration) {
@@ -149,6 +154,7 @@ class DigitiseRunTest : public ::testing::Test {
   Devices dev_;
   QString pre_roll_ = QStringLiteral("00:00:05;00");
   bool chk_tc_ = true;
+  bool rows_valid_ = true;
   bool ready_ = false;
   bool id_done_ = true;
   bool id_added_ = false;
@@ -169,7 +175,7 @@ TEST_F(DigitiseRunTest, StartChecksNoRowsAndAsksWithNoAsDefault) {
   EXPECT_EQ(dialogs_.defaults.last(), station::BoxAnswer::kNo);
   EXPECT_FALSE(run_.Running());
   // A failed row check stops before the question.
-  ports_.validate_row = [](int) { return false; };
+  rows_valid_ = false;
   dialogs_.shown.clear();
   run_.PillOne();
   EXPECT_TRUE(dialogs_.shown.isEmpty());
@@ -196,7 +202,7 @@ TEST_F(DigitiseRunTest, AddIdPassMarksCreatedAndRefusedRowsThenRecordsOnlyCreate
   // Every ID refused: the run ends after the add-ID pass with its last status.
   ListGrid other_grid = grid_;
   DigitiseRun other(2, ports_, other_grid, view_);
-  other.channel = [] { return 5; };
+  Join(other, other_grid, 4, 5);
   runs_ = {&other};
   dev_.ids_refused = {"TAPE1", "TAPE2"};
   other.PillOne();
@@ -265,8 +271,7 @@ TEST_F(DigitiseRunTest, RecordStartFollowsThePlaySendTimeAndThePreRoll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pre_roll);
     DigitiseRun run(1, ports_, grid_, view_);
-    run.vtr = [] { return 4; };
-    run.channel = [] { return 3; };
+    Join(run, grid_, 4, 3);
     runs_ = {&run};
     dev_.recording = false;
     pre_roll_ = QLatin1String(c.pre_roll);
@@ -323,8 +328,7 @@ TEST_F(DigitiseRunTest, FailuresKeepTheDescriptionAndShowTheReasonInItsPlace) {
     c.setup(dev_);
     grid_.SetCell(1, list_col::kStatus, "0");
     DigitiseRun run(1, ports_, grid_, view_);
-    run.vtr = [] { return 4; };
-    run.channel = [] { return 3; };
+    Join(run, grid_, 4, 3);
     runs_ = {&run};
     run.PillOne();
     Run(1 + 2 * kDigitiseStepMs);
@@ -391,8 +395,7 @@ TEST_F(DigitiseRunTest, TwoWindowsTakeTheAddIdExchangeInTurn) {
   dev_.id_answers = false;  // the first window's exchange is still going on
   ListGrid second_grid = grid_;
   DigitiseRun second(2, ports_, second_grid, view_);
-  second.vtr = [] { return 6; };
-  second.channel = [] { return 7; };
+  Join(second, second_grid, 6, 7);
   runs_.push_back(&second);
   run_.PillOne();
   second.PillOne();
