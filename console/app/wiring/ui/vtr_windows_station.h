@@ -7,6 +7,8 @@
 // the Fast Cue pad and the digitise openers); sets the knob's VTR windows part; and joins the
 // digitise lists to the segment windows' list area, its row pop-up and the row editor.
 
+#include <functional>
+
 namespace mainwindow {
 class MainWindow;
 }
@@ -29,5 +31,12 @@ VtrWindowsStation* RegisterVtrWindows(station::StationParts& parts,
                                       mainwindow::MainWindow& main_window,
                                       ServerWindowsArea& server_windows,
                                       serverlink::IdFlows* id_flows);
+
+// The File menu's digitise-list entries: the "Open Virtual Sub Clip File" and "Save Virtual Sub
+// Clip File" dialogs of digitise window `window` (1..8), as its File page runs them. False when
+// that window is not open. A save's `done` learns whether the list was written.
+bool OpenDigitiseList(station::StationParts& parts, int window);
+bool SaveDigitiseList(station::StationParts& parts, int window,
+                      std::function<void(bool saved)> done = {});
 
 }  // namespace windows
