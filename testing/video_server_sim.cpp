@@ -393,7 +393,23 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
           FromBcd(static_cast<std::uint8_t>(data[0]) & 0x3F)}});
   }
 
+  // A timed recording ends once its length has passed (status byte 1: recording, then stopped).
+  if (ch.status[1] == 0x02 && ch.record_frames > 0 && ch.recording_for.isValid() &&
+      ch.recording_for.elapsed() >= ch.record_frames * 1000 / 30) {
+    ch.status[1] = 0x20;
+    ch.record_frames = 0;
+  }
+
   switch (c1 << 8 | c2) {
+    case 0x4415:
+      ch.record_frames = data.size() >= 4 ? ((FromBcd(static_cast<std::uint8_t>(data[3])) * 60 +
+                                              FromBcd(static_cast<std::uint8_t>(data[2]))) *
+                                                 60 +
+                                             FromBcd(static_cast<std::uint8_t>(data[1]))) *
+                                                    30 +
+                                                FromBcd(static_cast<std::uint8_t>(data[0]) & 0x3F)
+                                          : 0;
+      return ack;
     case 0x6120: {
       QByteArray status;
       for (std::uint8_t b : ch.status) status.append(static_cast<char>(b));
@@ -473,6 +489,7 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
       return ack;
     case 0x2002:
       ch.status[1] = 0x02;
+      ch.recording_for.start();
       return ack;
     case 0x2431:
       if (data.size() >= 4) {
@@ -486,6 +503,8 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
     case 0x2831:
       ch.loaded_id = data.left(8);
       while (ch.loaded_id.endsWith('\0')) ch.loaded_id.chop(1);
+      // A channel readied for recording is cued on the ID it loads.
+      if (record_ready_) ch.status[2] |= 0x01;
       return ack;
     case 0xA402:
       ch.loaded_id.clear();

@@ -131,6 +131,10 @@ class VideoServerSim : public QObject {
     std::vector<QByteArray> list_ids;  // the added or deleted IDs of the walk
     bool list_long = false;            // long-ID pages (kinds 21..23)
     std::uint8_t audio_mode = 4;       // audio channels, answered to C0 50
+    // A timed recording: the length 44 15 set (frames at 30 per second; 0: open-ended) and the
+    // time since its record command; the recording ends by itself when the length has passed.
+    std::int64_t record_frames = 0;
+    QElapsedTimer recording_for;
   };
 
   // Binds `port` (0: an ephemeral one) on `address` (127.0.0.1 by default; a second simulator on

@@ -44,13 +44,7 @@ void HandleVtrMenuButton(int button, int window, VtrWindowTables& windows,
       views.OpenFastCuePad(kFastCueDeviceVtr, vtr);
       break;
     case 6:
-      windows.DigitiseSourceVtr = static_cast<std::int16_t>(vtr);
-      for (int i = 1; i <= kDigitiseWindowCount; ++i) {
-        if (windows.DigitiseWindowInUse[static_cast<size_t>(i)]) continue;
-        views.OpenDigitiseWindow(i);
-        windows.DigitiseWindowInUse[static_cast<size_t>(i)] = true;
-        break;
-      }
+      if (const int i = windows.TakeFreeDigitiseWindow(vtr); i != 0) views.OpenDigitiseWindow(i);
       break;
     default:
       break;

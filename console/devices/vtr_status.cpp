@@ -40,6 +40,27 @@ bool VtrWindowTables::Shows(int vtr) const {
   return false;
 }
 
+bool VtrWindowTables::DigitiseWindowInUse(int window) const {
+  return window >= 1 && window <= kDigitiseWindowCount &&
+         OpenTable()[static_cast<size_t>(window)] != 0;
+}
+
+void VtrWindowTables::SetDigitiseWindowInUse(int window, bool in_use) {
+  if (window >= 1 && window <= kDigitiseWindowCount) {
+    OpenTable()[static_cast<size_t>(window)] = in_use ? -1 : 0;
+  }
+}
+
+int VtrWindowTables::TakeFreeDigitiseWindow(int source_vtr) {
+  for (int i = 1; i <= kDigitiseWindowCount; ++i) {
+    if (DigitiseWindowInUse(i)) continue;
+    DigitiseSourceVtr = static_cast<std::int16_t>(source_vtr);
+    SetDigitiseWindowInUse(i, true);
+    return i;
+  }
+  return 0;
+}
+
 TimecodeLabels SplitTimecodeLabels(const QString& timecode) {
   return {timecode.mid(0, 3), timecode.mid(3, 3), timecode.mid(6, 3), timecode.mid(9, 2)};
 }

@@ -173,19 +173,19 @@ TEST_F(VtrMenuTest, FastCuePadAndDigitiseWindowHandOvers) {
   Press(5);
   EXPECT_EQ(views_.calls.last(), QStringLiteral("FastCue 0 6"));
 
-  windows_.DigitiseWindowInUse[1] = true;
-  windows_.DigitiseWindowInUse[2] = true;
+  windows_.SetDigitiseWindowInUse(1, true);
+  windows_.SetDigitiseWindowInUse(2, true);
   Press(6);
   EXPECT_EQ(views_.calls.last(), QStringLiteral("OpenDigitise 3"));
-  EXPECT_TRUE(windows_.DigitiseWindowInUse[3]);
+  EXPECT_TRUE(windows_.DigitiseWindowInUse(3));
   EXPECT_EQ(windows_.DigitiseSourceVtr, 6);
 
-  windows_.DigitiseWindowInUse.fill(true);
+  for (int i = 1; i <= kDigitiseWindowCount; ++i) windows_.SetDigitiseWindowInUse(i, true);
   windows_.DigitiseSourceVtr = 0;
   const auto calls = views_.calls.size();
-  Press(6);  // all eight in use: nothing opens, the source is still taken
+  Press(6);  // all eight in use: nothing opens, and no VTR is left for the next opener
   EXPECT_EQ(views_.calls.size(), calls);
-  EXPECT_EQ(windows_.DigitiseSourceVtr, 6);
+  EXPECT_EQ(windows_.DigitiseSourceVtr, 0);
 
   HandleVtrMenuButton(7, 3, windows_, vtrs_, views_, link_);
   HandleVtrMenuButton(1, 9, windows_, vtrs_, views_, link_);

@@ -18,7 +18,16 @@ inline constexpr int kDigitiseWindowCount = 8;
 struct VtrWindowTables {
   std::array<std::int16_t, kVtrWindowCount + 1> VtrWindowVtr{};            // windows 1..8
   std::array<std::int16_t, kDigitiseWindowCount + 1> DigitiseWindowVtr{};  // windows 1..8
-  std::array<bool, kDigitiseWindowCount + 1> DigitiseWindowInUse{};
+  // The digitise windows' one in-use table (DigitiseWindowOpen, -1 while window n is open). The
+  // device area points it at the program tables' table, which the window registry keeps; a
+  // table on its own keeps its own.
+  std::array<std::int16_t, kDigitiseWindowCount + 1>* digitise_window_open = nullptr;
+  bool DigitiseWindowInUse(int window) const;
+  void SetDigitiseWindowInUse(int window, bool in_use);
+  // Takes the lowest free digitise window for `source_vtr`: marks it in use, hands it the VTR
+  // (DigitiseSourceVtr) and returns its number. With all eight in use it returns 0 and leaves
+  // the hand-over alone, so the next opener does not inherit a VTR nobody took.
+  int TakeFreeDigitiseWindow(int source_vtr);
   // The VTR that a digitise window opened from the VTR menu takes as its source.
   std::int16_t DigitiseSourceVtr = 0;
   // Set for VTR windows 0..8 when the VTR settings were saved: each open window reloads its
@@ -27,6 +36,12 @@ struct VtrWindowTables {
 
   // True when a VTR window or a digitise window shows `vtr`.
   bool Shows(int vtr) const;
+
+ private:
+  std::array<std::int16_t, kDigitiseWindowCount + 1>& OpenTable() const {
+    return digitise_window_open != nullptr ? *digitise_window_open : own_digitise_window_open_;
+  }
+  mutable std::array<std::int16_t, kDigitiseWindowCount + 1> own_digitise_window_open_{};
 };
 
 // The four time-code labels lblTC(1..4) of a window: "HH:", "MM:", "SS;", "FF" of the text.

@@ -54,6 +54,7 @@ bool ChannelInView(const WindowBindings& b, const foundation::SettingsStore& set
   };
   for (int k = 1; k <= 8; ++k) {
     if (b.ServerWindowChannel[k] == channel || b.SegmentWindowChannel[k] == channel) return true;
+    if (b.DigitiseRunChannel[k] == channel) return true;
     if (shows(b.ServerWindowChannel[k]) || shows(b.MediaListPanelChannel[k])) return true;
   }
   for (int k = 1; k <= 4; ++k) {

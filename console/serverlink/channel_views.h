@@ -41,6 +41,9 @@ struct WindowBindings {
   bool StartupWindowOpen = false;
   bool HdSpaceWindowOpen = false;
   std::int16_t HdSpaceChannel = 0;
+  // The channel each digitise window 1..8 records into while its run is active (0 otherwise):
+  // the run reads the channel's status, so the idle polls must keep it current.
+  std::array<std::int16_t, 9> DigitiseRunChannel{};
 };
 
 enum class ViewKind {

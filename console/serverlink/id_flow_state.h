@@ -73,8 +73,9 @@ struct ChannelLoadFlows {
   std::array<QString, 33> stack_id_text;
   // The clip-sync partner that loads the next load's clip too (0 for none); one load only.
   int pending_pair_channel = 0;  // PendingPairChannel
-  // DigitiseRecordStarted: the digitise record start went out on the channel (0..16 only).
-  std::array<bool, 17> digitise_record_started{};
+  // DigitiseRecordStarted: the record-ID lookup of a digitise run was answered and the channel
+  // cued to the ID (channels 1..32).
+  std::array<bool, 33> digitise_record_started{};
 };
 
 // One server job (create, rename, delete) being polled.

@@ -34,7 +34,7 @@ void IdLookupFlow::LoadOnChannel(int channel) {
           IdCommand({0x28, 0x31}) +
               IdFlowContext::IdField(c_.state.loads.pending_load_id[static_cast<size_t>(channel)]),
           5);
-  if (channel >= 0 && channel <= 16) {
+  if (channel >= 1 && channel <= 32) {
     c_.state.loads.digitise_record_started[static_cast<size_t>(channel)] = true;
   }
 }

@@ -4,14 +4,15 @@
 #include "console/foundation/common_helpers.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/users.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
+#include "console/foundation/users.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/window_refresh.h"
+#include "console/windows/list_cell_typing.h"
 #include "platform/clock.h"
 
 namespace windows {
@@ -186,44 +187,19 @@ void SegmentWindow::GridDeleteKey() {
 }
 
 void SegmentWindow::GridTyped(int key) {
-  ListGrid& grid = list_.grid();
-  const bool unicode = s_.link.UnicodeMode();
-  key = foundation::FilterTextKey(unicode, key);
-  if (key == 0) return;
-  const int row = grid.Row();
-  const int col = grid.Col();
-  // Blank rows take no typing; the time codes and what follows them are edited in the dialog.
-  if (grid.RowEmpty(row)) return;
-  if (col >= list_col::kStart) {
-    OpenRowInfo();
-    return;
-  }
-  QString cell = grid.Cell(row, col);
-  if (key == foundation::kBackspaceKey) {
-    if (!cell.isEmpty()) cell.chop(1);
-    cell_replace_ = false;
-  } else {
-    if (col == list_col::kId) {
-      if (s_.settings.NonDosIdFilter) key = foundation::FilterIdKey(unicode, key);
-    } else if (s_.settings.NonDosOtherFilter) {
-      key = foundation::FilterNameKey(key);
-    }
-    if (key == 0) return;
-    const QChar typed(static_cast<char16_t>(key));
-    if (cell_replace_) {
-      cell = typed;
-      cell_replace_ = false;
-    } else if (col == list_col::kId && cell.trimmed().size() < s_.replies.ServerIdLength()) {
-      cell += typed;
-    } else if (col == list_col::kDescription &&
-               cell.trimmed().size() < s_.replies.DescriptionMaxLength()) {
-      cell += typed;
-    } else {
+  const CellTypingRules rules{s_.link.UnicodeMode(), s_.settings.NonDosIdFilter,
+                              s_.settings.NonDosOtherFilter, s_.replies.ServerIdLength(),
+                              s_.replies.DescriptionMaxLength()};
+  switch (TypeIntoListCell(list_.grid(), key, cell_replace_, rules)) {
+    case CellTyping::kOpenEditor:
+      OpenRowInfo();
       return;
-    }
+    case CellTyping::kChanged:
+      Paint(ListWindowView::kGrid);
+      return;
+    case CellTyping::kIgnored:
+      return;
   }
-  grid.SetCell(row, col, cell);
-  Paint(ListWindowView::kGrid);
 }
 
 void SegmentWindow::ClickCheckBox(int box, bool checked) {
@@ -288,8 +264,8 @@ void SegmentWindow::AskCreateSubClips() {
     return;
   }
   station::MessageSpec question{list_text::kWarning, seg_text::kCreateQuestion,
-                                   station::BoxIcon::kWarning, station::BoxButtons::kYesNo,
-                                   station::BoxAnswer::kNo};
+                                station::BoxIcon::kWarning, station::BoxButtons::kYesNo,
+                                station::BoxAnswer::kNo};
   std::weak_ptr<int> alive = alive_;
   s_.dialogs.ShowMessage(question, [this, alive](station::BoxAnswer answer) {
     if (alive.expired() || answer != station::BoxAnswer::kYes) return;

@@ -21,6 +21,7 @@
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/app/wiring/ui/server_windows_station.h"
+#include "console/app/wiring/ui/vtr_windows_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/startup_splash.h"
@@ -241,6 +242,7 @@ void Console::InstallAreas() {
                                       request.must_exist = false;
                                       file_dialogs_->Choose(request, std::move(done));
                                     });
+    windows::RegisterVtrWindows(parts, w, *server_windows, id_flows);
   }
   newsroom::NewsroomLinks* news_links = nullptr;
   if (newsroom::NewsroomArea* news = newsroom::RegisterWithStation(parts)) {

@@ -102,6 +102,8 @@ DevicesArea::DevicesArea(DevicesAreaParts parts, std::unique_ptr<platform::GpioB
                       if (clear_panel_flash) clear_panel_flash();
                     }),
       preview_play_(parts.clock, *link_port_) {
+  // The knob, the VTR menu and the window registry share one in-use table of digitise windows.
+  vtr_windows_.digitise_window_open = &parts_.tables.DigitiseWindowOpen;
   if (!board_) {
     board_ = std::make_unique<platform::SimulatedGpioBoard>(
         parts_.data_root.FileBesideProgram(kGpiBoardFileName).toStdString());

@@ -197,12 +197,8 @@ void KnobKeys::HandleKnobKeyForVtr(int key) {
       break;
     }
     case 18: {  // "Digitize"
-      c_.vtr_windows.DigitiseSourceVtr = static_cast<std::int16_t>(v);
-      for (int i = 1; i <= kDigitiseWindowCount; ++i) {
-        if (c_.vtr_windows.DigitiseWindowInUse[static_cast<size_t>(i)]) continue;
+      if (const int i = c_.vtr_windows.TakeFreeDigitiseWindow(v); i != 0) {
         windows.OpenDigitiseWindow(i);
-        c_.vtr_windows.DigitiseWindowInUse[static_cast<size_t>(i)] = true;
-        break;
       }
       break;
     }

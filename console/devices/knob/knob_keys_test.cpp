@@ -112,12 +112,12 @@ TEST_F(KnobKeysTest, WindowFunctionsActOnTheKnobsVtrWindowAndPassTheKeyLock) {
   keys().HandleKnobKeyForVtr(0);
   EXPECT_TRUE(state().ShowsTimecode);
   // Digitize takes the first free digitise window.
-  vtr_windows_.DigitiseWindowInUse[1] = true;
+  vtr_windows_.SetDigitiseWindowInUse(1, true);
   windows_.lines.clear();
   settings_.VtrButtonMap[1] = 18;
   keys().HandleKnobKeyForVtr(0);
   EXPECT_EQ(windows_.lines, QStringList{QStringLiteral("Digitise2 Open")});
-  EXPECT_TRUE(vtr_windows_.DigitiseWindowInUse[2]);
+  EXPECT_TRUE(vtr_windows_.DigitiseWindowInUse(2));
   EXPECT_EQ(vtr_windows_.DigitiseSourceVtr, 16);
   // The locked VTR refuses the rest.
   settings_.VtrButtonMap[1] = 11;

@@ -19,25 +19,10 @@
 #include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/list_windows_area.h"
+#include "console/windows/ui/list_grid_table.h"
 
 namespace windows {
 namespace {
-
-// The rows the grid shows at once: one for each row box.
-constexpr int kRowsInView = kListCheckBoxes;
-
-int ButtonMask(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::LeftButton:
-      return 1;
-    case Qt::RightButton:
-      return 2;
-    case Qt::MiddleButton:
-      return 4;
-    default:
-      return 0;
-  }
-}
 
 QString ColourSheet(const serverlink::Rgb& c) {
   return QStringLiteral("color: rgb(%1, %2, %3); background: black;")
@@ -159,21 +144,7 @@ void SegmentWindowWidget::Build() {
 
   // The list.
   root->addWidget(label(QStringLiteral("lblVIRT"), QStringLiteral("Virtual Sub Clips")));
-  grid_ = new QTableWidget(this);
-  grid_->setObjectName(QStringLiteral("Grid"));
-  grid_->verticalHeader()->hide();
-  // The list's columns are 1000 twips wide: a narrow face shows a time code whole in them.
-  QFont narrow = font();
-  narrow.setStretch(QFont::Condensed);
-  narrow.setPointSize(8);
-  grid_->setFont(narrow);
-  grid_->horizontalHeader()->setFont(narrow);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-  grid_->verticalHeader()->setDefaultSectionSize(mediadb::Twips(285));
-  grid_->setMinimumHeight(grid_->verticalHeader()->defaultSectionSize() * kRowsInView +
-                          mediadb::Twips(330));
+  grid_ = MakeListGridTable(this);
   grid_->viewport()->installEventFilter(this);
   root->addWidget(grid_, 1);
   connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
@@ -212,39 +183,7 @@ void SegmentWindowWidget::Build() {
 void SegmentWindowWidget::FillGrid() {
   const ListGrid& g = logic_->list().grid();
   filling_ = true;
-  grid_->setColumnCount(g.Cols());
-  grid_->setRowCount(g.Rows() - 1);
-  QStringList headers;
-  for (int c = 0; c < g.Cols(); ++c) {
-    headers << g.Header(c);
-    const int width = g.ColWidth(c);
-    grid_->setColumnHidden(c, width == 0);
-    if (width > 0) grid_->setColumnWidth(c, mediadb::Twips(width));
-  }
-  grid_->setHorizontalHeaderLabels(headers);
-  const auto boxes = g.CheckBoxes();
-  for (int r = 1; r < g.Rows(); ++r) {
-    for (int c = 0; c < g.Cols(); ++c) {
-      QTableWidgetItem* item = grid_->item(r - 1, c);
-      if (item == nullptr) {
-        item = new QTableWidgetItem;
-        grid_->setItem(r - 1, c, item);
-      }
-      if (c == list_col::kCheck) {
-        // The boxes over column 0: box i stands for row TopRow + i - 1.
-        const int box = r - g.TopRow() + 1;
-        const bool checked = box >= 1 && box <= kListCheckBoxes
-                                 ? boxes[static_cast<size_t>(box)].checked
-                                 : g.RowChecked(r);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-      } else {
-        item->setText(g.Cell(r, c));
-      }
-    }
-  }
-  if (g.Rows() > 1) grid_->setCurrentCell(g.Row() - 1, g.Col());
-  grid_->verticalScrollBar()->setValue(g.TopRow() - 1);
+  FillListGridTable(grid_, g, [&g](int r, int c) { return g.Cell(r, c); });
   filling_ = false;
 }
 
@@ -317,28 +256,7 @@ bool SegmentWindowWidget::Key(QObject* watched, QKeyEvent* key) {
   const QString text = key->text();
   const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
   if (watched == grid_ || watched == grid_->viewport()) {
-    ListGrid& g = logic_->list().grid();
-    switch (key->key()) {
-      case Qt::Key_Delete:
-        logic_->GridDeleteKey();
-        break;
-      case Qt::Key_Backspace:
-        logic_->GridTyped(8);
-        break;
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-        g.SetRow(g.Row() + (key->key() == Qt::Key_Up ? -1 : 1));
-        FillGrid();
-        break;
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-        g.SetCol(g.Col() + (key->key() == Qt::Key_Left ? -1 : 1));
-        FillGrid();
-        break;
-      default:
-        if (!text.isEmpty() && plain) logic_->GridTyped(text.at(0).unicode());
-        break;
-    }
+    ListGridKey(*logic_, key, [this] { FillGrid(); });
     Rearm();
     return true;
   }
@@ -353,34 +271,7 @@ bool SegmentWindowWidget::Key(QObject* watched, QKeyEvent* key) {
 }
 
 bool SegmentWindowWidget::GridMouse(QEvent* e) {
-  auto* mouse = static_cast<QMouseEvent*>(e);
-  const QModelIndex index = grid_->indexAt(mouse->position().toPoint());
-  const int row = index.row() + 1;
-  const int col = index.column();
-  switch (e->type()) {
-    case QEvent::MouseButtonPress:
-      if (!index.isValid()) return true;
-      grid_->setFocus();
-      if (col == list_col::kCheck && mouse->button() == Qt::LeftButton) {
-        const ListGrid& g = logic_->list().grid();
-        logic_->ClickCheckBox(row - g.TopRow() + 1, !g.RowChecked(row));
-      } else {
-        logic_->GridPress(row, col, ButtonMask(mouse->button()));
-      }
-      break;
-    case QEvent::MouseMove:
-      if ((mouse->buttons() & Qt::LeftButton) != 0 && index.isValid()) logic_->GridDrag(row, 1);
-      break;
-    case QEvent::MouseButtonDblClick:
-      if (index.isValid() && col != list_col::kCheck) {
-        // The press before the double click made the cell current.
-        logic_->list().grid().SetCurrent(row, col);
-        logic_->GridDoubleClick();
-      }
-      break;
-    default:
-      return false;
-  }
+  if (!ListGridMouse(grid_, *logic_, e)) return false;
   Rearm();
   return true;
 }

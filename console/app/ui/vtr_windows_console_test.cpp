@@ -1,0 +1,364 @@
+// The VTR windows, the overall VTR view, the digitise windows and the row editor through the
+// composed console, offscreen, against the video-server simulator and a loopback device server
+// that answers as a small VTR, on a manual clock.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "console/app/ui/console.h"
+#include "console/app/wiring/ui/segment_windows_station.h"
+#include "console/devices/area/devices_area.h"
+#include "console/devices/area/station_wiring.h"
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/knob/station_knob.h"
+#include "console/foundation/ui/timecode_edit.h"
+#include "console/serverlink/server_link.h"
+#include "console/windows/ui/digitise_window_widget.h"
+#include "console/windows/ui/row_editor_dialog.h"
+#include "console/windows/ui/segment_window_widget.h"
+#include "console/windows/ui/vtr_overview_window.h"
+#include "console/windows/ui/vtr_window_widget.h"
+#include "platform/clock.h"
+#include "testing/loopback_peer.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+using windows::VtrButton;
+namespace list_col = windows::list_col;
+
+QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+class VtrConsoleTest : public ::testing::Test {
+ protected:
+  void StartConsole(const QString& script) {
+    ASSERT_TRUE(sim_.bound());
+    QString error;
+    ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
+               "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
+               "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n");
+    file.close();
+    // A small VTR: it plays and stops, is always cued and servo-locked, and stands at 01:00:00;00.
+    device_server_.SetResponder([this](const testing_peers::Datagram& d) {
+      const QByteArray head = d.data.left(6);
+      const QByteArray command = d.data.mid(6);
+      if (command.startsWith("\x61\x20")) {
+        QByteArray status(11, '\0');
+        status[1] = playing_ ? 0x01 : 0x20;
+        status[2] = static_cast<char>(0x81);
+        return head + QByteArray("\x7B\x20", 2) + status;
+      }
+      if (command.startsWith("\x61\x0C")) return head + QByteArray("\x74\x04\x00\x00\x00\x01", 6);
+      if (command.startsWith(QByteArray("\x20\x01", 2))) playing_ = true;
+      if (command.startsWith(QByteArray("\x20\x00", 2))) playing_ = false;
+      return head + QByteArray("\x10\x01", 2);
+    });
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = station::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    options.clock = &clock_;
+    console_ = std::make_unique<Console>(options);
+    ASSERT_TRUE(console_->Start());
+    foundation::UserTable& users = console_->station().users();
+    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
+    users.logged_in_user = 1;
+    main_window().show();
+    ASSERT_TRUE(RunUntil([&] {
+      for (int c = 1; c <= 4; ++c) {
+        if (link().Link(c).Online == 0) return false;
+      }
+      return true;
+    }));
+  }
+
+  mainwindow::MainWindow& main_window() { return console_->main_window(); }
+  serverlink::ServerLink& link() { return console_->station().link(); }
+  station::AreaRegistry& registry() { return console_->station().registry(); }
+  devices::DevicesArea& devices() { return *devices::FindDevicesArea(console_->station().parts()); }
+
+  windows::VtrWindowWidget* Vtr(int slot) {
+    return qobject_cast<windows::VtrWindowWidget*>(registry().Instance(form::kVtr, slot));
+  }
+  windows::DigitiseWindowWidget* Digitise(int slot) {
+    return qobject_cast<windows::DigitiseWindowWidget*>(registry().Instance(form::kDigitise, slot));
+  }
+  windows::SegmentWindowWidget* Segment(int slot) {
+    return qobject_cast<windows::SegmentWindowWidget*>(registry().Instance(form::kSegment, slot));
+  }
+  windows::VtrOverviewWindow* Overview() {
+    return qobject_cast<windows::VtrOverviewWindow*>(registry().Instance(form::kOverallVtr, 1));
+  }
+  windows::RowEditorDialog* Editor() {
+    return main_window().findChild<windows::RowEditorDialog*>(QStringLiteral("frmVDINFO"));
+  }
+
+  // The clock moves in steps of 10 ms; the windows' timers and the console's loop run at each.
+  void Run(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock_.AdvanceMs(10);
+      for (int slot = 1; slot <= 8; ++slot) {
+        if (auto* w = Vtr(slot)) w->logic().Tick();
+        if (auto* w = Digitise(slot)) w->logic().Tick();
+        if (auto* w = Segment(slot)) w->logic().Tick();
+      }
+      if (auto* o = Overview(); o != nullptr && o->logic().Tick()) o->ShowRows();
+      QTest::qWait(1);
+    }
+  }
+  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
+    for (int t = 0; t < max_ms; t += 10) {
+      if (done()) return true;
+      Run(10);
+    }
+    return done();
+  }
+  bool Answer(const QString& text, QMessageBox::StandardButton button) {
+    QMessageBox* box = nullptr;
+    const bool found = RunUntil(
+        [&] {
+          for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
+            if (b->isVisible() && b->text().contains(text)) box = b;
+          }
+          return box != nullptr;
+        },
+        10000);
+    if (!found) return false;
+    box->button(button)->click();
+    QApplication::processEvents();
+    return true;
+  }
+
+  // The 9-pin commands the device server received for VTR 2, as hex.
+  QStringList VtrSent() const {
+    QStringList out;
+    for (const auto& d : device_server_.received()) out << Hex(d.data.mid(6));
+    return out;
+  }
+  // Channel 1's commands, without the link's own polls.
+  QStringList Got(int channel) const {
+    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
+                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
+    QStringList out;
+    for (const auto& r : sim_.received()) {
+      const QByteArray& d = r.data;
+      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
+      const QString hex = Hex(d.mid(5));
+      bool poll = false;
+      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
+      if (!poll) out << hex;
+    }
+    return out;
+  }
+
+  // A VTR window opened from the View menu, started and switched to VTR 2 by its pill.
+  windows::VtrWindowWidget* OpenVtrWindow() {
+    main_window().Action(QStringLiteral("menuViewVTR"))->trigger();
+    windows::VtrWindowWidget* v = Vtr(1);
+    EXPECT_NE(v, nullptr);
+    if (v == nullptr) return nullptr;
+    Run(20);
+    QTest::mouseClick(v->pill(2), Qt::LeftButton);
+    return v;
+  }
+
+  // Two one-second rows of tape on digitise window `w`.
+  static void TwoRows(windows::DigitiseWindowWidget& w) {
+    windows::ListGrid& grid = w.logic().list().grid();
+    grid.SetRowCells(1, {"1", "DIGA", "First", "00:00:10;00", "00:00:11;00", "00:00:01;00",
+                         "2027-01-31", "", "", "0", "", "", ""});
+    grid.SetRowCells(grid.AppendRow(), {"1", "DIGB", "Second", "00:00:20;00", "00:00:21;00",
+                                        "00:00:01;00", "2027-01-31", "", "", "0", "", "", ""});
+    w.ShowList(windows::ListWindowView::kGrid);
+  }
+
+  QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
+  testing_peers::VideoServerSim sim_;
+  testing_peers::UdpPeer device_server_;
+  std::unique_ptr<Console> console_;
+  bool playing_ = false;
+};
+
+TEST_F(VtrConsoleTest, VtrWindowPlaysCuesTakesTheKnobAndTheOverviewShowsIt) {
+  StartConsole({});
+  windows::VtrWindowWidget* v = OpenVtrWindow();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(devices().vtr_windows().VtrWindowVtr[1], 2);
+  EXPECT_EQ(v->logic().state().title, "Beta 2");
+  device_server_.ClearReceived();
+  QTest::mouseClick(v->button(VtrButton::kPlay), Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return VtrSent().contains("20 01 21"); }));
+  // The link polls the shown VTR: its status lights Play and its time reaches the labels.
+  ASSERT_TRUE(RunUntil([&] {
+    return v->logic().state().pictures[static_cast<size_t>(VtrButton::kPlay)] == 36 &&
+           v->logic().state().timecode[0] == "01:";
+  }));
+  QTest::mouseClick(v->button(VtrButton::kFrameForward), Qt::LeftButton);
+  ASSERT_TRUE(RunUntil([&] { return VtrSent().contains("24 31 01 00 00 01 57"); }));
+
+  // The knob in shuttle mode: a drag right of the centre sends a forward shuttle 50 ms later,
+  // the release speed 0.
+  QTest::mouseClick(v->button(VtrButton::kShuttle), Qt::LeftButton);
+  device_server_.ClearReceived();
+  QLabel* knob = v->knob();
+  QTest::mousePress(knob, Qt::LeftButton, {}, QPoint(knob->width() - 2, knob->height() / 2));
+  Run(60);
+  QTest::mouseRelease(knob, Qt::LeftButton, {}, QPoint(knob->width() - 2, knob->height() / 2));
+  ASSERT_TRUE(RunUntil([&] { return VtrSent().contains("21 13 00 34"); }));
+  bool shuttled = false;
+  for (const QString& s : VtrSent()) shuttled = shuttled || s.startsWith("22 13");
+  EXPECT_TRUE(shuttled) << VtrSent().join(", ").toStdString();
+
+  // The soft keys and the knob's keys reach the window.
+  QTest::mouseClick(v->soft_key(3), Qt::LeftButton);
+  Run(260);
+  EXPECT_EQ(v->logic().state().mark_in, "01:00:00;00");
+  devices::KnobArea* knob_area = devices::FindKnobArea(console_->station().parts());
+  ASSERT_NE(knob_area, nullptr);
+  EXPECT_EQ(knob_area->windows().Vtr().MarkIn(1), "01:00:00;00");
+
+  // The overview lists the VTR; saving the VTR settings relabels the open window.
+  main_window().Action(QStringLiteral("menuViewOAVTR"))->trigger();
+  ASSERT_NE(Overview(), nullptr);
+  Run(20);
+  EXPECT_EQ(Overview()->grid()->item(1, 0)->text(), "Beta 2");
+  EXPECT_EQ(Overview()->grid()->item(1, 1)->text(), "01:00:00;00");
+  console_->station().settings().VtrSettings[2].Label = QStringLiteral("Beta Two");
+  devices().vtr_windows().VtrLabelsChanged[1] = true;
+  Run(510);
+  EXPECT_EQ(v->logic().state().title, "Beta Two");
+  EXPECT_EQ(v->logic().state().vtr_list.at(1), "Beta Two");
+}
+
+TEST_F(VtrConsoleTest, DigitiseWindowFromTheSoftKeyRecordsATwoRowList) {
+  StartConsole(QStringLiteral("idlength 8\nrecordready on\n"));
+  windows::VtrWindowWidget* v = OpenVtrWindow();
+  ASSERT_NE(v, nullptr);
+  QTest::mouseClick(v->soft_key(6), Qt::LeftButton);
+  Run(260);
+  windows::DigitiseWindowWidget* w = Digitise(1);
+  ASSERT_NE(w, nullptr);
+  Run(20);
+  EXPECT_EQ(w->logic().Vtr(), 2);
+  EXPECT_EQ(devices().vtr_windows().DigitiseSourceVtr, 0);
+  TwoRows(*w);
+  device_server_.ClearReceived();
+  QTest::mouseClick(w->pill(1), Qt::LeftButton);
+  Run(260);
+  ASSERT_TRUE(Answer(QStringLiteral("Digitizing is ready to start."), QMessageBox::Yes));
+  const windows::ListGrid& grid = w->logic().list().grid();
+  ASSERT_TRUE(RunUntil([&] { return !w->logic().run().Running(); }, 120000));
+  EXPECT_EQ(grid.Cell(1, list_col::kStatus), "25");
+  EXPECT_EQ(grid.Cell(2, list_col::kStatus), "25");
+  EXPECT_EQ(w->status()->text(), "Digitizing Complete");
+  for (const char* id : {"DIGA", "DIGB"}) {
+    EXPECT_NE(std::find(sim_.created().begin(), sim_.created().end(), id), sim_.created().end())
+        << id;
+  }
+  const QStringList got = Got(1);
+  EXPECT_EQ(got.count("20 02"), 2);
+  EXPECT_EQ(got.count("A0 02"), 2);
+  EXPECT_TRUE(got.contains("44 15 00 01 00 00"));
+  bool striped = false;
+  for (const QString& g : got) striped = striped || g.startsWith("CC B6 00 10 00 00");
+  EXPECT_TRUE(striped);
+  // The VTR was cued to each start less the pre-roll and played with the window's tag.
+  EXPECT_TRUE(VtrSent().contains("24 31 00 05 00 00 5A"));
+  int plays = 0;
+  for (const auto& d : device_server_.received()) {
+    if (d.data.mid(6) == QByteArray("\x20\x01\x21", 3)) {
+      ++plays;
+      EXPECT_EQ(static_cast<int>(d.data[1]), 11);
+    }
+  }
+  EXPECT_EQ(plays, 2);
+}
+
+TEST_F(VtrConsoleTest, ClosingADigitiseWindowMidRunStopsBothDevicesOnce) {
+  StartConsole(QStringLiteral("idlength 8\nrecordready on\n"));
+  main_window().Action(QStringLiteral("menuViewDig"))->trigger();
+  QPointer<windows::DigitiseWindowWidget> w = Digitise(1);
+  ASSERT_NE(w, nullptr);
+  Run(20);
+  EXPECT_EQ(w->logic().Vtr(), 1);
+  w->logic().list().SetDevice(2);
+  TwoRows(*w);
+  QTest::mouseClick(w->pill(1), Qt::LeftButton);
+  Run(260);
+  ASSERT_TRUE(Answer(QStringLiteral("Digitizing is ready to start."), QMessageBox::Yes));
+  ASSERT_TRUE(RunUntil([&] { return w->logic().run().RowState(1) >= 10; }, 60000));
+  device_server_.ClearReceived();
+  sim_.ClearReceived();
+  QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("imgEXIT")), Qt::LeftButton);
+  ASSERT_TRUE(Answer(QStringLiteral("Are you sure you want to stop"), QMessageBox::Yes));
+  ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
+  Run(200);
+  EXPECT_EQ(VtrSent().count("20 00 20"), 1);
+  EXPECT_EQ(Got(1).count("20 00"), 1);
+  EXPECT_FALSE(devices().vtr_windows().DigitiseWindowInUse(1));
+  EXPECT_EQ(devices().vtr_windows().DigitiseWindowVtr[1], 0);
+}
+
+TEST_F(VtrConsoleTest, RowEditorOpensFromBothGridsAndGoesWithItsWindow) {
+  StartConsole(QStringLiteral("clip PARENT 1500 10:00:00:00\nload 1 PARENT\n"));
+  main_window().Action(QStringLiteral("menuViewDig"))->trigger();
+  windows::DigitiseWindowWidget* w = Digitise(1);
+  ASSERT_NE(w, nullptr);
+  Run(20);
+  TwoRows(*w);
+  w->logic().list().grid().SetCurrent(2, list_col::kEnd);
+  w->logic().GridDoubleClick();
+  windows::RowEditorDialog* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(editor->id_box()->text(), "DIGB");
+  EXPECT_EQ(editor->duration_box()->text(), "00:00:01;00");
+  editor->end_box()->setFocus();
+  editor->end_box()->setCursorPosition(0);
+  QTest::keyClicks(editor->end_box(), "00003000");  // 00:00:30;00 typed over
+  EXPECT_EQ(editor->logic().fields().duration, "00:00:10;00");
+  QTest::mouseClick(editor->ok_button(), Qt::LeftButton);
+  EXPECT_EQ(w->logic().list().grid().Cell(2, list_col::kEnd), "00:00:30;00");
+  EXPECT_EQ(w->logic().list().state().id, "DIGB");
+
+  main_window().Action(QStringLiteral("menuViewSeg"))->trigger();
+  QPointer<windows::SegmentWindowWidget> seg = Segment(1);
+  ASSERT_NE(seg, nullptr);
+  Run(20);
+  windows::ListGrid& grid = seg->logic().list().grid();
+  grid.SetRowCells(
+      1, {"1", "SEG1", "Part", "10:00:01;00", "10:00:02;00", "00:00:01;00", "", "", "", "0"});
+  grid.SetCurrent(1, list_col::kDescription);
+  seg->logic().GridDoubleClick();
+  editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  QPointer<windows::RowEditorDialog> open = editor;
+  EXPECT_EQ(editor->id_box()->text(), "SEG1");
+  EXPECT_FALSE(editor->findChild<QLineEdit*>(QStringLiteral("txtTAPE"))->isVisible());
+  // The editor goes with its list window.
+  seg->logic().Exit();
+  ASSERT_TRUE(RunUntil([&] { return seg.isNull(); }));
+  EXPECT_TRUE(RunUntil([&] { return open.isNull(); }));
+}
+
+}  // namespace
+}  // namespace station
