@@ -12,6 +12,7 @@
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/playout_wiring.h"
+#include "console/app/wiring/ui/preview_panel_station.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
@@ -183,6 +184,8 @@ void Console::InstallAreas() {
               set_id_flow_effects, foundation_.id_validation, foundation_.channel_shortcut_keys});
   windows::ServerWindowsArea* server_windows =
       windows::RegisterServerWindows(parts, w, link_area, id_flows);
+  if (server_windows != nullptr)
+    windows::RegisterPreviewPanel(parts, w, *server_windows, link_area);
   // The router window and the device settings dialogs, after the device and knob areas.
   windows::RegisterDeviceWindows(
       parts, {w.pictures(), w, &w,
