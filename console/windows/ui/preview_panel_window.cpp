@@ -325,14 +325,14 @@ void PreviewPanelWindow::Build() {
   static const char* const kLamps[] = {"imgSLL", "imgSLM", "imgSLR"};
   for (int i = 0; i < 3; ++i) {
     lamps_[static_cast<size_t>(i)] =
-        MakeLabel(QString::fromLatin1(kLamps[i]), 4600 + 250 * i, 3630, 210, 150);
+        MakeLabel(QString::fromLatin1(kLamps[i]), 4850 + 250 * i, 3660, 210, 150);
   }
 
   // Progress and marks.
   progress_ = new PreviewProgressBox(this);
   station::PlaceTwips(progress_, 90, 3630, 2730, 220);
-  mark_in_ = MakeLabel(QStringLiteral("lblMarkIn"), 2900, 3630, 800, 210);
-  mark_out_ = MakeLabel(QStringLiteral("lblMarkOut"), 3720, 3630, 800, 210);
+  mark_in_ = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
+  mark_out_ = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
 
   // Transport: two rows of buttons, the mark buttons and knob modes beside them, the knob.
   struct Place {
@@ -341,21 +341,26 @@ void PreviewPanelWindow::Build() {
     int left, top;
   };
   static const Place kPlaces[] = {
-      {SrvButton::kLoop, "LOOP", 90, 3900},     {SrvButton::kStart, "START", 690, 3900},
-      {SrvButton::kFrRev, "FRAME", 1290, 3900}, {SrvButton::kRec, "RECORD", 1890, 3900},
-      {SrvButton::kFrFw, "FRAME", 2490, 3900},  {SrvButton::kEnd, "END", 3090, 3900},
-      {SrvButton::kEnIn, "IN", 3690, 3900},     {SrvButton::kEnOut, "OUT", 4290, 3900},
-      {SrvButton::kEject, "EJECT", 90, 4230},   {SrvButton::kRew, "REW", 690, 4230},
-      {SrvButton::kPlRev, "PLAY", 1290, 4230},  {SrvButton::kPause, "PAUSE", 1890, 4230},
-      {SrvButton::kPlay, "PLAY", 2490, 4230},   {SrvButton::kFF, "F FWD", 3090, 4230},
-      {SrvButton::kStop, "STOP", 3690, 4230},   {SrvButton::kSH, "SHUTTLE", 4290, 4230},
-      {SrvButton::kJog, "JOG", 4890, 4230},     {SrvButton::kVar, "VAR", 4890, 3900},
+      {SrvButton::kLoop, "LOOP", 0, 3900},   {SrvButton::kStart, "START", 1, 3900},
+      {SrvButton::kFrRev, "FRAME", 2, 3900}, {SrvButton::kRec, "RECORD", 3, 3900},
+      {SrvButton::kFrFw, "FRAME", 4, 3900},  {SrvButton::kEnd, "END", 5, 3900},
+      {SrvButton::kEnIn, "IN", 6, 3900},     {SrvButton::kEnOut, "OUT", 7, 3900},
+      {SrvButton::kEject, "EJECT", 0, 4230}, {SrvButton::kRew, "REW", 1, 4230},
+      {SrvButton::kPlRev, "PLAY", 2, 4230},  {SrvButton::kPause, "PAUSE", 3, 4230},
+      {SrvButton::kPlay, "PLAY", 4, 4230},   {SrvButton::kFF, "F FWD", 5, 4230},
+      {SrvButton::kStop, "STOP", 6, 4230},   {SrvButton::kSH, "SHUTTLE", 7, 4560},
+      {SrvButton::kJog, "JOG", 8, 4560},     {SrvButton::kVar, "VAR", 9, 4560},
   };
   static const char* const kNames[kSrvButtonCount] = {
       "btStart", "btEnd",   "btFrFw", "btFrRev", "btEject", "btFF", "btRew", "btStop", "btPause",
       "btPlay",  "btPlRev", "btRec",  "btLoop",  "btJog",   "btSH", "btVar", "btENIN", "btENOUT"};
+  QFont small_font = font();
+  small_font.setPointSize(7);
   for (const Place& p : kPlaces) {
-    QToolButton* b = MakeButton(QString::fromLatin1(p.caption), p.left, p.top, 600, 330);
+    // Columns of 690 twips; the knob-mode buttons follow VIEW, FOCUS and PANEL on the last row.
+    const int left = p.top == 4560 ? 3300 + 690 * (p.left - 7) : 90 + 690 * p.left;
+    QToolButton* b = MakeButton(QString::fromLatin1(p.caption), left, p.top, 690, 330);
+    b->setFont(small_font);
     const auto index = static_cast<size_t>(p.button);
     b->setObjectName(QString::fromLatin1(kNames[index]));
     buttons_[index] = b;
@@ -370,7 +375,7 @@ void PreviewPanelWindow::Build() {
     });
   }
   knob_ = new PreviewKnob(this);
-  station::PlaceTwips(knob_, 5550, 3870, 720, 720);
+  station::PlaceTwips(knob_, 5650, 3870, 720, 720);
   knob_->moved = [this](int buttons, double x, double y, double w, double h) {
     logic_->MoveKnob(buttons, x, y, w, h);
     Rearm();
