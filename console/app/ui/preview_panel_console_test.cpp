@@ -15,12 +15,15 @@
 #include "console/app/ui/console.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
+#include "console/devices/panel_frames.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/preview_panel_area.h"
 #include "console/windows/ui/preview_panel_window.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/device_server_peer.h"
+#include "testing/knob_panel_peer.h"
+#include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -29,15 +32,17 @@ namespace {
 
 class PreviewConsoleTest : public ::testing::Test {
  protected:
-  void StartConsole(const QByteArray& ini, const QString& script) {
+  // `general` joins the simulator's own General_Settings section.
+  void StartConsole(const QByteArray& ini, const QString& script, const QByteArray& general = {}) {
     ASSERT_TRUE(sim_.bound());
     QString error;
     ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
-               "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n[RTR 1]\r\n"
-               "RTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
+    QByteArray text =
+        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
+    text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
+    file.write(text + "[RTR 1]\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
                QByteArray::number(device_server_.port()) + "\r\n" + ini);
     file.close();
     StationOptions options;
@@ -173,6 +178,37 @@ TEST_F(PreviewConsoleTest, PillsTakeTheQcRouterAndTheKnobFollowsAServerWindowUnd
   EXPECT_EQ(
       panel->findChild<QLabel*>(QStringLiteral("lblFORM"))->text(),
       QStringLiteral("Preview ") + console_->station().settings().ServerChannelSettings[2].Label);
+}
+
+TEST_F(PreviewConsoleTest, ChoosingAChannelShowsItOnTheControlPanel) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  testing_peers::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  testing_peers::KnobPanelPeer panel_peer(pty.end_b());
+  ASSERT_TRUE(panel_peer.ok());
+  StartConsole("[Serial_Ports]\r\nCom_Port_5=" + pty.end_a().toLocal8Bit() + "\r\n", {},
+               "Search_Knob_Enabled=1\r\nSearch_Knob_Type=0\r\nSearch_Knob_Com_Port=5\r\n");
+  ASSERT_TRUE(console_->station().knob_port().IsOpen());
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  Run(200);
+  panel_peer.ClearReceived();
+  QTest::mouseClick(panel->pill(2), Qt::LeftButton);
+  const QString label = console_->station().settings().ServerChannelSettings[2].Label;
+  auto hex = [](const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); };
+  std::int16_t mode = 0;
+  const QStringList expected{hex(devices::BuildPanelDisplayFrame(label.leftJustified(16), 1)),
+                             hex(devices::BuildPanelDisplayFrame(u"", 2)),
+                             hex(devices::BuildPanelModeFrame(false, true, mode))};
+  // The three frames go out in order, among whatever the panel's refreshes write.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const QStringList frames = panel_peer.PanelFramesWritten();
+        const qsizetype at = frames.indexOf(expected[0]);
+        return at >= 0 && frames.mid(at, 3) == expected;
+      },
+      5000))
+      << panel_peer.PanelFramesWritten().join(QStringLiteral(" | ")).toStdString();
 }
 
 }  // namespace
