@@ -1,7 +1,7 @@
 // The preview panel's two steady paints: one level reply's eight meter bars (levels scaled,
 // peaks held over the 120 segments of each bar, drawn into the kept meter picture) and one
 // progress tick (the percentage of the loaded clip played, drawn as 90 lines). Each must stay
-// well under a millisecond; the counters report the share of that millisecond one paint takes.
+// well under a millisecond.
 
 #include <benchmark/benchmark.h>
 
@@ -38,9 +38,6 @@ void BM_EightMeterBars(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(ops.data());
   }
-  state.counters["share_of_ms"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EightMeterBars);
 
@@ -65,9 +62,6 @@ void BM_ProgressTick(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(lit);
   }
-  state.counters["share_of_ms"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ProgressTick);
 

@@ -211,5 +211,22 @@ TEST_F(PreviewConsoleTest, ChoosingAChannelShowsItOnTheControlPanel) {
       << panel_peer.PanelFramesWritten().join(QStringLiteral(" | ")).toStdString();
 }
 
+TEST_F(PreviewConsoleTest, ActivationHoldsTheRundownWindowsFocusAndGivesItBack) {
+  StartConsole({}, {});
+  main_window().ClickToolbar(11);
+  QApplication::processEvents();
+  std::array<std::int16_t, 5>& active = console_->station().tables().PlaylistWindowActive;
+  ASSERT_TRUE(RunUntil([&] { return active[1] == -1; }, 2000));
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+  EXPECT_EQ(active[1], 0);
+  EXPECT_EQ(console_->station().tables().PackageWindowActive, 0);
+  main_window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
+  EXPECT_TRUE(RunUntil([&] { return active[1] == -1; }, 2000));
+}
+
 }  // namespace
 }  // namespace station
