@@ -5,6 +5,7 @@
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/timecode.h"
+#include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
@@ -110,6 +111,101 @@ bool RecordUnlessClipLoaded(ServerWindowServices& s, int channel) {
   }
   s.link.SendChannelCommand(channel, serverlink::CommandBytes({0x20, 0x02}), 0);
   return true;
+}
+
+TransportClick ClickTransportButton(ServerWindowServices& s, int channel, SrvButton button,
+                                    const QString& eom) {
+  if (!CommandGuard::ValidChannel(channel)) return {};
+  serverlink::ServerLink& link = s.link;
+  auto send = [&](const QByteArray& command) { link.SendChannelCommand(channel, command, 0); };
+  const serverlink::ChannelStatusRecord& status = link.Status()[channel];
+  switch (button) {
+    case SrvButton::kStart:
+      send(serverlink::transport::GoToStart());
+      return {52, true};
+    case SrvButton::kEnd:
+      send(serverlink::transport::CueTo(eom));
+      return {12, true};
+    case SrvButton::kFrRev:
+      send(serverlink::transport::FrameBack());
+      send(serverlink::transport::FrameBack());
+      return {20, true};
+    case SrvButton::kFrFw:
+      send(serverlink::transport::FrameForward());
+      send(serverlink::transport::FrameForward());
+      return {16, true};
+    case SrvButton::kEject:
+      for (const QByteArray& command : serverlink::transport::UnloadSequence()) send(command);
+      link.Link(channel).EjectPending = -1;
+      link.IdlePoll(channel).ElapsedIdCheck = 0;
+      return {8, true};
+    case SrvButton::kRew:
+      send(serverlink::CommandBytes({0x20, 0x20}));
+      return {25};
+    case SrvButton::kFF:
+      send(serverlink::CommandBytes({0x20, 0x10}));
+      return {21};
+    case SrvButton::kStop:
+      send(status.Recording == -1 || status.Stopped == -1 ? serverlink::transport::StopAndEject()
+                                                          : serverlink::transport::Stop());
+      return {45};
+    case SrvButton::kPause:
+      // The knob mode's motion at speed 0; no mode yet, nothing.
+      switch (s.tables.KnobMode[static_cast<size_t>(channel)]) {
+        case station::kKnobJog:
+          send(serverlink::CommandBytes({0x21, 0x11, 0x00}));
+          break;
+        case station::kKnobShuttle:
+          send(serverlink::transport::ShuttlePause());
+          break;
+        case station::kKnobVar:
+          send(serverlink::CommandBytes({0x21, 0x12, 0x00}));
+          break;
+        default:
+          break;
+      }
+      return {29};
+    case SrvButton::kPlRev:
+      send(serverlink::transport::PlayReverse());
+      return {40, false, true};
+    case SrvButton::kJog:
+    case SrvButton::kSH:
+    case SrvButton::kVar: {
+      const bool jog = button == SrvButton::kJog;
+      const bool var = button == SrvButton::kVar;
+      send(jog   ? serverlink::CommandBytes({0x21, 0x11, 0x00})
+           : var ? serverlink::CommandBytes({0x21, 0x12, 0x00})
+                 : serverlink::CommandBytes({0x21, 0x13, 0x00}));
+      s.tables.KnobMode[static_cast<size_t>(channel)] = jog   ? station::kKnobJog
+                                                        : var ? station::kKnobVar
+                                                              : station::kKnobShuttle;
+      QueuePanelModeFrame(s, jog);
+      return {1};
+    }
+    case SrvButton::kLoop:
+      ToggleLoop(s, channel);
+      return {};
+    default:
+      return {};
+  }
+}
+
+void QueuePanelModeFrame(ServerWindowServices& s, bool jog) {
+  if (!s.settings.SearchKnobEnabled || s.settings.SearchKnobType) return;
+  if (s.shared.knob.queue_panel_mode_frame) s.shared.knob.queue_panel_mode_frame(jog, !jog);
+}
+
+void OpenSubClipDialog(ServerWindowServices& s, int channel, const QString& mark_in,
+                       const QString& mark_out) {
+  if (!CommandGuard::ValidChannel(channel)) return;
+  if (s.link.LoadedId(channel).trimmed().isEmpty()) {
+    s.dialogs.ShowMessage({srv_text::kIdError, srv_text::kLoadAnId, station::BoxIcon::kCritical});
+    return;
+  }
+  if (s.openers.sub_clip) {
+    s.openers.sub_clip(mark_in, mark_out, channel,
+                       platform::FromAnsi(s.link.LoadedClipInfo(channel).ReplyId));
+  }
 }
 
 PlayPress PressPlayOn(ServerWindowServices& s, int channel, int button, int shift) {

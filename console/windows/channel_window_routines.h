@@ -7,8 +7,10 @@
 
 #include <QString>
 
+#include "console/serverlink/channel_view_sink.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/server_window_services.h"
+#include "console/windows/server_window_state.h"
 
 namespace windows {
 
@@ -37,6 +39,57 @@ void RecordButtonReleased(ServerWindowShared& shared, int button);
 // Record on `channel`, unless a clip longer than one frame is loaded and extending is off
 // (the operator is told so). True when 20 02 went out.
 bool RecordUnlessClipLoaded(ServerWindowServices& s, int channel);
+
+// What a transport button's click asks of the window after its commands went out.
+struct TransportClick {
+  int picture = 0;          // shown at once (0: none; the tally shows the loop)
+  bool restore = false;     // a momentary button: the restore timer puts its idle picture back
+  bool poll_speed = false;  // reverse play: the window's speed poll runs
+};
+// The click of a transport or knob-mode button (the guard passed) on `channel`, whose loaded
+// clip ends at `eom`: the commands of the button go out. Play and Record are presses of their
+// own and give nothing here.
+TransportClick ClickTransportButton(ServerWindowServices& s, int channel, SrvButton button,
+                                    const QString& eom);
+// The control panel's mode frame for jog or var, when the panel (not the jog knob) is fitted.
+void QueuePanelModeFrame(ServerWindowServices& s, bool jog);
+
+// The sub-clip dialog for the clip loaded on `channel` between the marks; without a loaded ID
+// the operator is told to load one.
+void OpenSubClipDialog(ServerWindowServices& s, int channel, const QString& mark_in,
+                       const QString& mark_out);
+
+// A label the link writes into a window whose state holds the clip's texts under the common
+// names; false for the marks (which the window sets its own way) and labels it does not show.
+template <typename State>
+bool SetClipLabel(State& state, serverlink::ViewLabel label, const QString& text) {
+  using L = serverlink::ViewLabel;
+  switch (label) {
+    case L::kId:
+      state.id = text;
+      return true;
+    case L::kDescription:
+      state.description = text;
+      return true;
+    case L::kSom:
+      state.som = text;
+      return true;
+    case L::kEom:
+      state.eom = text;
+      return true;
+    case L::kDuration:
+      state.duration = text;
+      return true;
+    case L::kDurRem:
+      state.dur_rem = text;
+      return true;
+    case L::kFrameMode:
+      state.frame_mode = text;
+      return true;
+    default:
+      return false;
+  }
+}
 
 // A press on Play with mouse button `button` and modifiers `shift` (the guard passed): a plain
 // press plays; Shift with the left button plays at the channel's shift-play speed, on the

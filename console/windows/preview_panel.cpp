@@ -154,7 +154,7 @@ void PreviewPanel::Start() {
   mode = station::kKnobShuttle;
   if (status.JogMode == -1) mode = station::kKnobJog;
   if (status.VarMode == -1) mode = station::kKnobVar;
-  SendPanelFrame(mode == station::kKnobJog);
+  QueuePanelModeFrame(s_, mode == station::kKnobJog);
   Send(serverlink::CommandBytes({0xC0, 0x50}));
   Paint(PreviewPanelView::kAll);
 }
@@ -164,11 +164,6 @@ void PreviewPanel::LayOut() {
   view_.ClearMeters();
   StartTimer(kLeftButTimer);
   Paint(PreviewPanelView::kLayout);
-}
-
-void PreviewPanel::SendPanelFrame(bool jog) {
-  if (!s_.settings.SearchKnobEnabled || s_.settings.SearchKnobType) return;
-  if (s_.shared.knob.queue_panel_mode_frame) s_.shared.knob.queue_panel_mode_frame(jog, !jog);
 }
 
 void PreviewPanel::ShowTitle() { state_.title = qc_text::kCaptionPrefix + Label(Channel()); }
@@ -315,6 +310,7 @@ void PreviewPanel::ShowChannelOnKnob(int channel) {
       seams_.queue_knob_output(devices::BuildPanelDisplayFrame(line, 1));
       seams_.queue_knob_output(devices::BuildPanelDisplayFrame(u"", 2));
       const bool jog = s_.tables.KnobMode[static_cast<size_t>(channel)] == station::kKnobJog;
+      // The mode frame goes with the display lines whenever the panel is fitted.
       if (s_.shared.knob.queue_panel_mode_frame) s_.shared.knob.queue_panel_mode_frame(jog, !jog);
     }
   }
@@ -442,39 +438,13 @@ void PreviewPanel::Tick() {
 // --- What the link writes ---------------------------------------------------------------------
 
 void PreviewPanel::SetLinkLabel(serverlink::ViewLabel label, const QString& text) {
-  using L = serverlink::ViewLabel;
-  switch (label) {
-    case L::kId:
-      state_.id = text;
-      break;
-    case L::kDescription:
-      state_.description = text;
-      break;
-    case L::kSom:
-      state_.som = text;
-      break;
-    case L::kEom:
-      state_.eom = text;
-      break;
-    case L::kDuration:
-      state_.duration = text;
-      break;
-    case L::kDurRem:
-      state_.dur_rem = text;
-      break;
-    case L::kFrameMode:
-      state_.frame_mode = text;
-      break;
-    case L::kMarkIn:
-      SetMarkIn(text);
-      return;
-    case L::kMarkOut:
-      SetMarkOut(text);
-      return;
-    default:
-      return;
+  if (label == serverlink::ViewLabel::kMarkIn) {
+    SetMarkIn(text);
+  } else if (label == serverlink::ViewLabel::kMarkOut) {
+    SetMarkOut(text);
+  } else if (SetClipLabel(state_, label, text)) {
+    Paint(PreviewPanelView::kStatus);
   }
-  Paint(PreviewPanelView::kStatus);
 }
 
 void PreviewPanel::SetTimecodeDisplay(const QString& timecode) {

@@ -277,7 +277,6 @@ class PreviewPanel : public serverlink::ServerMenuWindow {
   void MenuTick();
   void SetButton(SrvButton button, int picture);
   void StartTimer(TimerId timer, bool restart = true);
-  void SendPanelFrame(bool jog);
   void Mark(bool out);
   void CrashRecord();
   void SubClipDialog();

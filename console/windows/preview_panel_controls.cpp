@@ -35,97 +35,15 @@ void PreviewPanel::ClickButton(SrvButton button) {
     return;
   }
   if (!guard_.Pass(ch)) return;
-  const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
-  switch (button) {
-    case SrvButton::kEject:
-      for (const QByteArray& command : serverlink::transport::UnloadSequence()) Send(command);
-      s_.link.Link(ch).EjectPending = -1;
-      s_.link.IdlePoll(ch).ElapsedIdCheck = 0;
-      SetButton(button, 8);
-      StartTimer(kContButTimer, false);
-      break;
-    case SrvButton::kRew:
-      Send(serverlink::CommandBytes({0x20, 0x20}));
-      SetButton(button, 25);
-      break;
-    case SrvButton::kPause:
-      switch (s_.tables.KnobMode[static_cast<size_t>(ch)]) {
-        case station::kKnobJog:
-          Send(serverlink::CommandBytes({0x21, 0x11, 0x00}));
-          break;
-        case station::kKnobShuttle:
-          Send(serverlink::transport::ShuttlePause());
-          break;
-        case station::kKnobVar:
-          Send(serverlink::CommandBytes({0x21, 0x12, 0x00}));
-          break;
-        default:
-          break;
-      }
-      SetButton(button, 29);
-      break;
-    case SrvButton::kPlRev:
-      Send(serverlink::transport::PlayReverse());
-      // One poll however often the button is clicked; it runs until the panel closes.
-      StartTimer(kPlRevTimer, false);
-      SetButton(button, 40);
-      break;
-    case SrvButton::kFF:
-      Send(serverlink::CommandBytes({0x20, 0x10}));
-      SetButton(button, 21);
-      break;
-    case SrvButton::kStop:
-      Send(status.Recording == -1 || status.Stopped == -1 ? serverlink::transport::StopAndEject()
-                                                          : serverlink::transport::Stop());
-      SetButton(button, 45);
-      break;
-    case SrvButton::kStart:
-      Send(serverlink::transport::GoToStart());
-      SetButton(button, 52);
-      StartTimer(kContButTimer, false);
-      break;
-    case SrvButton::kEnd:
-      Send(serverlink::transport::CueTo(state_.eom));
-      SetButton(button, 12);
-      StartTimer(kContButTimer, false);
-      break;
-    case SrvButton::kFrFw:
-      Send(serverlink::transport::FrameForward());
-      Send(serverlink::transport::FrameForward());
-      SetButton(button, 16);
-      StartTimer(kContButTimer, false);
-      break;
-    case SrvButton::kFrRev:
-      Send(serverlink::transport::FrameBack());
-      Send(serverlink::transport::FrameBack());
-      SetButton(button, 20);
-      StartTimer(kContButTimer, false);
-      break;
-    case SrvButton::kLoop:
-      ToggleLoop(s_, ch);
-      break;
-    case SrvButton::kJog:
-    case SrvButton::kSH:
-    case SrvButton::kVar: {
-      const bool jog = button == SrvButton::kJog;
-      const bool var = button == SrvButton::kVar;
-      Send(jog   ? serverlink::CommandBytes({0x21, 0x11, 0x00})
-           : var ? serverlink::CommandBytes({0x21, 0x12, 0x00})
-                 : serverlink::CommandBytes({0x21, 0x13, 0x00}));
-      s_.tables.KnobMode[static_cast<size_t>(ch)] = jog   ? station::kKnobJog
-                                                    : var ? station::kKnobVar
-                                                          : station::kKnobShuttle;
-      SendPanelFrame(jog);
-      SetButton(button, 1);
-      break;
-    }
-    case SrvButton::kPlay:
-      PressPlay(1, 0);
-      break;
-    case SrvButton::kRec:
-    default:
-      break;
+  if (button == SrvButton::kPlay) {
+    PressPlay(1, 0);
+    return;
   }
+  const TransportClick click = ClickTransportButton(s_, ch, button, state_.eom);
+  if (click.picture != 0) SetButton(button, click.picture);
+  if (click.restore) StartTimer(kContButTimer, false);
+  // One poll however often the button is clicked; it runs until the panel closes.
+  if (click.poll_speed) StartTimer(kPlRevTimer, false);
 }
 
 void PreviewPanel::DoubleClickEnd() {
@@ -312,15 +230,7 @@ void PreviewPanel::CrashRecord() {
 }
 
 void PreviewPanel::SubClipDialog() {
-  const int ch = Channel();
-  if (s_.link.LoadedId(ch).trimmed().isEmpty()) {
-    s_.dialogs.ShowMessage({srv_text::kIdError, srv_text::kLoadAnId, station::BoxIcon::kCritical});
-    return;
-  }
-  if (s_.openers.sub_clip) {
-    s_.openers.sub_clip(state_.mark_in, state_.mark_out, ch,
-                        platform::FromAnsi(s_.link.LoadedClipInfo(ch).ReplyId));
-  }
+  OpenSubClipDialog(s_, Channel(), state_.mark_in, state_.mark_out);
 }
 
 // --- Soft keys --------------------------------------------------------------------------------

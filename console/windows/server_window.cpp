@@ -121,14 +121,9 @@ void ServerWindow::Start() {
   mode = station::kKnobShuttle;
   if (status.JogMode == -1) mode = station::kKnobJog;
   if (status.VarMode == -1) mode = station::kKnobVar;
-  SendPanelFrame(mode == station::kKnobJog);
+  QueuePanelModeFrame(s_, mode == station::kKnobJog);
   Send(ch, serverlink::CommandBytes({0xC0, 0x50}));
   Paint(ServerWindowView::kAll);
-}
-
-void ServerWindow::SendPanelFrame(bool jog) {
-  if (!s_.settings.SearchKnobEnabled || s_.settings.SearchKnobType) return;
-  if (s_.shared.knob.queue_panel_mode_frame) s_.shared.knob.queue_panel_mode_frame(jog, !jog);
 }
 
 // --- Binding ----------------------------------------------------------------------------------
@@ -371,39 +366,13 @@ void ServerWindow::ClearSubClipPanel(bool reset_marks) {
 // --- What the link writes ---------------------------------------------------------------------
 
 void ServerWindow::SetLinkLabel(serverlink::ViewLabel label, const QString& text) {
-  using L = serverlink::ViewLabel;
-  switch (label) {
-    case L::kId:
-      state_.id = text;
-      break;
-    case L::kDescription:
-      state_.description = text;
-      break;
-    case L::kSom:
-      state_.som = text;
-      break;
-    case L::kEom:
-      state_.eom = text;
-      break;
-    case L::kDuration:
-      state_.duration = text;
-      break;
-    case L::kDurRem:
-      state_.dur_rem = text;
-      break;
-    case L::kFrameMode:
-      state_.frame_mode = text;
-      break;
-    case L::kMarkIn:
-      SetMarkIn(text);
-      return;
-    case L::kMarkOut:
-      SetMarkOut(text);
-      return;
-    default:
-      return;
+  if (label == serverlink::ViewLabel::kMarkIn) {
+    SetMarkIn(text);
+  } else if (label == serverlink::ViewLabel::kMarkOut) {
+    SetMarkOut(text);
+  } else if (SetClipLabel(state_, label, text)) {
+    Paint(ServerWindowView::kStatus);
   }
-  Paint(ServerWindowView::kStatus);
 }
 
 void ServerWindow::SetTimecodeDisplay(const QString& timecode) {

@@ -187,15 +187,7 @@ void ServerWindow::CrashRecord() {
 }
 
 void ServerWindow::SubClipDialog() {
-  const int ch = Channel();
-  if (s_.link.LoadedId(ch).trimmed().isEmpty()) {
-    s_.dialogs.ShowMessage({srv_text::kIdError, srv_text::kLoadAnId, station::BoxIcon::kCritical});
-    return;
-  }
-  if (s_.openers.sub_clip) {
-    s_.openers.sub_clip(state_.mark_in, state_.mark_out, ch,
-                        platform::FromAnsi(s_.link.LoadedClipInfo(ch).ReplyId));
-  }
+  OpenSubClipDialog(s_, Channel(), state_.mark_in, state_.mark_out);
 }
 
 // --- Soft menu --------------------------------------------------------------------------------

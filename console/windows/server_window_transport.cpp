@@ -56,95 +56,11 @@ bool ServerWindow::ClipLengthOver(int frames) const {
 void ServerWindow::ClickButton(SrvButton button) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
-  switch (button) {
-    case SrvButton::kStart:
-      Send(ch, serverlink::transport::GoToStart());
-      SetButton(button, 52);
-      StartRestore();
-      break;
-    case SrvButton::kEnd:
-      SendCue(ch, state_.eom);
-      SetButton(button, 12);
-      StartRestore();
-      break;
-    case SrvButton::kFrRev:
-      Send(ch, serverlink::transport::FrameBack());
-      Send(ch, serverlink::transport::FrameBack());
-      SetButton(button, 20);
-      StartRestore();
-      break;
-    case SrvButton::kFrFw:
-      Send(ch, serverlink::transport::FrameForward());
-      Send(ch, serverlink::transport::FrameForward());
-      SetButton(button, 16);
-      StartRestore();
-      break;
-    case SrvButton::kEject: {
-      for (const QByteArray& command : serverlink::transport::UnloadSequence()) Send(ch, command);
-      s_.link.Link(ch).EjectPending = -1;
-      s_.link.IdlePoll(ch).ElapsedIdCheck = 0;
-      SetButton(button, 8);
-      StartRestore();
-      break;
-    }
-    case SrvButton::kRew:
-      Send(ch, serverlink::CommandBytes({0x20, 0x20}));
-      SetButton(button, 25);
-      break;
-    case SrvButton::kFF:
-      Send(ch, serverlink::CommandBytes({0x20, 0x10}));
-      SetButton(button, 21);
-      break;
-    case SrvButton::kStop:
-      Send(ch, status.Recording == -1 || status.Stopped == -1
-                   ? serverlink::transport::StopAndEject()
-                   : serverlink::transport::Stop());
-      SetButton(button, 45);
-      break;
-    case SrvButton::kPause:
-      switch (s_.tables.KnobMode[static_cast<size_t>(ch)]) {
-        case station::kKnobJog:
-          Send(ch, serverlink::CommandBytes({0x21, 0x11, 0x00}));
-          break;
-        case station::kKnobShuttle:
-          Send(ch, serverlink::transport::ShuttlePause());
-          break;
-        case station::kKnobVar:
-          Send(ch, serverlink::CommandBytes({0x21, 0x12, 0x00}));
-          break;
-        default:
-          break;
-      }
-      SetButton(button, 29);
-      break;
-    case SrvButton::kPlRev:
-      Send(ch, serverlink::transport::PlayReverse());
-      // One poll however often the button is clicked.
-      if (!plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
-      SetButton(button, 40);
-      break;
-    case SrvButton::kJog:
-    case SrvButton::kSH:
-    case SrvButton::kVar: {
-      const bool jog = button == SrvButton::kJog;
-      const bool var = button == SrvButton::kVar;
-      Send(ch, jog   ? serverlink::CommandBytes({0x21, 0x11, 0x00})
-               : var ? serverlink::CommandBytes({0x21, 0x12, 0x00})
-                     : serverlink::CommandBytes({0x21, 0x13, 0x00}));
-      s_.tables.KnobMode[static_cast<size_t>(ch)] = jog   ? station::kKnobJog
-                                                    : var ? station::kKnobVar
-                                                          : station::kKnobShuttle;
-      SendPanelFrame(jog);
-      SetButton(button, 1);
-      break;
-    }
-    case SrvButton::kLoop:
-      ToggleLoop(s_, ch);
-      break;
-    default:
-      break;
-  }
+  const TransportClick click = ClickTransportButton(s_, ch, button, state_.eom);
+  if (click.picture != 0) SetButton(button, click.picture);
+  if (click.restore) StartRestore();
+  // One poll however often the button is clicked.
+  if (click.poll_speed && !plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
 }
 
 void ServerWindow::DoubleClickEnd() {

@@ -22,6 +22,7 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/preview_panel_area.h"
 #include "console/windows/server_window.h"
+#include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
 
@@ -36,18 +37,6 @@ constexpr int kMeterTop = 480;
 constexpr int kMeterHeight = 2000;
 
 QColor ColourOf(const serverlink::Rgb& c) { return QColor(c.red, c.green, c.blue); }
-
-QString Css(const serverlink::Rgb& c) {
-  return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
-}
-
-int ButtonMask(Qt::MouseButtons buttons) {
-  int mask = 0;
-  if (buttons & Qt::LeftButton) mask |= 1;
-  if (buttons & Qt::RightButton) mask |= 2;
-  if (buttons & Qt::MiddleButton) mask |= 4;
-  return mask;
-}
 
 }  // namespace
 
@@ -228,16 +217,9 @@ QLabel* PreviewPanelWindow::MakeLabel(const QString& name, int left, int top, in
 }
 
 void PreviewPanelWindow::SetFace(QToolButton* button, const QString& list, int number) {
+  // A face already shown is not painted again: the tally redraws every button on each status.
   if (button->property("picture").toInt() == number) return;
-  const QPixmap face = pictures_.Picture(list, number);
-  QPalette palette = button->palette();
-  if (!face.isNull()) {
-    palette.setColor(QPalette::Button,
-                     face.toImage().pixelColor(face.width() / 2, face.height() / 2));
-  }
-  button->setPalette(palette);
-  button->setAutoFillBackground(true);
-  button->setProperty("picture", number);
+  SetButtonFace(pictures_, button, list, number);
 }
 
 void PreviewPanelWindow::Build() {
