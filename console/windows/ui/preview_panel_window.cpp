@@ -251,10 +251,8 @@ void PreviewPanelWindow::Build() {
   meter_ = new PreviewMeterBox(this);
   static const char* const kScale[] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
   for (int k = 0; k < 7; ++k) {
-    // Each mark stands where its level's segment is drawn (0 dB at segment 108).
-    static const int kSegments[] = {108, 96, 88, 82, 76, 58, 18};
-    const int y =
-        kMeterTop + (kMeterScaleHeight - 30 - 30 * kSegments[k]) * kMeterHeight / kMeterScaleHeight;
+    // The marks stand evenly down the meter's height, 0 dB at the top.
+    const int y = kMeterTop + 90 + k * (kMeterHeight - 180) / 6;
     scale_[static_cast<size_t>(k)] =
         MakeLabel(QStringLiteral("lblGenAud%1").arg(k), 4490, y - 90, 270, 180);
     scale_[static_cast<size_t>(k)]->setText(QString::fromLatin1(kScale[k]));
