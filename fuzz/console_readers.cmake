@@ -10,7 +10,7 @@ vortan_fuzz_target(knob_readers LINK console_devices_knob)
 
 # The ID flows' replies as a datagram stream through the composed console.
 vortan_fuzz_target(id_flow_replies
-  LINK console_app console_serverlink_area console_serverlink_idflows)
+  LINK console_app console_serverlink_area console_serverlink_idflows console_windows)
 
 # The catalogue's ID dialogs: user-field value lists and the dates read back from the fields.
 vortan_fuzz_target(user_field_lists LINK console_mediadb)

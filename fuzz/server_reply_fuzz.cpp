@@ -1,6 +1,7 @@
 // The video servers' replies on the channel protocol, through the console as it is composed:
 // the station's link with every reply handler registered (status, time, IDs, formats, clip
-// information and flags, the catalogue, the soft keys' and ID flows' handlers). Each datagram
+// information and flags, the catalogue, the soft keys' and ID flows' handlers), with the preview
+// panel open on one of the channels when the input asks for it. Each datagram
 // comes from the channel's own server address; most are made to answer the message the link
 // last sent on the channel (the harness sets that message from the datagram's first bytes, as
 // a send would have), so they reach the handlers, and the rest test the duplicate and stray
@@ -86,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.station->reply_handlers().SetCatalogueLoading(modes & 2);
   console.station->bindings().StartupWindowOpen = (modes & 4) != 0;
   FastMarkBinding tools(console);
+  // An open preview panel on a channel the input picks takes the replies of that channel.
+  if ((modes & 16) != 0) console.BindPreview(1 + (modes >> 5) % 4);
 
   while (!input.empty()) {
     const std::uint8_t op = input.Byte();

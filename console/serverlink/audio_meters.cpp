@@ -50,6 +50,26 @@ std::array<std::int16_t, 9> ScaleMeterLevels(const std::array<std::int16_t, 9>& 
   return scaled;
 }
 
+MeterScale PreviewMeterScale(int view_mode) {
+  MeterScale scale;
+  scale.segments = 120;
+  scale.lower_zone_top = 32;
+  scale.middle_zone_top = 108;
+  scale.base_y = 3630;
+  if (view_mode == 0) {
+    scale.bar_width_2 = 330;
+    scale.bar_width_4 = 165;
+    scale.bar_width_8 = 75;
+    scale.gap = 30;
+  } else {
+    scale.bar_width_2 = 280;
+    scale.bar_width_4 = 135;
+    scale.bar_width_8 = 60;
+    scale.gap = 15;
+  }
+  return scale;
+}
+
 namespace {
 
 Rgb SegmentColour(const MeterScale& scale, int segment, bool lit) {

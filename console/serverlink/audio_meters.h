@@ -52,6 +52,13 @@ struct MeterScale {
   int base_y = 1830;
 };
 
+// The preview panel's member: 120 segments (cyan to 32, yellow to 108, red above) from 3630
+// twips up, bars 330, 165 or 75 wide with 30 between them in view 0, and 280, 135 or 60 with 15
+// between them in the narrower views 1 and 2. It paints slot 0 of the shared table, with levels
+// scaled by 1.2.
+MeterScale PreviewMeterScale(int view_mode);
+inline constexpr double kPreviewMeterFactor = 1.2;
+
 // Levels in meter units (entries 1..8; 0 unused) as segments of a member whose levels are
 // scaled: each level times `factor`, made whole with halves to the even neighbour. The media
 // list and rundown panels scale by 0.6, so a level of 100 lights 59 of 60 segments.

@@ -13,6 +13,7 @@
 #include "console/serverlink/time_data.h"
 #include "console/serverlink/transport_commands.h"
 #include "console/serverlink/window_refresh.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/knob_angle.h"
 #include "platform/text.h"
 
@@ -22,13 +23,6 @@ namespace {
 constexpr std::int64_t kIntervals[] = {1, 250, 400, 500, 250, 100, 50, 250, 250, 100, 500, 250};
 
 QString Zero() { return foundation::ZeroTimecode(); }
-
-// A settings colour (0x00BBGGRR) as red, green and blue.
-serverlink::Rgb ColourOf(double value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-          static_cast<int>((v >> 16) & 0xFF)};
-}
 
 }  // namespace
 
@@ -127,14 +121,9 @@ void ServerWindow::Start() {
   mode = station::kKnobShuttle;
   if (status.JogMode == -1) mode = station::kKnobJog;
   if (status.VarMode == -1) mode = station::kKnobVar;
-  SendPanelFrame(mode == station::kKnobJog);
+  QueuePanelModeFrame(s_, mode == station::kKnobJog);
   Send(ch, serverlink::CommandBytes({0xC0, 0x50}));
   Paint(ServerWindowView::kAll);
-}
-
-void ServerWindow::SendPanelFrame(bool jog) {
-  if (!s_.settings.SearchKnobEnabled || s_.settings.SearchKnobType) return;
-  if (s_.shared.knob.queue_panel_mode_frame) s_.shared.knob.queue_panel_mode_frame(jog, !jog);
 }
 
 // --- Binding ----------------------------------------------------------------------------------
@@ -288,33 +277,8 @@ void ServerWindow::Unload() {
 
 void ServerWindow::Drop(bool on_play) {
   if (!s_.shared.dragged_clip) return;
-  const auto [server_id, media_id] = s_.shared.dragged_clip();
-  const int ch = Channel();
   view_.FocusWindow();
-  if (!CommandGuard::ValidChannel(ch)) return;
-  const int p = s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].ProtectChannel;
-  bool swapped = false;
-  const QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
-  if (p >= 1 && s_.settings.ClipSyncEnabled && !suffix.isEmpty() &&
-      media_id.trimmed().endsWith(suffix)) {
-    swapped = true;
-  }
-  const QString id = serverlink::PadClipId(server_id);
-  if (guard_.KeyLocked(ch) || !guard_.Online(ch) || !guard_.PrivilegeGranted()) return;
-
-  const int first = swapped ? p : ch;
-  const int other = swapped ? ch : p;
-  if (CommandGuard::ValidChannel(first)) {
-    s_.id_flows.SetPendingLoadId(first, id);
-    Send(first, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id), 5);
-  }
-  if (CommandGuard::ValidChannel(p) && !guard_.KeyLocked(p)) {
-    s_.id_flows.SetPendingLoadId(other, id);
-    Send(other,
-         serverlink::CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(id) +
-             serverlink::CommandBytes({0x0B}),
-         5);
-  }
+  LoadDroppedClip(s_, guard_, Channel());
   // The dropped ID plays as a plain left press on Play.
   if (on_play) PressPlay(1, 0);
 }
@@ -349,22 +313,7 @@ void ServerWindow::CueToEntry() {
 void ServerWindow::ProgressTick() {
   const int ch = Channel();
   if (CommandGuard::ValidChannel(ch)) {
-    const bool pal = IsPal();
-    const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(ch);
-    const QString& current = s_.link.Link(ch).CurrentTimecode;
-    int percent = 0;
-    if (s_.link.Status()[ch].Recording == -1) {
-      percent = 100;
-      const QString planned = s_.link.RecordDuration(ch).trimmed();
-      if (!planned.isEmpty() && planned != Zero()) {
-        const QString end = foundation::AddSubtractTimecodeWrap(pal, clip.StartTc, planned,
-                                                                QStringLiteral("+"), true);
-        percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, end, pal);
-      }
-    } else {
-      percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
-    }
-    state_.progress_lit = serverlink::ProgressLitCount(percent);
+    state_.progress_lit = ChannelProgressLit(s_, ch);
     Paint(ServerWindowView::kProgress);
   }
   if (number_ >= 1 && number_ <= 8 &&
@@ -382,7 +331,7 @@ void ServerWindow::WarningTick() {
   const int ch = Channel();
   const bool online = guard_.Online(ch) || !CommandGuard::ValidChannel(ch);
   const bool warning = online ? false : !state_.warning_visible;
-  const serverlink::Rgb colour = ColourOf(s_.settings.OtherColors[1]);
+  const serverlink::Rgb colour = SettingsColour(s_.settings.OtherColors[1]);
   if (warning == state_.warning_visible && colour == state_.id_colour) return;
   state_.warning_visible = warning;
   state_.id_colour = colour;
@@ -417,39 +366,13 @@ void ServerWindow::ClearSubClipPanel(bool reset_marks) {
 // --- What the link writes ---------------------------------------------------------------------
 
 void ServerWindow::SetLinkLabel(serverlink::ViewLabel label, const QString& text) {
-  using L = serverlink::ViewLabel;
-  switch (label) {
-    case L::kId:
-      state_.id = text;
-      break;
-    case L::kDescription:
-      state_.description = text;
-      break;
-    case L::kSom:
-      state_.som = text;
-      break;
-    case L::kEom:
-      state_.eom = text;
-      break;
-    case L::kDuration:
-      state_.duration = text;
-      break;
-    case L::kDurRem:
-      state_.dur_rem = text;
-      break;
-    case L::kFrameMode:
-      state_.frame_mode = text;
-      break;
-    case L::kMarkIn:
-      SetMarkIn(text);
-      return;
-    case L::kMarkOut:
-      SetMarkOut(text);
-      return;
-    default:
-      return;
+  if (label == serverlink::ViewLabel::kMarkIn) {
+    SetMarkIn(text);
+  } else if (label == serverlink::ViewLabel::kMarkOut) {
+    SetMarkOut(text);
+  } else if (SetClipLabel(state_, label, text)) {
+    Paint(ServerWindowView::kStatus);
   }
-  Paint(ServerWindowView::kStatus);
 }
 
 void ServerWindow::SetTimecodeDisplay(const QString& timecode) {

@@ -235,7 +235,6 @@ class ServerWindow : public serverlink::ServerMenuWindow {
   void PlayReverseTick();
   void JogTick();
   void SearchTick();
-  void SendPanelFrame(bool jog);
   bool ClipLengthOver(int frames) const;
   void RecordByKey();
   void CrashRecord();

@@ -11,6 +11,7 @@
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/server_window.h"
 #include "platform/text.h"
 
@@ -174,58 +175,22 @@ void ServerWindow::KeyPress(int character, int shift) {
 
 void ServerWindow::RecordByKey() {
   if (state_.crash_visible) return;
-  if (!s_.settings.ExtendRecord && ClipLengthOver(1)) {
-    s_.dialogs.ShowMessage({srv_text::kWarning, srv_text::kExistingId, station::BoxIcon::kWarning});
-    return;
-  }
-  Send(Channel(), serverlink::CommandBytes({0x20, 0x02}));
-  SetButton(SrvButton::kRec, 41);
+  if (RecordUnlessClipLoaded(s_, Channel())) SetButton(SrvButton::kRec, 41);
 }
 
 void ServerWindow::CrashRecord() {
   if (state_.crash_visible) return;
   const int ch = Channel();
-  if (s_.replies.LongIdMode()) {
-    const QString id =
-        s_.settings.CrashRecordPrefix ? Label(ch) + QStringLiteral("_1") : QStringLiteral("1");
-    if (s_.settings.UnicodeMode) {
-      Send(ch,
-           serverlink::CommandBytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
-    }
-    s_.id_flows.SetCrashRecordId(id);
-    QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
-    head.append(static_cast<char>(id.size()));
-    s_.link.SendChannelTextCommand(ch, head, id, 9);
-  } else {
-    const QString id = serverlink::PadClipId(QStringLiteral("1"));
-    s_.id_flows.SetCrashRecordId(id);
-    Send(ch, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id), 9);
-  }
+  StartCrashRecord(s_, ch, Label(ch));
   state_.crash_visible = true;
   Paint(ServerWindowView::kStatus);
 }
 
 void ServerWindow::SubClipDialog() {
-  const int ch = Channel();
-  if (s_.link.LoadedId(ch).trimmed().isEmpty()) {
-    s_.dialogs.ShowMessage({srv_text::kIdError, srv_text::kLoadAnId, station::BoxIcon::kCritical});
-    return;
-  }
-  if (s_.openers.sub_clip) {
-    s_.openers.sub_clip(state_.mark_in, state_.mark_out, ch,
-                        platform::FromAnsi(s_.link.LoadedClipInfo(ch).ReplyId));
-  }
+  OpenSubClipDialog(s_, Channel(), state_.mark_in, state_.mark_out);
 }
 
 // --- Soft menu --------------------------------------------------------------------------------
-
-namespace {
-
-// The released and pressed key pictures of menu levels 1..6.
-constexpr int kMenuReleased[] = {0, 85, 97, 101, 89, 81, 93};
-constexpr int kMenuPressed[] = {0, 84, 96, 100, 88, 80, 92};
-
-}  // namespace
 
 void ServerWindow::PressMenuKey(int key) {
   if (key < 1 || key > 6) return;
@@ -234,7 +199,8 @@ void ServerWindow::PressMenuKey(int key) {
   if (!guard_.PrivilegeGranted()) return;
   const int level = s_.soft_keys.ServerMenuLevel(number_);
   if (level >= 1 && level <= 6)
-    state_.menu_pictures[static_cast<size_t>(key)] = kMenuPressed[level];
+    state_.menu_pictures[static_cast<size_t>(key)] =
+        serverlink::ServerMenuKeyPictures(level).pressed;
   // The key waits in this window; a press elsewhere never replaces it.
   pressed_menu_key_ = key;
   if (!timers_[kMenuButTimer].Enabled()) timers_[kMenuButTimer].Start(s_.clock.MonotonicMs());
@@ -258,7 +224,9 @@ void ServerWindow::MenuTick() {
   s_.soft_keys.HandleServerMenuButton(pressed_menu_key_, number_);
   const int level = s_.soft_keys.ServerMenuLevel(number_);
   if (level >= 1 && level <= 6) {
-    for (size_t k = 1; k <= 6; ++k) state_.menu_pictures[k] = kMenuReleased[level];
+    for (size_t k = 1; k <= 6; ++k) {
+      state_.menu_pictures[k] = serverlink::ServerMenuKeyPictures(level).released;
+    }
   }
   Paint(ServerWindowView::kMenu);
 }

@@ -5,12 +5,13 @@
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
-#include "console/foundation/timecode.h"
 #include "console/foundation/station/shift_play_speed_menu.h"
+#include "console/foundation/timecode.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "console/serverlink/transport_commands.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/knob_angle.h"
 #include "console/windows/server_window.h"
 
@@ -49,141 +50,23 @@ void ServerWindow::RestoreTick() {
 }
 
 bool ServerWindow::ClipLengthOver(int frames) const {
-  const int ch = Channel();
-  if (!CommandGuard::ValidChannel(ch)) return false;
-  return foundation::TimecodeToFrameCount(IsPal(), s_.link.LoadedClipInfo(ch).Duration) > frames;
+  return LoadedClipLongerThan(s_, Channel(), frames);
 }
 
 void ServerWindow::ClickButton(SrvButton button) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
-  switch (button) {
-    case SrvButton::kStart:
-      Send(ch, serverlink::transport::GoToStart());
-      SetButton(button, 52);
-      StartRestore();
-      break;
-    case SrvButton::kEnd:
-      SendCue(ch, state_.eom);
-      SetButton(button, 12);
-      StartRestore();
-      break;
-    case SrvButton::kFrRev:
-      Send(ch, serverlink::transport::FrameBack());
-      Send(ch, serverlink::transport::FrameBack());
-      SetButton(button, 20);
-      StartRestore();
-      break;
-    case SrvButton::kFrFw:
-      Send(ch, serverlink::transport::FrameForward());
-      Send(ch, serverlink::transport::FrameForward());
-      SetButton(button, 16);
-      StartRestore();
-      break;
-    case SrvButton::kEject: {
-      for (const QByteArray& command : serverlink::transport::UnloadSequence()) Send(ch, command);
-      s_.link.Link(ch).EjectPending = -1;
-      s_.link.IdlePoll(ch).ElapsedIdCheck = 0;
-      SetButton(button, 8);
-      StartRestore();
-      break;
-    }
-    case SrvButton::kRew:
-      Send(ch, serverlink::CommandBytes({0x20, 0x20}));
-      SetButton(button, 25);
-      break;
-    case SrvButton::kFF:
-      Send(ch, serverlink::CommandBytes({0x20, 0x10}));
-      SetButton(button, 21);
-      break;
-    case SrvButton::kStop:
-      Send(ch, status.Recording == -1 || status.Stopped == -1
-                   ? serverlink::transport::StopAndEject()
-                   : serverlink::transport::Stop());
-      SetButton(button, 45);
-      break;
-    case SrvButton::kPause:
-      switch (s_.tables.KnobMode[static_cast<size_t>(ch)]) {
-        case station::kKnobJog:
-          Send(ch, serverlink::CommandBytes({0x21, 0x11, 0x00}));
-          break;
-        case station::kKnobShuttle:
-          Send(ch, serverlink::transport::ShuttlePause());
-          break;
-        case station::kKnobVar:
-          Send(ch, serverlink::CommandBytes({0x21, 0x12, 0x00}));
-          break;
-        default:
-          break;
-      }
-      SetButton(button, 29);
-      break;
-    case SrvButton::kPlRev:
-      Send(ch, serverlink::transport::PlayReverse());
-      // One poll however often the button is clicked.
-      if (!plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
-      SetButton(button, 40);
-      break;
-    case SrvButton::kJog:
-    case SrvButton::kSH:
-    case SrvButton::kVar: {
-      const bool jog = button == SrvButton::kJog;
-      const bool var = button == SrvButton::kVar;
-      Send(ch, jog   ? serverlink::CommandBytes({0x21, 0x11, 0x00})
-               : var ? serverlink::CommandBytes({0x21, 0x12, 0x00})
-                     : serverlink::CommandBytes({0x21, 0x13, 0x00}));
-      s_.tables.KnobMode[static_cast<size_t>(ch)] = jog   ? station::kKnobJog
-                                                    : var ? station::kKnobVar
-                                                          : station::kKnobShuttle;
-      SendPanelFrame(jog);
-      SetButton(button, 1);
-      break;
-    }
-    case SrvButton::kLoop: {
-      std::int16_t& loop = s_.bindings.ChannelLoop[static_cast<size_t>(ch)];
-      if (loop == -1) {
-        loop = 0;
-        Send(ch, serverlink::transport::LoopOff());
-        return;
-      }
-      if (status.Recording == -1) {
-        s_.dialogs.ShowMessage(
-            {srv_text::kServerRecording, srv_text::kNotAvailable, station::BoxIcon::kInformation});
-        return;
-      }
-      if (ClipLengthOver(90)) {
-        const QByteArray& loaded = s_.link.LoadedId(ch);
-        if (!loaded.trimmed().isEmpty()) {
-          loop = -1;
-          s_.bindings.LoopId[static_cast<size_t>(ch)] = loaded;
-        }
-        return;
-      }
-      s_.dialogs.ShowMessage(
-          {srv_text::kDurationProblem, srv_text::kTooShort, station::BoxIcon::kInformation});
-      break;
-    }
-    default:
-      break;
-  }
+  const TransportClick click = ClickTransportButton(s_, ch, button, state_.eom);
+  if (click.picture != 0) SetButton(button, click.picture);
+  if (click.restore) StartRestore();
+  // One poll however often the button is clicked.
+  if (click.poll_speed && !plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
 }
 
 void ServerWindow::DoubleClickEnd() {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  const bool pal = IsPal();
-  const QString cue_back = serverlink::transport::CueBackTime(s_.settings);
-  const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(ch);
-  if (foundation::TimecodeToFrameCount(pal, cue_back) <
-      foundation::TimecodeToFrameCount(pal, clip.Duration)) {
-    if (s_.settings.CueBackTod) {
-      Send(ch, serverlink::transport::TimeOfDayRequest(), 1);
-    } else {
-      SendCue(ch, foundation::AddSubtractTimecode(pal, clip.EndTc, cue_back, QStringLiteral("-")));
-      timers_[kChaseTimer].Start(s_.clock.MonotonicMs());
-    }
-  }
+  if (CueBackFromEnd(s_, ch)) timers_[kChaseTimer].Start(s_.clock.MonotonicMs());
   SetButton(SrvButton::kEnd, 12);
   StartRestore();
 }
@@ -191,49 +74,28 @@ void ServerWindow::DoubleClickEnd() {
 void ServerWindow::PressPlay(int button, int shift) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  if (shift == 0) {
-    Send(ch, serverlink::transport::Play(), 0, true);
-    Send(ch, serverlink::transport::PlayCompanion());
-    Send(ch, serverlink::transport::Play());
-    SetButton(SrvButton::kPlay, 33);
-    return;
-  }
-  if (shift != 1) return;
-  const int speed = s_.tables.ShiftPlaySpeed[static_cast<size_t>(ch)];
-  if (button == 1) {
-    const QByteArray var_play = serverlink::transport::VarPlay(
-        serverlink::SpeedPercentToSpeedBytes(speed, ch, s_.link.Status()));
-    Send(ch, var_play, 0, true);
-    Send(ch, serverlink::transport::PlayCompanion());
-    Send(ch, var_play);
-    if (s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].ProtectChannel > 0) {
-      s_.link.SendListChannelCommand(ch, serverlink::transport::PlayCompanion(), 0, true);
-      s_.link.SendListChannelCommand(ch, var_play, 0, true);
-    }
-    SetButton(SrvButton::kPlay, 33);
-  } else if (button == 2) {
-    s_.shared.SpeedMenuChannel = static_cast<std::int16_t>(ch);
-    view_.ShowSpeedMenu(station::SpeedMenuCheckedItem(speed));
+  switch (PressPlayOn(s_, ch, button, shift)) {
+    case PlayPress::kPlayed:
+      SetButton(SrvButton::kPlay, 33);
+      break;
+    case PlayPress::kSpeedMenu:
+      view_.ShowSpeedMenu(
+          station::SpeedMenuCheckedItem(s_.tables.ShiftPlaySpeed[static_cast<size_t>(ch)]));
+      break;
+    case PlayPress::kNone:
+      break;
   }
 }
 
 void ServerWindow::PressRecord(int button, int /*shift*/) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  if (button == 1) s_.shared.RecordLeftButtonHeld = true;
-  if (!s_.shared.RecordLeftButtonHeld || button != 2) return;
+  if (!RecordButtonPressed(s_.shared, button)) return;
   if (s_.link.Status()[ch].Recording == -1) return;
-  if (!s_.settings.ExtendRecord && ClipLengthOver(1)) {
-    s_.dialogs.ShowMessage({srv_text::kWarning, srv_text::kExistingId, station::BoxIcon::kWarning});
-    return;
-  }
-  Send(ch, serverlink::CommandBytes({0x20, 0x02}));
-  SetButton(SrvButton::kRec, 41);
+  if (RecordUnlessClipLoaded(s_, ch)) SetButton(SrvButton::kRec, 41);
 }
 
-void ServerWindow::ReleaseRecord(int button) {
-  if (button == 1) s_.shared.RecordLeftButtonHeld = false;
-}
+void ServerWindow::ReleaseRecord(int button) { RecordButtonReleased(s_.shared, button); }
 
 void ServerWindow::SetMarkFromTimecode(bool out) {
   const int ch = Channel();
@@ -262,55 +124,32 @@ void ServerWindow::MoveKnob(int buttons, double x, double y, double width, doubl
   if (buttons != 1) return;
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  const int angle = KnobPointerAngle(width, height, x, y);
-  const bool jog = s_.tables.KnobMode[static_cast<size_t>(ch)] == station::kKnobJog;
-  ServerWindowShared& shared = s_.shared;
-  if (!jog && KnobMovePassesBottom(shared.KnobLastAngle, angle)) return;
-  const int sector = KnobSector(angle);
-  shared.KnobLastAngle = static_cast<std::int16_t>(angle);
-  const KnobSeams& knob = shared.knob;
-  if (jog) {
-    const int step = KnobJogStep(shared.KnobLastSector, sector);
-    if (step == 0) return;
-    std::int16_t& steps = shared.KnobJogSteps();
-    steps = static_cast<std::int16_t>(steps + step);
-    shared.KnobLastSector = static_cast<std::int16_t>(sector);
-    if (knob.knob_move_server_channel) knob.knob_move_server_channel(ch, sector, steps);
-    // A running jog timer keeps its 100 ms cadence.
-    if (!timers_[kJogTimer].Enabled()) timers_[kJogTimer].Start(s_.clock.MonotonicMs());
-    return;
+  switch (TurnOnScreenKnob(s_, ch, x, y, width, height)) {
+    case KnobTurn::kJog:
+      // A running jog timer keeps its 100 ms cadence.
+      if (!timers_[kJogTimer].Enabled()) timers_[kJogTimer].Start(s_.clock.MonotonicMs());
+      break;
+    case KnobTurn::kSearch:
+      timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
+      break;
+    case KnobTurn::kNone:
+      break;
   }
-  if (knob.knob_move_server_channel) knob.knob_move_server_channel(ch, sector, 0);
-  timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
 }
 
 void ServerWindow::ReleaseKnob() {
-  s_.shared.KnobLastAngle = 180;
-  const int ch = Channel();
-  if (!CommandGuard::ValidChannel(ch) || guard_.KeyLocked(ch)) return;
-  if (s_.shared.knob.knob_move_server_channel) s_.shared.knob.knob_move_server_channel(ch, 0, 0);
-  timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
+  if (ReleaseOnScreenKnob(s_, guard_, Channel())) {
+    timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
+  }
 }
 
 void ServerWindow::JogTick() {
-  const int ch = Channel();
-  std::int16_t& steps = s_.shared.KnobJogSteps();
-  if (steps == 0) {
-    if (s_.shared.knob.knob_move_server_channel) s_.shared.knob.knob_move_server_channel(ch, 0, 0);
-    timers_[kJogTimer].Stop();
-  }
-  steps = 0;
-  if (s_.shared.knob.knob_command) {
-    const QByteArray command = s_.shared.knob.knob_command();
-    if (!command.isEmpty()) Send(ch, command);
-  }
+  if (JogKnobTick(s_, Channel())) timers_[kJogTimer].Stop();
 }
 
 void ServerWindow::SearchTick() {
   timers_[kSearchTimer].Stop();
-  if (!s_.shared.knob.knob_command) return;
-  const QByteArray command = s_.shared.knob.knob_command();
-  if (!command.isEmpty()) Send(Channel(), command);
+  SendKnobCommand(s_, Channel());
 }
 
 // --- Play reverse poll ------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/media_list_menu_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
+#include "console/app/wiring/ui/preview_panel_station.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/shot_box_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
@@ -205,6 +206,9 @@ void Console::InstallAreas() {
       windows::RegisterServerWindows(parts, w, link_area, id_flows);
   if (server_windows != nullptr) {
     windows::RegisterFastMarkTools(parts, w, *server_windows, link_area.bank_marks);
+  }
+  if (server_windows != nullptr) {
+    windows::RegisterPreviewPanel(parts, w, *server_windows, link_area);
   }
   // The router window and the device settings dialogs, after the device and knob areas.
   windows::RegisterDeviceWindows(

@@ -107,6 +107,9 @@ struct ProgramTables {
 
   // The rundown windows. -1 while the playlist's window is the active window.
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistWindowActive{};
+  // The package builder: -1 while its window is the active window. The package window sets it
+  // and answers the knob from it; the preview panel clears it while it is active.
+  std::int16_t PackageWindowActive = 0;
   // The row 0..1000 the automation tick made current on panel 1..4 of the playlist; -1 for
   // none. Panel 0 belongs to no panel.
   std::array<std::array<std::int16_t, kRundownPanelCount + 1>, kPlaylistCount + 1> PanelCurrentRow =

@@ -66,6 +66,19 @@ std::array<QString, 7> ServerMenuCaptions(int level) {
   }
 }
 
+std::array<QString, 7> PreviewMenuCaptions(int level) {
+  std::array<QString, 7> captions = ServerMenuCaptions(level);
+  if (level == kMenuGoto) captions[5].clear();
+  return captions;
+}
+
+MenuKeyPictures ServerMenuKeyPictures(int level) {
+  static constexpr MenuKeyPictures kPictures[] = {{0, 0},   {84, 85}, {96, 97}, {100, 101},
+                                                  {88, 89}, {80, 81}, {92, 93}};
+  if (level < 1 || level > 6) return {};
+  return kPictures[level];
+}
+
 ServerSoftKeys::ServerSoftKeys(ServerLink& link, const ReplyHandlers& replies,
                                ChannelCommands& commands, station::ProgramTables& tables,
                                station::OperatorDialogs& dialogs,
@@ -78,20 +91,21 @@ ServerSoftKeys::ServerSoftKeys(ServerLink& link, const ReplyHandlers& replies,
       openers_(openers) {}
 
 void ServerSoftKeys::AttachWindow(int slot, ServerMenuWindow* window) {
-  if (slot < 1 || slot > kSlots) return;
+  if (slot < kPreviewSlot || slot > kSlots) return;
   windows_[static_cast<size_t>(slot)] = window;
 }
 
 std::int16_t ServerSoftKeys::ServerMenuLevel(int slot) const {
-  return slot >= 1 && slot <= kSlots ? levels_[static_cast<size_t>(slot)] : 0;
+  return slot >= kPreviewSlot && slot <= kSlots ? levels_[static_cast<size_t>(slot)] : 0;
 }
 
 void ServerSoftKeys::SetServerMenuLevel(int slot, int level) {
-  if (slot >= 1 && slot <= kSlots)
+  if (slot >= kPreviewSlot && slot <= kSlots)
     levels_[static_cast<size_t>(slot)] = static_cast<std::int16_t>(level);
 }
 
 int ServerSoftKeys::Channel(int slot) const {
+  if (slot == kPreviewSlot) return link_.Bindings().PreviewChannel;
   return link_.Bindings().ServerWindowChannel[static_cast<size_t>(slot)];
 }
 
@@ -110,14 +124,15 @@ void ServerSoftKeys::ShowStop(const QString& title, const QString& text) {
 
 void ServerSoftKeys::ShowLevel(int slot, int level) {
   levels_[static_cast<size_t>(slot)] = static_cast<std::int16_t>(level);
-  const std::array<QString, 7> captions = ServerMenuCaptions(level);
+  const std::array<QString, 7> captions =
+      slot == kPreviewSlot ? PreviewMenuCaptions(level) : ServerMenuCaptions(level);
   for (int item = 0; item <= 6; ++item) {
     windows_[static_cast<size_t>(slot)]->SetMenuCaption(item, captions[static_cast<size_t>(item)]);
   }
 }
 
 void ServerSoftKeys::HandleServerMenuButton(int button, int slot) {
-  if (slot < 1 || slot > kSlots || button < 1 || button > 6) return;
+  if (slot < kPreviewSlot || slot > kSlots || button < 1 || button > 6) return;
   ServerMenuWindow* window = windows_[static_cast<size_t>(slot)];
   const int level = levels_[static_cast<size_t>(slot)];
   if (window == nullptr || level < kMenuMain || level > kMenuTrim) return;
@@ -146,6 +161,11 @@ void ServerSoftKeys::HandleServerMenuButton(int button, int slot) {
       if (openers_.load_id) openers_.load_id(channel);
       return;
     case 26:
+      // Without a loaded ID the command would name no clip.
+      if (!IdLoaded(channel)) {
+        ShowStop(kLoadAnIdTitle, kLoadAnIdText);
+        return;
+      }
       ProtectToggle(channel);
       return;
     case 32:
@@ -179,7 +199,7 @@ void ServerSoftKeys::HandleServerMenuButton(int button, int slot) {
       GoTo(channel, window->MarkOut());
       return;
     case 55:
-      PresetOut(channel);
+      if (slot != kPreviewSlot) PresetOut(channel);
       return;
     case 65:
       Trim(*window, channel, true);
@@ -251,6 +271,11 @@ void ServerSoftKeys::PresetOut(int channel) {
 }
 
 void ServerSoftKeys::Trim(ServerMenuWindow& window, int channel, bool front) {
+  // Without a loaded ID the trim and its conjoin request would name no clip.
+  if (!IdLoaded(channel)) {
+    ShowStop(kLoadAnIdTitle, kLoadAnIdText);
+    return;
+  }
   const bool pal = link_.Settings().IsPal;
   const QString som = window.Som();
   const QString eom = window.Eom();

@@ -54,6 +54,16 @@ enum ServerMenuLevelValue : std::int16_t {
 
 // The title and captions of a level (items 0..6); empty texts for a level outside 1..6.
 std::array<QString, 7> ServerMenuCaptions(int level);
+// The same for the preview panel, whose Goto level has no Preset.
+std::array<QString, 7> PreviewMenuCaptions(int level);
+
+// The key pictures (ImageBut) of a level: pressed and released; 0, 0 outside 1..6. Each level
+// has its own pair, so the keys' look tells which level is up.
+struct MenuKeyPictures {
+  int pressed = 0;
+  int released = 0;
+};
+MenuKeyPictures ServerMenuKeyPictures(int level);
 
 inline const QString kLoadAnIdText = QStringLiteral("Please load an ID.");
 inline const QString kLoadAnIdTitle = QStringLiteral("ID Error");
@@ -73,12 +83,14 @@ inline const QString kTrimQuestionTitle = QStringLiteral("Warning!");
 class ServerSoftKeys {
  public:
   static constexpr int kSlots = 8;
+  // Slot 0 is the preview panel's: it works on the preview channel.
+  static constexpr int kPreviewSlot = 0;
 
   ServerSoftKeys(ServerLink& link, const ReplyHandlers& replies, ChannelCommands& commands,
                  station::ProgramTables& tables, station::OperatorDialogs& dialogs,
                  const ChannelDialogOpeners& openers);
 
-  // A window registers itself for its slot (1..8) when it is made and passes nullptr when it
+  // A window registers itself for its slot (0..8) when it is made and passes nullptr when it
   // closes; presses of a slot without a window do nothing.
   void AttachWindow(int slot, ServerMenuWindow* window);
 

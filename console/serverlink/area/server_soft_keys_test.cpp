@@ -250,5 +250,41 @@ TEST_F(ServerSoftKeysTest, TrimChecksTheRangeAndProtectionThenAsks) {
   EXPECT_EQ(TagOf("C9 C3"), 12);
 }
 
+TEST_F(ServerSoftKeysTest, ProtectAndTrimsRefuseWithoutALoadedId) {
+  link_.LoadedId(3) = "        ";
+  window_.som = QStringLiteral("00:00:00;00");
+  window_.eom = QStringLiteral("00:01:00;00");
+  for (const auto& [level, button] :
+       std::initializer_list<std::pair<int, int>>{{kMenuId, 6}, {kMenuTrim, 5}, {kMenuTrim, 6}}) {
+    dialogs_.shown.clear();
+    Press(level, button);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.Last(), kLoadAnIdTitle + u'|' + kLoadAnIdText);
+  }
+  Drain();
+  EXPECT_TRUE(Sent(3).isEmpty());
+}
+
+TEST_F(ServerSoftKeysTest, PreviewSlotWorksOnThePreviewChannelWithItsOwnGotoLevel) {
+  FakeServerWindow preview;
+  bindings_.PreviewChannel = 3;
+  soft_keys_.AttachWindow(ServerSoftKeys::kPreviewSlot, &preview);
+  soft_keys_.SetServerMenuLevel(0, kMenuMain);
+  soft_keys_.HandleServerMenuButton(5, 0);
+  EXPECT_EQ(soft_keys_.ServerMenuLevel(0), kMenuGoto);
+  EXPECT_EQ(preview.Captions(),
+            QStringList({"Goto Menu", "Main", "", "In", "Out", "", "Fast Cue"}));
+  // No Preset on the panel: key 5 does nothing at all.
+  soft_keys_.HandleServerMenuButton(5, 0);
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_TRUE(opened_.isEmpty());
+  soft_keys_.HandleServerMenuButton(6, 0);
+  EXPECT_EQ(opened_, QStringList({"FastCue 3 1"}));
+  // The server windows keep their Preset.
+  EXPECT_EQ(ServerMenuCaptions(kMenuGoto)[5], QStringLiteral("Preset"));
+  EXPECT_EQ(ServerMenuKeyPictures(kMenuSubClip).pressed, 88);
+  EXPECT_EQ(ServerMenuKeyPictures(kMenuSubClip).released, 89);
+}
+
 }  // namespace
 }  // namespace serverlink

@@ -27,6 +27,7 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
+#include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
 
@@ -36,18 +37,6 @@ namespace {
 
 // Twips as the logic counts them, pixels as the screen does.
 constexpr int kTwipsPerPixel = 15;
-
-QString Css(const serverlink::Rgb& c) {
-  return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
-}
-
-int ButtonMask(Qt::MouseButtons buttons) {
-  int mask = 0;
-  if (buttons & Qt::LeftButton) mask |= 1;
-  if (buttons & Qt::RightButton) mask |= 2;
-  if (buttons & Qt::MiddleButton) mask |= 4;
-  return mask;
-}
 
 }  // namespace
 
@@ -193,15 +182,7 @@ QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* par
 }
 
 void ServerWindowWidget::SetFace(QToolButton* button, const QString& list, int number) {
-  const QPixmap face = pictures_.Picture(list, number);
-  QPalette palette = button->palette();
-  if (!face.isNull()) {
-    palette.setColor(QPalette::Button,
-                     face.toImage().pixelColor(face.width() / 2, face.height() / 2));
-  }
-  button->setPalette(palette);
-  button->setAutoFillBackground(true);
-  button->setProperty("picture", number);
+  SetButtonFace(pictures_, button, list, number);
 }
 
 void ServerWindowWidget::Build() {

@@ -1,0 +1,232 @@
+// The preview panel through the composed console, offscreen, against the video-server simulator
+// over loopback and a device-server peer, on a manual clock: toolbar button 0 opens it as a
+// top-level window on channel 1, the server's replies reach its labels and tally, each view is
+// photographed, the knob's selection of a server window's channel moves it while FOCUS is on,
+// and choosing a channel takes the preview destination on the QC router.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "console/app/ui/console.h"
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/knob/station_knob.h"
+#include "console/devices/panel_frames.h"
+#include "console/serverlink/server_link.h"
+#include "console/windows/preview_panel_area.h"
+#include "console/windows/ui/preview_panel_window.h"
+#include "console/windows/ui/server_window_widget.h"
+#include "platform/clock.h"
+#include "testing/device_server_peer.h"
+#include "testing/knob_panel_peer.h"
+#include "testing/pty_pair.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+class PreviewConsoleTest : public ::testing::Test {
+ protected:
+  // `general` joins the simulator's own General_Settings section.
+  void StartConsole(const QByteArray& ini, const QString& script, const QByteArray& general = {}) {
+    ASSERT_TRUE(sim_.bound());
+    QString error;
+    ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray text =
+        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
+    text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
+    file.write(text + "[RTR 1]\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
+               QByteArray::number(device_server_.port()) + "\r\n" + ini);
+    file.close();
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = station::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    options.clock = &clock_;
+    console_ = std::make_unique<Console>(options);
+    ASSERT_TRUE(console_->Start());
+    foundation::UserTable& users = console_->station().users();
+    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
+    users.logged_in_user = 1;
+    main_window().show();
+    ASSERT_TRUE(RunUntil([&] {
+      for (int c = 1; c <= 4; ++c) {
+        if (link().Link(c).Online == 0) return false;
+      }
+      return true;
+    }));
+  }
+
+  mainwindow::MainWindow& main_window() { return console_->main_window(); }
+  serverlink::ServerLink& link() { return console_->station().link(); }
+  AreaRegistry& registry() { return console_->station().registry(); }
+  windows::PreviewPanelWindow* Panel() {
+    return qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
+  }
+  windows::ServerWindowWidget* Server(int slot) {
+    return qobject_cast<windows::ServerWindowWidget*>(registry().Instance(form::kServer, slot));
+  }
+
+  void Run(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock_.AdvanceMs(10);
+      if (windows::PreviewPanelWindow* p = Panel()) p->logic().Tick();
+      for (int slot = 1; slot <= 8; ++slot) {
+        if (windows::ServerWindowWidget* w = Server(slot)) w->logic().Tick();
+      }
+      QTest::qWait(1);
+    }
+  }
+  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
+    for (int t = 0; t < max_ms; t += 10) {
+      if (done()) return true;
+      Run(10);
+    }
+    return done();
+  }
+
+  windows::PreviewPanelWindow* OpenPanel() {
+    main_window().ClickToolbar(0);
+    windows::PreviewPanelWindow* panel = Panel();
+    EXPECT_NE(panel, nullptr);
+    if (panel == nullptr) return nullptr;
+    EXPECT_TRUE(RunUntil([&] { return console_->station().bindings().PreviewChannel == 1; }));
+    return panel;
+  }
+
+  QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
+  testing_peers::VideoServerSim sim_;
+  testing_peers::DeviceServerPeer device_server_;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(PreviewConsoleTest, ToolbarOpensThePanelThatShowsTheServerAndClosesToChannelZero) {
+  StartConsole({}, QStringLiteral("clip NEWS0001 750 00:00:10:00 0 3 Fire downtown\n"
+                                  "load 1 NEWS0001\n"));
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  // A top-level window owned by the main window, not a child of its MDI area.
+  EXPECT_TRUE(panel->isWindow());
+  EXPECT_EQ(panel->parentWidget(), &main_window());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(
+      panel->findChild<QLabel*>(QStringLiteral("lblFORM"))->text(),
+      QStringLiteral("Preview ") + console_->station().settings().ServerChannelSettings[1].Label);
+  // The link's replies reach the panel: the loaded clip's ID and its start.
+  ASSERT_TRUE(RunUntil([&] { return panel->logic().state().id.startsWith("NEWS0001"); }));
+  EXPECT_TRUE(RunUntil([&] { return panel->logic().state().som == "00:00:10;00"; }));
+  EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("lblID"))->text(), panel->logic().state().id);
+  // A second click brings the same window forward.
+  main_window().ClickToolbar(0);
+  EXPECT_EQ(Panel(), panel);
+
+  // A screenshot in each view, and the meter picture hidden in view 2.
+  for (int v = 0; v < 3; ++v) {
+    QTest::mouseClick(panel->view_button(v), Qt::LeftButton);
+    Run(260);
+    EXPECT_EQ(panel->meters()->isVisible(), v != 2);
+    const QPixmap shot = panel->grab();
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(dir_.filePath(QStringLiteral("frmQC_view%1.png").arg(v))));
+  }
+
+  panel->findChild<QToolButton*>(QStringLiteral("imgEXIT"))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(console_->station().bindings().PreviewChannel, 0);
+  EXPECT_TRUE(RunUntil([&] { return Panel() == nullptr; }, 500));
+}
+
+TEST_F(PreviewConsoleTest, PillsTakeTheQcRouterAndTheKnobFollowsAServerWindowUnderFocus) {
+  StartConsole(
+      "[QC]\r\nRouter_Enabled=1\r\nRouter_Num=1\r\nRouter_Des=5\r\n"
+      "Router_Des_Label=QC\r\n",
+      {});
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  // The start takes no router; the operator's choice does.
+  Run(100);
+  EXPECT_TRUE(device_server_.received().empty());
+  QTest::mouseClick(panel->pill(3), Qt::LeftButton);
+  ASSERT_TRUE(device_server_.WaitForDatagrams(1));
+  const foundation::ServerChannelSettings& ch3 =
+      console_->station().settings().ServerChannelSettings[3];
+  const QByteArray take = "C 11111111" +
+                          QByteArray::number(ch3.SourceInput).rightJustified(4, '0') + "0005" +
+                          ch3.SourceName.toLatin1().leftJustified(8, ' ', true) + "QC      ";
+  EXPECT_TRUE(device_server_.received().front().data.endsWith(take))
+      << device_server_.received().front().data.toStdString();
+  EXPECT_EQ(console_->station().bindings().PreviewChannel, 3);
+
+  // The knob's selection of channel 2 leaves the panel alone until FOCUS is on.
+  devices::KnobArea* knob = devices::FindKnobArea(console_->station().parts());
+  ASSERT_NE(knob, nullptr);
+  knob->SelectKnobDevice(1, 2);
+  EXPECT_EQ(console_->station().bindings().PreviewChannel, 3);
+  QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("btFocus")), Qt::LeftButton);
+  knob->SelectKnobDevice(1, 2);
+  EXPECT_EQ(console_->station().bindings().PreviewChannel, 2);
+  EXPECT_EQ(
+      panel->findChild<QLabel*>(QStringLiteral("lblFORM"))->text(),
+      QStringLiteral("Preview ") + console_->station().settings().ServerChannelSettings[2].Label);
+}
+
+TEST_F(PreviewConsoleTest, ChoosingAChannelShowsItOnTheControlPanel) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  testing_peers::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  testing_peers::KnobPanelPeer panel_peer(pty.end_b());
+  ASSERT_TRUE(panel_peer.ok());
+  StartConsole("[Serial_Ports]\r\nCom_Port_5=" + pty.end_a().toLocal8Bit() + "\r\n", {},
+               "Search_Knob_Enabled=1\r\nSearch_Knob_Type=0\r\nSearch_Knob_Com_Port=5\r\n");
+  ASSERT_TRUE(console_->station().knob_port().IsOpen());
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  Run(200);
+  panel_peer.ClearReceived();
+  QTest::mouseClick(panel->pill(2), Qt::LeftButton);
+  const QString label = console_->station().settings().ServerChannelSettings[2].Label;
+  auto hex = [](const QByteArray& b) { return QString::fromLatin1(b.toHex(' ').toUpper()); };
+  std::int16_t mode = 0;
+  const QStringList expected{hex(devices::BuildPanelDisplayFrame(label.leftJustified(16), 1)),
+                             hex(devices::BuildPanelDisplayFrame(u"", 2)),
+                             hex(devices::BuildPanelModeFrame(false, true, mode))};
+  // The three frames go out in order, among whatever the panel's refreshes write.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        const QStringList frames = panel_peer.PanelFramesWritten();
+        const qsizetype at = frames.indexOf(expected[0]);
+        return at >= 0 && frames.mid(at, 3) == expected;
+      },
+      5000))
+      << panel_peer.PanelFramesWritten().join(QStringLiteral(" | ")).toStdString();
+}
+
+TEST_F(PreviewConsoleTest, ActivationHoldsTheRundownWindowsFocusAndGivesItBack) {
+  StartConsole({}, {});
+  main_window().ClickToolbar(11);
+  QApplication::processEvents();
+  std::array<std::int16_t, 5>& active = console_->station().tables().PlaylistWindowActive;
+  ASSERT_TRUE(RunUntil([&] { return active[1] == -1; }, 2000));
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+  EXPECT_EQ(active[1], 0);
+  EXPECT_EQ(console_->station().tables().PackageWindowActive, 0);
+  main_window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
+  EXPECT_TRUE(RunUntil([&] { return active[1] == -1; }, 2000));
+}
+
+}  // namespace
+}  // namespace station

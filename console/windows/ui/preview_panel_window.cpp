@@ -1,0 +1,653 @@
+#include "console/windows/ui/preview_panel_window.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "console/foundation/clock_timer.h"
+#include "console/foundation/settings_store.h"
+#include "console/foundation/station/shift_play_speed_menu.h"
+#include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/station/ui/twips.h"
+#include "console/foundation/ui/fonts.h"
+#include "console/foundation/ui/shift_play_speed_popup.h"
+#include "console/foundation/ui/title_drag.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/windows/preview_panel_area.h"
+#include "console/windows/server_window.h"
+#include "console/windows/ui/window_faces.h"
+#include "console/windows/window_keys.h"
+#include "platform/clock.h"
+
+namespace windows {
+
+namespace {
+
+constexpr int kPanelWidth = 6400;
+// The meter picture's own scale: segment 1 sits at 3600, the top one at 30 twips.
+constexpr int kMeterScaleHeight = 3660;
+constexpr int kMeterTop = 480;
+constexpr int kMeterHeight = 2000;
+
+QColor ColourOf(const serverlink::Rgb& c) { return QColor(c.red, c.green, c.blue); }
+
+}  // namespace
+
+// VideoCapX1: the capture card's picture. No card is driven here; the box shows the placeholder
+// and what the panel set it up to show.
+class PreviewCaptureBox : public QLabel, public PreviewCapture {
+ public:
+  explicit PreviewCaptureBox(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("VideoCapX1"));
+    setAlignment(Qt::AlignCenter);
+    setStyleSheet(QStringLiteral("background-color: rgb(16,16,48); color: rgb(160,160,200);"));
+    Describe();
+  }
+  bool SetUp(const CaptureStep& step) override {
+    if (step.dispatch_id == 29) frame_rate_ = step.value;
+    if (step.dispatch_id == 39) overlay_ = true;
+    if (step.dispatch_id == 28) overlay_ = false;
+    Describe();
+    return true;
+  }
+
+ private:
+  void Describe() {
+    QString text = QStringLiteral("Video preview");
+    if (frame_rate_ > 0) {
+      text += QStringLiteral("\n%1 fps, %2")
+                  .arg(frame_rate_)
+                  .arg(overlay_ ? QStringLiteral("overlay") : QStringLiteral("normal display"));
+    }
+    setText(text);
+  }
+  double frame_rate_ = 0;
+  bool overlay_ = false;
+};
+
+// picMeter: the meters painted into a kept picture, cleared on demand.
+class PreviewMeterBox : public QWidget {
+ public:
+  explicit PreviewMeterBox(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("picMeter"));
+  }
+  void Clear() {
+    picture_ = QPixmap();
+    update();
+  }
+  void Paint(const std::vector<serverlink::MeterDrawOp>& ops) {
+    if (picture_.size() != size()) {
+      picture_ = QPixmap(size());
+      picture_.fill(Qt::black);
+    }
+    QPainter p(&picture_);
+    const double y_scale = height() / static_cast<double>(kMeterScaleHeight);
+    for (const serverlink::MeterDrawOp& op : ops) {
+      const int x = station::Twips(op.x);
+      const int w = std::max(1, station::Twips(op.width));
+      const int y = static_cast<int>(op.y * y_scale);
+      p.fillRect(QRect(x, y, w, 1), ColourOf(op.colour));
+    }
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (picture_.isNull()) {
+      p.fillRect(rect(), Qt::black);
+    } else {
+      p.drawPixmap(0, 0, picture_);
+    }
+  }
+
+ private:
+  QPixmap picture_;
+};
+
+// picPROG: 90 lines, lit from the left.
+class PreviewProgressBox : public QWidget {
+ public:
+  explicit PreviewProgressBox(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("picPROG"));
+  }
+  void SetLit(int lit) {
+    if (lit == lit_) return;
+    lit_ = lit;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    for (int i = 1; i <= kProgressSegments; ++i) {
+      const int x = station::Twips(30 * i - 15);
+      p.setPen(i <= lit_ ? QColor(0, 255, 255) : QColor(0, 64, 64));
+      p.drawLine(x, station::Twips(15), x, station::Twips(205));
+    }
+  }
+
+ private:
+  int lit_ = 0;
+};
+
+// Knob: a picture the operator turns round its centre with the left button.
+class PreviewKnob : public QLabel {
+ public:
+  explicit PreviewKnob(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("Knob"));
+    setScaledContents(true);
+  }
+  std::function<void(int buttons, double x, double y, double w, double h)> moved;
+  std::function<void()> released;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* e) override {
+    // Twips from the picture's top left corner, as the knob arithmetic counts them.
+    if (moved) {
+      moved(ButtonMask(e->buttons()), station::ToTwips(qRound(e->position().x())),
+            station::ToTwips(qRound(e->position().y())), station::ToTwips(width()),
+            station::ToTwips(height()));
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override { mouseMoveEvent(e); }
+  void mouseReleaseEvent(QMouseEvent*) override {
+    if (released) released();
+  }
+};
+
+PreviewPanelWindow::PreviewPanelWindow(PreviewPanelArea& area,
+                                       const station::PictureLists& pictures, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), area_(area), pictures_(pictures) {
+  setObjectName(QStringLiteral("frmQC"));
+  setWindowTitle(QStringLiteral("Preview"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::StrongFocus);
+  Build();
+  logic_ =
+      std::make_unique<PreviewPanel>(area.services(), area.panel(), area.seams(), *this, capture_);
+  area_.AttachPanel(logic_.get());
+  const platform::Clock& clock = area.services().clock;
+  driver_ = new foundation::ClockTimerDriver(
+      clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); }, this);
+  move(station::Twips(logic_->state().left), station::Twips(logic_->state().top));
+  ShowState(kAll);
+  Rearm();
+}
+
+PreviewPanelWindow::~PreviewPanelWindow() {
+  if (!unloaded_ && logic_) {
+    logic_->Unload(station::ToTwips(y()), station::ToTwips(x()));
+  }
+  area_.AttachPanel(nullptr);
+}
+
+QWidget* PreviewPanelWindow::meters() const { return meter_; }
+
+void PreviewPanelWindow::Rearm() {
+  if (driver_ != nullptr) driver_->Rearm();
+}
+
+QToolButton* PreviewPanelWindow::MakeButton(const QString& caption, int left, int top, int width,
+                                            int height) {
+  auto* b = new QToolButton(this);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setAcceptDrops(false);
+  station::PlaceTwips(b, left, top, width, height);
+  return b;
+}
+
+QLabel* PreviewPanelWindow::MakeLabel(const QString& name, int left, int top, int width,
+                                      int height) {
+  auto* l = new QLabel(this);
+  l->setObjectName(name);
+  station::PlaceTwips(l, left, top, width, height);
+  return l;
+}
+
+void PreviewPanelWindow::SetFace(QToolButton* button, const QString& list, int number) {
+  // A face already shown is not painted again: the tally redraws every button on each status.
+  if (button->property("picture").toInt() == number) return;
+  SetButtonFace(pictures_, button, list, number);
+}
+
+void PreviewPanelWindow::Build() {
+  setStyleSheet(QStringLiteral("QLabel { color: rgb(220,220,220); }"));
+  setAutoFillBackground(true);
+  QPalette back = palette();
+  back.setColor(QPalette::Window, QColor(48, 48, 56));
+  setPalette(back);
+
+  // Title strip.
+  img_form_ = MakeLabel(QStringLiteral("imgFORM"), 0, 0, 300, 300);
+  img_form_->setScaledContents(true);
+  title_ = MakeLabel(QStringLiteral("lblFORM"), 330, 0, 4200, 300);
+  QFont title_font = title_->font();
+  title_font.setBold(true);
+  title_->setFont(title_font);
+  new foundation::TitleDrag(title_, this);
+  key_lamp_ = MakeLabel(QStringLiteral("shKey"), 4560, 45, 1050, 210);
+  key_lamp_->setText(QStringLiteral("KEY LOCK"));
+  key_lamp_->setAlignment(Qt::AlignCenter);
+  exit_ = MakeButton(QStringLiteral("X"), kPanelWidth - 330, 0, 300, 300);
+  exit_->setObjectName(QStringLiteral("imgEXIT"));
+  connect(exit_, &QToolButton::clicked, this, [this] { logic_->Exit(); });
+
+  // Picture, meters and their scale.
+  capture_ = new PreviewCaptureBox(this);
+  ee_ = MakeLabel(QStringLiteral("lblEE"), 4760, 300, 800, 180);
+  ee_->setAlignment(Qt::AlignCenter);
+  meter_ = new PreviewMeterBox(this);
+  static const char* const kScale[] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
+  for (int k = 0; k < 7; ++k) {
+    // The marks stand evenly down the meter's height, 0 dB at the top.
+    const int y = kMeterTop + 90 + k * (kMeterHeight - 180) / 6;
+    scale_[static_cast<size_t>(k)] =
+        MakeLabel(QStringLiteral("lblGenAud%1").arg(k), 4490, y - 90, 270, 180);
+    scale_[static_cast<size_t>(k)]->setText(QString::fromLatin1(kScale[k]));
+    QFont small = scale_[static_cast<size_t>(k)]->font();
+    small.setPointSize(6);
+    scale_[static_cast<size_t>(k)]->setFont(small);
+  }
+
+  // Time code, warnings, clip data.
+  QFont big = font();
+  big.setPointSize(16);
+  big.setBold(true);
+  for (int i = 1; i <= 4; ++i) {
+    timecode_[static_cast<size_t>(i)] = MakeLabel(QStringLiteral("lblTC%1").arg(i), 0, 0, 10, 10);
+    timecode_[static_cast<size_t>(i)]->setFont(big);
+    timecode_[static_cast<size_t>(i)]->setStyleSheet(QStringLiteral("color: rgb(0,255,0);"));
+  }
+  warning_ = MakeLabel(QStringLiteral("lblWARNING"), 0, 0, 10, 10);
+  warning_->setText(srv_text::kNoCommunication);
+  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  crash_ = MakeLabel(QStringLiteral("lblCRASH"), 0, 0, 10, 10);
+  crash_->setText(srv_text::kCrashNotice);
+  crash_->setStyleSheet(QStringLiteral("color: yellow; font-weight: bold;"));
+  static const char* const kGeneral[] = {"S.O.M.", "E.O.M.", "DUR", "REM", "ID #:", "Des:"};
+  for (int g = 0; g < 6; ++g) {
+    general_[static_cast<size_t>(g)] =
+        MakeLabel(QStringLiteral("lblGeneral%1").arg(g), 0, 0, 10, 10);
+    general_[static_cast<size_t>(g)]->setText(QString::fromLatin1(kGeneral[g]));
+  }
+  station::PlaceTwips(general_[0], 4600, 2520, 700, 210);
+  station::PlaceTwips(general_[1], 4600, 2730, 700, 210);
+  station::PlaceTwips(general_[2], 4600, 2940, 700, 210);
+  station::PlaceTwips(general_[3], 4600, 3150, 700, 210);
+  som_ = MakeLabel(QStringLiteral("lblSom"), 5250, 2520, 1100, 210);
+  eom_ = MakeLabel(QStringLiteral("lblEom"), 5250, 2730, 1100, 210);
+  duration_ = MakeLabel(QStringLiteral("lblDur"), 5250, 2940, 1100, 210);
+  dur_rem_ = MakeLabel(QStringLiteral("lblDurRem"), 5250, 3150, 1100, 210);
+  frame_mode_ = MakeLabel(QStringLiteral("lblDF"), 4600, 3390, 500, 210);
+  protect_ = MakeLabel(QStringLiteral("lblPROTECT"), 5250, 3390, 1100, 210);
+  protect_->setText(QStringLiteral("PROTECT"));
+  protect_->setAlignment(Qt::AlignCenter);
+  const foundation::SettingsStore& settings = area_.services().settings;
+  const QFont id_font = foundation::SystemFont(settings.FontNames[1], settings.FontSizes[1],
+                                               settings.FontBold[1], settings.FontItalic[1]);
+  id_ = MakeLabel(QStringLiteral("lblID"), 0, 0, 10, 10);
+  description_ = MakeLabel(QStringLiteral("lblDes"), 0, 0, 10, 10);
+  id_->setFont(id_font);
+  description_->setFont(id_font);
+  for (QLabel* l : {id_, description_}) l->installEventFilter(this);
+  static const char* const kLamps[] = {"imgSLL", "imgSLM", "imgSLR"};
+  for (int i = 0; i < 3; ++i) {
+    lamps_[static_cast<size_t>(i)] =
+        MakeLabel(QString::fromLatin1(kLamps[i]), 4850 + 250 * i, 3660, 210, 150);
+  }
+
+  // Progress and marks.
+  progress_ = new PreviewProgressBox(this);
+  station::PlaceTwips(progress_, 90, 3630, 2730, 220);
+  mark_in_ = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
+  mark_out_ = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
+
+  // Transport: two rows of buttons, the mark buttons and knob modes beside them, the knob.
+  struct Place {
+    SrvButton button;
+    const char* caption;
+    int left, top;
+  };
+  static const Place kPlaces[] = {
+      {SrvButton::kLoop, "LOOP", 0, 3900},   {SrvButton::kStart, "START", 1, 3900},
+      {SrvButton::kFrRev, "FRAME", 2, 3900}, {SrvButton::kRec, "RECORD", 3, 3900},
+      {SrvButton::kFrFw, "FRAME", 4, 3900},  {SrvButton::kEnd, "END", 5, 3900},
+      {SrvButton::kEnIn, "IN", 6, 3900},     {SrvButton::kEnOut, "OUT", 7, 3900},
+      {SrvButton::kEject, "EJECT", 0, 4230}, {SrvButton::kRew, "REW", 1, 4230},
+      {SrvButton::kPlRev, "PLAY", 2, 4230},  {SrvButton::kPause, "PAUSE", 3, 4230},
+      {SrvButton::kPlay, "PLAY", 4, 4230},   {SrvButton::kFF, "F FWD", 5, 4230},
+      {SrvButton::kStop, "STOP", 6, 4230},   {SrvButton::kSH, "SHUTTLE", 7, 4560},
+      {SrvButton::kJog, "JOG", 8, 4560},     {SrvButton::kVar, "VAR", 9, 4560},
+  };
+  static const char* const kNames[kSrvButtonCount] = {
+      "btStart", "btEnd",   "btFrFw", "btFrRev", "btEject", "btFF", "btRew", "btStop", "btPause",
+      "btPlay",  "btPlRev", "btRec",  "btLoop",  "btJog",   "btSH", "btVar", "btENIN", "btENOUT"};
+  QFont small_font = font();
+  small_font.setPointSize(7);
+  for (const Place& p : kPlaces) {
+    // Columns of 690 twips; the knob-mode buttons follow VIEW, FOCUS and PANEL on the last row.
+    const int left = p.top == 4560 ? 3300 + 690 * (p.left - 7) : 90 + 690 * p.left;
+    QToolButton* b = MakeButton(QString::fromLatin1(p.caption), left, p.top, 690, 330);
+    b->setFont(small_font);
+    const auto index = static_cast<size_t>(p.button);
+    b->setObjectName(QString::fromLatin1(kNames[index]));
+    buttons_[index] = b;
+    const SrvButton which = p.button;
+    if (which == SrvButton::kPlay || which == SrvButton::kRec || which == SrvButton::kEnd) {
+      b->installEventFilter(this);
+      continue;
+    }
+    connect(b, &QToolButton::clicked, this, [this, which] {
+      logic_->ClickButton(which);
+      Rearm();
+    });
+  }
+  knob_ = new PreviewKnob(this);
+  station::PlaceTwips(knob_, 5650, 3870, 720, 720);
+  knob_->moved = [this](int buttons, double x, double y, double w, double h) {
+    logic_->MoveKnob(buttons, x, y, w, h);
+    Rearm();
+  };
+  knob_->released = [this] {
+    logic_->ReleaseKnob();
+    Rearm();
+  };
+
+  // VIEW, FOCUS, PANEL.
+  for (int v = 0; v < 3; ++v) {
+    QToolButton* b = MakeButton(QStringLiteral("VIEW"), 90 + 570 * v, 4590, 540, 270);
+    b->setObjectName(QStringLiteral("btView%1").arg(v));
+    views_[static_cast<size_t>(v)] = b;
+    connect(b, &QToolButton::clicked, this, [this, v] {
+      logic_->ClickView(v);
+      Rearm();
+    });
+  }
+  focus_ = MakeButton(QStringLiteral("FOCUS"), 1890, 4590, 660, 270);
+  focus_->setObjectName(QStringLiteral("btFocus"));
+  connect(focus_, &QToolButton::clicked, this, [this] {
+    logic_->ClickFocus();
+    Rearm();
+  });
+  panel_ = MakeButton(QStringLiteral("PANEL"), 2580, 4590, 660, 270);
+  panel_->setObjectName(QStringLiteral("btPanel"));
+  connect(panel_, &QToolButton::clicked, this, [this] {
+    logic_->ClickPanel();
+    Rearm();
+  });
+
+  // Soft keys and pills (the expanded panel).
+  menu_title_ = MakeLabel(QStringLiteral("lblMenu0"), 90, 4950, 3000, 240);
+  QFont menu_font = menu_title_->font();
+  menu_font.setBold(true);
+  menu_title_->setFont(menu_font);
+  for (int k = 1; k <= 6; ++k) {
+    QToolButton* key = MakeButton(QString(), 90 + 1040 * (k - 1), 5250, 960, 420);
+    key->setObjectName(QStringLiteral("btMenu%1").arg(k));
+    menu_keys_[static_cast<size_t>(k)] = key;
+    connect(key, &QToolButton::clicked, this, [this, k] {
+      logic_->PressMenuKey(k);
+      Rearm();
+    });
+    QLabel* caption =
+        MakeLabel(QStringLiteral("lblMenu%1").arg(k), 90 + 1040 * (k - 1), 5700, 960, 240);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->installEventFilter(this);
+    menu_captions_[static_cast<size_t>(k)] = caption;
+  }
+  for (int i = 1; i <= 4; ++i) {
+    QLabel* pill =
+        MakeLabel(QStringLiteral("lblZyrkPill%1").arg(i), 90 + 1400 * (i - 1), 6150, 1320, 600);
+    pill->setAlignment(Qt::AlignCenter);
+    pill->installEventFilter(this);
+    pills_[static_cast<size_t>(i)] = pill;
+  }
+  page_ = new QSpinBox(this);
+  page_->setObjectName(QStringLiteral("udPAGE"));
+  page_->setRange(1, 4);
+  page_->setWrapping(false);
+  page_->setFocusPolicy(Qt::NoFocus);
+  station::PlaceTwips(page_, 5700, 6270, 600, 360);
+  connect(page_, &QSpinBox::valueChanged, this, [this](int value) {
+    if (filling_) return;
+    logic_->ChangePage(value);
+    Rearm();
+  });
+  for (QWidget* w : findChildren<QWidget*>()) w->setAcceptDrops(true);
+}
+
+void PreviewPanelWindow::ApplyLayout() {
+  const PreviewLayout& l = logic_->state().layout;
+  station::PlaceTwips(capture_, l.capture_left, l.capture_top, l.capture_width, l.capture_height);
+  for (QLabel* s : scale_) {
+    if (s == nullptr) continue;
+    s->move(station::Twips(l.scale_left), s->y());
+    s->setVisible(l.scale_visible);
+  }
+  station::PlaceTwips(meter_, l.meter_left, kMeterTop, l.meter_width, kMeterHeight);
+  meter_->setVisible(l.meter_visible);
+  station::PlaceTwips(ee_, l.meter_left, 300, l.meter_width, 180);
+  for (int g = 0; g < 4; ++g) general_[static_cast<size_t>(g)]->setVisible(l.general_visible);
+  som_->setVisible(l.general_visible);
+  eom_->setVisible(l.general_visible);
+  station::PlaceTwips(general_[4], 90, l.id_top, 510, 210);
+  station::PlaceTwips(id_, 600, l.id_top, l.id_width, 210);
+  station::PlaceTwips(general_[5], 90, l.description_top, 510, 210);
+  station::PlaceTwips(description_, 600, l.description_top, l.description_width, 210);
+  for (int i = 1; i <= 4; ++i) {
+    station::PlaceTwips(timecode_[static_cast<size_t>(i)], 2640 + 480 * (i - 1), l.timecode_top,
+                        i == 4 ? 420 : 480, 420);
+  }
+  station::PlaceTwips(warning_, 90, l.timecode_top, 2520, 240);
+  station::PlaceTwips(crash_, 90, l.crash_top, 4400, 240);
+  const int height = station::Twips(logic_->state().height);
+  setFixedSize(station::Twips(kPanelWidth), height);
+}
+
+void PreviewPanelWindow::ShowState(unsigned parts) {
+  if (!logic_) return;
+  const PreviewPanelState& s = logic_->state();
+  filling_ = true;
+  if (parts & (kLayout | kFrame)) ApplyLayout();
+  if (parts & kFrame) {
+    title_->setText(s.title);
+    img_form_->setPixmap(pictures_.Picture(picture_list::kForm, s.title_picture));
+    key_lamp_->setStyleSheet(Css(s.key_lamp) + QStringLiteral("color: black;"));
+    for (int i = 1; i <= 4; ++i) {
+      QLabel* pill = pills_[static_cast<size_t>(i)];
+      pill->setText(s.pill_captions[static_cast<size_t>(i)]);
+      const bool selected = s.pill_pictures[static_cast<size_t>(i)] == 3;
+      pill->setStyleSheet(selected
+                              ? QStringLiteral("background-color: rgb(0,160,0); color: white;")
+                              : QStringLiteral("background-color: rgb(90,90,100); color: white;"));
+    }
+    page_->setValue(s.page);
+  }
+  if (parts & kStatus) {
+    for (int i = 1; i <= 4; ++i) {
+      timecode_[static_cast<size_t>(i)]->setText(s.timecode[static_cast<size_t>(i - 1)]);
+    }
+    warning_->setVisible(s.warning_visible);
+    crash_->setVisible(s.crash_visible);
+    id_->setText(s.id);
+    description_->setText(s.description);
+    const QString id_css = QStringLiteral("color: rgb(%1,%2,%3);")
+                               .arg(s.id_colour.red)
+                               .arg(s.id_colour.green)
+                               .arg(s.id_colour.blue);
+    id_->setStyleSheet(id_css);
+    general_[4]->setStyleSheet(id_css);
+    som_->setText(s.som);
+    eom_->setText(s.eom);
+    duration_->setText(s.duration);
+    dur_rem_->setText(s.dur_rem);
+    frame_mode_->setText(s.frame_mode);
+    mark_in_->setText(s.mark_in);
+    mark_out_->setText(s.mark_out);
+    ee_->setText(s.ee);
+    protect_->setStyleSheet(Css(s.protect) + QStringLiteral("color: black;"));
+  }
+  if (parts & kButtons) {
+    for (int b = 0; b < kSrvButtonCount; ++b) {
+      if (buttons_[static_cast<size_t>(b)] == nullptr) continue;
+      SetFace(buttons_[static_cast<size_t>(b)], picture_list::kButtons,
+              s.buttons[static_cast<size_t>(b)]);
+    }
+    for (int i = 0; i < 3; ++i) {
+      lamps_[static_cast<size_t>(i)]->setPixmap(
+          pictures_.Picture(picture_list::kButtons, s.direction[static_cast<size_t>(i)])
+              .scaled(lamps_[static_cast<size_t>(i)]->size()));
+      SetFace(views_[static_cast<size_t>(i)], picture_list::kButtons,
+              s.view_pictures[static_cast<size_t>(i)]);
+    }
+    SetFace(focus_, picture_list::kButtons, s.focus_picture);
+    SetFace(panel_, picture_list::kButtons, s.panel_picture);
+    knob_->setPixmap(pictures_.Picture(picture_list::kSearch, s.knob_picture));
+  }
+  if (parts & kProgress) progress_->SetLit(s.progress_lit);
+  if (parts & kMenu) {
+    menu_title_->setText(s.menu_captions[0]);
+    for (int k = 1; k <= 6; ++k) {
+      menu_captions_[static_cast<size_t>(k)]->setText(s.menu_captions[static_cast<size_t>(k)]);
+      SetFace(menu_keys_[static_cast<size_t>(k)], picture_list::kButtons,
+              s.menu_pictures[static_cast<size_t>(k)]);
+    }
+  }
+  filling_ = false;
+}
+
+void PreviewPanelWindow::PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) {
+  meter_->Paint(ops);
+}
+
+void PreviewPanelWindow::ClearMeters() {
+  if (meter_ != nullptr) meter_->Clear();
+}
+
+void PreviewPanelWindow::FocusWindow() {
+  activateWindow();
+  setFocus();
+}
+
+void PreviewPanelWindow::ShowSpeedMenu(int checked_item) {
+  ServerWindowServices& s = area_.services();
+  foundation::PopUpShiftPlaySpeedMenu(this, checked_item, [&s](int item) {
+    station::ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, item);
+  });
+}
+
+void PreviewPanelWindow::CloseWindow() { close(); }
+
+bool PreviewPanelWindow::event(QEvent* e) {
+  if (logic_ && e->type() == QEvent::WindowActivate) {
+    logic_->Activated();
+    Rearm();
+  } else if (logic_ && e->type() == QEvent::WindowDeactivate) {
+    logic_->Deactivated();
+  }
+  return QWidget::event(e);
+}
+
+void PreviewPanelWindow::keyPressEvent(QKeyEvent* e) {
+  // One keystroke reaches the panel's map once: the key-down table, then the typed character.
+  const int shift = serverlink::ShiftStateOf(e->modifiers());
+  const int vk = WindowVirtualKey(e->key(), e->modifiers());
+  if (vk != 0) logic_->KeyDown(vk, shift);
+  const QString text = e->text();
+  if (!text.isEmpty() && text.at(0).unicode() < 128 && text.at(0).unicode() >= 32) {
+    logic_->KeyPress(text.at(0).unicode(), shift);
+  }
+  e->accept();
+  Rearm();
+}
+
+bool PreviewPanelWindow::eventFilter(QObject* watched, QEvent* e) {
+  const QEvent::Type type = e->type();
+  auto* mouse = (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                 type == QEvent::MouseButtonDblClick)
+                    ? static_cast<QMouseEvent*>(e)
+                    : nullptr;
+  if (mouse == nullptr) return false;
+  const int shift = serverlink::ShiftStateOf(mouse->modifiers());
+  const int pressed = ButtonMask(mouse->button());
+  if (watched == button(SrvButton::kPlay)) {
+    if (type == QEvent::MouseButtonPress) logic_->PressPlay(pressed, shift);
+    Rearm();
+    return true;
+  }
+  if (watched == button(SrvButton::kRec)) {
+    if (type == QEvent::MouseButtonPress) logic_->PressRecord(pressed);
+    if (type == QEvent::MouseButtonRelease) logic_->ReleaseRecord(pressed);
+    Rearm();
+    return true;
+  }
+  if (watched == button(SrvButton::kEnd)) {
+    // The double click follows the click it began with.
+    if (type == QEvent::MouseButtonRelease) logic_->ClickButton(SrvButton::kEnd);
+    if (type == QEvent::MouseButtonDblClick) logic_->DoubleClickEnd();
+    Rearm();
+    return true;
+  }
+  for (int k = 1; k <= 6; ++k) {
+    if (watched == menu_captions_[static_cast<size_t>(k)] &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+      logic_->PressMenuKey(k);
+      Rearm();
+      return true;
+    }
+  }
+  for (int i = 1; i <= 4; ++i) {
+    if (watched != pills_[static_cast<size_t>(i)]) continue;
+    if (type == QEvent::MouseButtonPress) FocusWindow();
+    if (type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick) {
+      logic_->ClickPill(i);
+    }
+    Rearm();
+    return true;
+  }
+  // A press on the ID or description gives the panel the keyboard.
+  if ((watched == id_ || watched == description_) && type == QEvent::MouseButtonPress) {
+    FocusWindow();
+  }
+  return false;
+}
+
+void PreviewPanelWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  logic_->Shown();
+  Rearm();
+}
+
+void PreviewPanelWindow::closeEvent(QCloseEvent* e) {
+  if (!unloaded_) {
+    unloaded_ = true;
+    logic_->Unload(station::ToTwips(y()), station::ToTwips(x()));
+  }
+  QWidget::closeEvent(e);
+}
+
+void PreviewPanelWindow::dragEnterEvent(QDragEnterEvent* e) {
+  // Clips are dragged from the console's own lists.
+  if (e->source() != nullptr) e->acceptProposedAction();
+}
+
+void PreviewPanelWindow::dropEvent(QDropEvent* e) {
+  QWidget* target = childAt(e->position().toPoint());
+  logic_->Drop(target == button(SrvButton::kPlay));
+  e->acceptProposedAction();
+  Rearm();
+}
+
+}  // namespace windows

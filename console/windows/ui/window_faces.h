@@ -1,0 +1,44 @@
+#pragma once
+
+// What the server channel windows and the preview panel paint the same way: a lamp's colour as
+// a style sheet, the mouse buttons as the windows' handlers count them, and a picture button's
+// face taken from a picture of the main window's lists.
+
+#include <QPalette>
+#include <QString>
+#include <QToolButton>
+
+#include "console/foundation/station/ui/picture_lists.h"
+#include "console/serverlink/audio_meters.h"
+
+namespace windows {
+
+inline QString Css(const serverlink::Rgb& c) {
+  return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
+}
+
+// 1 left, 2 right, 4 middle.
+inline int ButtonMask(Qt::MouseButtons buttons) {
+  int mask = 0;
+  if (buttons & Qt::LeftButton) mask |= 1;
+  if (buttons & Qt::RightButton) mask |= 2;
+  if (buttons & Qt::MiddleButton) mask |= 4;
+  return mask;
+}
+
+// The button takes the colour of picture `number` of `list`; the window writes its caption over
+// it. The picture number stays on the button as its "picture" property.
+inline void SetButtonFace(const station::PictureLists& pictures, QToolButton* button,
+                          const QString& list, int number) {
+  const QPixmap face = pictures.Picture(list, number);
+  QPalette palette = button->palette();
+  if (!face.isNull()) {
+    palette.setColor(QPalette::Button,
+                     face.toImage().pixelColor(face.width() / 2, face.height() / 2));
+  }
+  button->setPalette(palette);
+  button->setAutoFillBackground(true);
+  button->setProperty("picture", number);
+}
+
+}  // namespace windows
