@@ -72,9 +72,9 @@ struct PackageLists {
   const PackageList& operator[](int list) const { return lists.at(static_cast<std::size_t>(list)); }
 };
 
+// The current list and the lists' program channels are the window bindings'
+// (PackageProgramList, PackageProgramChannel), which the server link reads too.
 struct PackageBuilderState {
-  std::int16_t CurrentList = 1;
-  std::array<std::int16_t, 3> ProgramChannel{};
   std::array<std::int16_t, 3> ActiveChannel{};
   std::array<std::int16_t, 3> OnLine{};
   std::array<std::int32_t, 3> CurrentRow{};
