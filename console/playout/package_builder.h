@@ -214,6 +214,7 @@ class PackageBuilder {
   PackageLists& lists() { return *lists_; }
   PackageList& list(int n) { return (*lists_)[n]; }
   PackageBuilderState& state() { return state_; }
+  const PackageBuilderState& state() const { return state_; }
   PanelMarks& marks() { return marks_; }
   const PackageMarkLabels& mark_labels() const { return mark_labels_; }
   PackageBankTable& banks() { return banks_; }

@@ -11,6 +11,7 @@
 #include "console/app/wiring/ui/device_windows_station.h"
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
+#include "console/app/wiring/ui/package_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
@@ -201,6 +202,8 @@ void Console::InstallAreas() {
     catalogue.set_next_id_flow_effects(media_list.id_flow_effects);
     media_list.set_next_id_flow_effects(grid != nullptr ? &grid->event_dialog_effects() : nullptr);
   }
+  // The package builder's engine after the grid, knob and ID flow areas it reaches.
+  playout::RegisterPackageBuilder(parts, w, link_area, id_flows, *file_dialogs_);
   if (server_windows != nullptr) {
     // The list files go through the console's file dialog, which adds no extension to them.
     windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,

@@ -1,0 +1,96 @@
+// The package builder's engine inside the composed console, against the simulator: the banks of
+// a day survive a restart through the auto-save file, and the loop timer leaves the muted
+// program channel of an on-line list muted.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "console/app/ui/console.h"
+#include "console/app/wiring/ui/package_station.h"
+#include "console/foundation/settings_store.h"
+#include "console/playout/package_bank_file.h"
+#include "console/playout/package_builder.h"
+#include "console/serverlink/channel_views.h"
+#include "console/serverlink/server_link.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+class PackageBuilderConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sim_.bound()); }
+
+  // Starts the console on the data root, with the auto-save file holding a bank "Late news" at
+  // index 3 dated `day`.
+  void Start(const QDate& day) {
+    const QString ini = dir_.filePath(QStringLiteral("Cadmere.INI"));
+    ASSERT_TRUE(
+        testing_peers::WriteSimulatorSettings(ini, QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    ASSERT_TRUE(foundation::SaveAutoSaveDate(ini, day));
+    playout::PackageBankTable banks;
+    playout::SizePackageBank(banks);
+    banks[3].InUse = -1;
+    banks[3].Name = QStringLiteral("Late news");
+    foundation::FileTime time = 0;
+    ASSERT_TRUE(
+        playout::WriteBankFile(dir_.filePath(QStringLiteral("AutoSave.BAF")), banks, time).ok);
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = station::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    console_ = std::make_unique<Console>(options);
+    ASSERT_TRUE(console_->Start());
+  }
+
+  playout::PackageBuilder* Engine() {
+    return playout::FindPackageBuilder(console_->station().parts());
+  }
+
+  testing_peers::VideoServerSim sim_;
+  QTemporaryDir dir_;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(PackageBuilderConsoleTest, TheAutoSaveFileOfTodayGivesItsBanks) {
+  Start(QDate::currentDate());
+  playout::PackageBuilder* engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_EQ(engine->banks().size(), static_cast<std::size_t>(playout::kInitialBankCount));
+  EXPECT_EQ(engine->banks()[3].Name, QStringLiteral("Late news"));
+}
+
+TEST_F(PackageBuilderConsoleTest, AnOlderAutoSaveFileIsLeftOnDisk) {
+  Start(QDate::currentDate().addDays(-1));
+  playout::PackageBuilder* engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->banks()[3].InUse, 0);
+  EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("AutoSave.BAF"))));
+}
+
+TEST_F(PackageBuilderConsoleTest, TheLoopTimerLeavesAnOnLineListsChannelMuted) {
+  Start(QDate::currentDate());
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  playout::PackageBuilder* engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  console_->station().parts().bindings.PackageProgramChannel[1] = 1;
+  engine->state().OnLine[1] = -1;
+  link.Link(1).ChannelMuted = -1;
+  link.Link(1).MutedId = "OTHERCLP";  // the loaded clip changed since the mute
+  QTest::qWait(1200);
+  EXPECT_EQ(link.Link(1).ChannelMuted, -1);
+
+  // Off line, the same channel is un-muted by the loop timer.
+  engine->state().OnLine[1] = 0;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.Link(1).ChannelMuted == 0; }, 3000));
+}
+
+}  // namespace
+}  // namespace station
