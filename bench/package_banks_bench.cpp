@@ -1,5 +1,6 @@
 // The package builder's bank files: writing and reading tables of 51 and 151 banks (the start-up
-// size and a table grown twice), each bank a full 251-row list.
+// size and a table grown twice), each bank a full 251-row list; and the list grid's model of a
+// full list, which every change of the list rebuilds.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include "console/playout/package_bank_file.h"
+#include "console/playout/package_display.h"
+#include "console/rundown/grid_settings.h"
 
 namespace {
 
@@ -52,5 +55,14 @@ void BM_ReadBankFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadBankFile)->Arg(51)->Arg(151)->Unit(benchmark::kMillisecond);
+
+void BM_BuildPackageListGrid(benchmark::State& state) {
+  const playout::PackageBankTable table = FullTable(1);
+  const rundown::GridSettings colours;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(playout::BuildPackageListGrid(table[0].Items, colours).size());
+  }
+}
+BENCHMARK(BM_BuildPackageListGrid)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

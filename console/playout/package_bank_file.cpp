@@ -1,6 +1,8 @@
 #include "console/playout/package_bank_file.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/atomic_file.h"
 #include "platform/text.h"
@@ -11,20 +13,31 @@ namespace {
 
 constexpr int kMaxTextBytes = 65535;
 
+// Writes into a buffer sized beforehand: every UTF-16 unit of a text becomes one byte of the
+// code page, so the file's size is known before a byte is written.
 class Writer {
  public:
-  explicit Writer(QByteArray& out) : out_(out) {}
-  void U8(std::uint8_t v) { out_ += static_cast<char>(v); }
+  explicit Writer(char* out) : p_(out) {}
+  char* end() const { return p_; }
+  void U8(std::uint8_t v) { *p_++ = static_cast<char>(v); }
   void I16(std::int16_t v) {
     const auto u = static_cast<std::uint16_t>(v);
     U8(static_cast<std::uint8_t>(u & 0xFF));
     U8(static_cast<std::uint8_t>(u >> 8));
   }
   void Text(const QString& text) {
-    QByteArray bytes = platform::ToAnsi(text);
-    if (bytes.size() > kMaxTextBytes) bytes.truncate(kMaxTextBytes);
-    I16(static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes.size())));
-    out_ += bytes;
+    const qsizetype length = TextBytes(text);
+    I16(static_cast<std::int16_t>(static_cast<std::uint16_t>(length)));
+    // Plain ASCII, which nearly every ID and description is, goes unit for unit.
+    bool ascii = true;
+    for (qsizetype i = 0; i < length; ++i) ascii = ascii && text[i].unicode() < 0x80;
+    if (ascii) {
+      for (qsizetype i = 0; i < length; ++i) *p_++ = static_cast<char>(text[i].unicode());
+      return;
+    }
+    const QByteArray bytes = platform::ToAnsi(QStringView(text).left(length));
+    std::memcpy(p_, bytes.constData(), static_cast<std::size_t>(length));
+    p_ += length;
   }
   void Time(const ItemTime& t) {
     U8(t.frames);
@@ -34,11 +47,15 @@ class Writer {
   }
   template <std::size_t N>
   void Bytes(const std::array<std::uint8_t, N>& bytes) {
-    for (std::uint8_t b : bytes) U8(b);
+    std::memcpy(p_, bytes.data(), N);
+    p_ += N;
+  }
+  static qsizetype TextBytes(const QString& text) {
+    return std::min<qsizetype>(text.size(), kMaxTextBytes);
   }
 
  private:
-  QByteArray& out_;
+  char* p_;
 };
 
 class Reader {
@@ -66,9 +83,11 @@ class Reader {
       failed_ = true;
       return {};
     }
-    QString text = platform::FromAnsi(bytes_.sliced(pos_, length));
+    const QByteArrayView bytes = bytes_.sliced(pos_, length);
     pos_ += length;
-    return text;
+    bool ascii = true;
+    for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    return ascii ? QString::fromLatin1(bytes) : platform::FromAnsi(bytes);
   }
   ItemTime Time() {
     ItemTime t;
@@ -170,9 +189,16 @@ void SizePackageBank(PackageBankTable& table) {
 }
 
 QByteArray BuildBankFile(const PackageBankTable& table) {
-  QByteArray out;
-  out.reserve(static_cast<qsizetype>(table.size()) * kEmptyPackageBankBytes);
-  Writer w(out);
+  qsizetype size = static_cast<qsizetype>(table.size()) * kEmptyPackageBankBytes;
+  for (const PackageBank& bank : table) {
+    size += Writer::TextBytes(bank.Name) + Writer::TextBytes(bank.Duration);
+    for (const PackageItem& item : bank.Items) {
+      size += Writer::TextBytes(item.Id) + Writer::TextBytes(item.ShortId) +
+              Writer::TextBytes(item.Description);
+    }
+  }
+  QByteArray out(size, Qt::Uninitialized);
+  Writer w(out.data());
   for (const PackageBank& bank : table) {
     w.I16(bank.InUse);
     w.Text(bank.Name);
@@ -180,6 +206,7 @@ QByteArray BuildBankFile(const PackageBankTable& table) {
     for (const PackageItem& item : bank.Items) WriteItem(w, item);
     w.Bytes(bank.Reserved);
   }
+  Q_ASSERT(w.end() == out.data() + out.size());
   return out;
 }
 
@@ -187,21 +214,24 @@ BankFileParse ParseBankFile(QByteArrayView bytes) {
   BankFileParse parse;
   SizePackageBank(parse.table);
   Reader r(bytes);
-  PackageBank bank;
+  PackageBank beyond;
   for (std::size_t k = 0; !r.AtEnd(); ++k) {
+    // Banks within the table are read in place; one beyond it only once it is known in use.
+    const bool inside = k < parse.table.size();
+    PackageBank& bank = inside ? parse.table[k] : beyond;
     if (!ReadBank(r, bank, parse.error)) {
       parse.table.clear();
       return parse;
     }
     ++parse.records;
-    if (k >= parse.table.size()) {
-      if (bank.InUse != -1) {
-        ++parse.dropped;
-        continue;
-      }
-      parse.table.resize(k + kBankGrowth + 1);
+    if (inside) continue;
+    if (bank.InUse != -1) {
+      ++parse.dropped;
+      continue;
     }
-    parse.table[k] = bank;
+    parse.table.resize(k + kBankGrowth + 1);
+    parse.table[k] = std::move(beyond);
+    beyond = PackageBank{};
   }
   parse.ok = true;
   return parse;
