@@ -895,6 +895,33 @@ void PackageBuilder::PlaceMadeItem(int mode, PackageItem item) {
   FlashPanel(mode);
 }
 
+// --- Description editor ----------------------------------------------------------------------
+
+QString PackageBuilder::DescriptionText() {
+  if (description_list_row_) {
+    if (!PackageLists::ValidRow(description_index_)) return {};
+    return list(CurrentList())[static_cast<std::size_t>(description_index_)].Description;
+  }
+  if (description_index_ < 0 || static_cast<std::size_t>(description_index_) >= banks_.size()) {
+    return {};
+  }
+  return banks_[static_cast<std::size_t>(description_index_)].Name;
+}
+
+void PackageBuilder::SaveDescription(const QString& text) {
+  if (description_list_row_) {
+    if (!PackageLists::ValidRow(description_index_)) return;
+    list(CurrentList())[static_cast<std::size_t>(description_index_)].Description = text;
+    RefreshPackageListGrid(CurrentList());
+    return;
+  }
+  if (description_index_ < 0 || static_cast<std::size_t>(description_index_) >= banks_.size()) {
+    return;
+  }
+  banks_[static_cast<std::size_t>(description_index_)].Name = text;
+  RefreshBankGrid();
+}
+
 // --- Display -----------------------------------------------------------------------------------
 
 void PackageBuilder::RefreshPackageBuilder() {

@@ -266,6 +266,16 @@ class PackageBuilder {
   // The start-up's and the watch's read; a refused file is logged and the table kept.
   bool ReadBankFile(const QString& path);
 
+  // --- Description editor ---
+  // What a double click on a list row (row index) or a bank (bank index) makes the editor edit.
+  void SetDescriptionEditTarget(bool list_row, int index) {
+    description_list_row_ = list_row;
+    description_index_ = index;
+  }
+  QString DescriptionText();
+  // In memory only, then the grid that shows it is redrawn.
+  void SaveDescription(const QString& text);
+
   // --- Display ---
   void RefreshPackageBuilder();
   void PaintPackageFocus(int area);
@@ -318,6 +328,8 @@ class PackageBuilder {
   int list_grid_row_ = 1;
   int bank_grid_row_ = 1;
   int focus_area_ = 0;
+  bool description_list_row_ = true;
+  int description_index_ = 0;
   QString cue_box_text_;
   bool auto_update_ = false;
   QString bank_file_path_;

@@ -8,6 +8,7 @@
 
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/file_dialogs.h"
+#include "console/playout/package_description_edit.h"
 #include "console/rundown/grid_settings.h"
 #include "console/serverlink/area/area_test_support.h"
 #include "console/serverlink/channel_commands.h"
@@ -630,6 +631,48 @@ TEST_F(PackageBuilderTest, CueingToAMarkSendsOnlyToAFreeChannel) {
   builder_->AddItemFromMarks(0);
   dialogs_.Answer(BoxAnswer::kNo);
   EXPECT_TRUE(Got().isEmpty());
+}
+
+}  // namespace
+}  // namespace playout
+
+namespace playout {
+namespace {
+
+TEST_F(PackageBuilderTest, TheDescriptionEditorSavesTrimmedAndClosesWhenIdle) {
+  Add(1, Item("A", "ABCDEFGH"));
+  builder_->list(1)[0].Description = QStringLiteral("old");
+  int closed = 0;
+  PackageDescriptionEdit edit(*builder_, clock_, /*non_dos_other=*/false, [&] { ++closed; });
+  builder_->SetDescriptionEditTarget(true, 0);
+  EXPECT_EQ(edit.Opened(), QStringLiteral("old"));
+  clock_.AdvanceMs(9000);
+  edit.TextChanged();  // typing starts the ten seconds again
+  clock_.AdvanceMs(9000);
+  edit.Tick();
+  EXPECT_EQ(closed, 0);
+  clock_.AdvanceMs(1000);
+  edit.Tick();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(builder_->list(1)[0].Description, QStringLiteral("old"));
+
+  edit.Save(QStringLiteral("  new text  "));
+  EXPECT_EQ(builder_->list(1)[0].Description, QStringLiteral("new text"));
+  EXPECT_EQ(view_.rows[0].cells[8], QStringLiteral("new text"));
+
+  // A bank's name changes the bank grid at once and no file.
+  builder_->banks()[2].InUse = -1;
+  builder_->SetDescriptionEditTarget(false, 2);
+  edit.Save(QStringLiteral("Evening"));
+  EXPECT_EQ(builder_->banks()[2].Name, QStringLiteral("Evening"));
+  EXPECT_EQ(view_.bank_rows[0].cells[1], QStringLiteral("Evening"));
+  EXPECT_FALSE(QFile::exists(services_.auto_save_path));
+
+  EXPECT_EQ(edit.FilterKey('#'), '#');
+  PackageDescriptionEdit filtered(*builder_, clock_, /*non_dos_other=*/true, {});
+  EXPECT_EQ(filtered.FilterKey('#'), 0);
+  EXPECT_EQ(filtered.FilterKey(0xE9), 0);
+  EXPECT_EQ(filtered.FilterKey('a'), 'a');
 }
 
 }  // namespace
