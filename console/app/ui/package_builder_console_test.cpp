@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "console/app/ui/console.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/area_registry.h"
 #include "console/playout/package_bank_file.h"
 #include "console/playout/package_builder.h"
+#include "console/playout/ui/package_description_window.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
 #include "testing/sim_program/sim_settings.h"
@@ -90,6 +93,26 @@ TEST_F(PackageBuilderConsoleTest, TheLoopTimerLeavesAnOnLineListsChannelMuted) {
   // Off line, the same channel is un-muted by the loop timer.
   engine->state().OnLine[1] = 0;
   EXPECT_TRUE(QTest::qWaitFor([&] { return link.Link(1).ChannelMuted == 0; }, 3000));
+}
+
+TEST_F(PackageBuilderConsoleTest, TheDescriptionEditorRenamesABankOnEnter) {
+  Start(QDate::currentDate());
+  playout::PackageBuilder* engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  engine->SetDescriptionEditTarget(false, 3);
+  QObject* opened = console_->station().registry().Open(form::kPackageDescription).window;
+  auto* window = qobject_cast<playout::PackageDescriptionWindow*>(opened);
+  ASSERT_NE(window, nullptr);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->txtDesc->text(), QStringLiteral("Late news"));
+  window->txtDesc->clear();
+  QTest::keyClicks(window->txtDesc, QStringLiteral("  ") + QString(40, u'x'));
+  EXPECT_EQ(window->txtDesc->text().size(), playout::kDescriptionMaxLength);
+  QPointer<playout::PackageDescriptionWindow> alive(window);
+  QTest::keyClick(window->txtDesc, Qt::Key_Return);
+  EXPECT_EQ(engine->banks()[3].Name, QString(30, u'x'));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
 }
 
 }  // namespace

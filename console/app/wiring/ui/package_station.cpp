@@ -13,7 +13,9 @@
 #include "console/mainwindow/ui/main_window.h"
 #include "console/playout/media_list_log.h"
 #include "console/playout/package_builder.h"
+#include "console/playout/ui/package_description_window.h"
 #include "console/rundown/grid_settings.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/area/upkeep_timers.h"
 #include "console/serverlink/channel_view_sink.h"
@@ -81,6 +83,23 @@ class PackageStation : public QObject, public devices::KnobPackageBuilder {
       };
     }
     if (devices::KnobArea* knob = devices::FindKnobArea(parts)) knob->windows().package = this;
+    // The description editor, shown by a double click on a list row or a bank.
+    serverlink::ChannelShortcutKeys* keys = link_area.shortcut_keys;
+    parts.registry.RegisterWindow(
+        {station::form::kPackageDescription, 1, /*mdi_child=*/false,
+         [this, keys, &main_window](int) -> QObject* {
+           auto* window = new PackageDescriptionWindow(
+               engine_, parts_.clock, parts_.settings.NonDosOtherFilter,
+               [keys](int key, Qt::KeyboardModifiers modifiers) {
+                 return keys != nullptr && keys->HandleQtKey(key, modifiers, /*text_entry=*/true);
+               },
+               dynamic_cast<QWidget*>(&main_window));
+           window->adjustSize();
+           if (QWidget* owner = window->parentWidget()) {
+             window->move(owner->mapToGlobal(owner->rect().center()) - window->rect().center());
+           }
+           return window;
+         }});
   }
 
   ~PackageStation() override {
