@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,11 +17,16 @@
 #include "console/app/wiring/ui/package_station.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/area_registry.h"
+#include "console/foundation/ui/timecode_edit.h"
+#include "console/foundation/users.h"
+#include "console/mainwindow/ui/main_window.h"
 #include "console/playout/package_bank_file.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_description_window.h"
+#include "console/playout/ui/package_settings_dialog.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
+#include "platform/ini.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -113,6 +122,71 @@ TEST_F(PackageBuilderConsoleTest, TheDescriptionEditorRenamesABankOnEnter) {
   QTest::keyClick(window->txtDesc, Qt::Key_Return);
   EXPECT_EQ(engine->banks()[3].Name, QString(30, u'x'));
   EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+}
+
+TEST_F(PackageBuilderConsoleTest, TheSettingsEntryOpensForAnAdministratorAndApplyWritesTheSection) {
+  Start(QDate::currentDate());
+  mainwindow::MainWindow& w = console_->main_window();
+  w.show();
+  foundation::UserTable& users = console_->station().users();
+  const auto& hasher = console_->station().hasher();
+  users.slot[1] = {QStringLiteral("Op"), hasher.Hash(QStringLiteral("pw")), 1};
+  users.slot[2] = {QStringLiteral("Chief"), hasher.Hash(QStringLiteral("pw")), 3};
+  QAction* entry = w.Action(QStringLiteral("menuSetMulti"));
+  ASSERT_NE(entry, nullptr);
+  auto dialog = [this] {
+    return qobject_cast<playout::PackageSettingsDialog*>(
+        console_->station().registry().Instance(form::kSetMulti));
+  };
+  users.logged_in_user = 1;
+  entry->trigger();
+  EXPECT_EQ(dialog(), nullptr);
+
+  users.logged_in_user = 2;
+  entry->trigger();
+  playout::PackageSettingsDialog* d = dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->windowTitle(), QStringLiteral("Package Builder Settings"));
+  // The defaults: every key disabled, no GPO, 0 and 7 frames, both pairs on their second box.
+  EXPECT_EQ(d->cmbKey[1]->currentText(), QStringLiteral("Disabled"));
+  EXPECT_EQ(d->cmbKey[1]->count(), 62);
+  EXPECT_EQ(d->cmbKey[24]->itemText(24), QStringLiteral("A / a"));
+  EXPECT_EQ(d->cmbKey[24]->itemText(61), QStringLiteral("F-24"));
+  EXPECT_EQ(d->cmbGPO[3]->currentText(), QStringLiteral("Disabled"));
+  EXPECT_EQ(d->cmbGPIFrames->currentText(), QStringLiteral("0 Frames"));
+  EXPECT_EQ(d->cmbMix->currentText(), QStringLiteral("7 Frames"));
+  EXPECT_TRUE(d->chkMMEnabled[1]->isChecked());
+  EXPECT_TRUE(d->chkMixStop[1]->isChecked());
+  EXPECT_EQ(d->txtDur->text(), QStringLiteral("00:00:30;00"));
+
+  // A pair keeps exactly one box checked.
+  d->chkMMEnabled[1]->setChecked(false);
+  EXPECT_TRUE(d->chkMMEnabled[0]->isChecked());
+  d->chkMixStop[0]->setChecked(true);
+  EXPECT_FALSE(d->chkMixStop[1]->isChecked());
+
+  d->cmbKey[1]->setCurrentIndex(24);
+  d->cmbGPO[2]->setCurrentIndex(5);
+  d->cmbMix->setCurrentIndex(12);
+  QPointer<playout::PackageSettingsDialog> alive(d);
+  d->cmdOK->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  const foundation::MultiPointSettings& mp =
+      console_->station().parts().settings.MultiPointSettings;
+  EXPECT_EQ(mp.ShortcutKey[1], 24);
+  EXPECT_TRUE(mp.BootMix);
+  EXPECT_TRUE(mp.MixStop);
+  const QString ini = dir_.filePath(QStringLiteral("Cadmere.INI"));
+  auto read = [&ini](const char* key) {
+    return QString::fromStdString(
+        platform::ReadIniFileValue(ini.toStdString(), "MultiPoint", key, ""));
+  };
+  EXPECT_EQ(read("Shortcut_Key_1"), QStringLiteral("24"));
+  EXPECT_EQ(read("Shortcut_Key_2"), QStringLiteral("0"));
+  EXPECT_EQ(read("GPI_Out_2"), QStringLiteral("5"));
+  EXPECT_EQ(read("Mix_Frames"), QStringLiteral("12"));
+  EXPECT_EQ(read("Boot_Mix"), QStringLiteral("1"));
+  EXPECT_EQ(read("Mark_Duration"), QStringLiteral("00:00:30;00"));
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "console/foundation/activity_log.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
 #include "console/playout/media_list_log.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_description_window.h"
+#include "console/playout/ui/package_settings_dialog.h"
 #include "console/rundown/grid_settings.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/area/station_wiring.h"
@@ -83,6 +85,17 @@ class PackageStation : public QObject, public devices::KnobPackageBuilder {
       };
     }
     if (devices::KnobArea* knob = devices::FindKnobArea(parts)) knob->windows().package = this;
+    // The settings dialog asks for the Administrator however it is opened.
+    parts.registry.RegisterWindow(
+        {station::form::kSetMulti, 1, /*mdi_child=*/false, [this, &main_window](int) -> QObject* {
+           if (foundation::CheckPrivilege(parts_.users, foundation::kPrivilegeAdministrator,
+                                          parts_.messages) != foundation::kPrivilegeGo) {
+             return nullptr;
+           }
+           return new PackageSettingsDialog(parts_.settings, parts_.settings_file_path,
+                                            parts_.messages, parts_.tables.TimecodeEntryText,
+                                            dynamic_cast<QWidget*>(&main_window));
+         }});
     // The description editor, shown by a double click on a list row or a bank.
     serverlink::ChannelShortcutKeys* keys = link_area.shortcut_keys;
     parts.registry.RegisterWindow(
@@ -147,7 +160,8 @@ class PackageStation : public QObject, public devices::KnobPackageBuilder {
       if (devices::KnobArea* knob = devices::FindKnobArea(*p)) knob->state().WindowNumber = 0;
     };
     j.check_privilege = [p] {
-      return foundation::CheckPrivilege(p->users, 1, p->messages) == QStringLiteral("GO");
+      return foundation::CheckPrivilege(p->users, foundation::kPrivilegeOperator, p->messages) ==
+             foundation::kPrivilegeGo;
     };
     j.write_media_list_log = [this](int channel, const QString& text) {
       log_.WriteMediaListLog(channel, text);
