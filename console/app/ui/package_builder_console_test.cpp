@@ -33,6 +33,8 @@
 namespace station {
 namespace {
 
+QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
 class PackageBuilderConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(sim_.bound()); }
@@ -187,6 +189,45 @@ TEST_F(PackageBuilderConsoleTest, TheSettingsEntryOpensForAnAdministratorAndAppl
   EXPECT_EQ(read("Mix_Frames"), QStringLiteral("12"));
   EXPECT_EQ(read("Boot_Mix"), QStringLiteral("1"));
   EXPECT_EQ(read("Mark_Duration"), QStringLiteral("00:00:30;00"));
+}
+
+// What the simulator received for console channel `channel`, as hex from CMD1 on.
+QStringList Received(const testing_peers::VideoServerSim& sim, int channel) {
+  QStringList out;
+  for (const auto& d : sim.received()) {
+    if (d.data.size() > 5 && d.data[2] == channel) {
+      out << QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+    }
+  }
+  return out;
+}
+
+TEST_F(PackageBuilderConsoleTest, TheIdFlowsFinishACueAndAStackLoad) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL002003 750 10:00:00:00\n")));
+  Start(QDate::currentDate());
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  playout::PackageBuilder* engine = Engine();
+  ASSERT_NE(engine, nullptr);
+  playout::PackageItem item = playout::NewPackageItem();
+  item.Id = QStringLiteral("CL002003");
+  item.ShortId = QStringLiteral("CL002003");
+  item.InPoint = {0, 2, 0, 10};
+  item.OutPoint = {0, 20, 0, 10};
+  sim_.ClearReceived();
+  engine->CueItemOnChannel(1, item);
+  // Ready: cued to the in point (4C 14, BCD frames first, then the ID).
+  const QString cue = QStringLiteral("4C 14 00 02 00 10 43 4C 30 30 32 30 30 33");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(sim_, 1).contains(cue); }, 5000))
+      << Received(sim_, 1).join(u',').toStdString();
+  EXPECT_EQ(Hex(engine->pending_load_out(1)), QStringLiteral("00 20 00 10"));
+
+  engine->CueItemToStack(1, item);
+  const QString stack = QStringLiteral("AC 04 00 02 00 10 43 4C 30 30 32 30 30 33");
+  const QString out = QStringLiteral("A4 05 00 20 00 10");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(sim_, 1).count(out) == 2; }, 5000))
+      << Received(sim_, 1).join(u',').toStdString();
+  EXPECT_TRUE(Received(sim_, 1).contains(stack));
 }
 
 }  // namespace
