@@ -197,103 +197,30 @@ void PackageBuilder::CueItemOnChannel(int c, const PackageItem& item, std::funct
     Send(c, CommandBytes({0xA0, 0x06}));
     Mirror(c, CommandBytes({0xA0, 0x06}));
     if (item.ShortId.isEmpty()) return;
-    const int p = Partner(c);
-    const bool conjoined = Conjoined(p, item);
-    const int t = conjoined ? p : c;
-    const QString id8 = serverlink::PadClipId(item.ShortId);
-    auto& ids = s_.loads.pending_load_id;
     auto& ins = s_.loads.pending_cue_time;
-    auto pend = [&](int channel, const QString& id) {
-      ids[static_cast<std::size_t>(channel)] = id;
-      ins[static_cast<std::size_t>(channel)] = Bcd(item.InPoint);
-      pending_load_out_[static_cast<std::size_t>(channel)] = Bcd(item.OutPoint);
-    };
-    pend(t, id8);
-    const QByteArray load = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
-    Send(t, load, 15);
-    Log(t, QStringLiteral("MP cue ID from playlist"));
-    if (s_.settings.ClipSyncEnabled) {
-      if (p != 0 && !KeyLocked(p)) {
-        const int other = conjoined ? c : p;
-        pend(other, ids[static_cast<std::size_t>(t)]);
-        Send(other,
-             CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(ids[static_cast<std::size_t>(t)]) +
-                 CommandBytes({0x0B}),
-             15);
-      }
-    } else {
-      if (p != 0) pend(p, id8);
-      Mirror(c, load, 15);
-    }
+    LoadOnPair(c, item, 15, QStringLiteral("MP cue ID from playlist"), s_.loads.pending_load_id,
+               [&](int channel) {
+                 ins[static_cast<std::size_t>(channel)] = Bcd(item.InPoint);
+                 pending_load_out_[static_cast<std::size_t>(channel)] = Bcd(item.OutPoint);
+               },
+               {});
     s_.commands.ApplyItemAudioMute(c, item.AudioLevel);
   };
   if (!OnAir(c)) {
     cue();
     return finish();
   }
-  station::MessageSpec box;
-  box.title = package_text::kOnAirTitle;
-  box.text = QStringLiteral("Server ") +
-             s_.settings.ServerChannelSettings[static_cast<std::size_t>(c)].Label +
-             package_text::kCueQuestion;
-  box.icon = station::BoxIcon::kWarning;
-  box.buttons = station::BoxButtons::kYesNo;
-  box.default_answer = station::BoxAnswer::kNo;
-  std::weak_ptr<bool> alive = alive_;
-  s_.dialogs.ShowMessage(box, [alive, cue, finish](station::BoxAnswer answer) {
-    const std::shared_ptr<bool> still = alive.lock();
-    if (!still || !*still) return;
-    if (answer == station::BoxAnswer::kYes) cue();
+  AskOnAir(c, package_text::kCueQuestion, [cue, finish](bool yes) {
+    if (yes) cue();
     finish();
   });
 }
 
-void PackageBuilder::CueItemToStack(int c, const PackageItem& item) {
-  if (!ChannelOk(c) || item.ShortId.isEmpty()) return;
-  const int p = Partner(c);
-  const bool conjoined = Conjoined(p, item);
-  const int t = conjoined ? p : c;
-  const QString id8 = serverlink::PadClipId(item.ShortId);
-  auto& ids = s_.loads.pending_stack_id;
-  auto pend = [&](int channel, const QString& id) {
-    const auto k = static_cast<std::size_t>(channel);
-    ids[k] = id;
-    s_.loads.pending_stack_in[k] = Bcd(item.InPoint);
-    s_.loads.pending_stack_out[k] = Bcd(item.OutPoint);
-  };
-  s_.loads.stack_id_text[static_cast<std::size_t>(t)] = item.Id;
-  pend(t, id8);
-  const QByteArray load = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
-  Send(t, load, 18);
-  Log(t, QStringLiteral("MP cue ID from playlist to stack position"));
-  if (s_.settings.ClipSyncEnabled) {
-    if (p != 0 && !KeyLocked(p)) {
-      const int other = conjoined ? c : p;
-      s_.loads.stack_id_text[static_cast<std::size_t>(other)] = item.Id;
-      pend(other, ids[static_cast<std::size_t>(t)]);
-      Send(other,
-           CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(ids[static_cast<std::size_t>(t)]) +
-               CommandBytes({0x0B}),
-           18);
-    }
-  } else {
-    if (p != 0) pend(p, id8);
-    Mirror(c, load, 18);
-  }
-  s_.link.IdlePoll(c).ElapsedIdCheck = 0;
-}
-
-void PackageBuilder::ConfirmOnAirChange(int list, std::function<void(bool)> answer) {
-  const int c = ProgramChannel(list);
-  if (!OnAir(c)) {
-    answer(true);
-    return;
-  }
+void PackageBuilder::AskOnAir(int c, const QString& question, std::function<void(bool)> answer) {
   station::MessageSpec box;
   box.title = package_text::kOnAirTitle;
   box.text = QStringLiteral("Server ") +
-             s_.settings.ServerChannelSettings[static_cast<std::size_t>(c)].Label +
-             package_text::kContinueQuestion;
+             s_.settings.ServerChannelSettings[static_cast<std::size_t>(c)].Label + question;
   box.icon = station::BoxIcon::kWarning;
   box.buttons = station::BoxButtons::kYesNo;
   box.default_answer = station::BoxAnswer::kNo;
@@ -303,6 +230,66 @@ void PackageBuilder::ConfirmOnAirChange(int list, std::function<void(bool)> answ
     if (!still || !*still) return;
     answer(reply == station::BoxAnswer::kYes);
   });
+}
+
+void PackageBuilder::CueItemToStack(int c, const PackageItem& item) {
+  if (!ChannelOk(c) || item.ShortId.isEmpty()) return;
+  auto& stacked = s_.loads.stack_id_text;
+  const int t = Conjoined(Partner(c), item) ? Partner(c) : c;
+  stacked[static_cast<std::size_t>(t)] = item.Id;
+  LoadOnPair(
+      c, item, 18, QStringLiteral("MP cue ID from playlist to stack position"),
+      s_.loads.pending_stack_id,
+      [&](int channel) {
+        const auto k = static_cast<std::size_t>(channel);
+        s_.loads.pending_stack_in[k] = Bcd(item.InPoint);
+        s_.loads.pending_stack_out[k] = Bcd(item.OutPoint);
+      },
+      [&](int other) { stacked[static_cast<std::size_t>(other)] = item.Id; });
+  s_.link.IdlePoll(c).ElapsedIdCheck = 0;
+}
+
+void PackageBuilder::LoadOnPair(int c, const PackageItem& item, int tag, const QString& log_text,
+                                std::array<QString, 33>& ids,
+                                const std::function<void(int channel)>& points,
+                                const std::function<void(int other)>& on_other) {
+  const int p = Partner(c);
+  const bool conjoined = Conjoined(p, item);
+  // A conjoined clip's half belongs to the partner: it loads there.
+  const int t = conjoined ? p : c;
+  const QString id8 = serverlink::PadClipId(item.ShortId);
+  auto pend = [&](int channel, const QString& id) {
+    ids[static_cast<std::size_t>(channel)] = id;
+    points(channel);
+  };
+  pend(t, id8);
+  const QByteArray load = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
+  Send(t, load, tag);
+  Log(t, log_text);
+  if (s_.settings.ClipSyncEnabled) {
+    // The channel of the pair that did not get the load is asked for the ID's field 0B.
+    if (p != 0 && !KeyLocked(p)) {
+      const int other = conjoined ? c : p;
+      if (on_other) on_other(other);
+      pend(other, ids[static_cast<std::size_t>(t)]);
+      Send(other,
+           CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(ids[static_cast<std::size_t>(t)]) +
+               CommandBytes({0x0B}),
+           tag);
+    }
+  } else {
+    if (p != 0) pend(p, id8);
+    Mirror(c, load, tag);
+  }
+}
+
+void PackageBuilder::ConfirmOnAirChange(int list, std::function<void(bool)> answer) {
+  const int c = ProgramChannel(list);
+  if (!OnAir(c)) {
+    answer(true);
+    return;
+  }
+  AskOnAir(c, package_text::kContinueQuestion, std::move(answer));
 }
 
 void PackageBuilder::TakeListOffLine(int n) {

@@ -293,6 +293,13 @@ class PackageBuilder {
   int Partner(int channel) const;
   bool Conjoined(int partner, const PackageItem& item) const;
   void Send(int channel, const QByteArray& command, int tag = 0);
+  // "Server <label>" + question, Yes and No with No the default.
+  void AskOnAir(int channel, const QString& question, std::function<void(bool)> answer);
+  // The load of a cue (tag 15) or a stack load (tag 18) with its pending records (`ids` and
+  // `points`), on the channel or the partner that holds a conjoined half, and the pair's part.
+  void LoadOnPair(int c, const PackageItem& item, int tag, const QString& log_text,
+                  std::array<QString, 33>& ids, const std::function<void(int channel)>& points,
+                  const std::function<void(int other)>& on_other);
   void Mirror(int channel, const QByteArray& command, int tag = 0, bool check = false);
   void Log(int channel, const QString& text);
   void Message(const QString& title, const QString& text, int icon);
