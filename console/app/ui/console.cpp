@@ -15,6 +15,7 @@
 #include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/media_list_menu_station.h"
+#include "console/app/wiring/ui/package_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/preview_panel_station.h"
 #include "console/app/wiring/ui/replay_station.h"
@@ -232,6 +233,8 @@ void Console::InstallAreas() {
   // The shot box after the catalogue, knob and grid areas it reaches.
   shotbox::RegisterWithStation(parts, w, link_area, catalogue, id_flows, foundation_.id_validation,
                                server_windows);
+  // The package builder's engine after the grid, knob and ID flow areas it reaches.
+  playout::RegisterPackageBuilder(parts, w, link_area, id_flows, *file_dialogs_);
   if (server_windows != nullptr) {
     // The list files go through the console's file dialog, which adds no extension to them.
     windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,

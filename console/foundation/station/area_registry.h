@@ -42,6 +42,7 @@ inline const QString kLogin = QStringLiteral("frmLogin");
 inline const QString kRundown = QStringLiteral("frmCadmere");
 inline const QString kMediaList = QStringLiteral("frmMediaPL");
 inline const QString kPackageBuilder = QStringLiteral("frmMultiPL");
+inline const QString kPackageDescription = QStringLiteral("frmMultiEdit");
 inline const QString kShotBox = QStringLiteral("frmShotBox");
 inline const QString kReplay = QStringLiteral("frmEVS");
 inline const QString kSearch = QStringLiteral("frmSearch");
