@@ -12,7 +12,7 @@
 namespace station {
 namespace {
 
-const std::array<NewsImportSpec, 7> kNewsImports = {{
+const std::array<NewsImportTexts, 7> kNewsImports = {{
     {QStringLiteral("menuFileNewsLinkTextFile"), QStringLiteral("Text Import File"),
      QStringLiteral("Open Text Import File"), QStringLiteral("Text Import Files"),
      QStringLiteral("*.*"), QString(), QStringLiteral("open text import.  File name=")},
@@ -46,7 +46,7 @@ constexpr NewsImportEntry kNewsEntries[] = {
 
 }  // namespace
 
-const NewsImportSpec& NewsImport(NewsImportEntry entry) {
+const NewsImportTexts& NewsImport(NewsImportEntry entry) {
   return kNewsImports[static_cast<std::size_t>(entry)];
 }
 
@@ -58,7 +58,7 @@ void FileEntryCommands::Register(mediadb::UserFieldValueLists* user_fields) {
   AreaRegistry& registry = parts_.registry;
   const QString news = QStringLiteral("menuFileNewsLink");
   for (NewsImportEntry entry : kNewsEntries) {
-    const NewsImportSpec& s = NewsImport(entry);
+    const NewsImportTexts& s = NewsImport(entry);
     registry.AddMenuCommand(
         {news, s.object_name, s.caption, [this, entry] { ImportNewsFile(entry); }});
   }
@@ -107,7 +107,7 @@ QString FileEntryCommands::NativePath(const QString& path) const {
 void FileEntryCommands::ImportNewsFile(NewsImportEntry entry) {
   const int playlist = Playlist();
   if (playlist == 0 || !PrivilegeGranted()) return;
-  const NewsImportSpec& s = NewsImport(entry);
+  const NewsImportTexts& s = NewsImport(entry);
   FileDialogSpec desc;
   desc.title = s.title;
   desc.description = s.description;

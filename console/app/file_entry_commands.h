@@ -34,7 +34,7 @@ enum class NewsImportEntry {
 };
 
 // What an entry's file dialog and log line say.
-struct NewsImportSpec {
+struct NewsImportTexts {
   QString object_name;
   QString caption;
   QString title;
@@ -45,7 +45,7 @@ struct NewsImportSpec {
   QString log_text;
 };
 
-const NewsImportSpec& NewsImport(NewsImportEntry entry);
+const NewsImportTexts& NewsImport(NewsImportEntry entry);
 
 // How a list file went: `ok`, or the failure box's description and number.
 struct ListFileResult {

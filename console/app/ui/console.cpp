@@ -85,6 +85,27 @@ void PopUpSpeedMenu(QWidget* parent, station::ProgramTables& tables,
   menu->popup(QCursor::pos());
 }
 
+// The shot box's list files, as the File menu's shot-box entries use them: the list shown on the
+// selected panel, redrawn by the shot box's own commands.
+class ShotBoxListFilesJoin : public ShotBoxListFiles {
+ public:
+  explicit ShotBoxListFilesJoin(StationParts& parts) : parts_(parts) {}
+  void ClearList() override { shotbox::NewShownShotBoxList(parts_); }
+  ListFileResult ReplaceList(const QString& path) override {
+    return Result(shotbox::OpenShownShotBoxList(parts_, path));
+  }
+  ListFileResult WriteList(const QString& path) override {
+    return Result(shotbox::SaveShownShotBoxList(parts_, path));
+  }
+  void RefreshList() override {}
+
+ private:
+  static ListFileResult Result(const shotbox::ShotBoxListFileResult& result) {
+    return {result.ok(), result.error, 0};
+  }
+  StationParts& parts_;
+};
+
 }  // namespace
 
 Console::Console(StationOptions options) : main_window_(new mainwindow::MainWindow) {
@@ -139,6 +160,7 @@ Console::~Console() {
   main_window_.reset();
   exit_dialogue_.reset();
   file_entries_.reset();
+  shot_box_lists_.reset();
   file_commands_.reset();
   station_.reset();
 }
@@ -233,6 +255,10 @@ void Console::InstallAreas() {
   // The shot box after the catalogue, knob and grid areas it reaches.
   shotbox::RegisterWithStation(parts, w, link_area, catalogue, id_flows, foundation_.id_validation,
                                server_windows);
+  if (shotbox::FindShotBoxTables(parts) != nullptr) {
+    shot_box_lists_ = std::make_unique<ShotBoxListFilesJoin>(parts);
+    file_entries_->RegisterShotBoxLists(shot_box_lists_.get());
+  }
   // The package builder's engine after the grid, knob and ID flow areas it reaches.
   playout::RegisterPackageBuilder(parts, w, link_area, id_flows, *file_dialogs_);
   if (server_windows != nullptr) {

@@ -53,6 +53,8 @@ class Console : public QObject {
   std::unique_ptr<QtFileDialogs> file_dialogs_;
   std::unique_ptr<FileCommands> file_commands_;
   std::unique_ptr<FileEntryCommands> file_entries_;
+  // The shot box's list files as the File entries reach them.
+  std::unique_ptr<ShotBoxListFiles> shot_box_lists_;
   std::unique_ptr<ExitDialogue> exit_dialogue_;
   std::unique_ptr<ReplayFileCommands> replay_file_commands_;
   foundation::FoundationWiring foundation_;

@@ -17,14 +17,6 @@
 namespace station {
 namespace {
 
-class NoLists : public ShotBoxListFiles {
- public:
-  void ClearList() override {}
-  ListFileResult ReplaceList(const QString&) override { return {}; }
-  ListFileResult WriteList(const QString&) override { return {}; }
-  void RefreshList() override {}
-};
-
 class FileMenuConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,16 +53,14 @@ TEST_F(FileMenuConsoleTest, EntriesFollowTheActiveWindowAndTheirSidesRegistratio
   EXPECT_FALSE(Entry("menuFileNewsLinkTextFile")->isVisible());
   EXPECT_FALSE(Entry("menuFileShotboxOpen")->isVisible());
 
-  // The shot box is the active window: its entries show, disabled until it registers.
+  // The shot box is the active window: its entries show, enabled since the composed console
+  // joined them to the shot box's list files.
   rundown::grid::GridArea* grid = rundown::grid::FindGridArea(console_->station().parts());
   ASSERT_NE(grid, nullptr);
   grid->UpdateFileMenu(0, /*shot_box_active=*/true, /*replay_active=*/false);
   EXPECT_FALSE(Entry("menuFileOpen")->isVisible());
   EXPECT_TRUE(Entry("menuFileShotboxOpen")->isVisible());
-  EXPECT_FALSE(Entry("menuFileShotboxOpen")->isEnabled());
   EXPECT_FALSE(Entry("menuFileEVSOpen")->isVisible());
-  NoLists lists;
-  console_->file_entries().RegisterShotBoxLists(&lists);
   for (const char* name : {"menuFileShotboxOpen", "menuFileShotboxNew", "menuFileShotboxSave"}) {
     EXPECT_TRUE(Entry(QLatin1String(name))->isEnabled()) << name;
   }
