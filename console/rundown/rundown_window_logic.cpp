@@ -433,6 +433,8 @@ void RundownWindowLogic::TestButton(int k) {
       {kRunDone, kMediaValid},
   }};
   if (k < 0 || k >= static_cast<int>(kStates.size())) return;
+  // Forcing a run state rolls and ends events as the automation would: operators only.
+  if (!parts_.host.OperatorPrivilege()) return;
   const int row = parts_.host.CurrentEventRow();
   if (!RundownStore::ValidRow(row)) return;
   RundownEvent& event = parts_.rows.Event(parts_.playlist, row);
@@ -444,10 +446,13 @@ void RundownWindowLogic::TestButton(int k) {
       parts_.tables.PlaylistWindowActive[static_cast<std::size_t>(parts_.playlist)] != 0, false);
 }
 
-void RundownWindowLogic::GpiBoxClicked(int input, bool checked) {
-  if (input < 1 || input > station::kGpiHardwareInputCount) return;
+bool RundownWindowLogic::GpiBoxClicked(int input, bool checked) {
+  if (input < 1 || input > station::kGpiHardwareInputCount) return false;
+  // A box acts as a GPI input, which rolls channels: operators only.
+  if (!parts_.host.OperatorPrivilege()) return false;
   parts_.gpi.GpiInputFlags[static_cast<std::size_t>(input)] = checked;
   parts_.host.HandleGpiInputs();
+  return true;
 }
 
 void RundownWindowLogic::StartReversePoll(int panel) {

@@ -253,8 +253,10 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   void MarkPressed(int panel, bool left_button);
   void TopLabelClicked(int panel);
   void NewsClicked(bool checked);
+  // The test buttons and GPI boxes need the operator's privilege; a refused box is false (the
+  // window takes its tick back).
   void TestButton(int k);
-  void GpiBoxClicked(int input, bool checked);
+  bool GpiBoxClicked(int input, bool checked);
   // The reverse-play button of a panel starts its speed poll; the end button's double click
   // its delayed play.
   void StartReversePoll(int panel) override;

@@ -612,6 +612,22 @@ TEST_F(WindowLogic, TestButtonsForceTheSelectedEventsStates) {
   EXPECT_FALSE(rows_.Event(1, 4).ClientChanged.any());
 }
 
+TEST_F(WindowLogic, GpiBoxesAndTestButtonsNeedTheOperatorsPrivilege) {
+  ServerRow(3, QStringLiteral("CLIP"));
+  host_.current_row = 3;
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    host_.privilege = allowed;
+    host_.events.clear();
+    EXPECT_EQ(logic_.GpiBoxClicked(3, true), allowed);
+    EXPECT_EQ(gpi_.GpiInputFlags[3], allowed);
+    EXPECT_EQ(host_.events.contains(QStringLiteral("gpi")), allowed);
+    logic_.TestButton(4);
+    EXPECT_EQ(State(3), allowed ? kRunOnAir : kRunIdle);
+    gpi_.GpiInputFlags[3] = 0;
+  }
+}
+
 // --- Activation and closing -----------------------------------------------------------------
 
 TEST_F(WindowLogic, ActivationAndDeactivation) {

@@ -245,8 +245,8 @@ void RundownWindow::Build() {
     const int left = k <= 8 ? kGpiLeft1[static_cast<std::size_t>(k - 1)]
                             : kGpiLeft2[static_cast<std::size_t>(k - 9)];
     Place(box, left, k <= 8 ? 10500 : 10830, 345, 255);
-    connect(box, &QCheckBox::clicked, this, [this, k](bool checked) {
-      logic_->GpiBoxClicked(k, checked);
+    connect(box, &QCheckBox::clicked, this, [this, k, box](bool checked) {
+      if (!logic_->GpiBoxClicked(k, checked)) box->setChecked(!checked);
       Render();
     });
     gpi_boxes_[static_cast<std::size_t>(k)] = box;
