@@ -15,11 +15,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "console/foundation/clock_timer.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/panel_transport.h"
+#include "console/rundown/row_options.h"
 #include "console/rundown/rundown_automation.h"
 #include "console/rundown/rundown_window_tables.h"
 #include "console/serverlink/time_data.h"
@@ -155,6 +158,48 @@ class NewsLinkPoll {
 // caller's). `linked` is chkNews.
 bool PollNewsLink(NewsLinkPoll& poll, int playlist, int news_system, bool linked);
 
+// The values the main window's grid pop-up commands act on (PopupPlaylist, PopupFirstRow,
+// PopupLastRow, PopupRow, PopupRowType, PopupPicture).
+struct PopupValues {
+  int playlist = 0;
+  int first_row = 0;
+  int last_row = 0;
+  int row = 0;
+  int row_type = 0;
+  int picture = 0;
+};
+
+// The dialog title picture of the rundown windows (imglstFORM), which the event dialog shows.
+inline constexpr int kRundownFormPicture = 2;
+
+// What the window's keys ask of the console besides the window's host.
+class RundownKeyHost {
+ public:
+  virtual ~RundownKeyHost() = default;
+  // CheckPrivilege at `level` (1 Operator, 2 Master Operator), which shows its own refusal.
+  virtual bool CheckPrivilege(int level) = 0;
+  // The grid's Row and RowSel (lines) and the event row a line shows.
+  virtual int GridRow() const = 0;
+  virtual int GridRowSel() const = 0;
+  virtual int RowData(int line) const = 0;
+  // PopupFirstRow and PopupLastRow, set on every key.
+  virtual void SetPopupRows(int first, int last) = 0;
+  // menuPopGridItem(item), menuPopGridItemPrev(item) and menuPopUpDeviceRip(index), each run
+  // with the pop-up values set first.
+  virtual void RunGridCommand(const PopupValues& values, int item) = 0;
+  virtual void RunPreviewCommand(const PopupValues& values, int item) = 0;
+  virtual void RunRippleCommand(const PopupValues& values, int index) = 0;
+  // The playlist's window (created when its entry is empty) takes the focus.
+  virtual void FocusPlaylistWindow(int playlist) = 0;
+  // frmAddEditPri, modeless, for a new event at the row (Tag "0"): BlankEvent with the
+  // playlist's start, roll and cue-next defaults.
+  virtual void OpenInsertDialog(int playlist, int row, int picture) = 0;
+  // frmLoadID and frmCUE for a server channel, given the focus.
+  virtual void OpenLoadId(int channel) = 0;
+  virtual void OpenFastCue(int channel) = 0;
+  virtual void ToggleChannelMute(int channel) = 0;
+};
+
 // What the window asks of the rest of the console.
 class RundownWindowHost {
  public:
@@ -210,6 +255,8 @@ struct RundownWindowParts {
   NewsLinkPoll* news = nullptr;
   // The console's fast-cue banks and Shift+Play speeds; nullptr: the window keeps its own.
   FastCueStore* fast_cue = nullptr;
+  // nullptr: the window's keys do nothing.
+  RundownKeyHost* keys = nullptr;
 };
 
 class RundownWindowLogic final : private AutomationWindow, private PanelTransportWindow {
@@ -276,6 +323,15 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   // The background of status colour 2 ("Pri. On-Air"), which the tally outline flashes.
   void SetTallyFlashColour(std::int32_t colour) { tally_flash_colour_ = colour; }
 
+  // --- Keys ---
+  // A key the window sees before its focused control: `key_code` is the virtual-key code,
+  // `shift` 1 Shift, 2 Ctrl, 4 Alt added together. F10 comes back as 0 and 0 (swallowed).
+  void KeyDown(int& key_code, int& shift);
+  // The row options of the selected rows (the start, tally and device keys), each redrawing.
+  void ToggleManualStart() { ChangeSelectedRows(RowOption::kManualStart); }
+  void CycleTallyOptions() { ChangeSelectedRows(RowOption::kTally); }
+  void RotatePanel() { ChangeSelectedRows(RowOption::kPanel); }
+
   // --- Timers ---
   void Service();
   std::int64_t NextDueMs() const;
@@ -319,6 +375,19 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   void BringBackPanel(int panel, std::int32_t other_colour);
   void ChaseStep(int panel);
   void SetTimerRunning(foundation::ClockTimer& timer, bool running);
+  // The keys' steps; a step that asks the operator goes on when answered.
+  using KeyStep = std::function<void(std::function<void(bool go_on)> next)>;
+  void RunKeySteps(std::shared_ptr<std::vector<KeyStep>> steps, std::size_t index);
+  void ChangeSelectedRows(RowOption option);
+  void DeleteSelectedRows(const PopupValues& values);
+  void AddPlaylistKeySteps(std::vector<KeyStep>& steps, int code, const PopupValues& values);
+  void AddChannelKeySteps(std::vector<KeyStep>& steps, int code, int shift);
+  void OffLineMessage(const QString& text, std::function<void(bool)> next);
+  // The on-air question for the channel ("… Are you sure you want to " + `what`), asked only
+  // while its tally is on; `answer` runs with whether to go on.
+  void AskWhenOnAir(int channel, const QString& what, std::function<void(bool yes)> answer);
+  void Recue(int panel, int channel);
+  void CueNext(int channel);
 
   RundownWindowParts parts_;
   RundownWindowLook look_;
@@ -331,6 +400,8 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   ChannelValueTable own_speeds_{};
   FastCueStore own_fast_cue_{own_banks_, own_selected_banks_, own_speeds_};
   PanelTransport transport_;
+  // Answers that come after the window has gone are dropped.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace rundown

@@ -13,6 +13,7 @@
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
+#include "console/app/wiring/ui/rundown_keys_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/app/wiring/ui/server_windows_station.h"
@@ -266,6 +267,7 @@ void Console::InstallAreas() {
         return news_links->ImportNewsFile(system, playlist, file);
       };
     }
+    rundown::ui::RegisterRundownKeys(parts, *rundowns, link_area.openers, link_area.commands);
     rundowns->save_playlist = [this](int playlist, std::function<void(bool)> done) {
       // The File menu's Save works on the focused playlist; the close question may come from
       // another window, so that window's playlist is the one saved. The command takes the

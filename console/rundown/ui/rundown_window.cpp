@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +20,7 @@
 #include "console/rundown/ui/panel_pictures.h"
 #include "console/rundown/ui/rundown_grid_view.h"
 #include "console/rundown/ui/up_down_buttons.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
 #include "platform/clock.h"
 
 namespace rundown::ui {
@@ -142,6 +144,8 @@ int ShiftCode(Qt::KeyboardModifiers modifiers) {
          (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
+constexpr int kVirtualKeyF10 = 121;
+
 }  // namespace
 
 RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget* parent)
@@ -150,6 +154,9 @@ RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget
   setProperty("Tag", QString::number(playlist));
   setObjectName(QStringLiteral("frmCadmere"));
   Build();
+  // The window previews every key of its controls.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 RundownWindow::~RundownWindow() = default;
@@ -807,8 +814,32 @@ void RundownWindow::showEvent(QShowEvent* event) {
   SetActive(mdi_area_->activeSubWindow() == frame);
 }
 
+bool RundownWindow::PreviewKey(QObject* watched, QKeyEvent* key) {
+  // A key a control left unused travels on to its parents: it was previewed already.
+  if (key == previewed_key_ && key->timestamp() == previewed_stamp_ && !previewed_at_.isNull() &&
+      watched != previewed_at_ && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isAncestorOf(previewed_at_)) {
+    return previewed_swallowed_;
+  }
+  previewed_key_ = key;
+  previewed_stamp_ = key->timestamp();
+  previewed_at_ = qobject_cast<QWidget*>(watched);
+  previewed_swallowed_ = false;
+  int key_code = serverlink::VirtualKeyOfQtKey(key->key(), key->modifiers());
+  int shift = serverlink::ShiftStateOf(key->modifiers());
+  const bool f10 = key_code == kVirtualKeyF10;
+  Act([&] { logic_->KeyDown(key_code, shift); });
+  // The time-code boxes take the focus back, so that typing in them goes on.
+  if (auto* box = qobject_cast<foundation::TimecodeEdit*>(watched)) box->setFocus();
+  previewed_swallowed_ = f10 && key_code == 0;
+  return previewed_swallowed_;
+}
+
 bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!logic_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress && PreviewKey(watched, static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (watched == lbl_on_line_) {

@@ -20,6 +20,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -173,6 +174,8 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   void RenderBank(int index);
   void RenderNarrowLayout();
   void Rearm();
+  // The window's key handling before the control's; true: the key is swallowed.
+  bool PreviewKey(QObject* watched, QKeyEvent* key);
 
   int playlist_;
   const platform::Clock& clock_;
@@ -206,6 +209,11 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   const station::PictureLists* pictures_ = nullptr;
   // The modifiers of the last press on a watched control (the Play buttons' Shift state).
   Qt::KeyboardModifiers press_modifiers_;
+  // The key last previewed and the control it came to.
+  const QKeyEvent* previewed_key_ = nullptr;
+  quint64 previewed_stamp_ = 0;
+  QPointer<QWidget> previewed_at_;
+  bool previewed_swallowed_ = false;
 };
 
 }  // namespace rundown::ui

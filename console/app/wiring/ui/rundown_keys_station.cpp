@@ -1,0 +1,119 @@
+#include "console/app/wiring/ui/rundown_keys_station.h"
+
+#include "console/app/wiring/ui/grid_area.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/foundation/privilege.h"
+#include "console/foundation/station/station_parts.h"
+#include "console/foundation/users.h"
+#include "console/rundown/ui/rundown_grid_view.h"
+#include "console/rundown/ui/rundown_window.h"
+#include "console/serverlink/area/channel_dialogs.h"
+#include "console/serverlink/channel_commands.h"
+
+namespace rundown::ui {
+namespace {
+
+const QString kObjectName = QStringLiteral("RundownKeysStation");
+
+}  // namespace
+
+class RundownKeysStation::KeyHost final : public RundownKeyHost {
+ public:
+  KeyHost(RundownKeysStation& station, station::StationParts& parts, RundownWindowsArea& windows,
+          const serverlink::ChannelDialogOpeners* openers, serverlink::ChannelCommands* commands,
+          int playlist)
+      : station_(station),
+        parts_(parts),
+        windows_(windows),
+        openers_(openers),
+        commands_(commands),
+        playlist_(playlist) {}
+
+  bool CheckPrivilege(int level) override {
+    return foundation::CheckPrivilege(parts_.users, static_cast<qint16>(level), parts_.messages) ==
+           foundation::kPrivilegeGo;
+  }
+  int GridRow() const override {
+    const RundownWindow* window = windows_.Window(playlist_);
+    return window != nullptr ? const_cast<RundownWindow*>(window)->grid().Row() : 0;
+  }
+  int GridRowSel() const override {
+    const RundownWindow* window = windows_.Window(playlist_);
+    return window != nullptr ? const_cast<RundownWindow*>(window)->grid().RowSel() : 0;
+  }
+  int RowData(int line) const override {
+    RundownWindow* window = windows_.Window(playlist_);
+    return window != nullptr ? window->grid().RowData(line) : 0;
+  }
+  void SetPopupRows(int first, int last) override {
+    if (station_.set_popup_rows) station_.set_popup_rows(first, last);
+  }
+  void RunGridCommand(const PopupValues& values, int item) override {
+    if (station_.grid_command) station_.grid_command(values, item);
+  }
+  void RunPreviewCommand(const PopupValues& values, int item) override {
+    if (station_.preview_command) station_.preview_command(values, item);
+  }
+  void RunRippleCommand(const PopupValues& values, int index) override {
+    if (station_.ripple_command) station_.ripple_command(values, index);
+  }
+  void FocusPlaylistWindow(int playlist) override {
+    if (auto* window = qobject_cast<QWidget*>(
+            parts_.main_window.OpenWindow(station::form::kRundown, playlist))) {
+      window->setFocus(Qt::OtherFocusReason);
+    }
+  }
+  void OpenInsertDialog(int playlist, int row, int picture) override {
+    if (grid::GridArea* grid = grid::FindGridArea(parts_)) {
+      grid->OpenEventDialog(playlist, row, picture, /*edit_existing=*/false, QStringLiteral("0"));
+    }
+  }
+  void OpenLoadId(int channel) override {
+    if (openers_ != nullptr && openers_->load_id) openers_->load_id(channel);
+  }
+  void OpenFastCue(int channel) override {
+    if (openers_ != nullptr && openers_->fast_cue) openers_->fast_cue(channel, /*server=*/true);
+  }
+  void ToggleChannelMute(int channel) override {
+    if (commands_ != nullptr) commands_->ToggleChannelMute(channel, /*force_unmute=*/false);
+  }
+
+ private:
+  RundownKeysStation& station_;
+  station::StationParts& parts_;
+  RundownWindowsArea& windows_;
+  const serverlink::ChannelDialogOpeners* openers_;
+  serverlink::ChannelCommands* commands_;
+  int playlist_;
+};
+
+RundownKeysStation::RundownKeysStation(station::StationParts& parts, RundownWindowsArea& windows,
+                                       const serverlink::ChannelDialogOpeners* openers,
+                                       serverlink::ChannelCommands* commands, QObject* parent)
+    : QObject(parent) {
+  for (int p = 1; p <= 4; ++p) {
+    auto& host = key_hosts_[static_cast<std::size_t>(p)];
+    host = std::make_unique<KeyHost>(*this, parts, windows, openers, commands, p);
+    windows.key_hosts[static_cast<std::size_t>(p)] = host.get();
+  }
+}
+
+RundownKeysStation::~RundownKeysStation() = default;
+
+RundownKeysStation* RegisterRundownKeys(station::StationParts& parts, RundownWindowsArea& windows,
+                                        const serverlink::ChannelDialogOpeners* openers,
+                                        serverlink::ChannelCommands* commands) {
+  if (RundownKeysStation* existing = FindRundownKeys(parts)) return existing;
+  auto* station = new RundownKeysStation(parts, windows, openers, commands, &parts.registry);
+  station->setObjectName(kObjectName);
+  // The windows keep pointers to the hosts: they go when the station part goes.
+  QObject::connect(station, &QObject::destroyed, &windows,
+                   [&windows] { windows.key_hosts.fill(nullptr); });
+  return station;
+}
+
+RundownKeysStation* FindRundownKeys(station::StationParts& parts) {
+  return parts.registry.findChild<RundownKeysStation*>(kObjectName, Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace rundown::ui
