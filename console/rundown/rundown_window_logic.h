@@ -172,10 +172,35 @@ struct PopupValues {
 // The dialog title picture of the rundown windows (imglstFORM), which the event dialog shows.
 inline constexpr int kRundownFormPicture = 2;
 
-// What the window's keys ask of the console besides the window's host.
+// The console's one dragged clip, which every drag source fills and every drop target reads:
+// the 8-character server ID, the ID as the catalogue shows it (the long ID), the duration, the
+// description and the start of media.
+struct DraggedClipFields {
+  QString& ShortId;
+  QString& Id;
+  QString& Duration;
+  QString& Description;
+  QString& Start;
+};
+
+// What the window's keys, drags and drops ask of the console besides the window's host.
 class RundownKeyHost {
  public:
   virtual ~RundownKeyHost() = default;
+  // DraggedClip and DragIconFrame (1..8), shared by every window.
+  virtual DraggedClipFields DraggedClip() = 0;
+  virtual std::int16_t& DragIconFrame() = 0;
+  // The long ID and description the channel's clip information reported for its loaded clip.
+  virtual QString LoadedLongId(int channel) const = 0;
+  virtual QString LoadedDescription(int channel) const = 0;
+  // The server works with IDs longer than 8 characters.
+  virtual bool LongIdMode() const = 0;
+  // The check mark of "Enable Drag and Drop Focus".
+  virtual bool DragDropFocusEnabled() const = 0;
+  // The main window's timeValidate restarted at 20 ms.
+  virtual void RestartValidateTimer() = 0;
+  // The playlist's window (created when empty) takes the keyboard focus.
+  virtual void FocusOwnWindow(int playlist) = 0;
   // CheckPrivilege at `level` (1 Operator, 2 Master Operator), which shows its own refusal.
   virtual bool CheckPrivilege(int level) = 0;
   // The grid's Row and RowSel (lines) and the event row a line shows.
@@ -332,6 +357,24 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   void CycleTallyOptions() { ChangeSelectedRows(RowOption::kTally); }
   void RotatePanel() { ChangeSelectedRows(RowOption::kPanel); }
 
+  // --- Drag and drop ---
+  // A press on one of the panel's drag labels: true when a drag of the panel channel's clip
+  // starts (the window then runs it).
+  bool StartPanelDrag(int panel);
+  // A Ctrl + left press on grid line `line`: true when a drag of its row's clip starts.
+  bool StartGridDrag(int line);
+  // Any mouse move over the grid ends the drag icon's animation.
+  void GridMouseMoved();
+  // A clip dropped on panel 1..4, whatever was dragged.
+  void DropClipOnPanel(int panel);
+  // A clip dropped on the grid at event row `row`: the privilege, ID and duration checks first.
+  void DropOnGrid(int row);
+  // A new server event for the dragged clip, inserted at the row.
+  void DropClipOnGrid(int row);
+  bool DragActive() const { return drag_active_; }
+  // The imglstDrag picture the drag icon shows.
+  int DragPicture() const { return drag_picture_; }
+
   // --- Timers ---
   void Service();
   std::int64_t NextDueMs() const;
@@ -360,7 +403,7 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   }
   struct Timers {
     foundation::ClockTimer start{1}, main{100}, on_off_line{250}, prog{400}, warning{500},
-        cue{3000}, beep{500}, resize{100}, home{1}, cue_all{3000};
+        cue{3000}, beep{500}, resize{100}, home{1}, cue_all{3000}, drag{100};
     std::array<foundation::ClockTimer, 5> tally = PanelTimers(), pl_rev = PanelTimers(),
                                           chase = PanelTimers();
   };
@@ -387,6 +430,8 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   // while its tally is on; `answer` runs with whether to go on.
   void AskWhenOnAir(int channel, const QString& what, std::function<void(bool yes)> answer);
   void Recue(int panel, int channel);
+  void StartDragIcon();
+  void DragTick();
   void CueNext(int channel);
 
   RundownWindowParts parts_;
@@ -400,6 +445,8 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   ChannelValueTable own_speeds_{};
   FastCueStore own_fast_cue_{own_banks_, own_selected_banks_, own_speeds_};
   PanelTransport transport_;
+  bool drag_active_ = false;
+  int drag_picture_ = 0;
   // Answers that come after the window has gone are dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

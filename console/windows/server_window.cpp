@@ -306,14 +306,11 @@ void ServerWindow::Drop(bool on_play) {
   const int other = swapped ? ch : p;
   if (CommandGuard::ValidChannel(first)) {
     s_.id_flows.SetPendingLoadId(first, id);
-    Send(first, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id), 5);
+    Send(first, serverlink::transport::LoadClip(platform::ToAnsi(id)), 5);
   }
   if (CommandGuard::ValidChannel(p) && !guard_.KeyLocked(p)) {
     s_.id_flows.SetPendingLoadId(other, id);
-    Send(other,
-         serverlink::CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(id) +
-             serverlink::CommandBytes({0x0B}),
-         5);
+    Send(other, serverlink::transport::ClipSyncRequest(platform::ToAnsi(id)), 5);
   }
   // The dropped ID plays as a plain left press on Play.
   if (on_play) PressPlay(1, 0);

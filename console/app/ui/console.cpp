@@ -267,7 +267,8 @@ void Console::InstallAreas() {
         return news_links->ImportNewsFile(system, playlist, file);
       };
     }
-    rundown::ui::RegisterRundownKeys(parts, *rundowns, link_area.openers, link_area.commands);
+    rundown::ui::RegisterRundownKeys(parts, *rundowns, link_area.openers, link_area.commands,
+                                     catalogue.views);
     rundowns->save_playlist = [this](int playlist, std::function<void(bool)> done) {
       // The File menu's Save works on the focused playlist; the close question may come from
       // another window, so that window's playlist is the one saved. The command takes the

@@ -4,14 +4,18 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/timecode_edit.h"
@@ -154,6 +158,7 @@ RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget
   setProperty("Tag", QString::number(playlist));
   setObjectName(QStringLiteral("frmCadmere"));
   Build();
+  BuildDragAndDrop();
   // The window previews every key of its controls.
   installEventFilter(this);
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
@@ -395,6 +400,7 @@ void RundownWindow::BuildTimecodeBoxes() {
     p.cue_box->setObjectName(QStringLiteral("txtCUE"));
     Place(p.cue_box, 30, 480, 1185, 285);
     p.cue_box->installEventFilter(this);
+    p.cue_box->setAcceptDrops(true);
     connect(p.cue_box, &QLineEdit::textChanged, this, [this, n](const QString& text) {
       if (!rendering_) Act([&] { logic_->transport().CueTextChanged(n, text); });
     });
@@ -835,10 +841,152 @@ bool RundownWindow::PreviewKey(QObject* watched, QKeyEvent* key) {
   return previewed_swallowed_;
 }
 
+std::vector<QWidget*> RundownWindow::DragSources(int panel) const {
+  if (panel < 1 || panel > 4) return {};
+  const Panel& p = panels_[static_cast<std::size_t>(panel)];
+  std::vector<QWidget*> sources = {p.view,    p.warning, p.tc[0],   p.tc[1], p.tc[2],   p.tc[3],
+                                   p.gen_id,  p.id,      p.gen_des, p.des,   p.gen_som, p.som,
+                                   p.gen_eom, p.eom,     p.gen_dur, p.dur,   p.dur_rem, p.gen_kl};
+  for (QLabel* scale : p.scale) sources.push_back(scale);
+  sources.push_back(p.meter);
+  sources.push_back(p.progress);
+  return sources;
+}
+
+std::vector<QWidget*> RundownWindow::DropTargets(int panel) const {
+  if (panel < 1 || panel > 4) return {};
+  const Panel& p = panels_[static_cast<std::size_t>(panel)];
+  std::vector<QWidget*> targets = DragSources(panel);
+  targets.push_back(p.gen_mark);
+  targets.push_back(p.mark);
+  for (foundation::ClickLabel* button : p.buttons) {
+    if (button != nullptr) targets.push_back(button);
+  }
+  targets.push_back(p.cue);
+  targets.push_back(p.bank_spin);
+  for (UpDownButtons* step : p.steps) targets.push_back(step);
+  targets.push_back(p.cue_box);
+  targets.push_back(p.channel);
+  targets.push_back(p.store);
+  return targets;
+}
+
+void RundownWindow::BuildDragAndDrop() {
+  for (int n = 1; n <= 4; ++n) {
+    for (QWidget* target : DropTargets(n)) {
+      if (target == nullptr) continue;
+      target->setAcceptDrops(true);
+      target->installEventFilter(this);
+    }
+  }
+  grid_->viewport()->setAcceptDrops(true);
+  grid_->viewport()->installEventFilter(this);
+  grid_->viewport()->setMouseTracking(true);
+  // The press has set the grid's Row when the drag starts.
+  connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+    if (!logic_ || QApplication::mouseButtons() != Qt::LeftButton ||
+        QApplication::keyboardModifiers() != Qt::ControlModifier) {
+      return;
+    }
+    if (logic_->StartGridDrag(index.row() + 1)) RunDrag(grid_);
+  });
+}
+
+void RundownWindow::RunDrag(QWidget* source) {
+  Render();
+  Rearm();
+  if (!make_clip_drag_data) return;
+  source->setProperty("drag_picture", logic_->DragPicture());
+  auto* drag = new QDrag(source);
+  drag->setMimeData(make_clip_drag_data());
+  drag->exec(Qt::CopyAction);
+}
+
+bool RundownWindow::PanelDragEvent(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  for (int n = 1; n <= 4; ++n) {
+    const Panel& p = panels_[static_cast<std::size_t>(n)];
+    if (type == QEvent::MouseButtonPress) {
+      const std::vector<QWidget*> sources = DragSources(n);
+      if (std::find(sources.begin(), sources.end(), watched) == sources.end()) continue;
+      bool started = false;
+      Act([&] { started = logic_->StartPanelDrag(n); });
+      if (started) RunDrag(static_cast<QWidget*>(watched));
+      return started;
+    }
+    const std::vector<QWidget*> targets = DropTargets(n);
+    if (std::find(targets.begin(), targets.end(), watched) == targets.end()) continue;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!is_clip_drag || !is_clip_drag(drop->mimeData())) return false;
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+      drop->acceptProposedAction();
+      // Store loads a clip dragged over it once for each time the drag enters it.
+      if (type == QEvent::DragEnter && watched == p.store) {
+        Act([&] { logic_->DropClipOnPanel(n); });
+      }
+      return true;
+    }
+    if (type == QEvent::Drop) {
+      drop->acceptProposedAction();
+      if (watched != p.store) {
+        Act([&] {
+          logic_->DropClipOnPanel(n);
+          if (watched == p.buttons[static_cast<std::size_t>(PanelButton::kPlay)]) {
+            logic_->transport().PlayPressed(n, kLeftButton, 0);
+          }
+        });
+      }
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool RundownWindow::GridDragEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      if (logic_->DragActive()) Act([&] { logic_->GridMouseMoved(); });
+      return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!is_clip_drag || !is_clip_drag(drag->mimeData())) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!is_clip_drag || !is_clip_drag(drop->mimeData())) return false;
+      drop->acceptProposedAction();
+      const int line = grid_->rowAt(drop->position().toPoint().y()) + 1;
+      if (line >= 1) Act([&] { logic_->DropOnGrid(grid_->RowData(line)); });
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!logic_) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress && PreviewKey(watched, static_cast<QKeyEvent*>(event))) {
     return true;
+  }
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      if (watched == grid_->viewport()) {
+        if (GridDragEvent(event)) return true;
+      } else if (event->type() != QEvent::MouseMove && PanelDragEvent(watched, event)) {
+        return true;
+      }
+      break;
+    default:
+      break;
   }
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);

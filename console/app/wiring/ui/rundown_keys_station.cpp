@@ -1,14 +1,20 @@
 #include "console/app/wiring/ui/rundown_keys_station.h"
 
+#include <QMimeData>
+
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
+#include "console/mediadb/catalogue_views.h"
+#include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/rundown/ui/rundown_grid_view.h"
 #include "console/rundown/ui/rundown_window.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_commands.h"
+#include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_link.h"
 
 namespace rundown::ui {
 namespace {
@@ -21,13 +27,40 @@ class RundownKeysStation::KeyHost final : public RundownKeyHost {
  public:
   KeyHost(RundownKeysStation& station, station::StationParts& parts, RundownWindowsArea& windows,
           const serverlink::ChannelDialogOpeners* openers, serverlink::ChannelCommands* commands,
-          int playlist)
+          mediadb::CatalogueViews* views, int playlist)
       : station_(station),
         parts_(parts),
         windows_(windows),
         openers_(openers),
         commands_(commands),
+        views_(views),
         playlist_(playlist) {}
+
+  DraggedClipFields DraggedClip() override {
+    if (views_ == nullptr) {
+      QString* c = station_.own_clip_;
+      return {c[0], c[1], c[2], c[3], c[4]};
+    }
+    mediadb::DraggedClip& clip = views_->dragged_clip();
+    return {clip.ShortId, clip.Id, clip.Duration, clip.Description, clip.Start};
+  }
+  std::int16_t& DragIconFrame() override {
+    return views_ != nullptr ? views_->drag_icon_frame : station_.own_icon_frame_;
+  }
+  QString LoadedLongId(int channel) const override {
+    return channel >= 1 && channel <= 32 ? parts_.link.LoadedLongId(channel) : QString();
+  }
+  QString LoadedDescription(int channel) const override {
+    return channel >= 1 && channel <= 32 ? parts_.link.LoadedClipInfo(channel).Description
+                                         : QString();
+  }
+  bool LongIdMode() const override { return parts_.reply_handlers.LongIdMode(); }
+  bool DragDropFocusEnabled() const override { return parts_.tables.FocusDdEnabled; }
+  void RestartValidateTimer() override {
+    grid::GridArea* grid = grid::FindGridArea(parts_);
+    if (grid != nullptr && grid->restart_validate_timer) grid->restart_validate_timer();
+  }
+  void FocusOwnWindow(int playlist) override { FocusPlaylistWindow(playlist); }
 
   bool CheckPrivilege(int level) override {
     return foundation::CheckPrivilege(parts_.users, static_cast<qint16>(level), parts_.messages) ==
@@ -84,27 +117,41 @@ class RundownKeysStation::KeyHost final : public RundownKeyHost {
   RundownWindowsArea& windows_;
   const serverlink::ChannelDialogOpeners* openers_;
   serverlink::ChannelCommands* commands_;
+  mediadb::CatalogueViews* views_;
   int playlist_;
 };
 
 RundownKeysStation::RundownKeysStation(station::StationParts& parts, RundownWindowsArea& windows,
                                        const serverlink::ChannelDialogOpeners* openers,
-                                       serverlink::ChannelCommands* commands, QObject* parent)
+                                       serverlink::ChannelCommands* commands,
+                                       mediadb::CatalogueViews* views, QObject* parent)
     : QObject(parent) {
   for (int p = 1; p <= 4; ++p) {
     auto& host = key_hosts_[static_cast<std::size_t>(p)];
-    host = std::make_unique<KeyHost>(*this, parts, windows, openers, commands, p);
+    host = std::make_unique<KeyHost>(*this, parts, windows, openers, commands, views, p);
     windows.key_hosts[static_cast<std::size_t>(p)] = host.get();
   }
 }
 
 RundownKeysStation::~RundownKeysStation() = default;
 
+DraggedClipFields RundownKeysStation::DraggedClip() { return key_hosts_[1]->DraggedClip(); }
+
 RundownKeysStation* RegisterRundownKeys(station::StationParts& parts, RundownWindowsArea& windows,
                                         const serverlink::ChannelDialogOpeners* openers,
-                                        serverlink::ChannelCommands* commands) {
+                                        serverlink::ChannelCommands* commands,
+                                        mediadb::CatalogueViews* views) {
   if (RundownKeysStation* existing = FindRundownKeys(parts)) return existing;
-  auto* station = new RundownKeysStation(parts, windows, openers, commands, &parts.registry);
+  auto* station = new RundownKeysStation(parts, windows, openers, commands, views, &parts.registry);
+  // Every drag carries the catalogue's private marker; the drops read DraggedClip, not the data.
+  windows.make_clip_drag_data = [station] {
+    const DraggedClipFields clip = station->DraggedClip();
+    return mediadb::CatalogueBrowserWindow::MakeClipMimeData(
+        {clip.ShortId, clip.Id, clip.Duration, clip.Description, clip.Start});
+  };
+  windows.is_clip_drag = [](const QMimeData* data) {
+    return data != nullptr && data->hasFormat(QLatin1String(mediadb::kDraggedClipMimeType));
+  };
   station->setObjectName(kObjectName);
   // The windows keep pointers to the hosts: they go when the station part goes.
   QObject::connect(station, &QObject::destroyed, &windows,

@@ -19,6 +19,9 @@ namespace serverlink {
 class ChannelCommands;
 struct ChannelDialogOpeners;
 }  // namespace serverlink
+namespace mediadb {
+class CatalogueViews;
+}
 
 namespace rundown::ui {
 
@@ -29,7 +32,8 @@ class RundownKeysStation : public QObject {
  public:
   RundownKeysStation(station::StationParts& parts, RundownWindowsArea& windows,
                      const serverlink::ChannelDialogOpeners* openers,
-                     serverlink::ChannelCommands* commands, QObject* parent);
+                     serverlink::ChannelCommands* commands, mediadb::CatalogueViews* views,
+                     QObject* parent);
   ~RundownKeysStation() override;
 
   // The main window's grid pop-up commands: PopupFirstRow and PopupLastRow, menuPopGridItem,
@@ -40,18 +44,26 @@ class RundownKeysStation : public QObject {
   std::function<void(const PopupValues& values, int item)> preview_command;
   std::function<void(const PopupValues& values, int index)> ripple_command;
 
+  // The console's one dragged clip.
+  DraggedClipFields DraggedClip();
+
  private:
   class KeyHost;
 
   std::array<std::unique_ptr<KeyHost>, 5> key_hosts_;
+  // Stand-ins for the catalogue's dragged clip when the console has no catalogue.
+  QString own_clip_[5];
+  std::int16_t own_icon_frame_ = 0;
 };
 
-// Creates the station's part (owned by the registry) and hands its hosts to `windows`. Call
-// after RegisterRundownWindows, the server link's and the segment windows' registration (the
-// Fast Cue pad's opener).
+// Creates the station's part (owned by the registry) and hands its hosts and the catalogue's
+// drag data to `windows`. Call after RegisterRundownWindows, the server link's and the segment
+// windows' registration (the Fast Cue pad's opener). `views` holds the console's one dragged
+// clip (nullptr without a catalogue).
 RundownKeysStation* RegisterRundownKeys(station::StationParts& parts, RundownWindowsArea& windows,
                                         const serverlink::ChannelDialogOpeners* openers,
-                                        serverlink::ChannelCommands* commands);
+                                        serverlink::ChannelCommands* commands,
+                                        mediadb::CatalogueViews* views);
 RundownKeysStation* FindRundownKeys(station::StationParts& parts);
 
 }  // namespace rundown::ui

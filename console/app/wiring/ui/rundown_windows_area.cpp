@@ -295,6 +295,8 @@ RundownWindow* RundownWindowsArea::CreateWindow(int playlist) {
     logic->SetTallyFlashColour(grid->grid_settings().StatusColours[kColourPriOnAir].Background);
   }
   window->SetPictures(pictures_);
+  window->make_clip_drag_data = make_clip_drag_data;
+  window->is_clip_drag = is_clip_drag;
   window->AttachLogic(std::move(logic));
   parts_.tables.PlaylistWindowOpen[p] = -1;
   return window;
