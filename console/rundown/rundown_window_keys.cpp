@@ -119,7 +119,8 @@ void RundownWindowLogic::KeyDown(int& key_code, int& shift) {
     code = ShortcutCode(key_code,
                         parts_.settings.PlaylistSettings[static_cast<std::size_t>(n)].CueKey);
     if (key_code == kKeyInsert && line >= 1) {
-      keys.OpenInsertDialog(n, current_row, kRundownFormPicture);
+      keys.OpenEventDialog(n, current_row, kRundownFormPicture, /*edit_existing=*/false,
+                           QStringLiteral("0"));
       parts_.host.WriteRundownLog(n, 0, QStringLiteral("insert key pressed"));
     } else if (key_code == kKeyDelete && !ctrl_delete) {
       DeleteSelectedRows(values);

@@ -169,6 +169,11 @@ struct PopupValues {
   int picture = 0;
 };
 
+// The grid's tool tip at line `line` (0 the header) of a column of `kind`: the column's own tool
+// tip on the header; on a control-letters column (kind 10) the words of the cell's letters,
+// joined by "/"; else, and when that gives nothing, the cell's text, trimmed.
+QString GridToolTip(int line, int kind, const QString& column_tool_tip, const QString& cell_text);
+
 // The dialog title picture of the rundown windows (imglstFORM), which the event dialog shows.
 inline constexpr int kRundownFormPicture = 2;
 
@@ -195,6 +200,8 @@ class RundownKeyHost {
   virtual QString LoadedDescription(int channel) const = 0;
   // The server works with IDs longer than 8 characters.
   virtual bool LongIdMode() const = 0;
+  // The ToolTip of grid column kind 0..25 in the grid settings.
+  virtual QString ColumnToolTip(int kind) const = 0;
   // The check mark of "Enable Drag and Drop Focus".
   virtual bool DragDropFocusEnabled() const = 0;
   // The main window's timeValidate restarted at 20 ms.
@@ -216,9 +223,10 @@ class RundownKeyHost {
   virtual void RunRippleCommand(const PopupValues& values, int index) = 0;
   // The playlist's window (created when its entry is empty) takes the focus.
   virtual void FocusPlaylistWindow(int playlist) = 0;
-  // frmAddEditPri, modeless, for a new event at the row (Tag "0"): BlankEvent with the
-  // playlist's start, roll and cue-next defaults.
-  virtual void OpenInsertDialog(int playlist, int row, int picture) = 0;
+  // frmAddEditPri, modeless, with its Tag: a copy of the row's event when `edit_existing`, else
+  // BlankEvent with the playlist's start, roll and cue-next defaults.
+  virtual void OpenEventDialog(int playlist, int row, int picture, bool edit_existing,
+                               const QString& tag) = 0;
   // frmLoadID and frmCUE for a server channel, given the focus.
   virtual void OpenLoadId(int channel) = 0;
   virtual void OpenFastCue(int channel) = 0;
@@ -372,6 +380,21 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   // A new server event for the dragged clip, inserted at the row.
   void DropClipOnGrid(int row);
   bool DragActive() const { return drag_active_; }
+
+  // --- The grid's own mouse and keys ---
+  // A press on grid line `line` (0 the header): back to the top for the header, a redraw, and
+  // the selection's rows for the pop-up commands.
+  void GridPressed(int line);
+  // A double click: the event dialog on the grid's current row.
+  void GridDoubleClicked();
+  // The grid's KeyDown after the window's: true for the six navigation keys, which are logged
+  // and redrawn (the window moves End and Home).
+  bool GridKeyDown(int key_code);
+  // A move with the left button held over line `line`: a redraw for each new line entered.
+  void GridSelectionDragged(int line);
+  void GridScrolled();
+  // The grid's tool tip over line `line` of a column of `kind` showing `cell_text`.
+  QString GridToolTipAt(int line, int kind, const QString& cell_text) const;
   // The imglstDrag picture the drag icon shows.
   int DragPicture() const { return drag_picture_; }
 
@@ -446,6 +469,8 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   FastCueStore own_fast_cue_{own_banks_, own_selected_banks_, own_speeds_};
   PanelTransport transport_;
   bool drag_active_ = false;
+  // GridMouseRow: the grid line under the mouse at the last selection redraw.
+  int grid_mouse_row_ = 0;
   int drag_picture_ = 0;
   // Answers that come after the window has gone are dropped.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -693,3 +693,33 @@ TEST_F(WindowLogic, TheCloseQuestion) {
 
 }  // namespace
 }  // namespace rundown
+
+namespace rundown {
+namespace {
+
+TEST(GridToolTips, HeaderControlLettersAndCellText) {
+  struct Case {
+    int line;
+    int kind;
+    QString column_tip;
+    QString cell;
+    QString tip;
+  };
+  const Case cases[] = {
+      {0, 3, "  The clip's ID  ", "ignored", "The clip's ID"},
+      {4, 10, "", "CRA", "Tally Cue Next/Tally Roll/Auto Start"},
+      {4, 10, "", "GLMANHRCU",
+       "GPI/Locked/Manual Start/Auto Start/News Link/Hard Start/"
+       "Tally Roll/Tally Cue Next/Up Count"},
+      {4, 10, "", "xR", "Tally Roll"},
+      {4, 10, "", "  ", ""},
+      {4, 10, "", " xz ", "xz"},
+      {4, 3, "not used", "  CLIP1  ", "CLIP1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GridToolTip(c.line, c.kind, c.column_tip, c.cell), c.tip) << c.cell.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace rundown

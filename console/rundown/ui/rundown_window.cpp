@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -882,14 +883,22 @@ void RundownWindow::BuildDragAndDrop() {
   grid_->viewport()->setAcceptDrops(true);
   grid_->viewport()->installEventFilter(this);
   grid_->viewport()->setMouseTracking(true);
-  // The press has set the grid's Row when the drag starts.
+  grid_->horizontalHeader()->installEventFilter(this);
+  grid_->horizontalHeader()->setMouseTracking(true);
+  // The press has set the grid's Row when the handlers read it.
   connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
-    if (!logic_ || QApplication::mouseButtons() != Qt::LeftButton ||
-        QApplication::keyboardModifiers() != Qt::ControlModifier) {
-      return;
+    if (!logic_) return;
+    Act([&] { logic_->GridPressed(index.row() + 1); });
+    if (QApplication::mouseButtons() == Qt::LeftButton &&
+        QApplication::keyboardModifiers() == Qt::ControlModifier &&
+        logic_->StartGridDrag(index.row() + 1)) {
+      RunDrag(grid_);
     }
-    if (logic_->StartGridDrag(index.row() + 1)) RunDrag(grid_);
   });
+  connect(grid_, &QAbstractItemView::doubleClicked, this,
+          [this] { Act([&] { logic_->GridDoubleClicked(); }); });
+  connect(grid_, &RundownGridView::Scrolled, this,
+          [this] { Act([&] { logic_->GridScrolled(); }); });
 }
 
 void RundownWindow::RunDrag(QWidget* source) {
@@ -943,11 +952,41 @@ bool RundownWindow::PanelDragEvent(QObject* watched, QEvent* event) {
   return false;
 }
 
+void RundownWindow::ShowGridToolTip(int line, int column) {
+  if (!logic_ || column < 0) return;
+  const int kind = grid_->ColumnKind(column);
+  grid_->setToolTip(
+      logic_->GridToolTipAt(line, kind, line >= 1 ? grid_->CellText(line, column) : QString()));
+}
+
+bool RundownWindow::GridKey(QKeyEvent* key) {
+  const int key_code = serverlink::VirtualKeyOfQtKey(key->key(), key->modifiers());
+  constexpr int kEnd = 35;
+  constexpr int kHome = 36;
+  if (key_code == kEnd || key_code == kHome) {
+    // End shows the last lines and makes the top one current; Home goes back to line 1.
+    grid_->SetTopLine(key_code == kEnd ? kGridLineCount : 1);
+    const int line = key_code == kEnd ? grid_->TopLine() : 1;
+    grid_->SetSelection(line, grid_->Col(), line, grid_->Col());
+  }
+  Act([&] { logic_->GridKeyDown(key_code); });
+  return key_code == kEnd || key_code == kHome;
+}
+
 bool RundownWindow::GridDragEvent(QEvent* event) {
   switch (event->type()) {
-    case QEvent::MouseMove:
+    case QEvent::MouseMove: {
       if (logic_->DragActive()) Act([&] { logic_->GridMouseMoved(); });
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      const int line = grid_->rowAt(at.y()) + 1;
+      const Qt::MouseButtons buttons = static_cast<QMouseEvent*>(event)->buttons();
+      if (buttons == Qt::NoButton) {
+        ShowGridToolTip(line, grid_->columnAt(at.x()));
+      } else if (buttons == Qt::LeftButton && line >= 1) {
+        Act([&] { logic_->GridSelectionDragged(line); });
+      }
       return false;
+    }
     case QEvent::DragEnter:
     case QEvent::DragMove: {
       auto* drag = static_cast<QDropEvent*>(event);
@@ -970,8 +1009,18 @@ bool RundownWindow::GridDragEvent(QEvent* event) {
 
 bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!logic_) return QWidget::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress && PreviewKey(watched, static_cast<QKeyEvent*>(event))) {
-    return true;
+  if (event->type() == QEvent::KeyPress) {
+    if (PreviewKey(watched, static_cast<QKeyEvent*>(event))) return true;
+    if (watched == grid_ && GridKey(static_cast<QKeyEvent*>(event))) return true;
+  }
+  if (watched == grid_->horizontalHeader()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress) {
+      Act([&] { logic_->GridPressed(0); });
+    } else if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+      ShowGridToolTip(0, grid_->columnAt(mouse->position().toPoint().x()));
+    }
+    return QWidget::eventFilter(watched, event);
   }
   switch (event->type()) {
     case QEvent::MouseButtonPress:

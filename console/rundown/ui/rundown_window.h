@@ -192,6 +192,9 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   // Drags out of and drops into the panels and the grid; true: the event is taken.
   bool PanelDragEvent(QObject* watched, QEvent* event);
   bool GridDragEvent(QEvent* event);
+  // The grid's KeyDown after the window's; true: the key is taken (End and Home).
+  bool GridKey(QKeyEvent* key);
+  void ShowGridToolTip(int line, int column);
   void RunDrag(QWidget* source);
   void BuildDragAndDrop();
 

@@ -55,6 +55,11 @@ class RundownKeysStation::KeyHost final : public RundownKeyHost {
                                          : QString();
   }
   bool LongIdMode() const override { return parts_.reply_handlers.LongIdMode(); }
+  QString ColumnToolTip(int kind) const override {
+    grid::GridArea* grid = grid::FindGridArea(parts_);
+    if (grid == nullptr || kind < 0 || kind >= kGridColumnKinds) return {};
+    return grid->grid().grid_settings().GridColumns[static_cast<std::size_t>(kind)].ToolTip;
+  }
   bool DragDropFocusEnabled() const override { return parts_.tables.FocusDdEnabled; }
   void RestartValidateTimer() override {
     grid::GridArea* grid = grid::FindGridArea(parts_);
@@ -96,9 +101,10 @@ class RundownKeysStation::KeyHost final : public RundownKeyHost {
       window->setFocus(Qt::OtherFocusReason);
     }
   }
-  void OpenInsertDialog(int playlist, int row, int picture) override {
+  void OpenEventDialog(int playlist, int row, int picture, bool edit_existing,
+                       const QString& tag) override {
     if (grid::GridArea* grid = grid::FindGridArea(parts_)) {
-      grid->OpenEventDialog(playlist, row, picture, /*edit_existing=*/false, QStringLiteral("0"));
+      grid->OpenEventDialog(playlist, row, picture, edit_existing, tag);
     }
   }
   void OpenLoadId(int channel) override {
