@@ -386,6 +386,27 @@ TEST_F(RundownKeysTest, ChannelKeysByShiftStateOnEveryPanelThatHasTheKey) {
   }
 }
 
+TEST_F(RundownKeysTest, ShiftWithTheRollKeyVariPlaysEvenOffLineAndF10RunsItsKeys) {
+  RundownWindow& window = Open(1);
+  foundation::SettingsStore& settings = station().settings();
+  settings.ServerChannelSettings[1].RollKey = kCodeG;
+  settings.ServerChannelSettings[2].RollKey = 11;  // F10
+  Received();
+  Log();
+  station().link().Link(1).Online = 0;  // off line: the vari play goes all the same
+  Key(&window.grid(), Qt::Key_G, Qt::ShiftModifier);
+  station().link().Link(1).Online = -1;
+  const QStringList vari = Received()[1];
+  ASSERT_EQ(vari.size(), 3);
+  EXPECT_TRUE(vari[0].startsWith(QStringLiteral("0:22 12 ")));
+  EXPECT_EQ(vari[1], QStringLiteral("0:20 60"));
+  EXPECT_EQ(vari[0], vari[2]);
+  EXPECT_TRUE(Log().filter(QStringLiteral("shorcut")).isEmpty()) << "vari play writes no line";
+  QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+  QApplication::sendEvent(&window.grid(), &f10);
+  EXPECT_EQ(Received()[2], (QStringList{"0:20 01", "0:20 60", "0:20 01"}));
+}
+
 TEST_F(RundownKeysTest, OnAirQuestionsAndTheOffLineCueNext) {
   RundownWindow& window = Open(1);
   foundation::SettingsStore& settings = station().settings();
