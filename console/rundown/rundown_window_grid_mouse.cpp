@@ -1,6 +1,7 @@
 // The rundown grid's own input: presses, double clicks, the navigation keys, selection drags,
 // scrolling and tool tips.
 
+#include "console/foundation/entry_filters.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -66,6 +67,51 @@ void RundownWindowLogic::GridPressed(int line) {
   const int row = keys.GridRow();
   const int row_sel = keys.GridRowSel();
   keys.SetPopupRows(keys.RowData(std::min(row, row_sel)), keys.RowData(std::max(row, row_sel)));
+}
+
+void RundownWindowLogic::GridRightPressed(int line, int kind) {
+  if (parts_.keys == nullptr) return;
+  RundownKeyHost& keys = *parts_.keys;
+  const int row = keys.GridRow();
+  const int row_sel = keys.GridRowSel();
+  if (line < std::min(row, row_sel) || line > std::max(row, row_sel)) return;
+  const int n = parts_.playlist;
+  const int current_row = keys.RowData(row);
+  const RundownEvent* current = parts_.rows.Find(n, current_row);
+  const PopupValues values{
+      n,           keys.RowData(std::min(row, row_sel)),   keys.RowData(std::max(row, row_sel)),
+      current_row, current != nullptr ? current->Type : 0, kRundownFormPicture};
+  std::vector<station::PopupEntryState> entries;
+  constexpr int kDeviceColumn = 2;
+  if (kind == kDeviceColumn) {
+    static const char* const kLetters[] = {"", " (A)", " (B)", " (C)", " (D)"};
+    for (int panel = kFirstPanel; panel <= kLastPanel; ++panel) {
+      const int index = look_.panels[static_cast<std::size_t>(panel)].channel_index;
+      const QString list_text = index >= 0 && index < look_.channel_entries.size()
+                                    ? look_.channel_entries[index]
+                                    : QString();
+      entries.push_back({QStringLiteral("menuPopUpDevice"), panel,
+                         list_text + u'\t' + QString::fromLatin1(kLetters[panel]), true});
+    }
+    keys.ShowPopupMenu(values, QStringLiteral("menuPopDevice"), entries);
+    return;
+  }
+  const foundation::PlaylistSettings& s =
+      parts_.settings.PlaylistSettings[static_cast<std::size_t>(n)];
+  const bool online = Online();
+  entries.push_back({QStringLiteral("menuPopGridItem"), 8,
+                     QStringLiteral("Cue              ") + foundation::ShortcutKeyName(s.CueKey),
+                     online});
+  entries.push_back({QStringLiteral("menuPopGridItem"), 9,
+                     QStringLiteral("Pause           ") + foundation::ShortcutKeyName(s.PauseKey),
+                     online});
+  entries.push_back({QStringLiteral("menuPopGridItem"), 10,
+                     QStringLiteral("Roll               ") + foundation::ShortcutKeyName(s.RollKey),
+                     online});
+  entries.push_back(
+      {QStringLiteral("menuPopGridItemPrev"), 1,
+       QStringLiteral("Cue              ") + foundation::ShortcutKeyName(s.PreviewCueKey), true});
+  keys.ShowPopupMenu(values, QStringLiteral("menuPopGrid"), entries);
 }
 
 void RundownWindowLogic::GridDoubleClicked() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/station/area_registry.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/panel_transport.h"
 #include "console/rundown/row_options.h"
@@ -216,6 +217,10 @@ class RundownKeyHost {
   virtual int RowData(int line) const = 0;
   // PopupFirstRow and PopupLastRow, set on every key.
   virtual void SetPopupRows(int first, int last) = 0;
+  // Every pop-up value, then the main window's menu ("menuPopGrid" or "menuPopDevice") at the
+  // pointer with the entries set first.
+  virtual void ShowPopupMenu(const PopupValues& values, const QString& menu,
+                             const std::vector<station::PopupEntryState>& entries) = 0;
   // menuPopGridItem(item), menuPopGridItemPrev(item) and menuPopUpDeviceRip(index), each run
   // with the pop-up values set first.
   virtual void RunGridCommand(const PopupValues& values, int item) = 0;
@@ -385,6 +390,9 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   // A press on grid line `line` (0 the header): back to the top for the header, a redraw, and
   // the selection's rows for the pop-up commands.
   void GridPressed(int line);
+  // A right press on grid line `line` in a column of `kind`: inside the selection, the panel
+  // menu for the Device column (kind 2), else the grid menu.
+  void GridRightPressed(int line, int kind);
   // A double click: the event dialog on the grid's current row.
   void GridDoubleClicked();
   // The grid's KeyDown after the window's: true for the six navigation keys, which are logged

@@ -282,7 +282,8 @@ void Console::InstallAreas() {
     };
   }
   // The grid's pop-up menus and the GPI cue and roll requests, after the rundown windows.
-  rundown::ui::RegisterGridPopupMenus(parts, w);
+  const rundown::ui::GridPopupWiring grid_popup = rundown::ui::RegisterGridPopupMenus(parts, w);
+  rundown::ui::ConnectRundownKeysToGridPopup(parts, grid_popup.commands);
 }
 
 bool Console::Start() {

@@ -2,13 +2,17 @@
 // the event dialog, the navigation keys' log lines and moves, the redraws of a selection drag and
 // of scrolling, and the tool tips.
 
+#include <QAction>
+#include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 
 #include "console/app/ui/rundown_console_test_support.h"
 #include "console/app/wiring/ui/grid_area.h"
+#include "console/foundation/entry_filters.h"
 #include "console/rundown/rundown_store.h"
 #include "console/rundown/ui/event_dialog.h"
 #include "console/rundown/ui/rundown_grid_view.h"
@@ -104,6 +108,104 @@ TEST_F(RundownGridMouseTest, DoubleClicksOpenTheEventDialogByTheRowsType) {
       EXPECT_EQ(dialog->form().Tag(), c.tag);
     }
   }
+}
+
+TEST_F(RundownGridMouseTest, RightPressesShowTheMenusOnlyInsideTheSelection) {
+  RundownWindow& window = Open(1);
+  Row(2, 0);
+  Row(3, 52);
+  foundation::PlaylistSettings& p = station().settings().PlaylistSettings[1];
+  p.CueKey = 34;         // K
+  p.PauseKey = 0;        // "Disabled"
+  p.RollKey = 52;        // F15: no name
+  p.PreviewCueKey = 14;  // 0
+  rundowns_->RefreshGrid(1, false);
+  rundown::ui::RundownGridView& grid = window.grid();
+  int device = -1;
+  int other = -1;
+  for (int column = 0; column < grid.ColumnCount(); ++column) {
+    if (grid.ColumnKind(column) == 2) device = column;
+    if (grid.ColumnKind(column) == 3) other = column;
+  }
+  ASSERT_GE(device, 0);
+  ASSERT_GE(other, 0);
+  QMenu* grid_menu = console_->main_window().findChild<QMenu*>(QStringLiteral("menuPopGrid"));
+  QMenu* device_menu = console_->main_window().findChild<QMenu*>(QStringLiteral("menuPopDevice"));
+  ASSERT_NE(grid_menu, nullptr);
+  ASSERT_NE(device_menu, nullptr);
+  const auto action = [](QMenu* menu, const QString& name) {
+    return menu->findChild<QAction*>(name);
+  };
+  grid.SetSelection(3, 0, 2, 0);
+  const auto right = [&](int line, int column) {
+    grid_menu->hide();
+    device_menu->hide();
+    QTest::mousePress(grid.viewport(), Qt::RightButton, {}, LinePoint(grid, line, column));
+    QApplication::processEvents();
+  };
+  right(5, other);
+  EXPECT_FALSE(grid_menu->isVisible());
+  EXPECT_FALSE(device_menu->isVisible());
+  EXPECT_EQ(grid.Row(), 3) << "the selection stays";
+  EXPECT_EQ(grid.RowSel(), 2);
+
+  right(2, device);
+  EXPECT_TRUE(device_menu->isVisible());
+  EXPECT_EQ(action(device_menu, QStringLiteral("menuPopUpDevice_1"))->text(),
+            window.ChannelList(1)->currentText() + QStringLiteral("\t (A)"));
+  EXPECT_EQ(action(device_menu, QStringLiteral("menuPopUpDevice_4"))->text(),
+            window.ChannelList(4)->currentText() + QStringLiteral("\t (D)"));
+  const GridPopupContext& context = station().tables().GridPopup;
+  EXPECT_EQ(context.PopupPlaylist, 1);
+  EXPECT_EQ(context.PopupFirstRow, 2);
+  EXPECT_EQ(context.PopupLastRow, 3);
+  EXPECT_EQ(context.PopupRow, 3);
+  EXPECT_EQ(context.PopupRowType, 52);
+
+  for (const bool on_line : {false, true}) {
+    SCOPED_TRACE(on_line);
+    station().tables().PlaylistOnLine[1] = on_line ? -1 : 0;
+    right(3, other);
+    ASSERT_TRUE(grid_menu->isVisible());
+    const struct {
+      const char* name;
+      QString text;
+      bool enabled;
+    } items[] = {
+        {"menuPopGridItem_8", "Cue              " + foundation::ShortcutKeyName(34), on_line},
+        {"menuPopGridItem_9", "Pause           " + foundation::ShortcutKeyName(0), on_line},
+        {"menuPopGridItem_10", "Roll               " + foundation::ShortcutKeyName(52), on_line},
+        {"menuPopGridItem_0", "", true},
+        {"menuPopGridItem_5", "", true},
+    };
+    for (const auto& item : items) {
+      QAction* a = action(grid_menu, QString::fromLatin1(item.name));
+      ASSERT_NE(a, nullptr) << item.name;
+      if (!item.text.isEmpty()) {
+        EXPECT_EQ(a->text(), item.text) << item.name;
+      }
+      EXPECT_EQ(a->isEnabled(), item.enabled) << item.name;
+    }
+    QMenu* preview = grid_menu->findChild<QMenu*>(QStringLiteral("menuPopGridPrev"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(action(preview, QStringLiteral("menuPopGridItemPrev_1"))->text(),
+              "Cue              " + foundation::ShortcutKeyName(14));
+  }
+  station().tables().PlaylistOnLine[1] = 0;
+  grid_menu->hide();
+}
+
+TEST_F(RundownGridMouseTest, CtrlCopyRunsTheMainWindowsCopyOnTheSelection) {
+  RundownWindow& window = Open(1);
+  Row(2, 0);
+  Row(3, 0);
+  rundowns_->RefreshGrid(1, false);
+  window.grid().SetSelection(2, 0, 3, 0);
+  QTest::keyClick(&window.grid(), Qt::Key_C, Qt::ControlModifier);
+  const auto& clipboard = station().parts().rundowns.EventClipboard();
+  ASSERT_TRUE(clipboard.has_value());
+  ASSERT_EQ(clipboard->size(), 2u);
+  EXPECT_EQ(clipboard->at(1).Id.trimmed(), QStringLiteral("ID3"));
 }
 
 TEST_F(RundownGridMouseTest, NavigationKeysAreLoggedAndEndAndHomeMove) {

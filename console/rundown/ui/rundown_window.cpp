@@ -975,6 +975,19 @@ bool RundownWindow::GridKey(QKeyEvent* key) {
 
 bool RundownWindow::GridDragEvent(QEvent* event) {
   switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      // A right press keeps the selection as it is.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::RightButton) return false;
+      const QPoint at = mouse->position().toPoint();
+      const int line = grid_->rowAt(at.y()) + 1;
+      const int kind = grid_->ColumnKind(grid_->columnAt(at.x()));
+      Act([&] {
+        logic_->GridPressed(line);
+        logic_->GridRightPressed(line, kind);
+      });
+      return true;
+    }
     case QEvent::MouseMove: {
       if (logic_->DragActive()) Act([&] { logic_->GridMouseMoved(); });
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();

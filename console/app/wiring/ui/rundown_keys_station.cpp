@@ -9,6 +9,7 @@
 #include "console/foundation/users.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
+#include "console/rundown/grid_popup_commands.h"
 #include "console/rundown/ui/rundown_grid_view.h"
 #include "console/rundown/ui/rundown_window.h"
 #include "console/serverlink/area/channel_dialogs.h"
@@ -20,6 +21,16 @@ namespace rundown::ui {
 namespace {
 
 const QString kObjectName = QStringLiteral("RundownKeysStation");
+
+void WritePopupContext(station::ProgramTables& tables, const PopupValues& v) {
+  station::GridPopupContext& c = tables.GridPopup;
+  c.PopupPlaylist = static_cast<std::int16_t>(v.playlist);
+  c.PopupFirstRow = static_cast<std::int16_t>(v.first_row);
+  c.PopupLastRow = static_cast<std::int16_t>(v.last_row);
+  c.PopupRow = static_cast<std::int16_t>(v.row);
+  c.PopupRowType = static_cast<std::int16_t>(v.row_type);
+  c.PopupPicture = static_cast<std::int16_t>(v.picture);
+}
 
 }  // namespace
 
@@ -85,6 +96,13 @@ class RundownKeysStation::KeyHost final : public RundownKeyHost {
   }
   void SetPopupRows(int first, int last) override {
     if (station_.set_popup_rows) station_.set_popup_rows(first, last);
+  }
+  void ShowPopupMenu(const PopupValues& values, const QString& menu,
+                     const std::vector<station::PopupEntryState>& entries) override {
+    WritePopupContext(parts_.tables, values);
+    if (parts_.registry.hooks.show_popup_menu) {
+      parts_.registry.hooks.show_popup_menu(menu, entries);
+    }
   }
   void RunGridCommand(const PopupValues& values, int item) override {
     if (station_.grid_command) station_.grid_command(values, item);
@@ -163,6 +181,28 @@ RundownKeysStation* RegisterRundownKeys(station::StationParts& parts, RundownWin
   QObject::connect(station, &QObject::destroyed, &windows,
                    [&windows] { windows.key_hosts.fill(nullptr); });
   return station;
+}
+
+void ConnectRundownKeysToGridPopup(station::StationParts& parts, GridPopupMenu* commands) {
+  RundownKeysStation* keys = FindRundownKeys(parts);
+  if (keys == nullptr || commands == nullptr) return;
+  station::ProgramTables& tables = parts.tables;
+  keys->set_popup_rows = [&tables](int first, int last) {
+    tables.GridPopup.PopupFirstRow = static_cast<std::int16_t>(first);
+    tables.GridPopup.PopupLastRow = static_cast<std::int16_t>(last);
+  };
+  keys->grid_command = [&tables, commands](const PopupValues& values, int item) {
+    WritePopupContext(tables, values);
+    commands->GridItemClicked(item);
+  };
+  keys->preview_command = [&tables, commands](const PopupValues& values, int item) {
+    WritePopupContext(tables, values);
+    commands->PreviewItemClicked(item);
+  };
+  keys->ripple_command = [&tables, commands](const PopupValues& values, int index) {
+    WritePopupContext(tables, values);
+    commands->RippleItemClicked(index);
+  };
 }
 
 RundownKeysStation* FindRundownKeys(station::StationParts& parts) {

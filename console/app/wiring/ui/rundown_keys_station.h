@@ -23,6 +23,10 @@ namespace mediadb {
 class CatalogueViews;
 }
 
+namespace rundown {
+class GridPopupMenu;
+}
+
 namespace rundown::ui {
 
 class RundownWindowsArea;
@@ -65,5 +69,9 @@ RundownKeysStation* RegisterRundownKeys(station::StationParts& parts, RundownWin
                                         serverlink::ChannelCommands* commands,
                                         mediadb::CatalogueViews* views);
 RundownKeysStation* FindRundownKeys(station::StationParts& parts);
+
+// The keys' grid commands run the main window's pop-up commands on GridPopupContext. Call after
+// RegisterGridPopupMenus with its commands.
+void ConnectRundownKeysToGridPopup(station::StationParts& parts, GridPopupMenu* commands);
 
 }  // namespace rundown::ui
