@@ -26,17 +26,6 @@ constexpr NavigationKey kNavigationKeys[] = {
     {38, "operator pushed Arrow Up on keyboard"}, {40, "operator pushed Arrow Down on keyboard"},
 };
 
-class DialogWarnings final : public foundation::OperatorMessages {
- public:
-  explicit DialogWarnings(station::OperatorDialogs& dialogs) : dialogs_(dialogs) {}
-  void ShowWarning(const QString& text, const QString& title) override {
-    dialogs_.ShowMessage({title, text, station::BoxIcon::kWarning});
-  }
-
- private:
-  station::OperatorDialogs& dialogs_;
-};
-
 }  // namespace
 
 QString GridToolTip(int line, int kind, const QString& column_tool_tip, const QString& cell_text) {

@@ -53,17 +53,6 @@ int ShortcutCode(int key_code, int cue_key) {
   return -1;
 }
 
-class DialogWarnings final : public foundation::OperatorMessages {
- public:
-  explicit DialogWarnings(station::OperatorDialogs& dialogs) : dialogs_(dialogs) {}
-  void ShowWarning(const QString& text, const QString& title) override {
-    dialogs_.ShowMessage({title, text, station::BoxIcon::kWarning});
-  }
-
- private:
-  station::OperatorDialogs& dialogs_;
-};
-
 }  // namespace
 
 void RundownWindowLogic::KeyDown(int& key_code, int& shift) {

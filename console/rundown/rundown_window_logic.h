@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/operator_messages.h"
 #include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/panel_transport.h"
 #include "console/rundown/row_options.h"
@@ -36,7 +38,6 @@ class Clock;
 }
 namespace station {
 struct GpiTables;
-class OperatorDialogs;
 }  // namespace station
 
 namespace rundown {
@@ -236,6 +237,18 @@ class RundownKeyHost {
   virtual void OpenLoadId(int channel) = 0;
   virtual void OpenFastCue(int channel) = 0;
   virtual void ToggleChannelMute(int channel) = 0;
+};
+
+// The operator's warnings shown as the console's message boxes.
+class DialogWarnings final : public foundation::OperatorMessages {
+ public:
+  explicit DialogWarnings(station::OperatorDialogs& dialogs) : dialogs_(dialogs) {}
+  void ShowWarning(const QString& text, const QString& title) override {
+    dialogs_.ShowMessage({title, text, station::BoxIcon::kWarning});
+  }
+
+ private:
+  station::OperatorDialogs& dialogs_;
 };
 
 // What the window asks of the rest of the console.

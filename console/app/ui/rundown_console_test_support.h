@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -181,6 +182,20 @@ class RundownConsoleTest : public ::testing::Test {
     }
     sim_.ClearReceived();
     return out;
+  }
+
+  // The messages of playlist 1's rundown operator log since the last call.
+  QStringList Log() {
+    QFile file(station().parts().rundown_log.FilePath(1));
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty()) lines << QString::fromLatin1(line.trimmed());
+      }
+      file.close();
+      file.remove();
+    }
+    return lines;
   }
 
   static void Click(QWidget* widget, Qt::KeyboardModifiers modifiers = {},

@@ -35,18 +35,6 @@ class RundownGridMouseTest : public RundownConsoleTest {
   QPoint LinePoint(rundown::ui::RundownGridView& grid, int line, int column = 0) {
     return grid.visualRect(grid.model()->index(line - 1, column)).center();
   }
-  QStringList Log() {
-    QFile file(station().parts().rundown_log.FilePath(1));
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly)) {
-      for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty()) lines << QString::fromLatin1(line.trimmed());
-      }
-      file.close();
-      file.remove();
-    }
-    return lines;
-  }
 };
 
 TEST_F(RundownGridMouseTest, DoubleClicksOpenTheEventDialogByTheRowsType) {

@@ -72,19 +72,6 @@ class RundownKeysTest : public RundownConsoleTest {
     QApplication::processEvents();
   }
 
-  // The operator log's messages since the last call.
-  QStringList Log() {
-    QFile file(station().parts().rundown_log.FilePath(1));
-    QStringList lines;
-    if (file.open(QIODevice::ReadOnly)) {
-      for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty()) lines << QString::fromLatin1(line.trimmed());
-      }
-      file.close();
-      file.remove();
-    }
-    return lines;
-  }
   static bool Has(const QStringList& lines, const QString& message) {
     for (const QString& line : lines) {
       if (line.contains(message)) return true;
