@@ -1,7 +1,9 @@
 // One redraw of a full playlist (1001 rows) into the rundown grid widget with ripple times on,
 // at a window's usual height and at ten times as many lines shown, and the ripple recompute
-// alone. The target for a redraw is 10 ms; share_of_10ms is the wall time of one run divided by
-// it (below 1 meets the target).
+// alone; the operator's stream of row-option keys and selection-drag moves over the grid, each
+// with the redraw it costs, and a clip dropped into the full playlist (the insert and redraw). The
+// target for a redraw is 10 ms; share_of_10ms is the wall time of one run divided by it (below 1
+// meets the target).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,8 @@
 #include <chrono>
 
 #include "console/foundation/settings_store.h"
+#include "console/rundown/row_editing.h"
+#include "console/rundown/row_options.h"
 #include "console/rundown/rundown_grid.h"
 #include "console/rundown/ui/rundown_grid_view.h"
 
@@ -123,6 +127,46 @@ BENCHMARK(BM_RedrawFullPlaylistWithRipple)
     ->Args({400, 0})
     ->Args({400, 1})
     ->Unit(benchmark::kMillisecond);
+
+// One key or move of the stream: the tally key on the two selected rows, or the selection
+// dragged one line further; each redraws the grid once, as the window does.
+void BM_KeysAndGridMovesStream(benchmark::State& state) {
+  Rig rig;
+  rig.ShowLines(40);
+  const std::array<int, 5> channels{0, 3, 6, 9, 12};
+  const ShareOfTarget share;
+  int step = 0;
+  for (auto _ : state) {
+    const int line = 20 + step % 15;
+    if (step % 2 == 0) {
+      rundown::ChangeRowOption(rig.store, 1, line, line + 1, rundown::RowOption::kTally, channels,
+                               nullptr);
+    } else {
+      rig.view.SetSelection(12, 0, line, 22);
+    }
+    rig.grid.RefreshPlaylistGrid(1, false, false);
+    ++step;
+  }
+  state.counters["rows"] = rundown::kRowCount;
+  state.counters["share_of_10ms"] = share.Of(state);
+}
+BENCHMARK(BM_KeysAndGridMovesStream)->Unit(benchmark::kMillisecond);
+
+// A clip dropped on the grid of a full playlist: the new event goes in at row 500 (row 1000
+// falls off), then the redraw.
+void BM_GridDropIntoFullPlaylist(benchmark::State& state) {
+  Rig rig;
+  rig.ShowLines(40);
+  const RundownEvent dropped = Row(7);
+  const ShareOfTarget share;
+  for (auto _ : state) {
+    rundown::InsertEventRow(rig.store, 1, 500, dropped);
+    rig.grid.RefreshPlaylistGrid(1, true, false);
+  }
+  state.counters["rows"] = rundown::kRowCount;
+  state.counters["share_of_10ms"] = share.Of(state);
+}
+BENCHMARK(BM_GridDropIntoFullPlaylist)->Unit(benchmark::kMillisecond);
 
 void BM_RippleRecompute(benchmark::State& state) {
   Rig rig;

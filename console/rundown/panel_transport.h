@@ -190,6 +190,13 @@ class PanelTransport {
   // A channel's selected bank or cue time changed in some window: the panels showing it follow.
   void FollowChannelBank(int channel);
 
+  // A button picture shown by the window's keys, and the restore of the panel's pictures 250 ms
+  // later (timeContBut).
+  void ShowPicture(int panel, PanelButton button, int picture) { Show(panel, button, picture); }
+  void RestoreButtonsLater(int panel) {
+    if (ValidPanel(panel)) StartContBut(panel);
+  }
+
   // --- Pictures lit from elsewhere (the reverse-play speed reply, the control panel's keys) ---
   void SetPlayReverse(int panel, bool lit);
   void LightStartButton(int panel);

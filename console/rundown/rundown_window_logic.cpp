@@ -433,6 +433,8 @@ void RundownWindowLogic::TestButton(int k) {
       {kRunDone, kMediaValid},
   }};
   if (k < 0 || k >= static_cast<int>(kStates.size())) return;
+  // Forcing a run state rolls and ends events as the automation would: operators only.
+  if (!parts_.host.OperatorPrivilege()) return;
   const int row = parts_.host.CurrentEventRow();
   if (!RundownStore::ValidRow(row)) return;
   RundownEvent& event = parts_.rows.Event(parts_.playlist, row);
@@ -444,10 +446,13 @@ void RundownWindowLogic::TestButton(int k) {
       parts_.tables.PlaylistWindowActive[static_cast<std::size_t>(parts_.playlist)] != 0, false);
 }
 
-void RundownWindowLogic::GpiBoxClicked(int input, bool checked) {
-  if (input < 1 || input > station::kGpiHardwareInputCount) return;
+bool RundownWindowLogic::GpiBoxClicked(int input, bool checked) {
+  if (input < 1 || input > station::kGpiHardwareInputCount) return false;
+  // A box acts as a GPI input, which rolls channels: operators only.
+  if (!parts_.host.OperatorPrivilege()) return false;
   parts_.gpi.GpiInputFlags[static_cast<std::size_t>(input)] = checked;
   parts_.host.HandleGpiInputs();
+  return true;
 }
 
 void RundownWindowLogic::StartReversePoll(int panel) {
@@ -497,6 +502,7 @@ bool RundownWindowLogic::TimerRunning(const char* name, int panel) const {
   if (n == u"timeResize") return timers_.resize.Enabled();
   if (n == u"timeHome") return timers_.home.Enabled();
   if (n == u"timeCueAll") return timers_.cue_all.Enabled();
+  if (n == u"timeDrag") return timers_.drag.Enabled();
   if (n == u"timeTally") return timers_.tally[p].Enabled();
   if (n == u"timePLREV") return timers_.pl_rev[p].Enabled();
   if (n == u"timeChase") return timers_.chase[p].Enabled();
@@ -505,9 +511,9 @@ bool RundownWindowLogic::TimerRunning(const char* name, int panel) const {
 
 std::int64_t RundownWindowLogic::NextDueMs() const {
   std::int64_t due = -1;
-  for (const auto* timer :
-       {&timers_.start, &timers_.main, &timers_.on_off_line, &timers_.prog, &timers_.warning,
-        &timers_.cue, &timers_.beep, &timers_.resize, &timers_.home, &timers_.cue_all}) {
+  for (const auto* timer : {&timers_.start, &timers_.main, &timers_.on_off_line, &timers_.prog,
+                            &timers_.warning, &timers_.cue, &timers_.beep, &timers_.resize,
+                            &timers_.home, &timers_.cue_all, &timers_.drag}) {
     due = foundation::EarlierDue(due, timer->DueMs());
   }
   for (int panel = kFirstPanel; panel <= kLastPanel; ++panel) {
@@ -551,6 +557,7 @@ void RundownWindowLogic::Service() {
     parts_.host.RefreshGrid(false, false);
   });
   run(timers_.cue_all, [this] { CueAllTick(); });
+  run(timers_.drag, [this] { DragTick(); });
   for (int panel = kFirstPanel; panel <= kLastPanel; ++panel) {
     const auto p = static_cast<std::size_t>(panel);
     run(timers_.tally[p], [this, panel] { TallyTick(panel); });

@@ -15,11 +15,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/operator_messages.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_channels.h"
 #include "console/rundown/panel_transport.h"
+#include "console/rundown/row_options.h"
 #include "console/rundown/rundown_automation.h"
 #include "console/rundown/rundown_window_tables.h"
 #include "console/serverlink/time_data.h"
@@ -32,7 +38,6 @@ class Clock;
 }
 namespace station {
 struct GpiTables;
-class OperatorDialogs;
 }  // namespace station
 
 namespace rundown {
@@ -155,6 +160,97 @@ class NewsLinkPoll {
 // caller's). `linked` is chkNews.
 bool PollNewsLink(NewsLinkPoll& poll, int playlist, int news_system, bool linked);
 
+// The values the main window's grid pop-up commands act on (PopupPlaylist, PopupFirstRow,
+// PopupLastRow, PopupRow, PopupRowType, PopupPicture).
+struct PopupValues {
+  int playlist = 0;
+  int first_row = 0;
+  int last_row = 0;
+  int row = 0;
+  int row_type = 0;
+  int picture = 0;
+};
+
+// The grid's tool tip at line `line` (0 the header) of a column of `kind`: the column's own tool
+// tip on the header; on a control-letters column (kind 10) the words of the cell's letters,
+// joined by "/"; else, and when that gives nothing, the cell's text, trimmed.
+QString GridToolTip(int line, int kind, const QString& column_tool_tip, const QString& cell_text);
+
+// The dialog title picture of the rundown windows (imglstFORM), which the event dialog shows.
+inline constexpr int kRundownFormPicture = 2;
+
+// The console's one dragged clip, which every drag source fills and every drop target reads:
+// the 8-character server ID, the ID as the catalogue shows it (the long ID), the duration, the
+// description and the start of media.
+struct DraggedClipFields {
+  QString& ShortId;
+  QString& Id;
+  QString& Duration;
+  QString& Description;
+  QString& Start;
+};
+
+// What the window's keys, drags and drops ask of the console besides the window's host.
+class RundownKeyHost {
+ public:
+  virtual ~RundownKeyHost() = default;
+  // DraggedClip and DragIconFrame (1..8), shared by every window.
+  virtual DraggedClipFields DraggedClip() = 0;
+  virtual std::int16_t& DragIconFrame() = 0;
+  // The long ID and description the channel's clip information reported for its loaded clip.
+  virtual QString LoadedLongId(int channel) const = 0;
+  virtual QString LoadedDescription(int channel) const = 0;
+  // The server works with IDs longer than 8 characters.
+  virtual bool LongIdMode() const = 0;
+  // The ToolTip of grid column kind 0..25 in the grid settings.
+  virtual QString ColumnToolTip(int kind) const = 0;
+  // The check mark of "Enable Drag and Drop Focus".
+  virtual bool DragDropFocusEnabled() const = 0;
+  // The main window's timeValidate restarted at 20 ms.
+  virtual void RestartValidateTimer() = 0;
+  // The playlist's window (created when empty) takes the keyboard focus.
+  virtual void FocusOwnWindow(int playlist) = 0;
+  // CheckPrivilege at `level` (1 Operator, 2 Master Operator), which shows its own refusal.
+  virtual bool CheckPrivilege(int level) = 0;
+  // The grid's Row and RowSel (lines) and the event row a line shows.
+  virtual int GridRow() const = 0;
+  virtual int GridRowSel() const = 0;
+  virtual int RowData(int line) const = 0;
+  // PopupFirstRow and PopupLastRow, set on every key.
+  virtual void SetPopupRows(int first, int last) = 0;
+  // Every pop-up value, then the main window's menu ("menuPopGrid" or "menuPopDevice") at the
+  // pointer with the entries set first.
+  virtual void ShowPopupMenu(const PopupValues& values, const QString& menu,
+                             const std::vector<station::PopupEntryState>& entries) = 0;
+  // menuPopGridItem(item), menuPopGridItemPrev(item) and menuPopUpDeviceRip(index), each run
+  // with the pop-up values set first.
+  virtual void RunGridCommand(const PopupValues& values, int item) = 0;
+  virtual void RunPreviewCommand(const PopupValues& values, int item) = 0;
+  virtual void RunRippleCommand(const PopupValues& values, int index) = 0;
+  // The playlist's window (created when its entry is empty) takes the focus.
+  virtual void FocusPlaylistWindow(int playlist) = 0;
+  // frmAddEditPri, modeless, with its Tag: a copy of the row's event when `edit_existing`, else
+  // BlankEvent with the playlist's start, roll and cue-next defaults.
+  virtual void OpenEventDialog(int playlist, int row, int picture, bool edit_existing,
+                               const QString& tag) = 0;
+  // frmLoadID and frmCUE for a server channel, given the focus.
+  virtual void OpenLoadId(int channel) = 0;
+  virtual void OpenFastCue(int channel) = 0;
+  virtual void ToggleChannelMute(int channel) = 0;
+};
+
+// The operator's warnings shown as the console's message boxes.
+class DialogWarnings final : public foundation::OperatorMessages {
+ public:
+  explicit DialogWarnings(station::OperatorDialogs& dialogs) : dialogs_(dialogs) {}
+  void ShowWarning(const QString& text, const QString& title) override {
+    dialogs_.ShowMessage({title, text, station::BoxIcon::kWarning});
+  }
+
+ private:
+  station::OperatorDialogs& dialogs_;
+};
+
 // What the window asks of the rest of the console.
 class RundownWindowHost {
  public:
@@ -210,6 +306,8 @@ struct RundownWindowParts {
   NewsLinkPoll* news = nullptr;
   // The console's fast-cue banks and Shift+Play speeds; nullptr: the window keeps its own.
   FastCueStore* fast_cue = nullptr;
+  // nullptr: the window's keys do nothing.
+  RundownKeyHost* keys = nullptr;
 };
 
 class RundownWindowLogic final : private AutomationWindow, private PanelTransportWindow {
@@ -253,8 +351,10 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   void MarkPressed(int panel, bool left_button);
   void TopLabelClicked(int panel);
   void NewsClicked(bool checked);
+  // The test buttons and GPI boxes need the operator's privilege; a refused box is false (the
+  // window takes its tick back).
   void TestButton(int k);
-  void GpiBoxClicked(int input, bool checked);
+  bool GpiBoxClicked(int input, bool checked);
   // The reverse-play button of a panel starts its speed poll; the end button's double click
   // its delayed play.
   void StartReversePoll(int panel) override;
@@ -273,6 +373,51 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   int KnobChannel() const { return knob_channel_; }
   // The background of status colour 2 ("Pri. On-Air"), which the tally outline flashes.
   void SetTallyFlashColour(std::int32_t colour) { tally_flash_colour_ = colour; }
+
+  // --- Keys ---
+  // A key the window sees before its focused control: `key_code` is the virtual-key code,
+  // `shift` 1 Shift, 2 Ctrl, 4 Alt added together. F10 comes back as 0 and 0 (swallowed).
+  void KeyDown(int& key_code, int& shift);
+  // The row options of the selected rows (the start, tally and device keys), each redrawing.
+  void ToggleManualStart() { ChangeSelectedRows(RowOption::kManualStart); }
+  void CycleTallyOptions() { ChangeSelectedRows(RowOption::kTally); }
+  void RotatePanel() { ChangeSelectedRows(RowOption::kPanel); }
+
+  // --- Drag and drop ---
+  // A press on one of the panel's drag labels: true when a drag of the panel channel's clip
+  // starts (the window then runs it).
+  bool StartPanelDrag(int panel);
+  // A Ctrl + left press on grid line `line`: true when a drag of its row's clip starts.
+  bool StartGridDrag(int line);
+  // Any mouse move over the grid ends the drag icon's animation.
+  void GridMouseMoved();
+  // A clip dropped on panel 1..4, whatever was dragged.
+  void DropClipOnPanel(int panel);
+  // A clip dropped on the grid at event row `row`: the privilege, ID and duration checks first.
+  void DropOnGrid(int row);
+  // A new server event for the dragged clip, inserted at the row.
+  void DropClipOnGrid(int row);
+  bool DragActive() const { return drag_active_; }
+
+  // --- The grid's own mouse and keys ---
+  // A press on grid line `line` (0 the header): back to the top for the header, a redraw, and
+  // the selection's rows for the pop-up commands.
+  void GridPressed(int line);
+  // A right press on grid line `line` in a column of `kind`: inside the selection, the panel
+  // menu for the Device column (kind 2), else the grid menu.
+  void GridRightPressed(int line, int kind);
+  // A double click: the event dialog on the grid's current row.
+  void GridDoubleClicked();
+  // The grid's KeyDown after the window's: true for the six navigation keys, which are logged
+  // and redrawn (the window moves End and Home).
+  bool GridKeyDown(int key_code);
+  // A move with the left button held over line `line`: a redraw for each new line entered.
+  void GridSelectionDragged(int line);
+  void GridScrolled();
+  // The grid's tool tip over line `line` of a column of `kind` showing `cell_text`.
+  QString GridToolTipAt(int line, int kind, const QString& cell_text) const;
+  // The imglstDrag picture the drag icon shows.
+  int DragPicture() const { return drag_picture_; }
 
   // --- Timers ---
   void Service();
@@ -302,7 +447,7 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   }
   struct Timers {
     foundation::ClockTimer start{1}, main{100}, on_off_line{250}, prog{400}, warning{500},
-        cue{3000}, beep{500}, resize{100}, home{1}, cue_all{3000};
+        cue{3000}, beep{500}, resize{100}, home{1}, cue_all{3000}, drag{100};
     std::array<foundation::ClockTimer, 5> tally = PanelTimers(), pl_rev = PanelTimers(),
                                           chase = PanelTimers();
   };
@@ -317,6 +462,21 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   void BringBackPanel(int panel, std::int32_t other_colour);
   void ChaseStep(int panel);
   void SetTimerRunning(foundation::ClockTimer& timer, bool running);
+  // The keys' steps; a step that asks the operator goes on when answered.
+  using KeyStep = std::function<void(std::function<void(bool go_on)> next)>;
+  void RunKeySteps(std::shared_ptr<std::vector<KeyStep>> steps, std::size_t index);
+  void ChangeSelectedRows(RowOption option);
+  void DeleteSelectedRows(const PopupValues& values);
+  void AddPlaylistKeySteps(std::vector<KeyStep>& steps, int code, const PopupValues& values);
+  void AddChannelKeySteps(std::vector<KeyStep>& steps, int code, int shift);
+  void OffLineMessage(const QString& text, std::function<void(bool)> next);
+  // The on-air question for the channel ("… Are you sure you want to " + `what`), asked only
+  // while its tally is on; `answer` runs with whether to go on.
+  void AskWhenOnAir(int channel, const QString& what, std::function<void(bool yes)> answer);
+  void Recue(int panel, int channel);
+  void StartDragIcon();
+  void DragTick();
+  void CueNext(int channel);
 
   RundownWindowParts parts_;
   RundownWindowLook look_;
@@ -329,6 +489,12 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   ChannelValueTable own_speeds_{};
   FastCueStore own_fast_cue_{own_banks_, own_selected_banks_, own_speeds_};
   PanelTransport transport_;
+  bool drag_active_ = false;
+  // GridMouseRow: the grid line under the mouse at the last selection redraw.
+  int grid_mouse_row_ = 0;
+  int drag_picture_ = 0;
+  // Answers that come after the window has gone are dropped.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace rundown

@@ -612,6 +612,22 @@ TEST_F(WindowLogic, TestButtonsForceTheSelectedEventsStates) {
   EXPECT_FALSE(rows_.Event(1, 4).ClientChanged.any());
 }
 
+TEST_F(WindowLogic, GpiBoxesAndTestButtonsNeedTheOperatorsPrivilege) {
+  ServerRow(3, QStringLiteral("CLIP"));
+  host_.current_row = 3;
+  for (const bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed);
+    host_.privilege = allowed;
+    host_.events.clear();
+    EXPECT_EQ(logic_.GpiBoxClicked(3, true), allowed);
+    EXPECT_EQ(gpi_.GpiInputFlags[3], allowed);
+    EXPECT_EQ(host_.events.contains(QStringLiteral("gpi")), allowed);
+    logic_.TestButton(4);
+    EXPECT_EQ(State(3), allowed ? kRunOnAir : kRunIdle);
+    gpi_.GpiInputFlags[3] = 0;
+  }
+}
+
 // --- Activation and closing -----------------------------------------------------------------
 
 TEST_F(WindowLogic, ActivationAndDeactivation) {
@@ -672,6 +688,36 @@ TEST_F(WindowLogic, TheCloseQuestion) {
     EXPECT_EQ(panel_channel_[1][2], c.closes ? 0 : 7);
     EXPECT_EQ(file_names_[1].isEmpty(), c.closes);
     EXPECT_EQ(host_.events.contains(QStringLiteral("reset news 1")), c.closes);
+  }
+}
+
+}  // namespace
+}  // namespace rundown
+
+namespace rundown {
+namespace {
+
+TEST(GridToolTips, HeaderControlLettersAndCellText) {
+  struct Case {
+    int line;
+    int kind;
+    QString column_tip;
+    QString cell;
+    QString tip;
+  };
+  const Case cases[] = {
+      {0, 3, "  The clip's ID  ", "ignored", "The clip's ID"},
+      {4, 10, "", "CRA", "Tally Cue Next/Tally Roll/Auto Start"},
+      {4, 10, "", "GLMANHRCU",
+       "GPI/Locked/Manual Start/Auto Start/News Link/Hard Start/"
+       "Tally Roll/Tally Cue Next/Up Count"},
+      {4, 10, "", "xR", "Tally Roll"},
+      {4, 10, "", "  ", ""},
+      {4, 10, "", " xz ", "xz"},
+      {4, 3, "not used", "  CLIP1  ", "CLIP1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GridToolTip(c.line, c.kind, c.column_tip, c.cell), c.tip) << c.cell.toStdString();
   }
 }
 

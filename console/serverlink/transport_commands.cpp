@@ -12,6 +12,10 @@ QByteArray AfterPlay() { return ServerCommand(ServerCommandCode::kAfterPlay); }
 QByteArray Stop() { return ServerCommand(ServerCommandCode::kStop); }
 QByteArray StopAndEject() { return ServerCommand(ServerCommandCode::kStopButton); }
 QByteArray GoToStart() { return ServerCommand(ServerCommandCode::kStart); }
+QByteArray LoadClip(const QByteArray& id8) { return CommandBytes({0xC8, 0x4A}) + id8; }
+QByteArray ClipSyncRequest(const QByteArray& id8) {
+  return CommandBytes({0xC9, 0xC3}) + id8 + CommandBytes({0x0B});
+}
 QByteArray FrameForward() { return CommandBytes({0xC1, 0x01, 0x01}); }
 QByteArray FrameBack() { return CommandBytes({0xC1, 0x02, 0x01}); }
 QByteArray PlayReverse() { return CommandBytes({0x21, 0x22, 0x40}); }

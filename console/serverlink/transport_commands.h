@@ -34,6 +34,11 @@ QByteArray VarPlay(const QByteArray& speed_bytes);
 // The eject: 40 20, 40 40, 40 20, 40 40, then A4 02 00 00 00 00.
 const std::array<QByteArray, 5>& UnloadSequence();
 
+// C8 4A and the clip's 8-character wire ID: load the clip.
+QByteArray LoadClip(const QByteArray& id8);
+// C9 C3, the wire ID and 0B: ask the server about the clip a partner loaded (clip sync).
+QByteArray ClipSyncRequest(const QByteArray& id8);
+
 // Cue_Back_Time, or its default when the settings hold none.
 QString CueBackTime(const foundation::SettingsStore& settings);
 

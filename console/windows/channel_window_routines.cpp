@@ -9,6 +9,7 @@
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
+#include "console/serverlink/transport_commands.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "console/serverlink/time_data.h"
@@ -33,14 +34,11 @@ void LoadDroppedClip(ServerWindowServices& s, const CommandGuard& guard, int cha
   const int other = swapped ? channel : p;
   if (CommandGuard::ValidChannel(first)) {
     s.id_flows.SetPendingLoadId(first, id);
-    s.link.SendChannelCommand(first, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id),
-                              5);
+    s.link.SendChannelCommand(first, serverlink::transport::LoadClip(platform::ToAnsi(id)), 5);
   }
   if (CommandGuard::ValidChannel(p) && !guard.KeyLocked(p)) {
     s.id_flows.SetPendingLoadId(other, id);
-    s.link.SendChannelCommand(other,
-                              serverlink::CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(id) +
-                                  serverlink::CommandBytes({0x0B}),
+    s.link.SendChannelCommand(other, serverlink::transport::ClipSyncRequest(platform::ToAnsi(id)),
                               5);
   }
 }

@@ -19,6 +19,7 @@
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/preview_panel_station.h"
 #include "console/app/wiring/ui/replay_station.h"
+#include "console/app/wiring/ui/rundown_keys_station.h"
 #include "console/app/wiring/ui/shot_box_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
@@ -327,6 +328,8 @@ void Console::InstallAreas() {
         return news_links->ImportNewsFile(system, playlist, file);
       };
     }
+    rundown::ui::RegisterRundownKeys(parts, *rundowns, link_area.openers, link_area.commands,
+                                     catalogue.views);
     rundowns->save_playlist = [this](int playlist, std::function<void(bool)> done) {
       // The File menu's Save works on the focused playlist; the close question may come from
       // another window, so that window's playlist is the one saved. The command takes the
@@ -339,7 +342,8 @@ void Console::InstallAreas() {
     };
   }
   // The grid's pop-up menus and the GPI cue and roll requests, after the rundown windows.
-  rundown::ui::RegisterGridPopupMenus(parts, w);
+  const rundown::ui::GridPopupWiring grid_popup = rundown::ui::RegisterGridPopupMenus(parts, w);
+  rundown::ui::ConnectRundownKeysToGridPopup(parts, grid_popup.commands);
 }
 
 bool Console::Start() {

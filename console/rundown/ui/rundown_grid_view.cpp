@@ -140,10 +140,14 @@ RundownGridView::RundownGridView(QWidget* parent) : QTableView(parent), delegate
   // A width of 0 twips hides a column's cells as the settings ask.
   horizontalHeader()->setMinimumSectionSize(0);
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    if (!quiet_) emit RedrawNeeded();
+    if (quiet_) return;
+    emit RedrawNeeded();
+    emit Scrolled();
   });
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    if (!quiet_) emit RedrawNeeded();
+    if (quiet_) return;
+    emit RedrawNeeded();
+    emit Scrolled();
   });
   ApplyGridLayout(GridLayout{});
 }
@@ -305,6 +309,7 @@ void RundownGridView::EndUpdate() {
   quiet_ = false;
   if (first_touched_ >= 0) model_.LinesChanged(first_touched_, last_touched_);
   first_touched_ = last_touched_ = -1;
+  emit Redrawn();
 }
 
 void RundownGridView::ShowSelectionTotal(const QString& text) {

@@ -121,6 +121,10 @@ class RundownGridView : public QTableView, public RundownGridSurface {
   void RedrawNeeded();
   // lblTopSelTotal's new caption.
   void SelectionTotalChanged(const QString& text);
+  // The operator scrolled the grid.
+  void Scrolled();
+  // A redraw of the grid's lines ended.
+  void Redrawn();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -4,13 +4,19 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <algorithm>
 
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/timecode_edit.h"
@@ -19,6 +25,7 @@
 #include "console/rundown/ui/panel_pictures.h"
 #include "console/rundown/ui/rundown_grid_view.h"
 #include "console/rundown/ui/up_down_buttons.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
 #include "platform/clock.h"
 
 namespace rundown::ui {
@@ -142,6 +149,8 @@ int ShiftCode(Qt::KeyboardModifiers modifiers) {
          (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
 }
 
+constexpr int kVirtualKeyF10 = 121;
+
 }  // namespace
 
 RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget* parent)
@@ -150,6 +159,10 @@ RundownWindow::RundownWindow(int playlist, const platform::Clock& clock, QWidget
   setProperty("Tag", QString::number(playlist));
   setObjectName(QStringLiteral("frmCadmere"));
   Build();
+  BuildDragAndDrop();
+  // The window previews every key of its controls.
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 RundownWindow::~RundownWindow() = default;
@@ -245,8 +258,8 @@ void RundownWindow::Build() {
     const int left = k <= 8 ? kGpiLeft1[static_cast<std::size_t>(k - 1)]
                             : kGpiLeft2[static_cast<std::size_t>(k - 9)];
     Place(box, left, k <= 8 ? 10500 : 10830, 345, 255);
-    connect(box, &QCheckBox::clicked, this, [this, k](bool checked) {
-      logic_->GpiBoxClicked(k, checked);
+    connect(box, &QCheckBox::clicked, this, [this, k, box](bool checked) {
+      if (!logic_->GpiBoxClicked(k, checked)) box->setChecked(!checked);
       Render();
     });
     gpi_boxes_[static_cast<std::size_t>(k)] = box;
@@ -388,6 +401,7 @@ void RundownWindow::BuildTimecodeBoxes() {
     p.cue_box->setObjectName(QStringLiteral("txtCUE"));
     Place(p.cue_box, 30, 480, 1185, 285);
     p.cue_box->installEventFilter(this);
+    p.cue_box->setAcceptDrops(true);
     connect(p.cue_box, &QLineEdit::textChanged, this, [this, n](const QString& text) {
       if (!rendering_) Act([&] { logic_->transport().CueTextChanged(n, text); });
     });
@@ -807,8 +821,235 @@ void RundownWindow::showEvent(QShowEvent* event) {
   SetActive(mdi_area_->activeSubWindow() == frame);
 }
 
+bool RundownWindow::PreviewKey(QObject* watched, QKeyEvent* key) {
+  // A key a control left unused travels on to its parents: it was previewed already.
+  if (key == previewed_key_ && key->timestamp() == previewed_stamp_ && !previewed_at_.isNull() &&
+      watched != previewed_at_ && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isAncestorOf(previewed_at_)) {
+    return previewed_swallowed_;
+  }
+  previewed_key_ = key;
+  previewed_stamp_ = key->timestamp();
+  previewed_at_ = qobject_cast<QWidget*>(watched);
+  previewed_swallowed_ = false;
+  int key_code = serverlink::VirtualKeyOfQtKey(key->key(), key->modifiers());
+  int shift = serverlink::ShiftStateOf(key->modifiers());
+  const bool f10 = key_code == kVirtualKeyF10;
+  Act([&] { logic_->KeyDown(key_code, shift); });
+  // The time-code boxes take the focus back, so that typing in them goes on.
+  if (auto* box = qobject_cast<foundation::TimecodeEdit*>(watched)) box->setFocus();
+  previewed_swallowed_ = f10 && key_code == 0;
+  return previewed_swallowed_;
+}
+
+std::vector<QWidget*> RundownWindow::DragSources(int panel) const {
+  if (panel < 1 || panel > 4) return {};
+  const Panel& p = panels_[static_cast<std::size_t>(panel)];
+  std::vector<QWidget*> sources = {p.view,    p.warning, p.tc[0],   p.tc[1], p.tc[2],   p.tc[3],
+                                   p.gen_id,  p.id,      p.gen_des, p.des,   p.gen_som, p.som,
+                                   p.gen_eom, p.eom,     p.gen_dur, p.dur,   p.dur_rem, p.gen_kl};
+  for (QLabel* scale : p.scale) sources.push_back(scale);
+  sources.push_back(p.meter);
+  sources.push_back(p.progress);
+  return sources;
+}
+
+std::vector<QWidget*> RundownWindow::DropTargets(int panel) const {
+  if (panel < 1 || panel > 4) return {};
+  const Panel& p = panels_[static_cast<std::size_t>(panel)];
+  std::vector<QWidget*> targets = DragSources(panel);
+  targets.push_back(p.gen_mark);
+  targets.push_back(p.mark);
+  for (foundation::ClickLabel* button : p.buttons) {
+    if (button != nullptr) targets.push_back(button);
+  }
+  targets.push_back(p.cue);
+  targets.push_back(p.bank_spin);
+  for (UpDownButtons* step : p.steps) targets.push_back(step);
+  targets.push_back(p.cue_box);
+  targets.push_back(p.channel);
+  targets.push_back(p.store);
+  return targets;
+}
+
+void RundownWindow::BuildDragAndDrop() {
+  for (int n = 1; n <= 4; ++n) {
+    for (QWidget* target : DropTargets(n)) {
+      if (target == nullptr) continue;
+      target->setAcceptDrops(true);
+      target->installEventFilter(this);
+    }
+  }
+  grid_->viewport()->setAcceptDrops(true);
+  grid_->viewport()->installEventFilter(this);
+  grid_->viewport()->setMouseTracking(true);
+  grid_->horizontalHeader()->installEventFilter(this);
+  grid_->horizontalHeader()->setMouseTracking(true);
+  // The press has set the grid's Row when the handlers read it.
+  connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+    if (!logic_) return;
+    Act([&] { logic_->GridPressed(index.row() + 1); });
+    if (QApplication::mouseButtons() == Qt::LeftButton &&
+        QApplication::keyboardModifiers() == Qt::ControlModifier &&
+        logic_->StartGridDrag(index.row() + 1)) {
+      RunDrag(grid_);
+    }
+  });
+  connect(grid_, &QAbstractItemView::doubleClicked, this,
+          [this] { Act([&] { logic_->GridDoubleClicked(); }); });
+  connect(grid_, &RundownGridView::Scrolled, this,
+          [this] { Act([&] { logic_->GridScrolled(); }); });
+}
+
+void RundownWindow::RunDrag(QWidget* source) {
+  Render();
+  Rearm();
+  if (!make_clip_drag_data) return;
+  source->setProperty("drag_picture", logic_->DragPicture());
+  auto* drag = new QDrag(source);
+  drag->setMimeData(make_clip_drag_data());
+  drag->exec(Qt::CopyAction);
+}
+
+bool RundownWindow::PanelDragEvent(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  for (int n = 1; n <= 4; ++n) {
+    const Panel& p = panels_[static_cast<std::size_t>(n)];
+    if (type == QEvent::MouseButtonPress) {
+      const std::vector<QWidget*> sources = DragSources(n);
+      if (std::find(sources.begin(), sources.end(), watched) == sources.end()) continue;
+      bool started = false;
+      Act([&] { started = logic_->StartPanelDrag(n); });
+      if (started) RunDrag(static_cast<QWidget*>(watched));
+      return started;
+    }
+    const std::vector<QWidget*> targets = DropTargets(n);
+    if (std::find(targets.begin(), targets.end(), watched) == targets.end()) continue;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!is_clip_drag || !is_clip_drag(drop->mimeData())) return false;
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+      drop->acceptProposedAction();
+      // Store loads a clip dragged over it once for each time the drag enters it.
+      if (type == QEvent::DragEnter && watched == p.store) {
+        Act([&] { logic_->DropClipOnPanel(n); });
+      }
+      return true;
+    }
+    if (type == QEvent::Drop) {
+      drop->acceptProposedAction();
+      if (watched != p.store) {
+        Act([&] {
+          logic_->DropClipOnPanel(n);
+          if (watched == p.buttons[static_cast<std::size_t>(PanelButton::kPlay)]) {
+            logic_->transport().PlayPressed(n, kLeftButton, 0);
+          }
+        });
+      }
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+void RundownWindow::ShowGridToolTip(int line, int column) {
+  if (!logic_ || column < 0) return;
+  const int kind = grid_->ColumnKind(column);
+  grid_->setToolTip(
+      logic_->GridToolTipAt(line, kind, line >= 1 ? grid_->CellText(line, column) : QString()));
+}
+
+bool RundownWindow::GridKey(QKeyEvent* key) {
+  const int key_code = serverlink::VirtualKeyOfQtKey(key->key(), key->modifiers());
+  constexpr int kEnd = 35;
+  constexpr int kHome = 36;
+  if (key_code == kEnd || key_code == kHome) {
+    // End shows the last lines and makes the top one current; Home goes back to line 1.
+    grid_->SetTopLine(key_code == kEnd ? kGridLineCount : 1);
+    const int line = key_code == kEnd ? grid_->TopLine() : 1;
+    grid_->SetSelection(line, grid_->Col(), line, grid_->Col());
+  }
+  Act([&] { logic_->GridKeyDown(key_code); });
+  return key_code == kEnd || key_code == kHome;
+}
+
+bool RundownWindow::GridDragEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      // A right press keeps the selection as it is.
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::RightButton) return false;
+      const QPoint at = mouse->position().toPoint();
+      const int line = grid_->rowAt(at.y()) + 1;
+      const int kind = grid_->ColumnKind(grid_->columnAt(at.x()));
+      Act([&] {
+        logic_->GridPressed(line);
+        logic_->GridRightPressed(line, kind);
+      });
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (logic_->DragActive()) Act([&] { logic_->GridMouseMoved(); });
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      const int line = grid_->rowAt(at.y()) + 1;
+      const Qt::MouseButtons buttons = static_cast<QMouseEvent*>(event)->buttons();
+      if (buttons == Qt::NoButton) {
+        ShowGridToolTip(line, grid_->columnAt(at.x()));
+      } else if (buttons == Qt::LeftButton && line >= 1) {
+        Act([&] { logic_->GridSelectionDragged(line); });
+      }
+      return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto* drag = static_cast<QDropEvent*>(event);
+      if (!is_clip_drag || !is_clip_drag(drag->mimeData())) return false;
+      drag->acceptProposedAction();
+      return true;
+    }
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (!is_clip_drag || !is_clip_drag(drop->mimeData())) return false;
+      drop->acceptProposedAction();
+      const int line = grid_->rowAt(drop->position().toPoint().y()) + 1;
+      if (line >= 1) Act([&] { logic_->DropOnGrid(grid_->RowData(line)); });
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!logic_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    if (PreviewKey(watched, static_cast<QKeyEvent*>(event))) return true;
+    if (watched == grid_ && GridKey(static_cast<QKeyEvent*>(event))) return true;
+  }
+  if (watched == grid_->horizontalHeader()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress) {
+      Act([&] { logic_->GridPressed(0); });
+    } else if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+      ShowGridToolTip(0, grid_->columnAt(mouse->position().toPoint().x()));
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      if (watched == grid_->viewport()) {
+        if (GridDragEvent(event)) return true;
+      } else if (event->type() != QEvent::MouseMove && PanelDragEvent(watched, event)) {
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (watched == lbl_on_line_) {

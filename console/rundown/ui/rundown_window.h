@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "console/foundation/clock_timer.h"
 #include "console/rundown/panel_tally.h"
@@ -20,6 +21,8 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QMimeData;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -60,6 +63,17 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   RundownWindowLogic& logic() { return *logic_; }
   int playlist() const { return playlist_; }
   RundownGridView& grid() { return *grid_; }
+
+  // The console's drag data for a clip being dragged out (the private marker the drop targets
+  // accept) and the test a drop target makes of what is dragged over it. Without them the
+  // window starts no drag and takes no drop.
+  std::function<QMimeData*()> make_clip_drag_data;
+  std::function<bool(const QMimeData*)> is_clip_drag;
+
+  // The 27 controls of a panel from which its clip is dragged, and every control that takes a
+  // clip dropped on the panel.
+  std::vector<QWidget*> DragSources(int panel) const;
+  std::vector<QWidget*> DropTargets(int panel) const;
 
   // Paints the look of the logic into the controls (only what changed).
   void Render();
@@ -173,6 +187,16 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   void RenderBank(int index);
   void RenderNarrowLayout();
   void Rearm();
+  // The window's key handling before the control's; true: the key is swallowed.
+  bool PreviewKey(QObject* watched, QKeyEvent* key);
+  // Drags out of and drops into the panels and the grid; true: the event is taken.
+  bool PanelDragEvent(QObject* watched, QEvent* event);
+  bool GridDragEvent(QEvent* event);
+  // The grid's KeyDown after the window's; true: the key is taken (End and Home).
+  bool GridKey(QKeyEvent* key);
+  void ShowGridToolTip(int line, int column);
+  void RunDrag(QWidget* source);
+  void BuildDragAndDrop();
 
   int playlist_;
   const platform::Clock& clock_;
@@ -206,6 +230,11 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   const station::PictureLists* pictures_ = nullptr;
   // The modifiers of the last press on a watched control (the Play buttons' Shift state).
   Qt::KeyboardModifiers press_modifiers_;
+  // The key last previewed and the control it came to.
+  const QKeyEvent* previewed_key_ = nullptr;
+  quint64 previewed_stamp_ = 0;
+  QPointer<QWidget> previewed_at_;
+  bool previewed_swallowed_ = false;
 };
 
 }  // namespace rundown::ui

@@ -35,6 +35,37 @@ int VirtualKeyOfQtKey(int qt_key, Qt::KeyboardModifiers modifiers) {
     return (modifiers & Qt::KeypadModifier) ? 96 + (qt_key - Qt::Key_0) : qt_key;
   }
   if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return qt_key;
+  const bool keypad = modifiers & Qt::KeypadModifier;
+  if (keypad && qt_key == Qt::Key_Asterisk) return 106;
+  if (keypad && qt_key == Qt::Key_Plus) return 107;
+  switch (qt_key) {
+    case Qt::Key_PageUp:
+      return 33;
+    case Qt::Key_PageDown:
+      return 34;
+    case Qt::Key_End:
+      return 35;
+    case Qt::Key_Home:
+      return 36;
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Insert:
+      return 45;
+    case Qt::Key_Delete:
+      return 46;
+    // The "=" key, which gives "+" with Shift.
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+      return 187;
+    default:
+      break;
+  }
   if (modifiers & Qt::ShiftModifier) {
     // The symbols of Shift + 1..0 on a US keyboard.
     static const int kShifted[10] = {Qt::Key_ParenRight,  Qt::Key_Exclam,    Qt::Key_At,

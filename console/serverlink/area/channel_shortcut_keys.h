@@ -34,8 +34,9 @@ inline constexpr int kAltKey = 4;
 int ShortcutKeyNumber(int virtual_key, bool text_entry);
 
 // The virtual-key code of a Qt key (0 for a key without one): keypad digits (with the keypad
-// modifier) are 96..105. A shifted digit arrives as its symbol on a US keyboard and is taken
-// back to the digit.
+// modifier) are 96..105, keypad * 106 and + 107; the navigation keys, Insert and Delete have
+// theirs (33..40, 45, 46) and "=" (or "+" beside it) is 187. A shifted digit arrives as its symbol
+// on a US keyboard and is taken back to the digit.
 int VirtualKeyOfQtKey(int qt_key, Qt::KeyboardModifiers modifiers);
 // Shift 1, Ctrl 2, Alt 4, summed.
 int ShiftStateOf(Qt::KeyboardModifiers modifiers);

@@ -24,11 +24,16 @@ TEST(ShortcutKeyNumbers, VirtualKeysAndQtKeys) {
     EXPECT_EQ(ShortcutKeyNumber(key, typing), number) << key << " " << typing;
   }
   const std::tuple<int, Qt::KeyboardModifiers, int> keys[] = {
-      {Qt::Key_Space, Qt::NoModifier, 32},     {Qt::Key_F1, Qt::NoModifier, 112},
-      {Qt::Key_F24, Qt::ControlModifier, 135}, {Qt::Key_7, Qt::NoModifier, 55},
-      {Qt::Key_7, Qt::KeypadModifier, 103},    {Qt::Key_Ampersand, Qt::ShiftModifier, 55},
-      {Qt::Key_Ampersand, Qt::NoModifier, 0},  {Qt::Key_Q, Qt::AltModifier, 81},
-      {Qt::Key_Minus, Qt::NoModifier, 0}};
+      {Qt::Key_Space, Qt::NoModifier, 32},       {Qt::Key_F1, Qt::NoModifier, 112},
+      {Qt::Key_F24, Qt::ControlModifier, 135},   {Qt::Key_7, Qt::NoModifier, 55},
+      {Qt::Key_7, Qt::KeypadModifier, 103},      {Qt::Key_Ampersand, Qt::ShiftModifier, 55},
+      {Qt::Key_Ampersand, Qt::NoModifier, 0},    {Qt::Key_Q, Qt::AltModifier, 81},
+      {Qt::Key_Minus, Qt::NoModifier, 0},        {Qt::Key_Asterisk, Qt::KeypadModifier, 106},
+      {Qt::Key_Asterisk, Qt::ShiftModifier, 56}, {Qt::Key_Plus, Qt::KeypadModifier, 107},
+      {Qt::Key_Plus, Qt::ShiftModifier, 187},    {Qt::Key_Equal, Qt::NoModifier, 187},
+      {Qt::Key_Insert, Qt::NoModifier, 45},      {Qt::Key_Delete, Qt::ControlModifier, 46},
+      {Qt::Key_PageUp, Qt::NoModifier, 33},      {Qt::Key_Down, Qt::NoModifier, 40},
+      {Qt::Key_Home, Qt::KeypadModifier, 36}};
   for (const auto& [qt_key, modifiers, vk] : keys) {
     EXPECT_EQ(VirtualKeyOfQtKey(qt_key, modifiers), vk) << qt_key;
   }

@@ -286,11 +286,13 @@ RundownWindow* RundownWindowsArea::CreateWindow(int playlist) {
       playlist, parts_.rundowns, parts_.settings, Tables(), channels_, channels_, automation_, gpi_,
       flags != nullptr ? flags->GridSettingsChanged : own_grid_changed_,
       flags != nullptr ? flags->PanelListsStale : own_lists_stale_, parts_.dialogs, parts_.clock,
-      *hosts_[p], news_.get(), &fast_cue_});
+      *hosts_[p], news_.get(), &fast_cue_, key_hosts[p]});
   if (grid != nullptr) {
     logic->SetTallyFlashColour(grid->grid_settings().StatusColours[kColourPriOnAir].Background);
   }
   window->SetPictures(pictures_);
+  window->make_clip_drag_data = make_clip_drag_data;
+  window->is_clip_drag = is_clip_drag;
   window->AttachLogic(std::move(logic));
   parts_.tables.PlaylistWindowOpen[p] = -1;
   return window;

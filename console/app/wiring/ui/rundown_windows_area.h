@@ -25,6 +25,8 @@ namespace station {
 class PictureLists;
 struct StationParts;
 }  // namespace station
+class QMimeData;
+
 namespace serverlink {
 struct ChannelLoadFlows;
 }
@@ -72,6 +74,13 @@ class RundownWindowsArea : public QObject,
   std::function<bool(int system, int playlist, const QString& file)> import_news_file;
   // menuPopSpeed for the channel: its Shift+Play speed checked, the choice setting the speed.
   std::function<void(int channel)> show_speed_menu;
+  // What each playlist's window keys reach (the keys station's hosts); nullptr: the keys do
+  // nothing. Taken by a window when it opens.
+  std::array<RundownKeyHost*, 5> key_hosts{};
+  // The console's clip drag data and its test (RundownWindow::make_clip_drag_data and
+  // is_clip_drag), handed to each window as it opens.
+  std::function<QMimeData*()> make_clip_drag_data;
+  std::function<bool(const QMimeData*)> is_clip_drag;
   // The main window's picture lists for the windows' transport buttons (set before they open).
   void SetPictures(const station::PictureLists* pictures) { pictures_ = pictures; }
 
