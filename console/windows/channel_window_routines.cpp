@@ -9,7 +9,6 @@
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
-#include "console/serverlink/transport_commands.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "console/serverlink/time_data.h"
