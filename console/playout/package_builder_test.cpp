@@ -14,10 +14,7 @@
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/sim_channel_test_support.h"
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "testing/text_printers.h"
 
 namespace playout {
 namespace {

@@ -24,11 +24,7 @@
 #include "console/serverlink/id_flows_test_support.h"
 #include "console/serverlink/sim_channel_test_support.h"
 #include "console/shotbox/shot_box.h"
-
-// Readable failures: texts print as themselves.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "testing/text_printers.h"
 
 namespace shotbox {
 

@@ -14,10 +14,7 @@
 #include "console/foundation/users.h"
 #include "console/mediadb/catalogue_views.h"
 #include "platform/clock.h"
-
-inline void PrintTo(const QStringList& lines, std::ostream* os) {
-  *os << '[' << lines.join(QStringLiteral(" | ")).toStdString() << ']';
-}
+#include "testing/text_printers.h"
 
 namespace station {
 namespace {

@@ -364,15 +364,17 @@ TEST_F(TwoConsolesTest, SavesNamesDescriptionsAndRatingsReachTheOtherConsole) {
       sim_.RunScript(QStringLiteral("clip CAM00001 1500 10:00:00:00\n"
                                     "load 1 CAM00001\n"
                                     "status 5 00 00 00 00 40 00 00 00 00 00 00\n")));
+  // B starts once A has had its first look at the server, so on a loaded machine the two
+  // consoles' start-ups do not compete for that look.
   auto a = StartConsole(dir_, port_a_, port_b_);
-  auto b = StartConsole(dir_b_, port_b_, port_a_);
   replay::ReplayModule& ma = Module(*a);
-  replay::ReplayModule& mb = Module(*b);
   serverlink::ServerLink& link_a = a->station().link();
   ma.OpenWindow(&window_);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return link_a.LoadedId(1).startsWith("CAM00001") && link_a.Status()[5].EE != 0; },
       20000));
+  auto b = StartConsole(dir_b_, port_b_, port_a_);
+  replay::ReplayModule& mb = Module(*b);
 
   // B shows remote console 1, bank 2.
   mb.OpenWindow(&window_);
