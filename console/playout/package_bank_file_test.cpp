@@ -8,7 +8,7 @@
 namespace playout {
 namespace {
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray FromHexText(const char* hex) { return QByteArray::fromHex(hex); }
 
 PackageBank UsedBank(const QString& name) {
   PackageBank bank;
@@ -57,13 +57,13 @@ TEST_F(PackageBankFileTest, ABankIsWrittenFieldByFieldLittleEndian) {
   table[0] = UsedBank(QStringLiteral("Abc"));
   const QByteArray bytes = BuildBankFile(table);
   // InUse, "Abc", empty duration.
-  EXPECT_EQ(bytes.left(9), Hex("ffff"
+  EXPECT_EQ(bytes.left(9), FromHexText("ffff"
                                "0300416263"
                                "0000"));
   // The first row: InUse, State, Id in Windows-1252, ShortId, empty description, number 7,
   // cut, rate, speed, reverse, levels 0..8, in, out, duration, total, auto, skip, reserved.
   const QByteArray row =
-      Hex("ffff02"
+      FromHexText("ffff02"
           "0900436166e9206e657773"
           "08004142313233343536"
           "0000"
@@ -78,7 +78,7 @@ TEST_F(PackageBankFileTest, ABankIsWrittenFieldByFieldLittleEndian) {
           "0000"
           "0000000000000000005a");
   EXPECT_EQ(bytes.mid(9, row.size()), row);
-  EXPECT_EQ(bytes.right(5), Hex("0102030405"));
+  EXPECT_EQ(bytes.right(5), FromHexText("0102030405"));
   EXPECT_EQ(bytes.size(), kEmptyPackageBankBytes + 3 + row.size() - kEmptyPackageRowBytes);
 
   const BankFileParse parse = ParseBankFile(bytes);

@@ -85,7 +85,7 @@ TEST(PackageEdlTest, NumbersFromAThousandKeepTheirFirstThreeDigits) {
             QStringLiteral("00:00:00:00"));
 }
 
-class ScriptedFiles : public station::FileDialogs {
+class EdlScriptedFiles : public station::FileDialogs {
  public:
   void Choose(const station::FileDialogSpec& desc,
               std::function<void(std::optional<QString>)> done) override {
@@ -107,7 +107,7 @@ class RecordingDialogs : public station::OperatorDialogs {
 
 TEST(PackageEdlTest, TheDialogWritesTheChosenFileAndReportsAFailedWrite) {
   QTemporaryDir dir;
-  ScriptedFiles files;
+  EdlScriptedFiles files;
   RecordingDialogs dialogs;
   EdlExporter exporter(files, dialogs);
   PackageList list;

@@ -38,7 +38,7 @@ namespace {
 
 using rundown::RundownEvent;
 
-QString Hex(const QString& id) {
+QString PaddedIdHex(const QString& id) {
   return QString::fromLatin1(serverlink::PadClipId(id).toLatin1().toHex(' ').toUpper());
 }
 
@@ -216,8 +216,8 @@ TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
   Server(1, "CLIPB", "CLIPA", rundown::kRunIdle);
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_8"));
   std::map<int, QStringList> sent = Commands();
-  EXPECT_EQ(sent[1], QStringList{"5:C8 4A " + Hex("CLIPB")});
-  EXPECT_EQ(sent[2], QStringList{"5:C8 4A " + Hex("CLIPA")});
+  EXPECT_EQ(sent[1], QStringList{"5:C8 4A " + PaddedIdHex("CLIPB")});
+  EXPECT_EQ(sent[2], QStringList{"5:C8 4A " + PaddedIdHex("CLIPA")});
   EXPECT_GE(rows().Event(1, 1).RunState, rundown::kRunCueing);
   EXPECT_TRUE(LogText().contains(QStringLiteral("Cue Server")));
 
@@ -276,8 +276,8 @@ TEST_F(GridPopupConsoleTest, GpiCueAndRollRequestsNowAct) {
   Advance(200);
   std::map<int, QStringList> sent = Commands();
   EXPECT_FALSE(devices->gpi().GpiCueRequest[1]);
-  EXPECT_EQ(sent[1], QStringList{"5:C8 4A " + Hex("CLIPB")});
-  EXPECT_EQ(sent[2], QStringList{"5:C8 4A " + Hex("CLIPA")});
+  EXPECT_EQ(sent[1], QStringList{"5:C8 4A " + PaddedIdHex("CLIPB")});
+  EXPECT_EQ(sent[2], QStringList{"5:C8 4A " + PaddedIdHex("CLIPA")});
 
   rows().Event(1, 3).RunState = rundown::kRunCued;
   devices->gpi().GpiRollRequest[1] = true;

@@ -33,7 +33,10 @@
 namespace station {
 namespace {
 
-QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+QString BytesHex(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
 
 class PackageBuilderConsoleTest : public ::testing::Test {
  protected:
@@ -220,7 +223,7 @@ TEST_F(PackageBuilderConsoleTest, TheIdFlowsFinishACueAndAStackLoad) {
   const QString cue = QStringLiteral("4C 14 00 02 00 10 43 4C 30 30 32 30 30 33");
   EXPECT_TRUE(QTest::qWaitFor([&] { return Received(sim_, 1).contains(cue); }, 5000))
       << Received(sim_, 1).join(u',').toStdString();
-  EXPECT_EQ(Hex(engine->pending_load_out(1)), QStringLiteral("00 20 00 10"));
+  EXPECT_EQ(BytesHex(engine->pending_load_out(1)), QStringLiteral("00 20 00 10"));
 
   engine->CueItemToStack(1, item);
   const QString stack = QStringLiteral("AC 04 00 02 00 10 43 4C 30 30 32 30 30 33");
