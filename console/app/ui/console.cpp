@@ -12,6 +12,7 @@
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/package_station.h"
+#include "console/app/wiring/ui/package_window_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
@@ -204,6 +205,7 @@ void Console::InstallAreas() {
   }
   // The package builder's engine after the grid, knob and ID flow areas it reaches.
   playout::RegisterPackageBuilder(parts, w, link_area, id_flows, *file_dialogs_);
+  playout::RegisterPackageBuilderWindow(parts, w, catalogue.views);
   if (server_windows != nullptr) {
     // The list files go through the console's file dialog, which adds no extension to them.
     windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,
