@@ -10,6 +10,7 @@
 #include "console/app/wiring/id_flows_wiring.h"
 #include "console/app/wiring/ui/device_windows_station.h"
 #include "console/app/wiring/ui/grid_area.h"
+#include "console/app/wiring/ui/grid_popup_station.h"
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/app/wiring/ui/package_window_station.h"
@@ -282,6 +283,8 @@ void Console::InstallAreas() {
       focused = was_focused;
     };
   }
+  // The grid's pop-up menus and the GPI cue and roll requests, after the rundown windows.
+  rundown::ui::RegisterGridPopupMenus(parts, w);
 }
 
 bool Console::Start() {

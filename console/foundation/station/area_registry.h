@@ -124,6 +124,16 @@ struct NewsFileImportResult {
   QString source_name;
 };
 
+// One entry of a main-window pop-up menu as the window that shows the menu sets it first: the
+// entry by control name and element (-1 for none), its caption (an empty text keeps it) and
+// whether it is enabled.
+struct PopupEntryState {
+  QString object_name;
+  int index = -1;
+  QString caption;
+  bool enabled = true;
+};
+
 // Calls between areas that the station routes. An area fills the members it provides; the
 // others stay empty and their callers do without.
 struct AreaHooks {
@@ -162,6 +172,12 @@ struct AreaHooks {
   // device selection is kept across the change).
   std::function<void()> main_window_activated;
   std::function<void()> main_window_deactivated;
+
+  // The main window's pop-up menus of the child windows ("menuPopGrid", "menuPopDevice"):
+  // shown at the pointer once the window has written the menu's record (GridPopupContext),
+  // with the given entries set first. Nothing shows for a menu nobody has built.
+  std::function<void(const QString& menu, const std::vector<PopupEntryState>& entries)>
+      show_popup_menu;
 
   // Provided by the station: the splash calls it when it closes. The catalogue's first load
   // ends and the catalogue refresh timer ("timeSB") starts.

@@ -64,6 +64,19 @@ NoCurrentRows() {
   return rows;
 }
 
+// What a rundown window's grid was showing when it opened one of the main window's grid menus
+// (or ran a grid command from a key or a GPI request): the playlist 1..4, the first and last
+// event rows of the selection in ascending order, the row under the pointer and its type, and
+// the picture the event dialog shows in its title.
+struct GridPopupContext {
+  std::int16_t PopupPlaylist = 0;
+  std::int16_t PopupFirstRow = 0;
+  std::int16_t PopupLastRow = 0;
+  std::int16_t PopupRow = 0;
+  std::int16_t PopupRowType = 0;
+  std::int16_t PopupPicture = 0;
+};
+
 struct ProgramTables {
   // Window-open flags of the multi-instance windows (slot 1..n).
   std::array<std::int16_t, kMultiWindowSlots + 1> ServerWindowOpen{};
@@ -124,6 +137,14 @@ struct ProgramTables {
   std::array<std::int16_t, kChannelCount + 1> ShiftPlaySpeed{};  // percent
   std::array<std::int16_t, kChannelCount + 1> KnobMode{};
   std::array<QString, kChannelCount + 1> ChannelTimeText;
+
+  // The records the child windows fill before they show a main-window pop-up menu: the grid
+  // menus' context, the package list row under the pointer, and the segment or digitise window
+  // whose grid opened its menu.
+  GridPopupContext GridPopup;
+  std::int16_t PackagePopupRow = 0;
+  std::int16_t PopupSegmentWindow = 0;
+  std::int16_t PopupDigitiseWindow = 0;
 
   // The catalogue's sort: 99 is none of the sort menu's entries.
   std::int16_t CatalogueSortField = 99;

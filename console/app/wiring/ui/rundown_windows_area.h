@@ -57,6 +57,8 @@ class RundownWindowsArea : public QObject,
   void Register();
 
   RundownAutomation& automation() { return automation_; }
+  // The server channels as the windows and the automation read and command them.
+  LinkAutomationChannels& channels() { return channels_; }
   RundownWindow* Window(int playlist) const;
   // Creates the window of the playlist (its opener). nullptr for a playlist outside 1..4.
   RundownWindow* CreateWindow(int playlist);

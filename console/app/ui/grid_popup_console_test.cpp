@@ -1,0 +1,304 @@
+// The rundown grid's pop-up menus through the composed console against the video-server
+// simulator on loopback and the manual clock: the menu shown as a rundown window shows it, its
+// entries clicked, the datagrams each channel receives (with the partner's copies), the message
+// boxes answered, the operator log, and the GPI cue and roll requests the automation tick runs.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <map>
+
+#include "console/app/ui/console.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
+#include "console/devices/area/devices_area.h"
+#include "console/devices/area/station_wiring.h"
+#include "console/rundown/rundown_event.h"
+#include "console/rundown/rundown_operator_log.h"
+#include "console/rundown/rundown_store.h"
+#include "console/rundown/ui/rundown_grid_view.h"
+#include "console/rundown/ui/rundown_window.h"
+#include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/server_link.h"
+#include "platform/clock.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+inline void PrintTo(const QStringList& lines, std::ostream* os) {
+  *os << '[' << lines.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace station {
+namespace {
+
+using rundown::RundownEvent;
+
+QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
+  QMessageBox* found = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+          for (QMessageBox* box : w->findChildren<QMessageBox*>()) {
+            if (box->isVisible() && box->windowTitle() == title) found = box;
+          }
+          auto* box = qobject_cast<QMessageBox*>(w);
+          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
+        }
+        return found != nullptr;
+      },
+      timeout_ms);
+  return found;
+}
+
+void Answer(QMessageBox* box, QMessageBox::StandardButton button) {
+  ASSERT_NE(box, nullptr);
+  box->button(button)->click();
+  QTest::qWait(20);
+}
+
+QString Hex(const QString& id) {
+  return QString::fromLatin1(serverlink::PadClipId(id).toLatin1().toHex(' ').toUpper());
+}
+
+class GridPopupConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.bound());
+    ASSERT_TRUE(
+        sim_.RunScript(QStringLiteral("clip CLIPA 750 10:00:00:00\n"
+                                      "clip CLIPB 500 11:00:00:00\n")));
+    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    clock_.SetWallClock(std::chrono::system_clock::now());
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = station::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    options.clock = &clock_;
+    console_ = std::make_unique<Console>(options);
+    ASSERT_TRUE(console_->Start());
+    foundation::UserTable& users = station().users();
+    users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
+    users.logged_in_user = 2;
+    station().settings().ServerChannelSettings[1].ProtectChannel = 2;
+    serverlink::ServerLink& link = station().link();
+    for (int c = 1; c <= 4; ++c) link.Link(c).Online = -1;
+    console_->main_window().show();
+    rundowns_ = rundown::ui::FindRundownWindowsArea(station().parts());
+    ASSERT_NE(rundowns_, nullptr);
+    console_->main_window().Action(QStringLiteral("menuViewKMQXList"), 1)->trigger();
+    ASSERT_NE(rundowns_->Window(1), nullptr);
+    Advance(500);
+    ASSERT_EQ(station().parts().bindings.RundownPanelChannel[1][1], 1);
+    Commands();
+  }
+
+  Station& station() { return console_->station(); }
+  rundown::RundownStore& rows() { return station().parts().rundowns; }
+
+  void Advance(int ms) {
+    for (int t = 0; t < ms; t += 50) {
+      clock_.AdvanceMs(50);
+      if (auto* window = rundowns_->Window(1)) window->Service();
+      // The simulator's acknowledgements arrive before the link's repeat falls due.
+      QTest::qWait(20);
+    }
+  }
+
+  RundownEvent& Server(int row, const QString& id, const QString& id2, std::uint8_t state) {
+    RundownEvent& e = rows().Event(1, row);
+    e = rundown::NewRundownEvent(QDate(2026, 12, 17));
+    e.Type = rundown::kTypeServer;
+    e.Device = rundown::kDeviceServer;
+    e.Panel = 1;
+    e.Id = rundown::FixedText(id, rundown::kIdWidth);
+    e.ServerId = serverlink::PadClipId(id);
+    e.ServerId2 = serverlink::PadClipId(id2);
+    e.MediaState = rundown::kMediaValid;
+    e.RunState = state;
+    return e;
+  }
+
+  // The rundown window's right click: the context, then the menu at the pointer.
+  QMenu* ShowMenu(const QString& name, int first, int last,
+                  const std::vector<PopupEntryState>& entries = {}) {
+    GridPopupContext& c = station().tables().GridPopup;
+    c.PopupPlaylist = 1;
+    c.PopupFirstRow = static_cast<std::int16_t>(first);
+    c.PopupLastRow = static_cast<std::int16_t>(last);
+    c.PopupRow = static_cast<std::int16_t>(first);
+    c.PopupRowType = 0;
+    EXPECT_TRUE(static_cast<bool>(station().registry().hooks.show_popup_menu));
+    station().registry().hooks.show_popup_menu(name, entries);
+    auto* menu = console_->main_window().findChild<QMenu*>(name);
+    EXPECT_NE(menu, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+    return menu;
+  }
+  void Click(QMenu* menu, const QString& entry) {
+    auto* action = menu->findChild<QAction*>(entry);
+    ASSERT_NE(action, nullptr) << entry.toStdString();
+    action->trigger();
+    menu->hide();
+  }
+
+  // Loads and transport commands per channel, "tag:bytes", once the queues are empty.
+  std::map<int, QStringList> Commands() {
+    serverlink::ServerLink& link = station().link();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (int c = 1; c <= 4; ++c) {
+            if (link.Queue(c).Count() > 0) return false;
+          }
+          return true;
+        },
+        3000));
+    QTest::qWait(50);
+    std::map<int, QStringList> out;
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      if (d.data.size() < 7) continue;
+      const auto c1 = static_cast<std::uint8_t>(d.data[5]);
+      const auto c2 = static_cast<std::uint8_t>(d.data[6]);
+      // The loads (not the reply side's follow-ups) and the transport.
+      const bool load = c1 == 0xC8 && c2 == 0x4A && d.data[1] == 5;
+      if (!load && c1 != 0x20 && c1 != 0x21 && !(c1 == 0xC0 && c2 == 0x02)) continue;
+      out[d.data[2]] << QStringLiteral("%1:%2")
+                            .arg(static_cast<int>(d.data[1]))
+                            .arg(QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper()));
+    }
+    sim_.ClearReceived();
+    return out;
+  }
+
+  QString LogText() {
+    QFile file(station().parts().rundown_log.FilePath(1));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(file.readAll());
+  }
+
+  QTemporaryDir dir_;
+  platform::ManualClock clock_;
+  testing_peers::VideoServerSim sim_;
+  std::unique_ptr<Console> console_;
+  rundown::ui::RundownWindowsArea* rundowns_ = nullptr;
+};
+
+TEST_F(GridPopupConsoleTest, MenusCarryTheirCaptionsAndTheWindowsRewrites) {
+  QMenu* menu =
+      ShowMenu(QStringLiteral("menuPopGrid"), 1, 1,
+               {{QStringLiteral("menuPopGridItem"), 8, QStringLiteral("Cue    F1"), false}});
+  auto text = [menu](const QString& name) { return menu->findChild<QAction*>(name)->text(); };
+  EXPECT_EQ(text("menuPopGridItem_0"), QStringLiteral("Cut              Ctrl+X"));
+  EXPECT_EQ(text("menuPopGridItem_3"), station().tables().GridDeleteCaption);
+  EXPECT_EQ(text("menuPopGridItem_6"), QStringLiteral("Insert          Ins"));
+  EXPECT_EQ(text("menuPopGridItem_8"), QStringLiteral("Cue    F1"));
+  EXPECT_FALSE(menu->findChild<QAction*>("menuPopGridItem_8")->isEnabled());
+  EXPECT_EQ(text("menuPopGridItemPrev_2"), QStringLiteral("Cue & Play"));
+  menu->hide();
+  QMenu* device = ShowMenu(QStringLiteral("menuPopDevice"), 1, 1);
+  EXPECT_EQ(device->findChild<QAction*>("menuPopUpDeviceRip_5")->text(), QStringLiteral("A C B D"));
+  device->hide();
+}
+
+TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
+  Server(1, "CLIPB", "CLIPA", rundown::kRunIdle);
+  Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_8"));
+  std::map<int, QStringList> sent = Commands();
+  EXPECT_EQ(sent[1], QStringList{"5:C8 4A " + Hex("CLIPB")});
+  EXPECT_EQ(sent[2], QStringList{"5:C8 4A " + Hex("CLIPA")});
+  EXPECT_GE(rows().Event(1, 1).RunState, rundown::kRunCueing);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Cue Server")));
+
+  // A cued row rolls on both sides.
+  rows().Event(1, 1).RunState = rundown::kRunCued;
+  Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_10"));
+  sent = Commands();
+  ASSERT_GE(sent[1].size(), 2);
+  EXPECT_EQ(sent[1].mid(0, 2), QStringList({"0:20 60", "0:20 01"}));
+  ASSERT_GE(sent[2].size(), 2);
+  EXPECT_EQ(sent[2].mid(0, 2), QStringList({"0:20 60", "0:20 01"}));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Roll Server")));
+
+  // An idle row is offered a cue; No sends nothing but is logged.
+  Server(2, "CLIPA", "CLIPB", rundown::kRunIdle);
+  Click(ShowMenu(QStringLiteral("menuPopGrid"), 2, 2), QStringLiteral("menuPopGridItem_10"));
+  Answer(WaitForBox(QStringLiteral("Roll Error")), QMessageBox::No);
+  EXPECT_TRUE(Commands().empty());
+  EXPECT_TRUE(LogText().contains(QStringLiteral("server not cued.  Can't roll")));
+  EXPECT_EQ(rows().Event(1, 2).RunState, rundown::kRunIdle);
+}
+
+TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
+  Server(1, "CLIPA", "CLIPA", rundown::kRunIdle);
+  Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
+  Answer(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  // The operator's privilege is refused after the question.
+  QMessageBox* refusal = WaitForBox(QStringLiteral("Warning!"));
+  ASSERT_NE(refusal, nullptr);
+  refusal->button(QMessageBox::Ok)->click();
+  EXPECT_TRUE(rows().Event(1, 1).in_use());
+
+  station().users().slot[2].privilege = 2;
+  Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
+  Answer(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
+  EXPECT_FALSE(rows().Event(1, 1).in_use());
+  EXPECT_TRUE(LogText().contains(QStringLiteral("Delete Event(s)")));
+}
+
+TEST_F(GridPopupConsoleTest, GpiCueAndRollRequestsNowAct) {
+  Server(3, "CLIPB", "CLIPA", rundown::kRunIdle);
+  rundown::ui::RundownWindow* window = rundowns_->Window(1);
+  devices::DevicesArea* devices = devices::FindDevicesArea(station().parts());
+  ASSERT_NE(devices, nullptr);
+  // The grid's selection is the line of row 3.
+  int line = -1;
+  for (int l = 1; l <= 1001 && line < 0; ++l) {
+    if (window->grid().RowData(l) == 3) line = l;
+  }
+  ASSERT_GT(line, 0);
+  window->grid().SetSelection(line, 1, line, 1);
+  // The automation serves a playlist on line only.
+  station().tables().PlaylistOnLine[1] = -1;
+  devices->gpi().GpiCueRequest[1] = true;
+  Advance(200);
+  std::map<int, QStringList> sent = Commands();
+  EXPECT_FALSE(devices->gpi().GpiCueRequest[1]);
+  EXPECT_EQ(sent[1], QStringList{"5:C8 4A " + Hex("CLIPB")});
+  EXPECT_EQ(sent[2], QStringList{"5:C8 4A " + Hex("CLIPA")});
+
+  rows().Event(1, 3).RunState = rundown::kRunCued;
+  devices->gpi().GpiRollRequest[1] = true;
+  Advance(200);
+  sent = Commands();
+  ASSERT_GE(sent[1].size(), 2);
+  EXPECT_EQ(sent[1].mid(0, 2), QStringList({"0:20 60", "0:20 01"}));
+}
+
+TEST_F(GridPopupConsoleTest, RippleWalksOverMixedRows) {
+  Server(1, "CLIPA", "CLIPA", rundown::kRunIdle);
+  Server(2, "CLIPA", "CLIPA", rundown::kRunOnAir).Panel = 3;
+  Server(3, "CLIPA", "CLIPA", rundown::kRunIdle);
+  Server(4, "MEMO", "", rundown::kRunIdle).Type = 52;
+  Server(5, "CLIPB", "CLIPB", rundown::kRunIdle);
+  Click(ShowMenu(QStringLiteral("menuPopDevice"), 1, 1), QStringLiteral("menuPopUpDeviceRip_2"));
+  // "A B C": row 1 moves on from A, the on-air row restarts from C.
+  EXPECT_EQ(rows().Event(1, 1).Panel, 2);
+  EXPECT_EQ(rows().Event(1, 2).Panel, 3);
+  EXPECT_EQ(rows().Event(1, 3).Panel, 1);
+  EXPECT_EQ(rows().Event(1, 4).Panel, 1);
+  EXPECT_EQ(rows().Event(1, 5).Panel, 2);
+
+  Click(ShowMenu(QStringLiteral("menuPopDevice"), 3, 5), QStringLiteral("menuPopUpDevice_4"));
+  for (int r : {3, 4, 5}) EXPECT_EQ(rows().Event(1, r).Panel, 4);
+}
+
+}  // namespace
+}  // namespace station
