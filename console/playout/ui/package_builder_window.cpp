@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
@@ -177,7 +178,14 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
   BuildBankArea();
   BuildTabs();
   Load();
+  run_ = std::make_unique<PackageRunEngine>(PackageRunServices{
+      s_.engine, s_.settings, s_.link, s_.commands, s_.clock, [this](int channel) {
+        if (s_.joins.point_knob) s_.joins.point_knob(channel);
+      }});
+  run_driver_ = new foundation::ClockTimerDriver(
+      s_.clock, [this] { return run_->NextDueMs(); }, [this] { run_->Tick(); }, this);
   s_.engine.SetView(this);
+  s_.engine.SetRunEngines(this);
 }
 
 PackageBuilderWindow::~PackageBuilderWindow() { Unload(); }
@@ -529,6 +537,7 @@ void PackageBuilderWindow::SetActive(bool active) {
 void PackageBuilderWindow::Unload() {
   const PackageWindowJoins& j = s_.joins;
   s_.engine.SetView(nullptr);
+  s_.engine.SetRunEngines(nullptr);
   // Nothing goes to the servers: a list on line simply stops being run.
   if (j.clear_catalogue_search) j.clear_catalogue_search();
   if (j.show_search_label) j.show_search_label(false);
@@ -715,6 +724,16 @@ void PackageBuilderWindow::PaintMeter(const std::vector<serverlink::MeterDrawOp>
 void PackageBuilderWindow::FlashPanelButton(int, int) {}
 
 void PackageBuilderWindow::FlashListButton(int, int) {}
+
+void PackageBuilderWindow::StartEngine(int list, bool mix) {
+  run_->StartEngine(list, mix);
+  run_driver_->Rearm();
+}
+
+void PackageBuilderWindow::StopEngine(int list, bool mix) {
+  run_->StopEngine(list, mix);
+  run_driver_->Rearm();
+}
 
 void PackageBuilderWindow::FocusListGrid() { gridPL->setFocus(); }
 

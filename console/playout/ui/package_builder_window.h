@@ -18,10 +18,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "console/foundation/ui/click_label.h"
 #include "console/mediadb/catalogue_grid.h"
 #include "console/playout/package_builder.h"
+#include "console/playout/package_run_engines.h"
 
 namespace foundation {
 struct SettingsStore;
@@ -30,9 +32,14 @@ namespace mediadb {
 class CatalogueStore;
 class CatalogueViews;
 }  // namespace mediadb
-namespace serverlink {
-struct WindowBindings;
+namespace foundation {
+class ClockTimerDriver;
 }
+namespace serverlink {
+class ChannelCommands;
+class ServerLink;
+struct WindowBindings;
+}  // namespace serverlink
 
 namespace playout {
 
@@ -48,6 +55,8 @@ struct PackageWindowJoins {
   std::function<bool()> extended_id_mode;
   // The catalogue's search of view 3 emptied (unload).
   std::function<void()> clear_catalogue_search;
+  // KnobDeviceKind := 1, KnobDeviceNumber := channel (a mix's incoming channel).
+  std::function<void(int channel)> point_knob;
 };
 
 struct PackageWindowServices {
@@ -59,13 +68,15 @@ struct PackageWindowServices {
   std::int16_t& builder_open;
   mediadb::CatalogueStore& catalogue;
   mediadb::CatalogueViews& views;
+  serverlink::ServerLink& link;
+  serverlink::ChannelCommands& commands;
   PackageWindowJoins joins;
 };
 
 inline constexpr int kPackageListButtons = 18;
 inline constexpr int kPackageBankButtons = 6;
 
-class PackageBuilderWindow : public QWidget, public PackageBuilderView {
+class PackageBuilderWindow : public QWidget, public PackageBuilderView, public PackageRunEngines {
   Q_OBJECT
  public:
   // `first_opening` is true until the window has opened once since the program started: that
@@ -76,6 +87,8 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView {
 
   // PackageBuilderActive.
   bool active() const { return active_; }
+  // The lists' run engines, which live and end with the window.
+  PackageRunEngine& run_engines() { return *run_; }
   // Runs the start tick now when it has not run (the event loop runs it otherwise).
   void FinishStarting();
   bool starting() const { return starting_; }
@@ -102,6 +115,10 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView {
   void FlashListButton(int command, int picture) override;
   void FocusListGrid() override;
   void RestartBankFileWatch() override;
+
+  // PackageRunEngines: the run engines on the clock's driver.
+  void StartEngine(int list, bool mix) override;
+  void StopEngine(int list, bool mix) override;
 
   // The program-server panel.
   std::array<foundation::ClickLabel*, 3> lblProgPrev{};
@@ -172,6 +189,8 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView {
   PackageWindowServices& s_;
   bool& first_opening_;
   mediadb::CatalogueGridState catalogue_grid_;
+  std::unique_ptr<PackageRunEngine> run_;
+  foundation::ClockTimerDriver* run_driver_ = nullptr;
   bool starting_ = true;
   bool active_ = false;
   bool watching_frame_ = false;

@@ -27,7 +27,7 @@ const QString kOwnerName = QStringLiteral("PackageWindowStation");
 class PackageWindowStation : public QObject, public devices::KnobPackageBuilder {
  public:
   PackageWindowStation(station::StationParts& parts, PackageBuilder& engine,
-                       mediadb::CatalogueViews& views)
+                       mediadb::CatalogueViews& views, serverlink::ChannelCommands& commands)
       : QObject(&parts.registry),
         parts_(parts),
         engine_(engine),
@@ -41,6 +41,8 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
                   parts.tables.PackageBuilderOpen,
                   parts.catalogue,
                   views,
+                  parts.link,
+                  commands,
                   {}} {
     setObjectName(kOwnerName);
     FillJoins();
@@ -101,6 +103,12 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     j.write_media_list_log = [this](int channel, const QString& text) {
       log_.WriteMediaListLog(channel, text);
     };
+    j.point_knob = [p](int channel) {
+      if (devices::KnobArea* knob = devices::FindKnobArea(*p)) {
+        knob->state().DeviceKind = 1;
+        knob->state().Device = static_cast<std::int16_t>(channel);
+      }
+    };
     j.extended_id_mode = [p] { return p->reply_handlers.LongTextMode(); };
     j.clear_catalogue_search = [this] {
       views_.search_text().clear();
@@ -126,11 +134,12 @@ PackageWindowStation* Find(station::StationParts& parts) {
 
 void RegisterPackageBuilderWindow(station::StationParts& parts,
                                   mainwindow::MainWindow& /*main_window*/,
-                                  mediadb::CatalogueViews* views) {
-  if (Find(parts) != nullptr || views == nullptr) return;
+                                  mediadb::CatalogueViews* views,
+                                  serverlink::ChannelCommands* commands) {
+  if (Find(parts) != nullptr || views == nullptr || commands == nullptr) return;
   PackageBuilder* engine = FindPackageBuilder(parts);
   if (engine == nullptr) return;
-  new PackageWindowStation(parts, *engine, *views);
+  new PackageWindowStation(parts, *engine, *views, *commands);
 }
 
 PackageBuilderWindow* FindPackageBuilderWindow(station::StationParts& parts) {

@@ -11,6 +11,9 @@ class MainWindow;
 namespace mediadb {
 class CatalogueViews;
 }
+namespace serverlink {
+class ChannelCommands;
+}
 namespace station {
 struct StationParts;
 }
@@ -22,7 +25,8 @@ class PackageBuilderWindow;
 // Call after RegisterPackageBuilder and the catalogue area; does nothing without the engine or
 // the catalogue views.
 void RegisterPackageBuilderWindow(station::StationParts& parts, mainwindow::MainWindow& main_window,
-                                  mediadb::CatalogueViews* views);
+                                  mediadb::CatalogueViews* views,
+                                  serverlink::ChannelCommands* commands);
 
 // The open window, or nullptr.
 PackageBuilderWindow* FindPackageBuilderWindow(station::StationParts& parts);
