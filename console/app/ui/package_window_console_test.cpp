@@ -15,6 +15,8 @@
 #include "console/app/wiring/ui/package_window_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_builder_window.h"
@@ -108,6 +110,15 @@ TEST_F(PackageWindowConsoleTest, ToolbarOpensOneWindowOnListTwoThatPaintsTheEngi
   EXPECT_FALSE(engine().list(2)[1].InUseSet());
   ASSERT_EQ(window->gridPL->rowCount(), 1);
   EXPECT_EQ(window->gridPL->item(0, 3)->text(), QStringLiteral("CL000001"));
+
+  // The minus key opens the catalogue search box for an operator.
+  foundation::UserTable& users = console_->station().users();
+  users.slot[1] = {QStringLiteral("Op"), console_->station().hasher().Hash(QStringLiteral("pw")),
+                   1};
+  users.logged_in_user = 1;
+  window->gridPL->setFocus();
+  QTest::keyClick(window->gridPL, Qt::Key_Minus);
+  EXPECT_NE(console_->station().registry().Instance(form::kSearch), nullptr);
 
   // The other list's label makes it current and the grid shows it.
   QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);

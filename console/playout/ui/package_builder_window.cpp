@@ -1,6 +1,7 @@
 #include "console/playout/ui/package_builder_window.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QResizeEvent>
@@ -11,6 +12,8 @@
 #include "console/foundation/settings_store.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
+#include "console/playout/ui/media_list_window.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/channel_views.h"
 #include "platform/clock.h"
 
@@ -32,7 +35,7 @@ QString Rgb(std::int32_t rgb) {
   return QStringLiteral("#%1").arg(static_cast<unsigned>(rgb) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
 }
 // The colour tables keep Windows colour values (0x00BBGGRR).
-QColor FromBgr(std::int32_t bgr) {
+QColor ColourOfBgr(std::int32_t bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
@@ -184,8 +187,46 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
       }});
   run_driver_ = new foundation::ClockTimerDriver(
       s_.clock, [this] { return run_->NextDueMs(); }, [this] { run_->Tick(); }, this);
+  PackageKeyJoins key_joins{
+      s_.joins.check_privilege,          [] { return false; }, s_.joins.channel_on_air,
+      s_.joins.write_media_list_log,     s_.joins.open_search, [this](int n) { PressShortcut(n); },
+      [this] { return txtCUE->text(); }, s_.joins.open_load_id};
+  keys_ = std::make_unique<PackageKeys>(PackageKeyServices{
+      s_.engine, s_.settings, s_.link, s_.commands, s_.tables, s_.dialogs, key_joins});
+  // Every key reaches the window before the focused control.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  installEventFilter(this);
   s_.engine.SetView(this);
   s_.engine.SetRunEngines(this);
+}
+
+bool PackageBuilderWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !keys_) return QWidget::eventFilter(watched, event);
+  if (watched != this && watched != focusWidget()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->isAutoRepeat()) return false;
+  const int code = MediaListVirtualKey(key->key(), key->modifiers());
+  if (code == 0) return false;
+  return keys_->KeyDown(code, serverlink::ShiftStateOf(key->modifiers()));
+}
+
+void PackageBuilderWindow::PressShortcut(int n) {
+  // The mark buttons of shortcuts 1..7, 29 and 30, by their button index.
+  static constexpr std::array<int, kPackageShortcutCount + 1> kMarkButton = {
+      -1, 1,  2,  6,  3,  4,  5,  0,  -1, -1, -1, -1, -1, -1, -1, -1,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7,  8};
+  static constexpr std::array<int, kPackageShortcutCount + 1> kListButton = {
+      0, 0,  0,  0,  0,  0,  0,  0, 1, 2, 3, 4, 5, 6, 7, 8,
+      9, 10, 18, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (n < 1 || n > kPackageShortcutCount) return;
+  const auto k = static_cast<std::size_t>(n);
+  if (kMarkButton[k] >= 0) {
+    s_.engine.AddItemFromMarks(kMarkButton[k]);
+  } else if (kListButton[k] > 0) {
+    s_.engine.RunPackageCommand(kListButton[k]);
+  } else if (n >= 23 && n <= 28) {
+    RunBankCommand(n - 22);
+  }
 }
 
 PackageBuilderWindow::~PackageBuilderWindow() { Unload(); }
@@ -627,8 +668,8 @@ void PackageBuilderWindow::ShowListGrid(const std::vector<PackageGridRow>& rows,
     for (int c = 0; c < kPackageGridColumns; ++c) {
       auto* item = new QTableWidgetItem(row.cells[static_cast<std::size_t>(c)]);
       item->setTextAlignment(ToQt(kListColumns[static_cast<std::size_t>(c)].align));
-      item->setForeground(FromBgr(row.fore));
-      item->setBackground(FromBgr(row.back));
+      item->setForeground(ColourOfBgr(row.fore));
+      item->setBackground(ColourOfBgr(row.back));
       if (c == 0) item->setData(Qt::UserRole, row.row_data);
       gridPL->setItem(r, c, item);
     }

@@ -23,6 +23,7 @@
 #include "console/foundation/ui/click_label.h"
 #include "console/mediadb/catalogue_grid.h"
 #include "console/playout/package_builder.h"
+#include "console/playout/package_keys.h"
 #include "console/playout/package_run_engines.h"
 
 namespace foundation {
@@ -35,6 +36,10 @@ class CatalogueViews;
 namespace foundation {
 class ClockTimerDriver;
 }
+namespace station {
+class OperatorDialogs;
+struct ProgramTables;
+}  // namespace station
 namespace serverlink {
 class ChannelCommands;
 class ServerLink;
@@ -55,6 +60,13 @@ struct PackageWindowJoins {
   std::function<bool()> extended_id_mode;
   // The catalogue's search of view 3 emptied (unload).
   std::function<void()> clear_catalogue_search;
+  // CheckPrivilege at Operator level, showing its own refusal.
+  std::function<bool()> check_privilege;
+  std::function<bool(int channel)> channel_on_air;
+  // frmSearch shown, not modally, with the focus.
+  std::function<void()> open_search;
+  // LoadIdChannel := channel and frmLoadID shown.
+  std::function<void(int channel)> open_load_id;
   // KnobDeviceKind := 1, KnobDeviceNumber := channel (a mix's incoming channel).
   std::function<void(int channel)> point_knob;
 };
@@ -70,6 +82,8 @@ struct PackageWindowServices {
   mediadb::CatalogueViews& views;
   serverlink::ServerLink& link;
   serverlink::ChannelCommands& commands;
+  station::ProgramTables& tables;
+  station::OperatorDialogs& dialogs;
   PackageWindowJoins joins;
 };
 
@@ -169,6 +183,7 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   QTableWidget* gridItem = nullptr;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -183,6 +198,8 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   void StartTick();
   void DimPanel();
   void RunBankCommand(int index);
+  // Shortcut n of the settings presses its button.
+  void PressShortcut(int n);
   void ChooseList(int list);
   void Unload();
 
@@ -190,6 +207,7 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   bool& first_opening_;
   mediadb::CatalogueGridState catalogue_grid_;
   std::unique_ptr<PackageRunEngine> run_;
+  std::unique_ptr<PackageKeys> keys_;
   foundation::ClockTimerDriver* run_driver_ = nullptr;
   bool starting_ = true;
   bool active_ = false;

@@ -6,6 +6,7 @@
 #include "console/app/wiring/ui/package_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
+#include "console/foundation/privilege.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/station_parts.h"
@@ -43,6 +44,8 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
                   views,
                   parts.link,
                   commands,
+                  parts.tables,
+                  parts.dialogs,
                   {}} {
     setObjectName(kOwnerName);
     FillJoins();
@@ -103,6 +106,14 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     j.write_media_list_log = [this](int channel, const QString& text) {
       log_.WriteMediaListLog(channel, text);
     };
+    j.check_privilege = [p] {
+      return foundation::CheckPrivilege(p->users, foundation::kPrivilegeOperator, p->messages) ==
+             foundation::kPrivilegeGo;
+    };
+    j.channel_on_air = [p](int channel) {
+      return p->registry.hooks.channel_tally && p->registry.hooks.channel_tally(channel);
+    };
+    j.open_search = [p] { p->main_window.OpenWindow(station::form::kSearch); };
     j.point_knob = [p](int channel) {
       if (devices::KnobArea* knob = devices::FindKnobArea(*p)) {
         knob->state().DeviceKind = 1;
