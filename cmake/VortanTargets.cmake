@@ -15,6 +15,47 @@ function(_vortan_register_tests test_target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VORTAN_TEST_TIMEOUT})
 endfunction()
 
+# Build cost. Nearly all of a clean build's time went into compiling the tests' sources, each of
+# which parsed the standard library, Qt and GoogleTest again and generated the same inline code
+# again. With VORTAN_FAST_BUILD (GCC):
+#   - every library and test target reuses one precompiled header of its kind (cmake/pch);
+#   - a test target compiles its sources in batches of eight (a unity build: one generated
+#     build/.../Unity/unity_<n>_cxx.cxx includes eight test files). Libraries stay file by file,
+#     so that no helper of one file can quietly become a better overload in another file of the
+#     shipped code;
+#     Clashes. The files of a batch share one translation unit, so two test files that each
+#     define a helper of the same name in an unnamed namespace (or at file scope) fail with
+#     "redefinition of ..." in a unity_<n>_cxx.cxx. Batches follow the sorted file list, so
+#     adding a test file moves later files into other batches and a clash can show between two
+#     files that never met before. To fix it, either give the helper a name of its own (or put
+#     it in a namespace named after the file), or compile the file on its own by marking it in
+#     the CMakeLists.txt beside its target:
+#       set_source_files_properties(my_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+#     To build without batches at all, configure with -DVORTAN_FAST_BUILD=OFF;
+#   - test code in RelWithDebInfo compiles with -Og -g1 (line tables for the backtraces); the
+#     code under test keeps -O2 -g in its libraries.
+set(VORTAN_USE_FAST_BUILD FALSE)
+if(VORTAN_FAST_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(VORTAN_USE_FAST_BUILD TRUE)
+endif()
+
+function(_vortan_test_code_options target)
+  target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
+endfunction()
+
+# vortan_fast_build(<target> <kind>): kind is qt_core or qt_widgets for libraries and
+# test_plain, test_qt_core or test_qt_widgets for tests.
+function(vortan_fast_build target kind)
+  if(NOT VORTAN_USE_FAST_BUILD)
+    return()
+  endif()
+  if(kind MATCHES "^test_")
+    _vortan_test_code_options(${target})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vortan_pch_${kind})
+endfunction()
+
 # Sources of one folder, split into library sources and tests. main.cpp stays with the program.
 function(_vortan_collect dir recurse out_lib out_tests)
   # Headers are listed too, so that a new header with Q_OBJECT reaches moc on the next build.
@@ -60,10 +101,12 @@ function(vortan_qt_area)
     add_library(${A_NAME} STATIC ${lib_src})
     set_target_properties(${A_NAME} PROPERTIES AUTOMOC ON)
     target_link_libraries(${A_NAME} PUBLIC Qt6::Core Qt6::Network platform_qt ${A_DEPENDS})
+    vortan_fast_build(${A_NAME} qt_core)
     if(test_src)
       add_executable(${A_NAME}_test ${test_src})
       set_target_properties(${A_NAME}_test PROPERTIES AUTOMOC ON)
       target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME} testing_qt_core_main ${A_TEST_DEPENDS})
+      vortan_fast_build(${A_NAME}_test test_qt_core)
       _vortan_register_tests(${A_NAME}_test)
     endif()
   endif()
@@ -75,6 +118,7 @@ function(vortan_qt_area)
       set_target_properties(${A_NAME}_ui PROPERTIES AUTOMOC ON)
       target_link_libraries(${A_NAME}_ui PUBLIC Qt6::Widgets Qt6::PrintSupport platform_qt
                             ${A_UI_DEPENDS})
+      vortan_fast_build(${A_NAME}_ui qt_widgets)
       if(TARGET ${A_NAME})
         target_link_libraries(${A_NAME}_ui PUBLIC ${A_NAME})
       endif()
@@ -83,6 +127,7 @@ function(vortan_qt_area)
         set_target_properties(${A_NAME}_ui_test PROPERTIES AUTOMOC ON)
         target_link_libraries(${A_NAME}_ui_test PRIVATE ${A_NAME}_ui testing_qt_widgets_main
                               ${A_TEST_DEPENDS})
+        vortan_fast_build(${A_NAME}_ui_test test_qt_widgets)
         _vortan_register_tests(${A_NAME}_ui_test)
       endif()
     endif()
@@ -120,6 +165,7 @@ function(vortan_module)
     add_executable(${A_NAME}_test ${test_src})
     target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME}_obj GTest::gmock GTest::gtest_main
                           ${A_TEST_DEPENDS})
+    vortan_fast_build(${A_NAME}_test test_plain)
     _vortan_register_tests(${A_NAME}_test)
   endif()
 endfunction()

@@ -27,11 +27,7 @@
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/sim_channel_test_support.h"
 #include "platform/paths.h"
-
-// Readable failures: texts print as themselves.
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
+#include "testing/text_printers.h"
 
 namespace playout {
 

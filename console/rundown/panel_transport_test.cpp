@@ -12,9 +12,9 @@
 
 #include "console/foundation/bcd_time.h"
 #include "console/rundown/rundown_window_test_support.h"
+#include "testing/text_printers.h"
 
 // Failures show the commands as text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
 
 namespace rundown {
 namespace {

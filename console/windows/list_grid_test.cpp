@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/windows/text_printers_test_support.h"
+#include "testing/text_printers.h"
 
 namespace windows {
 namespace {

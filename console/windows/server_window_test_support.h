@@ -22,7 +22,7 @@
 #include "console/serverlink/sim_channel_test_support.h"
 #include "console/windows/server_window.h"
 #include "console/windows/server_windows_area.h"
-#include "console/windows/text_printers_test_support.h"
+#include "testing/text_printers.h"
 
 namespace windows {
 

@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-#include "console/windows/text_printers_test_support.h"
+#include "testing/text_printers.h"
 
 namespace windows {
 namespace {

@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/knob_area.h"
@@ -60,23 +61,10 @@ namespace {
 using mainwindow::MainWindow;
 using windows::KnobKeyClass;
 
-QMessageBox* WaitForBox(const QString& title, int timeout_ms = 3000) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::allWidgets()) {
-          auto* box = qobject_cast<QMessageBox*>(w);
-          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      timeout_ms);
-  return found;
-}
 
 // The text of the box, which is answered with OK.
 QString Acknowledge(const QString& title) {
-  QMessageBox* box = WaitForBox(title);
+  QMessageBox* box = WaitForBox(title, 3000);
   if (box == nullptr) return QStringLiteral("<no box>");
   const QString text = box->text();
   box->button(QMessageBox::Ok)->click();

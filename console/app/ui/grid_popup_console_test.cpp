@@ -16,6 +16,7 @@
 #include <map>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
@@ -28,33 +29,13 @@
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
+#include "testing/text_printers.h"
 #include "testing/video_server_sim.h"
-
-inline void PrintTo(const QStringList& lines, std::ostream* os) {
-  *os << '[' << lines.join(QStringLiteral(" | ")).toStdString() << ']';
-}
 
 namespace station {
 namespace {
 
 using rundown::RundownEvent;
-
-QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          for (QMessageBox* box : w->findChildren<QMessageBox*>()) {
-            if (box->isVisible() && box->windowTitle() == title) found = box;
-          }
-          auto* box = qobject_cast<QMessageBox*>(w);
-          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      timeout_ms);
-  return found;
-}
 
 void Answer(QMessageBox* box, QMessageBox::StandardButton button) {
   ASSERT_NE(box, nullptr);

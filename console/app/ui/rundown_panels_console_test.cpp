@@ -20,6 +20,8 @@
 #include <map>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
+#include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/knob_area.h"
@@ -27,21 +29,13 @@
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/rundown/ui/rundown_window.h"
-#include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/rundown/ui/up_down_buttons.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
+#include "testing/text_printers.h"
 #include "testing/video_server_sim.h"
-
-// Failures show the commands and texts as text.
-inline void PrintTo(const QStringList& lines, std::ostream* os) {
-  *os << '[' << lines.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-inline void PrintTo(const QString& text, std::ostream* os) {
-  *os << '"' << text.toStdString() << '"';
-}
 
 namespace station {
 namespace {
@@ -66,23 +60,6 @@ void RealDoubleClick(QWidget* widget) {
   send(QEvent::MouseButtonPress, Qt::LeftButton, 120);
   send(QEvent::MouseButtonDblClick, Qt::LeftButton, 120);
   send(QEvent::MouseButtonRelease, Qt::NoButton, 180);
-}
-
-QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
-  QMessageBox* found = nullptr;
-  (void)QTest::qWaitFor(
-      [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-          for (QMessageBox* box : w->findChildren<QMessageBox*>()) {
-            if (box->isVisible() && box->windowTitle() == title) found = box;
-          }
-          auto* box = qobject_cast<QMessageBox*>(w);
-          if (box != nullptr && box->isVisible() && box->windowTitle() == title) found = box;
-        }
-        return found != nullptr;
-      },
-      timeout_ms);
-  return found;
 }
 
 // The transport commands among what a channel received: the codes the panels send, not the
