@@ -17,9 +17,7 @@
 namespace playout {
 namespace {
 
-using serverlink::Hex;
-
-class NoFiles : public station::FileDialogs {
+class NoKeysFiles : public station::FileDialogs {
  public:
   void Choose(const station::FileDialogSpec&,
               std::function<void(std::optional<QString>)> done) override {
@@ -27,8 +25,8 @@ class NoFiles : public station::FileDialogs {
   }
 };
 
-constexpr int kKeyA = 65;  // shortcut code 24
-constexpr int kKeyB = 66;  // 25
+constexpr int kPackageKeyA = 65;  // shortcut code 24
+constexpr int kPackageKeyB = 66;  // 25
 
 class PackageKeysTest : public serverlink::SimChannelTest {
  protected:
@@ -74,8 +72,10 @@ class PackageKeysTest : public serverlink::SimChannelTest {
       if (d.data.size() < 6) continue;
       const QByteArray command = d.data.mid(5);
       if (serverlink::IsLinkPoll(command)) continue;
-      if (Hex(command).startsWith(QStringLiteral("C1 51"))) continue;
-      out << QStringLiteral("%1: %2").arg(static_cast<std::uint8_t>(d.data[2])).arg(Hex(command));
+      if (serverlink::Hex(command).startsWith(QStringLiteral("C1 51"))) continue;
+      out << QStringLiteral("%1: %2")
+                 .arg(static_cast<std::uint8_t>(d.data[2]))
+                 .arg(serverlink::Hex(command));
     }
     sim_.ClearReceived();
     return out;
@@ -86,7 +86,7 @@ class PackageKeysTest : public serverlink::SimChannelTest {
   serverlink::ChannelCommands commands_;
   serverlink::ChannelLoadFlows loads_;
   serverlink::RecordingDialogs dialogs_;
-  NoFiles files_;
+  NoKeysFiles files_;
   rundown::GridSettings grid_;
   station::ProgramTables tables_;
   PackageBuilderServices services_;
@@ -110,9 +110,15 @@ TEST_F(PackageKeysTest, KeysActOnTheProgramChannelThenPressTheirShortcuts) {
   };
   const QStringList roll = {"1: 20 01", "1: 20 60", "1: 20 01", "3: 20 60", "3: 20 01"};
   const std::vector<Case> cases = {
-      {"roll, then shortcut 8", kKeyA, 0, 1, roll, {"8"}, false},
-      {"Shift+Ctrl is no channel key; the shortcut still acts", kKeyA, 3, 1, {}, {"8"}, false},
-      {"no program channel: only the shortcut", kKeyA, 0, 0, {}, {"8"}, false},
+      {"roll, then shortcut 8", kPackageKeyA, 0, 1, roll, {"8"}, false},
+      {"Shift+Ctrl is no channel key; the shortcut still acts",
+       kPackageKeyA,
+       3,
+       1,
+       {},
+       {"8"},
+       false},
+      {"no program channel: only the shortcut", kPackageKeyA, 0, 0, {}, {"8"}, false},
       {"F10 acts as a shortcut and is kept from the menu", 121, 0, 1, {}, {"11"}, true},
       {"minus opens the search", 189, 0, 1, {}, {"search"}, false},
       {"Shift+minus is nothing", 189, 1, 1, {}, {}, false},
@@ -144,20 +150,20 @@ TEST_F(PackageKeysTest, KeysActOnTheProgramChannelThenPressTheirShortcuts) {
 
 TEST_F(PackageKeysTest, RefusalsAndTheOnAirQuestion) {
   privileged_ = false;
-  keys_->KeyDown(kKeyA, 0);
+  keys_->KeyDown(kPackageKeyA, 0);
   EXPECT_TRUE(log_.isEmpty());
   EXPECT_TRUE(pressed_.isEmpty());
 
   // On air, eject asks; No sends and logs nothing, Yes ejects.
   privileged_ = true;
   on_air_ = true;
-  keys_->KeyDown(kKeyB, 0);
+  keys_->KeyDown(kPackageKeyB, 0);
   ASSERT_EQ(dialogs_.shown.size(), 1u);
   EXPECT_EQ(dialogs_.shown[0].text,
             QStringLiteral("Server SRV1 is On-Air!!  Are you sure you want to eject?"));
   dialogs_.Answer(station::BoxAnswer::kNo);
   EXPECT_TRUE(Got().isEmpty());
-  keys_->KeyDown(kKeyB, 0);
+  keys_->KeyDown(kPackageKeyB, 0);
   dialogs_.Answer(station::BoxAnswer::kYes);
   QStringList sent = Got();
   sent.removeIf([](const QString& s) { return !s.startsWith(QStringLiteral("1:")); });
@@ -167,7 +173,7 @@ TEST_F(PackageKeysTest, RefusalsAndTheOnAirQuestion) {
 
   // A key-locked channel ignores its keys.
   settings_.ServerChannelSettings[1].KeyLock = true;
-  keys_->KeyDown(kKeyA, 0);
+  keys_->KeyDown(kPackageKeyA, 0);
   EXPECT_TRUE(Got().isEmpty());
 }
 

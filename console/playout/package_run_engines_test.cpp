@@ -17,9 +17,7 @@
 namespace playout {
 namespace {
 
-using serverlink::Hex;
-
-class NoFiles : public station::FileDialogs {
+class NoRunFiles : public station::FileDialogs {
  public:
   void Choose(const station::FileDialogSpec&,
               std::function<void(std::optional<QString>)> done) override {
@@ -93,8 +91,10 @@ class PackageRunEngineTest : public serverlink::SimChannelTest {
       if (d.data.size() < 6) continue;
       const QByteArray command = d.data.mid(5);
       if (serverlink::IsLinkPoll(command)) continue;
-      if (Hex(command).startsWith(QStringLiteral("C1 51"))) continue;
-      out << QStringLiteral("%1: %2").arg(static_cast<std::uint8_t>(d.data[2])).arg(Hex(command));
+      if (serverlink::Hex(command).startsWith(QStringLiteral("C1 51"))) continue;
+      out << QStringLiteral("%1: %2")
+                 .arg(static_cast<std::uint8_t>(d.data[2]))
+                 .arg(serverlink::Hex(command));
     }
     sim_.ClearReceived();
     std::stable_sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
@@ -108,7 +108,7 @@ class PackageRunEngineTest : public serverlink::SimChannelTest {
   serverlink::ChannelCommands commands_;
   serverlink::ChannelLoadFlows loads_;
   serverlink::RecordingDialogs dialogs_;
-  NoFiles files_;
+  NoRunFiles files_;
   rundown::GridSettings grid_;
   PackageBuilderServices services_;
   std::unique_ptr<PackageBuilder> builder_;
@@ -146,9 +146,9 @@ TEST_F(PackageRunEngineTest, TheStartPhaseWaitsForTheChannelAndItsPartnerThenPre
   EXPECT_EQ(builder_->state().StackedRow[1], 0);
 }
 
-QString Speed50() {
+QString PackageSpeed50() {
   return QStringLiteral("2: ") +
-         Hex(QByteArray::fromHex("2212") + serverlink::SpeedBytesForPercent(50));
+         serverlink::Hex(QByteArray::fromHex("2212") + serverlink::SpeedBytesForPercent(50));
 }
 
 TEST_F(PackageRunEngineTest, StraightPlayStacksEachItemAndStartsItAtItsSpeed) {
@@ -159,7 +159,7 @@ TEST_F(PackageRunEngineTest, StraightPlayStacksEachItemAndStartsItAtItsSpeed) {
   const std::vector<Case> cases = {
       {0, {}},
       {100, {"2: 20 01", "2: 20 60", "2: 20 01"}},
-      {50, {Speed50(), "2: 20 60", Speed50()}},
+      {50, {PackageSpeed50(), "2: 20 60", PackageSpeed50()}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.speed);
