@@ -2,43 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "console/foundation/settings_store.h"
-#include "console/foundation/station/file_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/playout/package_builder.h"
-#include "console/rundown/grid_settings.h"
-#include "console/serverlink/area/area_test_support.h"
-#include "console/serverlink/channel_commands.h"
-#include "console/serverlink/id_flow_state.h"
-#include "console/serverlink/sim_channel_test_support.h"
+#include "console/playout/package_sim_test_support.h"
 
 namespace playout {
 namespace {
 
-class NoKeysFiles : public station::FileDialogs {
- public:
-  void Choose(const station::FileDialogSpec&,
-              std::function<void(std::optional<QString>)> done) override {
-    done(std::nullopt);
-  }
-};
-
 constexpr int kPackageKeyA = 65;  // shortcut code 24
 constexpr int kPackageKeyB = 66;  // 25
 
-class PackageKeysTest : public serverlink::SimChannelTest {
+class PackageKeysTest : public PackageSimTest {
  protected:
-  PackageKeysTest()
-      : commands_(link_, handlers_, audio_counts_),
-        services_{
-            settings_, clock_,   link_,  commands_, loads_,
-            bindings_, dialogs_, files_, grid_,     dir_.filePath(QStringLiteral("AutoSave.BAF")),
-            {}} {
-    audio_counts_.fill(4);
-  }
-
   void SetUp() override {
     SimChannelTest::SetUp();
     builder_ = std::make_unique<PackageBuilder>(services_);
@@ -65,32 +41,7 @@ class PackageKeysTest : public serverlink::SimChannelTest {
     Got();
   }
 
-  QStringList Got() {
-    Flush();
-    QStringList out;
-    for (const testing_peers::Datagram& d : sim_.received()) {
-      if (d.data.size() < 6) continue;
-      const QByteArray command = d.data.mid(5);
-      if (serverlink::IsLinkPoll(command)) continue;
-      if (serverlink::Hex(command).startsWith(QStringLiteral("C1 51"))) continue;
-      out << QStringLiteral("%1: %2")
-                 .arg(static_cast<std::uint8_t>(d.data[2]))
-                 .arg(serverlink::Hex(command));
-    }
-    sim_.ClearReceived();
-    return out;
-  }
-
-  QTemporaryDir dir_;
-  serverlink::AudioChannelCounts audio_counts_{};
-  serverlink::ChannelCommands commands_;
-  serverlink::ChannelLoadFlows loads_;
-  serverlink::RecordingDialogs dialogs_;
-  NoKeysFiles files_;
-  rundown::GridSettings grid_;
   station::ProgramTables tables_;
-  PackageBuilderServices services_;
-  std::unique_ptr<PackageBuilder> builder_;
   std::unique_ptr<PackageKeys> keys_;
   bool privileged_ = true;
   bool on_air_ = false;

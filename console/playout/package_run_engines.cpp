@@ -196,6 +196,21 @@ void PackageRunEngine::CheckFullStack(int n, int channel, bool mix) {
   }
 }
 
+void PackageRunEngine::GoOnAir(int n, int i, int channel) {
+  PackageBuilderState& st = s_.engine.state();
+  const auto k = static_cast<std::size_t>(n);
+  PackageList& list = s_.engine.list(n);
+  if (PackageLists::ValidRow(st.CurrentRow[k])) {
+    list[static_cast<std::size_t>(st.CurrentRow[k])].State = item_state::kPlayed;
+  }
+  st.CurrentRow[k] = i;
+  PackageItem& item = list[static_cast<std::size_t>(i)];
+  item.State = item_state::kOnAir;
+  ItemSpeed(channel, item);
+  s_.commands.ApplyItemAudioMute(channel, item.AudioLevel);
+  Refresh(n);
+}
+
 void PackageRunEngine::TickStraight(int n) {
   if (!ValidList(n)) return;
   const auto k = static_cast<std::size_t>(n);
@@ -235,17 +250,9 @@ void PackageRunEngine::TickStraight(int n) {
         return;
       case item_state::kCued:
         return;
-      case item_state::kArmed: {
-        if (PackageLists::ValidRow(st.CurrentRow[k])) {
-          list[static_cast<std::size_t>(st.CurrentRow[k])].State = item_state::kPlayed;
-        }
-        st.CurrentRow[k] = i;
-        item.State = item_state::kOnAir;
-        ItemSpeed(ch, item);
-        s_.commands.ApplyItemAudioMute(ch, item.AudioLevel);
-        Refresh(n);
+      case item_state::kArmed:
+        GoOnAir(n, i, ch);
         return;
-      }
       case item_state::kOnAir:
         s_.engine.UpdatePackageTimers(n, false, false, false);
         break;
@@ -329,21 +336,13 @@ void PackageRunEngine::TickMix(int n) {
         item.State = item_state::kArmed;
         break;
       }
-      case item_state::kArmed: {
+      case item_state::kArmed:
         found = true;
         stop = true;
-        if (PackageLists::ValidRow(st.CurrentRow[k])) {
-          list[static_cast<std::size_t>(st.CurrentRow[k])].State = item_state::kPlayed;
-        }
-        st.CurrentRow[k] = i;
-        item.State = item_state::kOnAir;
+        // A mix swaps the pair: the incoming channel becomes the active one.
         if (item.Transition == 1) st.ActiveChannel[k] = static_cast<std::int16_t>(other);
-        const int e = st.ActiveChannel[k];
-        ItemSpeed(e, item);
-        s_.commands.ApplyItemAudioMute(e, item.AudioLevel);
-        Refresh(n);
+        GoOnAir(n, i, st.ActiveChannel[k]);
         break;
-      }
       case item_state::kOnAir:
         s_.engine.UpdatePackageTimers(n, false, true, true);
         break;

@@ -81,6 +81,8 @@ class PackageRunEngine : public PackageRunEngines {
   // the row stacked last.
   void CheckFullStack(int n, int channel, bool mix);
   void RunCue(int n, int channel, const PackageItem& item);
+  // Row i goes on air on `channel` at its speed and audio; the row on air before is played.
+  void GoOnAir(int n, int i, int channel);
 
   PackageRunServices s_;
   // Index 1, 2: the list's straight engine and mix engine.
