@@ -16,6 +16,7 @@
 #include "console/app/wiring/ui/grid_station_wiring.h"
 #include "console/app/wiring/ui/media_list_menu_station.h"
 #include "console/app/wiring/ui/package_station.h"
+#include "console/app/wiring/ui/package_window_station.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/preview_panel_station.h"
 #include "console/app/wiring/ui/replay_station.h"
@@ -262,6 +263,7 @@ void Console::InstallAreas() {
   }
   // The package builder's engine after the grid, knob and ID flow areas it reaches.
   playout::RegisterPackageBuilder(parts, w, link_area, id_flows, *file_dialogs_);
+  playout::RegisterPackageBuilderWindow(parts, w, catalogue.views, link_area.commands);
   if (server_windows != nullptr) {
     // The list files go through the console's file dialog, which adds no extension to them.
     windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,

@@ -152,6 +152,10 @@ struct ProgramTables {
   // The catalogue's sort: 99 is none of the sort menu's entries.
   std::int16_t CatalogueSortField = 99;
   bool CatalogueSortAscending = true;
+
+  // KeyWindowKind: which kind of window last took a key (0: a window that handles its keys
+  // itself).
+  std::int16_t KeyWindowKind = 0;
 };
 
 // The starting values of channels 1..32: 4 audio channels, shift-play speed 50 %, knob in

@@ -1,0 +1,191 @@
+#include "console/playout/package_keys.h"
+
+#include "console/foundation/bcd_time.h"
+#include "console/foundation/settings_store.h"
+#include "console/foundation/station/operator_dialogs.h"
+#include "console/foundation/station/program_tables.h"
+#include "console/playout/package_builder.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/serverlink/channel_commands.h"
+#include "console/serverlink/server_link.h"
+#include "console/serverlink/speed_bytes.h"
+
+namespace playout {
+
+namespace {
+
+bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+const QString kCueNextQuestion = QStringLiteral(" is On-Air!!  Are you sure you want to cue next?");
+const QString kEjectQuestion = QStringLiteral(" is On-Air!!  Are you sure you want to eject?");
+const QString kReCueQuestion = QStringLiteral(" is On-Air!!  Are you sure you want to re-cue?");
+const QString kLoadIdQuestion =
+    QStringLiteral(" is On-Air!!  Are you sure you want to load a new ID?");
+
+}  // namespace
+
+void PackageKeys::Send(int channel, const QByteArray& command, bool first) {
+  if (ValidChannel(channel)) s_.link.SendChannelCommand(channel, command, 0, first);
+}
+
+void PackageKeys::Mirror(int channel, const QByteArray& command, bool check) {
+  if (ValidChannel(channel)) s_.link.SendListChannelCommand(channel, command, 0, check, false);
+}
+
+void PackageKeys::Log(int channel, const QString& text) {
+  if (s_.joins.log) s_.joins.log(channel, text);
+}
+
+void PackageKeys::Confirm(int channel, const QString& question, std::function<void()> go) {
+  if (!(s_.joins.channel_on_air && s_.joins.channel_on_air(channel))) {
+    go();
+    return;
+  }
+  station::MessageSpec box;
+  box.title = package_text::kOnAirTitle;
+  box.text = QStringLiteral("Server ") +
+             s_.settings.ServerChannelSettings[static_cast<std::size_t>(channel)].Label + question;
+  box.icon = station::BoxIcon::kWarning;
+  box.buttons = station::BoxButtons::kYesNo;
+  box.default_answer = station::BoxAnswer::kNo;
+  // A box that cannot be shown answers nothing, which counts as No.
+  s_.dialogs.ShowMessage(box, [go = std::move(go)](station::BoxAnswer answer) {
+    if (answer == station::BoxAnswer::kYes) go();
+  });
+}
+
+bool PackageKeys::KeyDown(int key_code, int shift) {
+  if (s_.joins.check_privilege && !s_.joins.check_privilege()) return false;
+  if (s_.joins.typing && s_.joins.typing()) return false;
+  s_.tables.KeyWindowKind = 0;
+  Log(0, QStringLiteral("MP playlist form key pressed=%1 Shift=%2").arg(key_code).arg(shift));
+  const int code = serverlink::ShortcutKeyNumber(key_code, false);
+  if (shift == 0 && (key_code == 189 || key_code == 109)) {
+    if (s_.joins.open_search) s_.joins.open_search();
+    Log(0, QStringLiteral("MP Arkivo search shortcut pressed."));
+    return false;
+  }
+  if (code > 0) {
+    const int channel = s_.engine.ProgramChannel(s_.engine.CurrentList());
+    if (ValidChannel(channel)) ChannelKey(channel, code, shift);
+    for (int n = 1; n <= kPackageShortcutCount; ++n) {
+      if (s_.settings.MultiPointSettings.ShortcutKey[static_cast<std::size_t>(n)] == code &&
+          s_.joins.press_shortcut) {
+        s_.joins.press_shortcut(n);
+      }
+    }
+  }
+  return key_code == kVirtualKeyF10;
+}
+
+void PackageKeys::ChannelKey(int c, int code, int shift) {
+  const foundation::ServerChannelSettings& cs =
+      s_.settings.ServerChannelSettings[static_cast<std::size_t>(c)];
+  enum class Key { kNone, kRoll, kEject, kMute, kCue, kCueNext };
+  Key key = Key::kNone;
+  if (code == cs.RollKey) {
+    key = Key::kRoll;
+  } else if (code == cs.EjectKey) {
+    key = Key::kEject;
+  } else if (code == cs.MuteKey) {
+    key = Key::kMute;
+  } else if (code == cs.CueKey) {
+    key = Key::kCue;
+  } else if (code == cs.CueNextKey) {
+    key = Key::kCueNext;
+  }
+  if (key == Key::kNone || shift > 2) return;
+  if (cs.KeyLock != 0 || s_.link.Link(c).Online != -1) return;
+  const int p = ValidChannel(cs.ProtectChannel) ? cs.ProtectChannel : 0;
+  const serverlink::ChannelStatusTable& status = s_.link.Status();
+  auto playing_live = [&status](int x) {
+    return status[x].Playing == -1 && status[x].Recording == 0 && status[x].Status3Bit0 == -1;
+  };
+  const QByteArray still = Bytes({0x20, 0x60});
+  switch (key) {
+    case Key::kRoll:
+      if (shift == 0) {
+        const QByteArray play = Bytes({0x20, 0x01});
+        Send(c, play, true);
+        Send(c, still);
+        Send(c, play);
+        if (playing_live(c)) Send(c, Bytes({0xC0, 0x02}));
+        if (p > 0) {
+          Mirror(c, still);
+          Mirror(c, play);
+          if (playing_live(p)) Mirror(c, Bytes({0xC0, 0x02}));
+        }
+        Log(c, QStringLiteral("MP roll shorcut key pressed"));
+      } else if (shift == 1) {
+        const QByteArray speed =
+            Bytes({0x22, 0x12}) +
+            serverlink::SpeedPercentToSpeedBytes(
+                s_.tables.ShiftPlaySpeed[static_cast<std::size_t>(c)], c, s_.link.Status());
+        Send(c, speed, true);
+        Send(c, still);
+        Send(c, speed);
+        if (p > 0) {
+          Mirror(c, still);
+          Mirror(c, speed);
+        }
+      }
+      break;
+    case Key::kEject:
+      if (shift != 0) break;
+      Confirm(c, kEjectQuestion, [this, c, p] {
+        const QByteArray stop = Bytes({0x40, 0x20});
+        const QByteArray eject = Bytes({0x40, 0x40});
+        const QByteArray clear = Bytes({0xA4, 0x02, 0, 0, 0, 0});
+        for (const QByteArray& command : {stop, eject, stop, eject, clear}) Send(c, command);
+        if (p > 0) {
+          for (const QByteArray& command : {stop, eject, stop, eject, clear}) Mirror(c, command);
+        }
+        s_.link.IdlePoll(c).ElapsedIdCheck = 0;
+        if (p > 0) s_.link.IdlePoll(p).ElapsedIdCheck = 0;
+        Log(c, QStringLiteral("eject shorcut key pressed"));
+      });
+      break;
+    case Key::kMute:
+      if (shift == 0) s_.commands.ToggleChannelMute(c, false);
+      break;
+    case Key::kCue:
+      if (shift == 0) {
+        Confirm(c, kReCueQuestion, [this, c] {
+          Send(c, Bytes({0x20, 0x31}));
+          Mirror(c, Bytes({0x20, 0x31}));
+          Log(c, QStringLiteral("MP re-cue shorcut key pressed"));
+        });
+      } else if (shift == 1) {
+        Confirm(c, kLoadIdQuestion, [this, c] {
+          if (s_.joins.open_load_id) s_.joins.open_load_id(c);
+          Log(c, QStringLiteral("MP load ID cue shorcut key pressed"));
+        });
+      } else {
+        Confirm(c, kLoadIdQuestion, [this, c] {
+          if (s_.link.Status()[c].Recording != 0) return;
+          const QString text = s_.joins.cue_box_text ? s_.joins.cue_box_text() : QString();
+          const QByteArray cue = Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(text, false);
+          Send(c, cue);
+          Mirror(c, cue);
+          Log(c, QStringLiteral("MP cue to cue point shorcut key pressed"));
+        });
+      }
+      break;
+    case Key::kCueNext:
+      if (shift == 2) {
+        Send(c, Bytes({0xA0, 0x06}));
+        Mirror(c, Bytes({0xA0, 0x06}), false);
+        Log(c, QStringLiteral("MP clear stack shorcut key pressed"));
+      }
+      break;
+    case Key::kNone:
+      break;
+  }
+}
+
+}  // namespace playout

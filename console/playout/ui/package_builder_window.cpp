@@ -1,0 +1,783 @@
+#include "console/playout/ui/package_builder_window.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QResizeEvent>
+#include <QTimer>
+#include <algorithm>
+
+#include "console/foundation/clock_timer.h"
+#include "console/foundation/settings_store.h"
+#include "console/mediadb/catalogue_settings.h"
+#include "console/mediadb/catalogue_views.h"
+#include "console/playout/ui/media_list_window.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/serverlink/channel_views.h"
+#include "platform/clock.h"
+
+namespace playout {
+
+namespace {
+
+// The window's places are kept in twips, fifteen to a pixel.
+int Px(int twips) { return twips / 15; }
+int ToTwips(int px) { return px * 15; }
+
+constexpr int kMinWidth = 4000;
+constexpr int kMinHeight = 2000;
+constexpr int kDimmed = 0x202020;
+constexpr int kLabelColour = 0x00FFFF;
+const QString kZeroTime = QStringLiteral("00:00:00;00");
+
+QString Rgb(std::int32_t rgb) {
+  return QStringLiteral("#%1").arg(static_cast<unsigned>(rgb) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+}
+// The colour tables keep Windows colour values (0x00BBGGRR).
+QColor ColourOfBgr(std::int32_t bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void SetFore(QLabel* label, std::int32_t rgb) {
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(Rgb(rgb)));
+}
+
+enum class Align { kLeftCentre, kCentre, kRightTop };
+struct Column {
+  int width;
+  const char* header;
+  Align align;
+};
+
+constexpr std::array<Column, kPackageGridColumns> kListColumns = {{
+    {450, "Ctrl", Align::kLeftCentre},
+    {500, "%", Align::kLeftCentre},
+    {600, "Aud.", Align::kLeftCentre},
+    {1900, "ID", Align::kLeftCentre},
+    {950, "In", Align::kLeftCentre},
+    {950, "Out", Align::kCentre},
+    {950, "Duration", Align::kRightTop},
+    {1100, "Total Dur.", Align::kCentre},
+    {1925, "Description", Align::kLeftCentre},
+    {450, "#", Align::kCentre},
+}};
+
+constexpr std::array<Column, 4> kBankColumns = {{
+    {800, "Bank #", Align::kLeftCentre},
+    {2000, "Description", Align::kLeftCentre},
+    {1000, "Duration", Align::kCentre},
+    {0, "Future", Align::kCentre},
+}};
+
+// Column widths of gridSB in twips; the headers are the catalogue's own.
+constexpr std::array<int, mediadb::kCatalogueGridColumns> kCatalogueWidths = {
+    2000, 2000, 1200, 1300, 1200, 1000, 1000, 1000, 1000, 1000, 1800, 1500,
+    1500, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+Qt::Alignment ToQt(Align align) {
+  switch (align) {
+    case Align::kCentre:
+      return Qt::AlignCenter;
+    case Align::kRightTop:
+      return Qt::AlignRight | Qt::AlignTop;
+    case Align::kLeftCentre:
+      break;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+template <std::size_t N>
+void SetColumns(QTableWidget* grid, const std::array<Column, N>& columns) {
+  grid->setColumnCount(static_cast<int>(N));
+  for (int c = 0; c < static_cast<int>(N); ++c) {
+    const Column& column = columns[static_cast<std::size_t>(c)];
+    auto* header = new QTableWidgetItem(QString::fromLatin1(column.header));
+    header->setTextAlignment(ToQt(column.align));
+    grid->setHorizontalHeaderItem(c, header);
+    grid->setColumnWidth(c, Px(column.width));
+    grid->setColumnHidden(c, column.width == 0);
+  }
+}
+
+QTableWidget* NewGrid(const QString& name, QWidget* parent) {
+  auto* grid = new QTableWidget(parent);
+  grid->setObjectName(name);
+  grid->verticalHeader()->hide();
+  grid->verticalHeader()->setDefaultSectionSize(18);
+  grid->horizontalHeader()->setMinimumSectionSize(0);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return grid;
+}
+
+struct ButtonText {
+  const char* caption;
+  const char* tip;
+};
+
+constexpr std::array<ButtonText, kPackageListButtons + 1> kListButtons = {{
+    {"", ""},
+    {"Cue To Top", "Cue server to the top element of the Playlist."},
+    {"Cue Select", "Cue server to the selected element of the Playlist."},
+    {"Cue ID", "Cue server to the selected ID and freeze on EOM."},
+    {"SubClip Select", ""},
+    {"Move Up", "Move the selected element higher up the playlist."},
+    {"Move Down", "Move the selected element lower down the playlist."},
+    {"Delete Selected", "Delete the selected element."},
+    {"Clear All", "Clear the Playlist."},
+    {"Save To EDL", ""},
+    {"Skip", ""},
+    {"", ""},
+    {"Mix To Next", "Mix to next clip now (must be in mixed mode with mix start transition)."},
+    {"Bank Save >>", "Save the current Playlist into a new record in the Banks."},
+    {"Save >> Clear",
+     "Save the current Playlist into a new record in the Banks and then clear the Playlist."},
+    {"Bank Update >>", "Updated the selected bank with the current Playlist."},
+    {"", ""},
+    {"Mute Select", "Mute selected ID only."},
+    {"Off-Line", "Turn Playlist Off-Line."},
+}};
+
+constexpr std::array<ButtonText, kPackageBankButtons + 1> kBankButtons = {{
+    {"", ""},
+    {"<< Append", "Add the elements of this bank to the end of the playlist."},
+    {"<< Insert", "Insert the elements of this bank into the playlist at the selected position."},
+    {"Clear << Load", "Clear the playlist and load in the selected bank."},
+    {"Delete Selected", "Delete the selected bank."},
+    {"Save To File", "Save all the bank elements to a file."},
+    {"Load From File", "Load bank elements from a bank file."},
+}};
+
+foundation::ClickLabel* NewButton(const QString& name, const ButtonText& text, QWidget* parent) {
+  auto* button = new foundation::ClickLabel(QString::fromLatin1(text.caption), parent);
+  button->setObjectName(name);
+  button->setAlignment(Qt::AlignCenter);
+  button->setToolTip(QString::fromLatin1(text.tip));
+  button->setFrameShape(QFrame::Panel);
+  button->setFrameShadow(QFrame::Raised);
+  button->setStyleSheet(QStringLiteral("background: #303848; color: #FFFFFF;"));
+  return button;
+}
+
+}  // namespace
+
+PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool& first_opening,
+                                           QWidget* parent)
+    : QWidget(parent), s_(services), first_opening_(first_opening) {
+  setObjectName(QStringLiteral("frmMultiPL"));
+  setWindowTitle(QStringLiteral("frmMultiPL"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setMinimumSize(Px(kMinWidth), Px(kMinHeight));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(24, 24, 28));
+  palette.setColor(QPalette::WindowText, QColor(220, 220, 220));
+  setPalette(palette);
+  BuildPanel();
+  BuildTitleStrip();
+  BuildListArea();
+  BuildBankArea();
+  BuildTabs();
+  Load();
+  run_ = std::make_unique<PackageRunEngine>(PackageRunServices{
+      s_.engine, s_.settings, s_.link, s_.commands, s_.clock, [this](int channel) {
+        if (s_.joins.point_knob) s_.joins.point_knob(channel);
+      }});
+  run_driver_ = new foundation::ClockTimerDriver(
+      s_.clock, [this] { return run_->NextDueMs(); }, [this] { run_->Tick(); }, this);
+  PackageKeyJoins key_joins{
+      s_.joins.check_privilege,          [] { return false; }, s_.joins.channel_on_air,
+      s_.joins.write_media_list_log,     s_.joins.open_search, [this](int n) { PressShortcut(n); },
+      [this] { return txtCUE->text(); }, s_.joins.open_load_id};
+  keys_ = std::make_unique<PackageKeys>(PackageKeyServices{
+      s_.engine, s_.settings, s_.link, s_.commands, s_.tables, s_.dialogs, key_joins});
+  // Every key reaches the window before the focused control.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+  installEventFilter(this);
+  s_.engine.SetView(this);
+  s_.engine.SetRunEngines(this);
+}
+
+bool PackageBuilderWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !keys_) return QWidget::eventFilter(watched, event);
+  if (watched != this && watched != focusWidget()) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->isAutoRepeat()) return false;
+  const int code = MediaListVirtualKey(key->key(), key->modifiers());
+  if (code == 0) return false;
+  return keys_->KeyDown(code, serverlink::ShiftStateOf(key->modifiers()));
+}
+
+void PackageBuilderWindow::PressShortcut(int n) {
+  // The mark buttons of shortcuts 1..7, 29 and 30, by their button index.
+  static constexpr std::array<int, kPackageShortcutCount + 1> kMarkButton = {
+      -1, 1,  2,  6,  3,  4,  5,  0,  -1, -1, -1, -1, -1, -1, -1, -1,
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 7,  8};
+  static constexpr std::array<int, kPackageShortcutCount + 1> kListButton = {
+      0, 0,  0,  0,  0,  0,  0,  0, 1, 2, 3, 4, 5, 6, 7, 8,
+      9, 10, 18, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (n < 1 || n > kPackageShortcutCount) return;
+  const auto k = static_cast<std::size_t>(n);
+  if (kMarkButton[k] >= 0) {
+    s_.engine.AddItemFromMarks(kMarkButton[k]);
+  } else if (kListButton[k] > 0) {
+    s_.engine.RunPackageCommand(kListButton[k]);
+  } else if (n >= 23 && n <= 28) {
+    RunBankCommand(n - 22);
+  }
+}
+
+PackageBuilderWindow::~PackageBuilderWindow() { Unload(); }
+
+void PackageBuilderWindow::BuildPanel() {
+  int y = 6;
+  for (int list = 1; list <= 2; ++list) {
+    auto* label = new foundation::ClickLabel(QStringLiteral("Program Server %1").arg(list), this);
+    label->setObjectName(QStringLiteral("lblProgPrev%1").arg(list));
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(6 + (list - 1) * 152, y, 148, 22);
+    label->setFrameShape(QFrame::Panel);
+    connect(label, &foundation::ClickLabel::Clicked, this, [this, list] { ChooseList(list); });
+    lblProgPrev[static_cast<std::size_t>(list)] = label;
+  }
+  y += 28;
+  cmbCH = new QComboBox(this);
+  cmbCH->setObjectName(QStringLiteral("cmbCH1"));
+  cmbCH->setGeometry(6, y, 300, 24);
+  connect(cmbCH, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (filling_ || starting_) return;
+    const int list = s_.engine.CurrentList();
+    const int before = s_.engine.ProgramChannel(list);
+    QPointer<PackageBuilderWindow> self(this);
+    s_.engine.ConfirmOnAirChange(list, [self, list, index, before](bool go) {
+      if (!self) return;
+      if (go) {
+        self->s_.bindings.PackageProgramChannel[static_cast<std::size_t>(list)] =
+            static_cast<std::int16_t>(index);
+        if (self->active_ && index > 0 && self->s_.joins.select_knob_device) {
+          self->s_.joins.select_knob_device(1, index);
+        }
+      } else {
+        self->filling_ = true;
+        self->cmbCH->setCurrentIndex(before);
+        self->filling_ = false;
+      }
+      self->s_.engine.RefreshPackageBuilder();
+    });
+  });
+  y += 30;
+  lblTC = new QLabel(kZeroTime, this);
+  lblTC->setObjectName(QStringLiteral("lblTC1"));
+  lblTC->setAlignment(Qt::AlignCenter);
+  lblTC->setGeometry(6, y, 300, 30);
+  QFont big = lblTC->font();
+  big.setPointSize(16);
+  big.setBold(true);
+  lblTC->setFont(big);
+  y += 36;
+  auto row = [this, &y](QLabel*& caption, QLabel*& value, const QString& name,
+                        const QString& text) {
+    caption = new QLabel(text, this);
+    caption->setObjectName(QStringLiteral("lblGen") + name);
+    caption->setGeometry(6, y, 96, 20);
+    value = new QLabel(this);
+    value->setObjectName(QStringLiteral("lbl") + name);
+    value->setGeometry(104, y, 202, 20);
+    y += 22;
+  };
+  row(lblGenID, lblID, QStringLiteral("ID1"), QStringLiteral("ID:"));
+  row(lblGenDes, lblDes, QStringLiteral("Des1"), QStringLiteral("Description:"));
+  row(lblGenStID, lblStID, QStringLiteral("StID1"), QStringLiteral("Stacked ID:"));
+  row(lblGenMarkIn, lblMarkIn, QStringLiteral("MarkIn1"), QStringLiteral("Mark In:"));
+  row(lblGenMarkOut, lblMarkOut, QStringLiteral("MarkOut1"), QStringLiteral("Mark Out:"));
+  row(lblGenSOM, lblSom, QStringLiteral("Som1"), QStringLiteral("S.O.M.:"));
+  row(lblGenEOM, lblEom, QStringLiteral("Eom1"), QStringLiteral("E.O.M.:"));
+  row(lblGenDur, lblDur, QStringLiteral("Dur1"), QStringLiteral("Duration:"));
+  lblDurRem = new QLabel(this);
+  lblDurRem->setObjectName(QStringLiteral("lblDurRem1"));
+  lblDurRem->setGeometry(104, y, 202, 20);
+  y += 24;
+  txtCUE = new QLabel(this);
+  txtCUE->setObjectName(QStringLiteral("txtCUE1"));
+  txtCUE->setGeometry(6, y, 300, 20);
+  txtCUE->setFrameShape(QFrame::Box);
+  y += 26;
+  lblWARNING = new QLabel(this);
+  lblWARNING->setObjectName(QStringLiteral("lblWARNING1"));
+  lblWARNING->setAlignment(Qt::AlignCenter);
+  lblWARNING->setGeometry(6, y, 300, 20);
+}
+
+void PackageBuilderWindow::BuildTitleStrip() {
+  picTitle = new QWidget(this);
+  picTitle->setObjectName(QStringLiteral("picTitle"));
+  picTitle->setGeometry(Px(4650), Px(90), Px(14265), Px(705));
+  picTitle->setAutoFillBackground(true);
+  QPalette palette = picTitle->palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  picTitle->setPalette(palette);
+  auto label = [this](const QString& name, const QString& text, int x, int y, int w) {
+    auto* l = new QLabel(text, picTitle);
+    l->setObjectName(name);
+    l->setGeometry(x, y, w, 20);
+    return l;
+  };
+  lblTopOnAir = label(QStringLiteral("lblTopOnAir"), QStringLiteral("ON-AIR"), 6, 2, 70);
+  lblTopOnLine = label(QStringLiteral("lblTopOnLine"), QStringLiteral("ON-LINE"), 6, 24, 70);
+  const std::array<QString, 4> captions = {
+      QStringLiteral("Total Remaining (Other List)"), QStringLiteral("Total Running Time"),
+      QStringLiteral("Total Remaining"), QStringLiteral("Bank File Name")};
+  const std::array<int, 4> x = {360, 80, 220, 540};
+  const std::array<int, 4> w = {176, 136, 136, 220};
+  for (std::size_t i = 0; i < 4; ++i) {
+    lblTopLabel[i] = label(QStringLiteral("lblTopLabel%1").arg(i), captions[i], x[i], 2, w[i]);
+  }
+  lblTopDurRemOther = label(QStringLiteral("lblTopDurRemOther"), kZeroTime, x[0], 24, w[0]);
+  lblTopRunTime = label(QStringLiteral("lblTopRunTime"), kZeroTime, x[1], 24, w[1]);
+  lblTopDurRem = label(QStringLiteral("lblTopDurRem"), kZeroTime, x[2], 24, w[2]);
+  lblTopFileName = label(QStringLiteral("lblTopFileName"), QString(), x[3], 24, w[3]);
+  chkAuto = new QCheckBox(QStringLiteral("Auto Update"), picTitle);
+  chkAuto->setObjectName(QStringLiteral("chkAuto"));
+  chkAuto->setToolTip(
+      QStringLiteral("When checked, this will auto save any change to the banks.  It will also "
+                     "auto load if the file is updated."));
+  chkAuto->setGeometry(780, 2, 150, 20);
+  connect(chkAuto, &QCheckBox::toggled, this, [this](bool on) { s_.engine.SetAutoUpdate(on); });
+  chkMix = new QCheckBox(QStringLiteral("Mix Mode"), picTitle);
+  chkMix->setObjectName(QStringLiteral("chkMix"));
+  chkMix->setGeometry(780, 24, 150, 20);
+  connect(chkMix, &QCheckBox::toggled, this,
+          [this](bool on) { s_.engine.state().MixMode = on ? -1 : 0; });
+}
+
+void PackageBuilderWindow::BuildListArea() {
+  QWidget* frame = new QWidget(this);
+  frame->setObjectName(QStringLiteral("frameFocus1"));
+  frame->setGeometry(Px(4650), Px(870), Px(10035), Px(5265));
+  frame->setAutoFillBackground(true);
+  frameFocus[1] = frame;
+  frameCaption[1] = new QLabel(QStringLiteral("Playlist"), frame);
+  frameCaption[1]->setObjectName(QStringLiteral("lblFrame1"));
+  frameCaption[1]->setGeometry(6, 0, 400, 14);
+  gridPL = NewGrid(QStringLiteral("gridPL"), frame);
+  gridPL->setGeometry(Px(90), Px(210), Px(9825), Px(3435));
+  connect(gridPL, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+    if (!filling_ && row >= 0) s_.engine.SetListGridRow(row + 1);
+  });
+  const int top = Px(210) + Px(3435) + 6;
+  const int w = (Px(9825) - 5 * 4) / 6;
+  for (int n = 1; n <= kPackageListButtons; ++n) {
+    auto* button = NewButton(QStringLiteral("lblPLBut%1").arg(n),
+                             kListButtons[static_cast<std::size_t>(n)], frame);
+    const int col = (n - 1) % 6;
+    const int line = (n - 1) / 6;
+    button->setGeometry(Px(90) + col * (w + 4), top + line * 32, w, 28);
+    // The click and the double click each run the command, so fast presses all count.
+    connect(button, &foundation::ClickLabel::Clicked, this,
+            [this, n] { s_.engine.RunPackageCommand(n); });
+    connect(button, &foundation::ClickLabel::DoubleClicked, this,
+            [this, n] { s_.engine.RunPackageCommand(n); });
+    lblPLBut[static_cast<std::size_t>(n)] = button;
+  }
+}
+
+void PackageBuilderWindow::BuildBankArea() {
+  QWidget* frame = new QWidget(this);
+  frame->setObjectName(QStringLiteral("frameFocus2"));
+  frame->setGeometry(Px(14760), Px(870), Px(4155), Px(5265));
+  frame->setAutoFillBackground(true);
+  frameFocus[2] = frame;
+  frameCaption[2] = new QLabel(QStringLiteral("Playlist Banks"), frame);
+  frameCaption[2]->setObjectName(QStringLiteral("lblFrame2"));
+  frameCaption[2]->setGeometry(6, 0, 200, 14);
+  gridBK = NewGrid(QStringLiteral("gridBK"), frame);
+  gridBK->setGeometry(Px(90), Px(210), Px(3945), Px(3435));
+  connect(gridBK, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+    if (!filling_ && row >= 0) s_.engine.SetBankGridRow(row + 1);
+  });
+  const int top = Px(210) + Px(3435) + 6;
+  const int w = (Px(3945) - 4) / 2;
+  for (int n = 1; n <= kPackageBankButtons; ++n) {
+    auto* button = NewButton(QStringLiteral("lblBKBut%1").arg(n),
+                             kBankButtons[static_cast<std::size_t>(n)], frame);
+    button->setGeometry(Px(90) + ((n - 1) % 2) * (w + 4), top + ((n - 1) / 2) * 32, w, 28);
+    connect(button, &foundation::ClickLabel::Clicked, this, [this, n] { RunBankCommand(n); });
+    lblBKBut[static_cast<std::size_t>(n)] = button;
+  }
+}
+
+void PackageBuilderWindow::BuildTabs() {
+  tabBottom = new QTabWidget(this);
+  tabBottom->setObjectName(QStringLiteral("tabBottom"));
+  tabBottom->setGeometry(Px(90), Px(6180), Px(16365), Px(6195));
+  auto* arkivo = new QWidget;
+  frameFocus[3] = arkivo;
+  arkivo->setObjectName(QStringLiteral("frameFocus3"));
+  frameCaption[3] = new QLabel(QString::fromUtf16(mediadb::kPackageBuilderTitle), arkivo);
+  frameCaption[3]->setObjectName(QStringLiteral("lblFrame3"));
+  frameCaption[3]->setGeometry(6, 0, 600, 14);
+  treeView = new QTreeWidget(arkivo);
+  treeView->setObjectName(QStringLiteral("treeView"));
+  treeView->setHeaderHidden(true);
+  treeView->setGeometry(Px(90), Px(240), Px(2700), 200);
+  picSplit = new QWidget(arkivo);
+  picSplit->setObjectName(QStringLiteral("picSplit"));
+  picSplit->setCursor(Qt::SizeHorCursor);
+  gridSB = new QTableView(arkivo);
+  gridSB->setObjectName(QStringLiteral("gridSB"));
+  gridSB->verticalHeader()->hide();
+  gridSB->verticalHeader()->setDefaultSectionSize(18);
+  gridSB->horizontalHeader()->setMinimumSectionSize(0);
+  gridSB->setSelectionBehavior(QAbstractItemView::SelectRows);
+  gridSB->setSelectionMode(QAbstractItemView::SingleSelection);
+  gridSB->setModel(&catalogue_grid_.model);
+  tabBottom->addTab(arkivo, QStringLiteral("Arkivo"));
+  auto* replay = new QWidget;
+  frameFocus[4] = replay;
+  replay->setObjectName(QStringLiteral("frameFocus4"));
+  frameCaption[4] = new QLabel(QStringLiteral("Replay Banks"), replay);
+  frameCaption[4]->setObjectName(QStringLiteral("lblFrame4"));
+  frameCaption[4]->setGeometry(6, 0, 200, 14);
+  gridBank = NewGrid(QStringLiteral("gridBank"), replay);
+  gridItem = NewGrid(QStringLiteral("gridItem"), replay);
+  tabBottom->addTab(replay, QStringLiteral("Replay Banks"));
+}
+
+void PackageBuilderWindow::Load() {
+  PackageBuilder& e = s_.engine;
+  lblTopFileName->setText(e.bank_file_path());
+  e.state().OnLine[1] = 0;
+  e.state().OnLine[2] = 0;
+  PanelMarks& marks = e.marks();
+  for (int list = 1; list <= 2; ++list) {
+    marks.InText[static_cast<std::size_t>(list)] = kZeroTime;
+    marks.OutText[static_cast<std::size_t>(list)] = kZeroTime;
+    marks.InTaken[static_cast<std::size_t>(list)] = 0;
+    marks.OutTaken[static_cast<std::size_t>(list)] = 0;
+  }
+  SetColumns(gridPL, kListColumns);
+  SetColumns(gridBK, kBankColumns);
+  const mediadb::CatalogueGridSettings grid_settings = mediadb::CatalogueGridSettingsFrom(
+      s_.settings, s_.joins.extended_id_mode && s_.joins.extended_id_mode());
+  catalogue_grid_.model.set_settings(grid_settings);
+  for (int c = 0; c < mediadb::kCatalogueGridColumns; ++c) {
+    const int width = kCatalogueWidths[static_cast<std::size_t>(c)];
+    gridSB->setColumnWidth(c, Px(width));
+    gridSB->setColumnHidden(c, width == 0);
+  }
+  DimPanel();
+  lblID->clear();
+  lblDes->clear();
+  lblStID->clear();
+  for (QLabel* l :
+       {lblSom, lblEom, lblDur, lblDurRem, lblTopRunTime, lblTopDurRem, lblTopDurRemOther}) {
+    l->setText(kZeroTime);
+  }
+  for (QLabel* l : lblTopLabel) SetFore(l, kDimmed);
+  for (QLabel* l : {lblTopRunTime, lblTopDurRem, lblTopDurRemOther, lblTopFileName}) {
+    SetFore(l, kDimmed);
+  }
+  chkAuto->hide();
+  chkMix->hide();
+  tabBottom->setCurrentIndex(0);
+  if (s_.settings.MultiPointSettings.BootMix) {
+    e.state().MixMode = -1;
+    chkMix->setChecked(true);
+  }
+  // The box follows the mode however it was set.
+  chkMix->setChecked(e.state().MixMode == -1);
+}
+
+void PackageBuilderWindow::DimPanel() {
+  for (QLabel* l : {lblTC, lblGenID, lblID, lblGenDes, lblDes, lblGenStID, lblStID, lblGenMarkIn,
+                    lblMarkIn, lblGenMarkOut, lblMarkOut, lblGenSOM, lblSom, lblGenEOM, lblEom,
+                    lblGenDur, lblDur, lblDurRem}) {
+    SetFore(l, kDimmed);
+  }
+}
+
+void PackageBuilderWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (starting_) {
+    QTimer::singleShot(1, this, [this] { FinishStarting(); });
+  }
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (sub == nullptr || watching_frame_) return;
+  watching_frame_ = true;
+  if (QMdiArea* area = sub->mdiArea()) {
+    sub->setGeometry(area->viewport()->rect());
+    // The window that loses the focus deactivates before the one that gains it activates.
+    connect(area, &QMdiArea::subWindowActivated, this, [this, sub, area](QMdiSubWindow* active) {
+      if (active != sub) {
+        SetActive(false);
+        return;
+      }
+      QMetaObject::invokeMethod(
+          this, [this, sub, area] { SetActive(area->activeSubWindow() == sub); },
+          Qt::QueuedConnection);
+    });
+    SetActive(area->activeSubWindow() == sub);
+  }
+}
+
+void PackageBuilderWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr) return;
+  if (event->type() == QEvent::ActivationChange) SetActive(isActiveWindow());
+}
+
+void PackageBuilderWindow::FinishStarting() {
+  if (!starting_) return;
+  StartTick();
+}
+
+void PackageBuilderWindow::StartTick() {
+  setWindowTitle(QStringLiteral("Package Builder"));
+  filling_ = true;
+  cmbCH->clear();
+  cmbCH->addItem(QStringLiteral("Disabled"));
+  for (int channel = 1; channel <= foundation::kServerChannelCount; ++channel) {
+    cmbCH->addItem(s_.settings.ServerChannelSettings[static_cast<std::size_t>(channel)].Label);
+  }
+  filling_ = false;
+  if (first_opening_) {
+    first_opening_ = false;
+    s_.bindings.PackageProgramList = 2;
+  }
+  s_.engine.RefreshPackageBuilder();
+  starting_ = false;
+}
+
+void PackageBuilderWindow::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  const PackageWindowJoins& j = s_.joins;
+  if (active) {
+    if (j.show_search_label) j.show_search_label(true);
+    s_.builder_open = -1;
+    s_.bindings.PackageWindowOpen = true;
+    if (j.show_focus_menu) j.show_focus_menu(true);
+    if (j.clear_knob_target_window) j.clear_knob_target_window();
+    const int channel = s_.engine.ProgramChannel(s_.engine.CurrentList());
+    if (channel > 0 && j.select_knob_device) j.select_knob_device(1, channel);
+    if (j.write_media_list_log) {
+      j.write_media_list_log(0, QStringLiteral("MultiPoint PlayList Form Active"));
+    }
+    return;
+  }
+  if (j.show_focus_menu) j.show_focus_menu(false);
+  catalogue_grid_.focus_marker = false;
+  if (j.show_knob_idle_banner) j.show_knob_idle_banner();
+  if (j.write_media_list_log) {
+    j.write_media_list_log(0, QStringLiteral("MultiPoint PlayList Form Deactive"));
+  }
+}
+
+void PackageBuilderWindow::Unload() {
+  const PackageWindowJoins& j = s_.joins;
+  s_.engine.SetView(nullptr);
+  s_.engine.SetRunEngines(nullptr);
+  // Nothing goes to the servers: a list on line simply stops being run.
+  if (j.clear_catalogue_search) j.clear_catalogue_search();
+  if (j.show_search_label) j.show_search_label(false);
+  if (active_ && j.show_focus_menu) j.show_focus_menu(false);
+  active_ = false;
+  s_.builder_open = 0;
+  s_.bindings.PackageWindowOpen = false;
+  s_.engine.state().OnLine[1] = 0;
+  s_.engine.state().OnLine[2] = 0;
+  s_.bindings.PackageProgramChannel.fill(0);
+  if (j.write_media_list_log) {
+    j.write_media_list_log(0, QStringLiteral("MultiPoint PlayList Form Unloaded"));
+  }
+}
+
+void PackageBuilderWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int w = std::max(ToTwips(width()), kMinWidth);
+  const int h = std::max(ToTwips(height()), kMinHeight);
+  picTitle->resize(Px(w - 4800), picTitle->height());
+  const int tab_w = w - 300;
+  const int tab_h = h - 6800;
+  tabBottom->resize(std::max(Px(tab_w), 0), std::max(Px(tab_h), 0));
+  // The tab pages take the tab's client area; the grids fill them below the caption.
+  const QSize page = tabBottom->currentWidget() != nullptr ? tabBottom->currentWidget()->size()
+                                                           : QSize(Px(tab_w), Px(tab_h));
+  const int g = std::max(page.height() - Px(390), 0);
+  treeView->setGeometry(Px(90), Px(240), treeView->width(), g);
+  const int s = treeView->x() + treeView->width() + Px(60) - 1;
+  picSplit->setGeometry(s, Px(240), 2, g);
+  const int l = s + 3;
+  const int cw = page.width() - l - 6;
+  gridSB->setGeometry(l, Px(240), std::max(cw, 0), g);
+  gridBank->setGeometry(Px(90), Px(240), Px(6900), g);
+  const int iw = Px(tab_w - 7500);
+  gridItem->setGeometry(Px(90) + Px(6900) + 6, Px(240), std::max(iw, gridItem->width()), g);
+  catalogue_grid_.visible_rows = std::clamp(g / 18, 1, mediadb::kCatalogueMaxDataRows + 1);
+}
+
+void PackageBuilderWindow::RefreshCatalogueGrid(bool focus_request) {
+  const bool extended = s_.joins.extended_id_mode && s_.joins.extended_id_mode();
+  const bool take_focus =
+      mediadb::FillMediaGrid(s_.catalogue, s_.views.state(), catalogue_grid_, 3, focus_request,
+                             mediadb::CatalogueGridSettingsFrom(s_.settings, extended),
+                             mediadb::CatalogueDateFromWallClock(s_.clock.WallClock()));
+  const int row = catalogue_grid_.model.page().current_row;
+  if (row >= 1) gridSB->selectRow(row - 1);
+  if (take_focus) gridSB->setFocus();
+}
+
+void PackageBuilderWindow::SetCatalogueTitle(const QString& title) {
+  frameCaption[3]->setText(title);
+}
+
+void PackageBuilderWindow::ChooseList(int list) {
+  if (!PackageLists::ValidList(list)) return;
+  s_.bindings.PackageProgramList = static_cast<std::int16_t>(list);
+  s_.engine.RefreshPackageBuilder();
+}
+
+void PackageBuilderWindow::RunBankCommand(int index) {
+  switch (index) {
+    case 4:
+      if (gridBK->currentRow() >= 0) {
+        const QTableWidgetItem* item = gridBK->item(gridBK->currentRow(), 0);
+        if (item != nullptr && item->data(Qt::UserRole).isValid()) {
+          s_.engine.DeleteBank(item->data(Qt::UserRole).toInt());
+        }
+      }
+      break;
+    case 5:
+      s_.engine.SaveBankFileDialog();
+      break;
+    case 6:
+      s_.engine.OpenBankFileDialog();
+      break;
+    default:
+      break;
+  }
+}
+
+void PackageBuilderWindow::ShowListGrid(const std::vector<PackageGridRow>& rows, int current_row) {
+  filling_ = true;
+  gridPL->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const PackageGridRow& row = rows[static_cast<std::size_t>(r)];
+    for (int c = 0; c < kPackageGridColumns; ++c) {
+      auto* item = new QTableWidgetItem(row.cells[static_cast<std::size_t>(c)]);
+      item->setTextAlignment(ToQt(kListColumns[static_cast<std::size_t>(c)].align));
+      item->setForeground(ColourOfBgr(row.fore));
+      item->setBackground(ColourOfBgr(row.back));
+      if (c == 0) item->setData(Qt::UserRole, row.row_data);
+      gridPL->setItem(r, c, item);
+    }
+  }
+  if (current_row >= 1 && current_row <= gridPL->rowCount()) gridPL->selectRow(current_row - 1);
+  filling_ = false;
+}
+
+void PackageBuilderWindow::ShowBankGrid(const std::vector<BankGridRow>& rows, int current_row) {
+  filling_ = true;
+  gridBK->setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    const BankGridRow& row = rows[static_cast<std::size_t>(r)];
+    for (int c = 0; c < 4; ++c) {
+      auto* item = new QTableWidgetItem(row.cells[static_cast<std::size_t>(c)]);
+      item->setTextAlignment(ToQt(kBankColumns[static_cast<std::size_t>(c)].align));
+      if (c == 0 && !row.cells[0].isEmpty()) item->setData(Qt::UserRole, row.row_data);
+      gridBK->setItem(r, c, item);
+    }
+  }
+  if (current_row >= 1 && current_row <= gridBK->rowCount()) gridBK->selectRow(current_row - 1);
+  filling_ = false;
+}
+
+void PackageBuilderWindow::ShowRunTime(const QString& text) {
+  lblTopRunTime->setText(text);
+  SetFore(lblTopRunTime, kLabelColour);
+  for (QLabel* l : lblTopLabel) SetFore(l, 0xC0C0C0);
+  SetFore(lblTopFileName, kLabelColour);
+}
+
+void PackageBuilderWindow::ShowRemaining(bool other_list, const QString& text,
+                                         std::int32_t colour) {
+  QLabel* label = other_list ? lblTopDurRemOther : lblTopDurRem;
+  label->setText(text);
+  if (colour >= 0) SetFore(label, colour);
+}
+
+void PackageBuilderWindow::ShowOnLine(std::int32_t colour) { SetFore(lblTopOnLine, colour); }
+
+void PackageBuilderWindow::ShowMarks(const PackageMarkLabels& marks) {
+  lblMarkIn->setText(marks.in_text);
+  lblMarkOut->setText(marks.out_text);
+  SetFore(lblMarkIn, marks.in_colour);
+  SetFore(lblGenMarkIn, marks.in_colour);
+  SetFore(lblMarkOut, marks.out_colour);
+  SetFore(lblGenMarkOut, marks.out_colour);
+}
+
+void PackageBuilderWindow::ShowListCaption(const QString& caption) {
+  frameCaption[1]->setText(caption);
+}
+
+void PackageBuilderWindow::ShowCueBox(const QString& text) { txtCUE->setText(text); }
+
+void PackageBuilderWindow::ShowFocus(const std::array<FrameColours, 5>& frames) {
+  for (std::size_t area = 1; area <= 4; ++area) {
+    if (frameFocus[area] == nullptr) continue;
+    QPalette palette = frameFocus[area]->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(frames[area].back)));
+    frameFocus[area]->setPalette(palette);
+    frameFocus[area]->setAutoFillBackground(true);
+    frameCaption[area]->setStyleSheet(QStringLiteral("color: %1;").arg(Rgb(frames[area].caption)));
+  }
+}
+
+void PackageBuilderWindow::ShowProgramChoice(int current_list, int channel) {
+  for (int list = 1; list <= 2; ++list) {
+    lblProgPrev[static_cast<std::size_t>(list)]->setStyleSheet(
+        list == current_list ? QStringLiteral("background: #FFFF00; color: #000000;")
+                             : QStringLiteral("background: #404040; color: #A0A0A0;"));
+  }
+  filling_ = true;
+  if (channel >= 0 && channel < cmbCH->count()) cmbCH->setCurrentIndex(channel);
+  filling_ = false;
+  const bool has_channel = channel > 0;
+  for (QLabel* l : {lblGenID, lblGenDes, lblGenStID, lblGenSOM, lblGenEOM, lblGenDur}) {
+    SetFore(l, has_channel ? 0xC0C0C0 : kDimmed);
+  }
+  for (QLabel* l : {lblTC, lblID, lblDes, lblStID, lblSom, lblEom, lblDur, lblDurRem}) {
+    SetFore(l, has_channel ? kLabelColour : kDimmed);
+  }
+  chkAuto->show();
+  chkMix->show();
+}
+
+void PackageBuilderWindow::ShowTally(const PackageTally& tally) {
+  lblStID->setVisible(tally.stack_shown);
+}
+
+void PackageBuilderWindow::PaintMeter(const std::vector<serverlink::MeterDrawOp>&) {}
+
+void PackageBuilderWindow::FlashPanelButton(int, int) {}
+
+void PackageBuilderWindow::FlashListButton(int, int) {}
+
+void PackageBuilderWindow::StartEngine(int list, bool mix) {
+  run_->StartEngine(list, mix);
+  run_driver_->Rearm();
+}
+
+void PackageBuilderWindow::StopEngine(int list, bool mix) {
+  run_->StopEngine(list, mix);
+  run_driver_->Rearm();
+}
+
+void PackageBuilderWindow::FocusListGrid() { gridPL->setFocus(); }
+
+void PackageBuilderWindow::RestartBankFileWatch() {}
+
+}  // namespace playout

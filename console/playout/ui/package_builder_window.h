@@ -1,0 +1,219 @@
+#pragma once
+
+// frmMultiPL, the package builder's window: the program-server panel on the left, the title
+// strip with the lists' times and flags, the list grid with its eighteen buttons, the bank grid
+// with its six, and below them a tab control with the catalogue browser and the replay banks.
+// The lists, banks and their commands are the engine's; the window paints the engine's models
+// and hands the operator's clicks to it. At most one exists; it lives until the operator closes
+// it, and the engine outlives it.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "console/foundation/ui/click_label.h"
+#include "console/mediadb/catalogue_grid.h"
+#include "console/playout/package_builder.h"
+#include "console/playout/package_keys.h"
+#include "console/playout/package_run_engines.h"
+
+namespace foundation {
+struct SettingsStore;
+}
+namespace mediadb {
+class CatalogueStore;
+class CatalogueViews;
+}  // namespace mediadb
+namespace foundation {
+class ClockTimerDriver;
+}
+namespace station {
+class OperatorDialogs;
+struct ProgramTables;
+}  // namespace station
+namespace serverlink {
+class ChannelCommands;
+class ServerLink;
+struct WindowBindings;
+}  // namespace serverlink
+
+namespace playout {
+
+// What the window reaches outside the engine; the composition joins them. Members left empty
+// do nothing.
+struct PackageWindowJoins {
+  std::function<void(bool visible)> show_search_label;  // lblGoogle, imgGoogle
+  std::function<void(bool visible)> show_focus_menu;    // menuFC
+  std::function<void(int kind, int device)> select_knob_device;
+  std::function<void()> clear_knob_target_window;
+  std::function<void()> show_knob_idle_banner;
+  std::function<void(int channel, const QString& text)> write_media_list_log;
+  std::function<bool()> extended_id_mode;
+  // The catalogue's search of view 3 emptied (unload).
+  std::function<void()> clear_catalogue_search;
+  // CheckPrivilege at Operator level, showing its own refusal.
+  std::function<bool()> check_privilege;
+  std::function<bool(int channel)> channel_on_air;
+  // frmSearch shown, not modally, with the focus.
+  std::function<void()> open_search;
+  // LoadIdChannel := channel and frmLoadID shown.
+  std::function<void(int channel)> open_load_id;
+  // KnobDeviceKind := 1, KnobDeviceNumber := channel (a mix's incoming channel).
+  std::function<void(int channel)> point_knob;
+};
+
+struct PackageWindowServices {
+  PackageBuilder& engine;
+  const foundation::SettingsStore& settings;
+  const platform::Clock& clock;
+  serverlink::WindowBindings& bindings;
+  // ProgramTables::PackageBuilderOpen.
+  std::int16_t& builder_open;
+  mediadb::CatalogueStore& catalogue;
+  mediadb::CatalogueViews& views;
+  serverlink::ServerLink& link;
+  serverlink::ChannelCommands& commands;
+  station::ProgramTables& tables;
+  station::OperatorDialogs& dialogs;
+  PackageWindowJoins joins;
+};
+
+inline constexpr int kPackageListButtons = 18;
+inline constexpr int kPackageBankButtons = 6;
+
+class PackageBuilderWindow : public QWidget, public PackageBuilderView, public PackageRunEngines {
+  Q_OBJECT
+ public:
+  // `first_opening` is true until the window has opened once since the program started: that
+  // opening shows list 2.
+  PackageBuilderWindow(PackageWindowServices& services, bool& first_opening,
+                       QWidget* parent = nullptr);
+  ~PackageBuilderWindow() override;
+
+  // PackageBuilderActive.
+  bool active() const { return active_; }
+  // The lists' run engines, which live and end with the window.
+  PackageRunEngine& run_engines() { return *run_; }
+  // Runs the start tick now when it has not run (the event loop runs it otherwise).
+  void FinishStarting();
+  bool starting() const { return starting_; }
+  // RefreshMediaGrid for view 3 with this window's grid.
+  void RefreshCatalogueGrid(bool focus_request);
+  void SetCatalogueTitle(const QString& title);
+  // Activation and deactivation, as the console's focus follows the windows.
+  void SetActive(bool active);
+
+  // PackageBuilderView.
+  void ShowListGrid(const std::vector<PackageGridRow>& rows, int current_row) override;
+  void ShowBankGrid(const std::vector<BankGridRow>& rows, int current_row) override;
+  void ShowRunTime(const QString& text) override;
+  void ShowRemaining(bool other_list, const QString& text, std::int32_t colour) override;
+  void ShowOnLine(std::int32_t colour) override;
+  void ShowMarks(const PackageMarkLabels& marks) override;
+  void ShowListCaption(const QString& caption) override;
+  void ShowCueBox(const QString& text) override;
+  void ShowFocus(const std::array<FrameColours, 5>& frames) override;
+  void ShowProgramChoice(int current_list, int channel) override;
+  void ShowTally(const PackageTally& tally) override;
+  void PaintMeter(const std::vector<serverlink::MeterDrawOp>& ops) override;
+  void FlashPanelButton(int mode, int picture) override;
+  void FlashListButton(int command, int picture) override;
+  void FocusListGrid() override;
+  void RestartBankFileWatch() override;
+
+  // PackageRunEngines: the run engines on the clock's driver.
+  void StartEngine(int list, bool mix) override;
+  void StopEngine(int list, bool mix) override;
+
+  // The program-server panel.
+  std::array<foundation::ClickLabel*, 3> lblProgPrev{};
+  QComboBox* cmbCH = nullptr;
+  QLabel* lblTC = nullptr;
+  QLabel* lblGenID = nullptr;
+  QLabel* lblID = nullptr;
+  QLabel* lblGenDes = nullptr;
+  QLabel* lblDes = nullptr;
+  QLabel* lblGenStID = nullptr;
+  QLabel* lblStID = nullptr;
+  QLabel* lblGenMarkIn = nullptr;
+  QLabel* lblMarkIn = nullptr;
+  QLabel* lblGenMarkOut = nullptr;
+  QLabel* lblMarkOut = nullptr;
+  QLabel* lblGenSOM = nullptr;
+  QLabel* lblSom = nullptr;
+  QLabel* lblGenEOM = nullptr;
+  QLabel* lblEom = nullptr;
+  QLabel* lblGenDur = nullptr;
+  QLabel* lblDur = nullptr;
+  QLabel* lblDurRem = nullptr;
+  QLabel* lblWARNING = nullptr;
+  QLabel* txtCUE = nullptr;
+  // The title strip.
+  QWidget* picTitle = nullptr;
+  QLabel* lblTopOnAir = nullptr;
+  QLabel* lblTopOnLine = nullptr;
+  std::array<QLabel*, 4> lblTopLabel{};
+  QLabel* lblTopRunTime = nullptr;
+  QLabel* lblTopDurRem = nullptr;
+  QLabel* lblTopDurRemOther = nullptr;
+  QLabel* lblTopFileName = nullptr;
+  QCheckBox* chkAuto = nullptr;
+  QCheckBox* chkMix = nullptr;
+  // The areas.
+  std::array<QWidget*, 5> frameFocus{};
+  std::array<QLabel*, 5> frameCaption{};
+  QTableWidget* gridPL = nullptr;
+  std::array<foundation::ClickLabel*, kPackageListButtons + 1> lblPLBut{};
+  QTableWidget* gridBK = nullptr;
+  std::array<foundation::ClickLabel*, kPackageBankButtons + 1> lblBKBut{};
+  QTabWidget* tabBottom = nullptr;
+  QTreeWidget* treeView = nullptr;
+  QWidget* picSplit = nullptr;
+  QTableView* gridSB = nullptr;
+  QTableWidget* gridBank = nullptr;
+  QTableWidget* gridItem = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void BuildPanel();
+  void BuildTitleStrip();
+  void BuildListArea();
+  void BuildBankArea();
+  void BuildTabs();
+  void Load();
+  void StartTick();
+  void DimPanel();
+  void RunBankCommand(int index);
+  // Shortcut n of the settings presses its button.
+  void PressShortcut(int n);
+  void ChooseList(int list);
+  void Unload();
+
+  PackageWindowServices& s_;
+  bool& first_opening_;
+  mediadb::CatalogueGridState catalogue_grid_;
+  std::unique_ptr<PackageRunEngine> run_;
+  std::unique_ptr<PackageKeys> keys_;
+  foundation::ClockTimerDriver* run_driver_ = nullptr;
+  bool starting_ = true;
+  bool active_ = false;
+  bool watching_frame_ = false;
+  // A selection set from code runs no handler.
+  bool filling_ = false;
+};
+
+}  // namespace playout
