@@ -5,7 +5,7 @@
 namespace playout {
 namespace {
 
-struct Item {
+struct PopupItem {
   std::uint8_t state = 0, transition = 0, mix_rate = 0, speed = 0;
   std::int16_t reverse = -1;
   std::array<std::uint8_t, 9> audio{};
@@ -16,7 +16,7 @@ struct Item {
 };
 
 TEST(PackagePopupTest, ItemMenuSetsItsFieldAndMarksTheState) {
-  Item item;
+  PopupItem item;
   ApplyPackageItemMenu(item.Fields(), 2);
   EXPECT_EQ(item.auto_play, -1);
   EXPECT_EQ(item.state, 2);
@@ -33,7 +33,7 @@ TEST(PackagePopupTest, ItemMenuSetsItsFieldAndMarksTheState) {
 }
 
 TEST(PackagePopupTest, SpeedMutesTheTracksUnlessNormal) {
-  Item item;
+  PopupItem item;
   item.audio[0] = 7;
   ApplyPackageSpeedMenu(item.Fields(), 11);  // 125 %
   EXPECT_EQ(item.speed, 125);
@@ -56,7 +56,7 @@ TEST(PackagePopupTest, AudioPairsMuteAfterAllAreOn) {
        {100, 100, 100, 100, 100, 0, 0, 100, 100},
        {100, 100, 100, 100, 100, 100, 100, 0, 0}}};
   for (int e = 0; e <= 5; ++e) {
-    Item item;
+    PopupItem item;
     ApplyPackageAudioMenu(item.Fields(), e);
     for (int k = 0; k <= 8; ++k) {
       EXPECT_EQ(item.audio[static_cast<std::size_t>(k)],
