@@ -18,10 +18,10 @@ QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' 
 
 class AnsweringDialogs : public station::OperatorDialogs {
  public:
-  void ShowMessage(const station::MessageSpec& spec,
+  void ShowMessage(const station::MessageSpec& message,
                    std::function<void(station::BoxAnswer)> continuation) override {
-    shown << spec.text;
-    defaults << spec.default_answer;
+    shown << message.text;
+    defaults << message.default_answer;
     const station::BoxAnswer answer = answers.empty() ? station::BoxAnswer::kYes : answers.front();
     if (!answers.empty()) answers.pop_front();
     if (continuation) continuation(answer);
