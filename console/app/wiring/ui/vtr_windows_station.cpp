@@ -375,21 +375,4 @@ VtrWindowsStation* RegisterVtrWindows(station::StationParts& parts,
   return station;
 }
 
-bool OpenDigitiseList(station::StationParts& parts, int window) {
-  ListWindowsArea* lists = FindListWindowsArea(parts);
-  ListWindow* list = lists != nullptr ? lists->List(ListKind::kDigitise, window) : nullptr;
-  if (list == nullptr) return false;
-  list->OpenListDialog();
-  return true;
-}
-
-bool SaveDigitiseList(station::StationParts& parts, int window,
-                      std::function<void(bool saved)> done) {
-  ListWindowsArea* lists = FindListWindowsArea(parts);
-  ListWindow* list = lists != nullptr ? lists->List(ListKind::kDigitise, window) : nullptr;
-  if (list == nullptr) return false;
-  list->SaveListDialog(std::move(done));
-  return true;
-}
-
 }  // namespace windows

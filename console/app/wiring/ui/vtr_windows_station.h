@@ -32,11 +32,4 @@ VtrWindowsStation* RegisterVtrWindows(station::StationParts& parts,
                                       ServerWindowsArea& server_windows,
                                       serverlink::IdFlows* id_flows);
 
-// The File menu's digitise-list entries: the "Open Virtual Sub Clip File" and "Save Virtual Sub
-// Clip File" dialogs of digitise window `window` (1..8), as its File page runs them. False when
-// that window is not open. A save's `done` learns whether the list was written.
-bool OpenDigitiseList(station::StationParts& parts, int window);
-bool SaveDigitiseList(station::StationParts& parts, int window,
-                      std::function<void(bool saved)> done = {});
-
 }  // namespace windows
