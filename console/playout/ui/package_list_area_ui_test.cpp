@@ -280,11 +280,21 @@ TEST_F(PackageListAreaUiTest, BankButtonsRunTheirCommandOnTheSelectedBankAndLigh
   EXPECT_EQ(dialogs_.shown.size(), shown);
 }
 
-TEST_F(PackageListAreaUiTest, DoubleClickingABankEditsItsName) {
+TEST_F(PackageListAreaUiTest, DoubleClicksEditTheCurrentItemOrTheBanksName) {
+  Fill({"CL00000A", "CL00000B"});
+  List()[1].Description = QStringLiteral("Second");
+  window_->gridPL->setCurrentCell(1, 3);
+  // Wherever it falls, the double click edits the current row's item.
+  QMouseEvent list_double(QEvent::MouseButtonDblClick, QPointF(CellCentre(window_->gridPL, 0, 8)),
+                          QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window_->gridPL->viewport(), &list_double);
+  EXPECT_EQ(editor_opened_, 1);
+  EXPECT_EQ(builder_->DescriptionText(), QStringLiteral("Second"));
+
   MakeBank(1, QStringLiteral("Lunch"));
   QTest::mouseDClick(window_->gridBK->viewport(), Qt::LeftButton, {},
                      CellCentre(window_->gridBK, 0, 1));
-  EXPECT_EQ(editor_opened_, 1);
+  EXPECT_EQ(editor_opened_, 2);
   EXPECT_EQ(builder_->DescriptionText(), QStringLiteral("Lunch"));
 }
 
