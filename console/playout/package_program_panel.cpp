@@ -36,11 +36,9 @@ QString CueBack(const foundation::SettingsStore& settings) {
   return t.isEmpty() ? QStringLiteral("00:00:10;00") : t;
 }
 
-struct StepRow {
-  const char* step;
-};
-constexpr std::array<StepRow, 4> kSteps = {
-    {{"01:00:00;00"}, {"00:01:00;00"}, {"00:00:01;00"}, {"00:00:00;01"}}};
+// The steppers' steps: hours, minutes, seconds, frames.
+constexpr std::array<const char*, 4> kSteps = {"01:00:00;00", "00:01:00;00", "00:00:01;00",
+                                               "00:00:00;01"};
 
 }  // namespace
 
@@ -207,7 +205,8 @@ void PackageProgramPanel::ShiftPlay(int ch) {
 }
 
 void PackageProgramPanel::SpeedMenu(int ch) {
-  const int checked = station::SpeedMenuCheckedItem(s_.tables.ShiftPlaySpeed[static_cast<std::size_t>(ch)]);
+  const int checked =
+      station::SpeedMenuCheckedItem(s_.tables.ShiftPlaySpeed[static_cast<std::size_t>(ch)]);
   std::weak_ptr<bool> alive = alive_;
   station::ProgramTables* tables = &s_.tables;
   view_.PopUpSpeedMenu(checked, [alive, tables, ch](int item) {
@@ -297,9 +296,9 @@ void PackageProgramPanel::CueBoxFocused(const QString& text) { s_.tables.Timecod
 void PackageProgramPanel::CueBoxKey(int key, int caret, int selection_length) {
   if (key == kDeleteKey) return;
   caret_ = caret;
-  const QString text = foundation::TimecodeEntryKey(s_.settings.IsPal, view_.CueBoxText(), key,
-                                                    caret_, selection_length,
-                                                    s_.tables.TimecodeEntryText);
+  const QString text =
+      foundation::TimecodeEntryKey(s_.settings.IsPal, view_.CueBoxText(), key, caret_,
+                                   selection_length, s_.tables.TimecodeEntryText);
   s_.engine.SetCueBoxText(text);
   view_.SetCueBox(text, caret_);
 }
@@ -322,7 +321,7 @@ void PackageProgramPanel::StepNow(int field, bool up) {
   if (ch < 1) return;
   const QString t = foundation::AddSubtractTimecodeWrap(
       s_.settings.IsPal, view_.CueBoxText(),
-      QString::fromLatin1(kSteps[static_cast<std::size_t>(field)].step),
+      QString::fromLatin1(kSteps[static_cast<std::size_t>(field)]),
       up ? QStringLiteral("+") : QStringLiteral("-"), true);
   s_.tables.TimecodeEntryText = t;
   s_.engine.SetCueBoxText(t);
@@ -394,6 +393,8 @@ void PackageProgramPanel::DropOnProgramPanel(int index, std::function<void()> th
     } else {
       view_.FocusWindow();
     }
+    // The grid that starts the next drag says where it starts.
+    drag_.source_row = -1;
     finish();
   });
 }
@@ -437,8 +438,8 @@ void PackageProgramPanel::DropNow(int ch) {
     const int holder = conjoined ? p : ch;
     pending[static_cast<std::size_t>(asked)] = pending[static_cast<std::size_t>(holder)];
     Send(asked,
-         CommandBytes({0xC9, 0xC3}) +
-             platform::ToAnsi(pending[static_cast<std::size_t>(asked)]) + CommandBytes({0x0B}),
+         CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(pending[static_cast<std::size_t>(asked)]) +
+             CommandBytes({0x0B}),
          false, kLoadTag);
   }
   view_.FocusWindow();

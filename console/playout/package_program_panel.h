@@ -38,7 +38,16 @@ namespace playout {
 class PackageBuilder;
 
 // The eight transport images, left to right.
-enum class PanelTransport { kStart, kFrameBack, kPlayReverse, kPause, kPlay, kFrameForward, kEnd, kStop };
+enum class PanelTransport {
+  kStart,
+  kFrameBack,
+  kPlayReverse,
+  kPause,
+  kPlay,
+  kFrameForward,
+  kEnd,
+  kStop
+};
 inline constexpr int kPanelTransportCount = 8;
 
 namespace panel_picture {

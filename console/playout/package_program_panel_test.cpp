@@ -141,8 +141,13 @@ TEST_F(PackagePanelTest, TransportImagesSendMirrorPressAndLog) {
     bool continue_timer;
   };
   const std::vector<Case> cases = {
-      {"start", PanelTransport::kStart, false, {"1: 20 31", "3: 20 31"}, "picture 0 52",
-       "1 MP operator pushed start", true},
+      {"start",
+       PanelTransport::kStart,
+       false,
+       {"1: 20 31", "3: 20 31"},
+       "picture 0 52",
+       "1 MP operator pushed start",
+       true},
       {"frame back",
        PanelTransport::kFrameBack,
        false,
@@ -150,8 +155,13 @@ TEST_F(PackagePanelTest, TransportImagesSendMirrorPressAndLog) {
        "picture 1 20",
        "1 MP operator pushed frame back",
        true},
-      {"pause", PanelTransport::kPause, false, {"1: 21 13 00", "3: 21 13 00"}, "picture 3 29",
-       "1 MP operator pushed pause", false},
+      {"pause",
+       PanelTransport::kPause,
+       false,
+       {"1: 21 13 00", "3: 21 13 00"},
+       "picture 3 29",
+       "1 MP operator pushed pause",
+       false},
       {"frame forward",
        PanelTransport::kFrameForward,
        false,
@@ -166,10 +176,20 @@ TEST_F(PackagePanelTest, TransportImagesSendMirrorPressAndLog) {
        "picture 6 12",
        "1 MP operator pushed end",
        true},
-      {"stop", PanelTransport::kStop, false, {"1: 20 00", "3: 20 00"}, "picture 7 45",
-       "1 MP operator pushed stop", false},
-      {"stop on a stopped channel ejects", PanelTransport::kStop, true, {"1: 20 0F", "3: 20 0F"},
-       "picture 7 45", "1 MP operator pushed eject", false},
+      {"stop",
+       PanelTransport::kStop,
+       false,
+       {"1: 20 00", "3: 20 00"},
+       "picture 7 45",
+       "1 MP operator pushed stop",
+       false},
+      {"stop on a stopped channel ejects",
+       PanelTransport::kStop,
+       true,
+       {"1: 20 0F", "3: 20 0F"},
+       "picture 7 45",
+       "1 MP operator pushed eject",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +256,7 @@ TEST_F(PackagePanelTest, PlayAsksForTheCueCommandOnEachSideThatIsReady) {
   ready(3, true);
   panel_->PlayPressed(false, false, false, false);
   EXPECT_EQ(Wire(), (QStringList{"1: 20 01", "1: 20 60", "1: 20 01", "1: C0 02", "3: 20 60",
-                                "3: 20 01", "3: C0 02"}));
+                                 "3: 20 01", "3: C0 02"}));
   EXPECT_EQ(log_lines_, QStringList{"1 MP operator pushed play"});
   EXPECT_EQ(view_.lines, QStringList{"picture 4 33"});
 
@@ -249,7 +269,7 @@ TEST_F(PackagePanelTest, PlayAsksForTheCueCommandOnEachSideThatIsReady) {
 TEST_F(PackagePanelTest, ShiftPlayAndTheSpeedMenu) {
   panel_->PlayPressed(true, true, false, false);
   EXPECT_EQ(Wire(), (QStringList{"1: 22 12 36 5C", "1: 20 60", "1: 22 12 36 5C", "3: 20 60",
-                                "3: 22 12 36 5C"}));
+                                 "3: 22 12 36 5C"}));
   EXPECT_EQ(link_.Status()[1].Speed, 50);
   EXPECT_EQ(log_lines_, QStringList{"1 MP operator pushed vari play"});
 
@@ -429,19 +449,51 @@ TEST_F(PackagePanelTest, DropsLoadTheClipOnTheChannelAndItsPartner) {
   };
   const QString kClipPadded = serverlink::PadClipId(QStringLiteral("CLIP"));
   const std::vector<Case> cases = {
-      {"sync off: the partner mirrors the load", false, "CLIP-CC", 3, false, false,
-       {"1: C8 4A 43 4C 49 50 00 00 00 00", "3: C8 4A 43 4C 49 50 00 00 00 00"}, kClipPadded,
+      {"sync off: the partner mirrors the load",
+       false,
+       "CLIP-CC",
+       3,
+       false,
+       false,
+       {"1: C8 4A 43 4C 49 50 00 00 00 00", "3: C8 4A 43 4C 49 50 00 00 00 00"},
+       kClipPadded,
        kClipPadded},
-      {"sync on: the partner asks for the ID's field", true, "CLIP", 3, false, false,
-       {"1: C8 4A 43 4C 49 50 00 00 00 00", "3: C9 C3 43 4C 49 50 00 00 00 00 0B"}, kClipPadded,
+      {"sync on: the partner asks for the ID's field",
+       true,
+       "CLIP",
+       3,
+       false,
+       false,
+       {"1: C8 4A 43 4C 49 50 00 00 00 00", "3: C9 C3 43 4C 49 50 00 00 00 00 0B"},
+       kClipPadded,
        kClipPadded},
-      {"sync on, conjoined: loaded on the partner", true, "CLIP-CC", 3, false, false,
-       {"1: C9 C3 43 4C 49 50 00 00 00 00 0B", "3: C8 4A 43 4C 49 50 00 00 00 00"}, kClipPadded,
+      {"sync on, conjoined: loaded on the partner",
+       true,
+       "CLIP-CC",
+       3,
+       false,
+       false,
+       {"1: C9 C3 43 4C 49 50 00 00 00 00 0B", "3: C8 4A 43 4C 49 50 00 00 00 00"},
+       kClipPadded,
        kClipPadded},
-      {"sync on, no partner", true, "CLIP-CC", 0, false, false,
-       {"1: C8 4A 43 4C 49 50 00 00 00 00"}, kClipPadded, ""},
-      {"sync on, locked partner: no field request", true, "CLIP", 3, true, false,
-       {"1: C8 4A 43 4C 49 50 00 00 00 00"}, kClipPadded, ""},
+      {"sync on, no partner",
+       true,
+       "CLIP-CC",
+       0,
+       false,
+       false,
+       {"1: C8 4A 43 4C 49 50 00 00 00 00"},
+       kClipPadded,
+       ""},
+      {"sync on, locked partner: no field request",
+       true,
+       "CLIP",
+       3,
+       true,
+       false,
+       {"1: C8 4A 43 4C 49 50 00 00 00 00"},
+       kClipPadded,
+       ""},
       {"conjoined on an off-line partner: nothing", true, "CLIP-CC", 3, false, true, {}, "", ""},
   };
   for (const Case& c : cases) {
@@ -537,9 +589,9 @@ TEST_F(PackagePanelTest, CatalogueDropClearsTheMarksAndListRowDropCuesToItsInPoi
   panel_->drag().out_text = QStringLiteral("00:00:07;00");
   view_.lines.clear();
   panel_->Drop(1, true);
-  EXPECT_EQ(Wire(), (QStringList{"1: C8 4A 52 4F 57 00 00 00 00 00", "1: 20 01", "1: 20 60",
-                                "1: 20 01", "3: C8 4A 52 4F 57 00 00 00 00 00", "3: 20 60",
-                                "3: 20 01"}));
+  EXPECT_EQ(Wire(),
+            (QStringList{"1: C8 4A 52 4F 57 00 00 00 00 00", "1: 20 01", "1: 20 60", "1: 20 01",
+                         "3: C8 4A 52 4F 57 00 00 00 00 00", "3: 20 60", "3: 20 01"}));
   EXPECT_EQ(marks.InText[1], QStringLiteral("00:00:01;00"));
   Advance(749);
   EXPECT_TRUE(Wire().isEmpty());
@@ -555,6 +607,8 @@ TEST_F(PackagePanelTest, CatalogueDropClearsTheMarksAndListRowDropCuesToItsInPoi
 
   // While the channel records the delayed cue shows the marks but sends nothing.
   link_.Status()[1].Recording = -1;
+  EXPECT_EQ(panel_->drag().source_row, -1);
+  Drag(QStringLiteral("ROW"), QStringLiteral("ROW"), 5);
   panel_->drag().in_text = QStringLiteral("00:00:04;00");
   panel_->Drop(2, false);
   Wire();

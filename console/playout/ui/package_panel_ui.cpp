@@ -90,12 +90,9 @@ PackagePanelUi::PackagePanelUi(PackageBuilderWindow& window, PackageWindowServic
     : QObject(&window), window_(window), s_(services) {
   setObjectName(QStringLiteral("PackagePanelUi"));
   const PackageWindowJoins& j = s_.joins;
-  PackagePanelJoins joins{j.check_privilege,
-                          j.write_media_list_log,
-                          j.select_knob_device,
-                          j.clear_knob_target_window,
-                          j.show_knob_idle_banner,
-                          [w = &window_] { return w->starting(); }};
+  PackagePanelJoins joins{j.check_privilege,       j.write_media_list_log,
+                          j.select_knob_device,    j.clear_knob_target_window,
+                          j.show_knob_idle_banner, [w = &window_] { return w->starting(); }};
   panel_ = std::make_unique<PackageProgramPanel>(
       PackagePanelServices{s_.engine, s_.settings, s_.clock, s_.link, loads, s_.bindings, s_.tables,
                            s_.views, joins},
@@ -123,8 +120,9 @@ void PackagePanelUi::AddTransport() {
   constexpr int kWidth = 36;
   for (int b = 0; b < kPanelTransportCount; ++b) {
     const TransportLook& look = kTransport[static_cast<std::size_t>(b)];
-    auto* button = NewImage(QString::fromLatin1(look.name) + u'1', QString::fromLatin1(look.caption),
-                            &window_, QRect(6 + b * (kWidth + 1), kTop, kWidth, 22));
+    auto* button =
+        NewImage(QString::fromLatin1(look.name) + u'1', QString::fromLatin1(look.caption), &window_,
+                 QRect(6 + b * (kWidth + 1), kTop, kWidth, 22));
     button->setToolTip(QString::fromLatin1(look.tip));
     ShowPicture(button, look.released, false);
     transport[static_cast<std::size_t>(b)] = button;
@@ -155,9 +153,10 @@ void PackagePanelUi::AddMarkButtons() {
   constexpr int kPerRow = 6;
   constexpr int kWidth = 49;
   for (int i = 0; i < kPanelMarkButtons; ++i) {
-    auto* button = NewImage(
-        QStringLiteral("lblZyrkBut%1").arg(i), QString::fromLatin1(kMarkCaptions[static_cast<std::size_t>(i)]),
-        &window_, QRect(6 + (i % kPerRow) * (kWidth + 1), kTop + (i / kPerRow) * 18, kWidth, 17));
+    auto* button =
+        NewImage(QStringLiteral("lblZyrkBut%1").arg(i),
+                 QString::fromLatin1(kMarkCaptions[static_cast<std::size_t>(i)]), &window_,
+                 QRect(6 + (i % kPerRow) * (kWidth + 1), kTop + (i / kPerRow) * 18, kWidth, 17));
     QFont small = button->font();
     small.setPointSize(7);
     button->setFont(small);
@@ -182,11 +181,12 @@ void PackagePanelUi::AddSteppers() {
   for (int field = 0; field < 4; ++field) {
     const int x = box->x() + 184 + field * 30;
     for (int up = 0; up <= 1; ++up) {
-      auto* arrow = NewImage(
-          QStringLiteral("%1_%2").arg(QString::fromLatin1(kStepperNames[static_cast<std::size_t>(field)]),
-                                      up == 1 ? QStringLiteral("Up") : QStringLiteral("Down")),
-          up == 1 ? QStringLiteral("+") : QStringLiteral("-"), &window_,
-          QRect(x + up * 14, box->y(), 14, box->height()));
+      auto* arrow =
+          NewImage(QStringLiteral("%1_%2").arg(
+                       QString::fromLatin1(kStepperNames[static_cast<std::size_t>(field)]),
+                       up == 1 ? QStringLiteral("Up") : QStringLiteral("Down")),
+                   up == 1 ? QStringLiteral("+") : QStringLiteral("-"), &window_,
+                   QRect(x + up * 14, box->y(), 14, box->height()));
       UpDown[static_cast<std::size_t>(field)][static_cast<std::size_t>(up)] = arrow;
       connect(arrow, &foundation::ClickLabel::Clicked, this,
               [this, field, up] { Do([&] { panel_->Step(field, up == 1); }); });
@@ -219,8 +219,7 @@ void PackagePanelUi::AddLampsAndMeters() {
   QLabel* tc = window_.lblTC;
   tc->setGeometry(tc->x(), tc->y(), 150, tc->height());
   // The four fields of the time code, each its own drop target over the read-out.
-  const std::array<const char*, 4> fields = {"lblTCHour1", "lblTCMin1", "lblTCSec1",
-                                             "lblTCFrame1"};
+  const std::array<const char*, 4> fields = {"lblTCHour1", "lblTCMin1", "lblTCSec1", "lblTCFrame1"};
   for (std::size_t k = 0; k < fields.size(); ++k) {
     auto* field = new QLabel(tc);
     field->setObjectName(QString::fromLatin1(fields[k]));
@@ -283,11 +282,11 @@ void PackagePanelUi::AddDropTargets() {
   PackageBuilderWindow& w = window_;
   for (foundation::ClickLabel* button : transport) drop_targets.emplace_back(button, 1);
   const std::vector<QWidget*> ones = {
-      w.cmbCH,     w.lblStID,      lblStack,   w.lblGenStID,  lblGenKL,      w.lblID,
-      w.lblDes,    w.lblGenID,     w.lblGenDes, w.lblSom,     w.lblGenSOM,   w.lblEom,
-      w.lblGenEOM, w.lblDur,       w.lblGenDur, w.lblDurRem,  w.lblWARNING,  w.lblMarkIn,
-      w.lblGenMarkIn, w.lblMarkOut, w.lblGenMarkOut, lblTCField[0], lblTCField[1], lblTCField[2], lblTCField[3], picMeter,     picPROG,
-      imgBut[1],   imgView};
+      w.cmbCH,        w.lblStID,    lblStack,        w.lblGenStID,  lblGenKL,      w.lblID,
+      w.lblDes,       w.lblGenID,   w.lblGenDes,     w.lblSom,      w.lblGenSOM,   w.lblEom,
+      w.lblGenEOM,    w.lblDur,     w.lblGenDur,     w.lblDurRem,   w.lblWARNING,  w.lblMarkIn,
+      w.lblGenMarkIn, w.lblMarkOut, w.lblGenMarkOut, lblTCField[0], lblTCField[1], lblTCField[2],
+      lblTCField[3],  picMeter,     picPROG,         imgBut[1],     imgView};
   for (QWidget* target : ones) drop_targets.emplace_back(target, 1);
   for (QLabel* mark : lblGenA) drop_targets.emplace_back(mark, 1);
   drop_targets.emplace_back(imgBut[0], 0);
@@ -296,10 +295,9 @@ void PackagePanelUi::AddDropTargets() {
     target->installEventFilter(this);
   }
   // The added controls pass keys to the window first, as the window's own do.
-  for (QWidget* added :
-       std::initializer_list<QWidget*>{shKey, lblGenKL, lblStack, picMeter, picPROG, imgBut[0],
-                                       imgBut[1], imgView, lblTCField[0], lblTCField[1],
-                                       lblTCField[2], lblTCField[3]}) {
+  for (QWidget* added : std::initializer_list<QWidget*>{
+           shKey, lblGenKL, lblStack, picMeter, picPROG, imgBut[0], imgBut[1], imgView,
+           lblTCField[0], lblTCField[1], lblTCField[2], lblTCField[3]}) {
     added->installEventFilter(&w);
   }
   for (QWidget* added : transport) added->installEventFilter(&w);
@@ -313,8 +311,7 @@ void PackagePanelUi::AddDropTargets() {
 bool PackagePanelUi::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_.txtCUE && CueBoxEvent(event)) return true;
   if (watched == transport[static_cast<std::size_t>(PanelTransport::kPlay)] &&
-      (event->type() == QEvent::MouseButtonPress ||
-       event->type() == QEvent::MouseButtonDblClick)) {
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     play_modifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
   }
   switch (event->type()) {

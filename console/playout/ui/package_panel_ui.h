@@ -62,8 +62,7 @@ class PackagePanelUi : public QObject, public PackagePanelView {
   void PopUpSpeedMenu(int checked_item, std::function<void(int item)> chosen) override;
   void ReleaseMarkButtons() override;
   void SetDragPicture(int picture) override;
-  void SetMarkLabels(const QString& in_text, const QString& out_text,
-                     std::int32_t colour) override;
+  void SetMarkLabels(const QString& in_text, const QString& out_text, std::int32_t colour) override;
   void FocusListGrid() override;
   void FocusBankGrid() override;
   void FocusReplayClips() override;

@@ -37,9 +37,19 @@ class PackagePanelUiTest : public PackageSimTest {
   void SetUp() override {
     SimChannelTest::SetUp();
     builder_ = std::make_unique<PackageBuilder>(services_);
-    window_services_ = std::make_unique<PackageWindowServices>(PackageWindowServices{
-        *builder_, settings_, clock_, bindings_, builder_open_, catalogue_, views_catalogue_,
-        link_, commands_, tables_, dialogs_, {}});
+    window_services_ =
+        std::make_unique<PackageWindowServices>(PackageWindowServices{*builder_,
+                                                                      settings_,
+                                                                      clock_,
+                                                                      bindings_,
+                                                                      builder_open_,
+                                                                      catalogue_,
+                                                                      views_catalogue_,
+                                                                      link_,
+                                                                      commands_,
+                                                                      tables_,
+                                                                      dialogs_,
+                                                                      {}});
     window_services_->joins.check_privilege = [] { return true; };
     window_services_->joins.select_knob_device = [this](int kind, int device) {
       knob_ << QStringLiteral("select %1 %2").arg(kind).arg(device);
@@ -131,8 +141,8 @@ TEST_F(PackagePanelUiTest, AddedControlsStandInThePanelAndTakeDrops) {
 
   // A catalogue clip dropped on a read-out loads it; on imgBut(0) nothing happens.
   DropClip(window_->lblID, QStringLiteral("CL000001"));
-  EXPECT_EQ(LoadsSent(), (QStringList{"1: C8 4A 43 4C 30 30 30 30 30 31",
-                                "3: C8 4A 43 4C 30 30 30 30 30 31"}));
+  EXPECT_EQ(LoadsSent(),
+            (QStringList{"1: C8 4A 43 4C 30 30 30 30 30 31", "3: C8 4A 43 4C 30 30 30 30 30 31"}));
   DropClip(ui_->imgBut[0], QStringLiteral("CL000002"));
   EXPECT_TRUE(LoadsSent().isEmpty());
 }
