@@ -962,4 +962,14 @@ void PackageBuilder::DrawPackageMeters(int panel, int track_count,
   if (view_) view_->PaintMeter(ops);
 }
 
+void PackageBuilder::SetMarkLabels(const PackageMarkLabels& labels) {
+  mark_labels_ = labels;
+  if (view_) view_->ShowMarks(mark_labels_);
+}
+
+void PackageBuilder::SetListBankName(int list, const QString& name) {
+  if (!PackageLists::ValidList(list)) return;
+  list_bank_name_[static_cast<std::size_t>(list)] = name;
+}
+
 }  // namespace playout

@@ -200,6 +200,16 @@ inline const QString kTooShort = QStringLiteral("The minimum duration allowed is
 inline const QString kListFull = QStringLiteral("The playlist is full.");
 }  // namespace package_text
 
+// The window's drag fields: the grid a drag begins in fills them, the drops read them.
+struct PackageDrag {
+  // DragSourceRow: the list grid row (1..) a drag of a list row began at; -1 for any other drag.
+  int source_row = -1;
+  QString in_text;   // DragInText
+  QString out_text;  // DragOutText
+  // DraggedClip.Animating: from the start of a drag to the first move over the grid after it.
+  bool animating = false;
+};
+
 class PackageBuilder {
  public:
   explicit PackageBuilder(PackageBuilderServices& services);
@@ -217,6 +227,10 @@ class PackageBuilder {
   const PackageBuilderState& state() const { return state_; }
   PanelMarks& marks() { return marks_; }
   const PackageMarkLabels& mark_labels() const { return mark_labels_; }
+  // The panel's mark labels as a drop or a mark button leaves them, shown at once.
+  void SetMarkLabels(const PackageMarkLabels& labels);
+  // Where a drag over the window began, written by the grid it starts in and read by the drops.
+  PackageDrag& drag() { return drag_; }
   PackageBankTable& banks() { return banks_; }
   PackageGpoTimers& gpo_timers() { return gpo_; }
   serverlink::MeterPeakHold& meter_peaks() { return meter_peaks_; }
@@ -235,6 +249,7 @@ class PackageBuilder {
   const QString& list_bank_name(int list) const {
     return list_bank_name_[static_cast<std::size_t>(list)];
   }
+  void SetListBankName(int list, const QString& name);
   // The out point of a tag-15 load, kept for the run engines.
   QByteArray& pending_load_out(int channel);
 
@@ -327,6 +342,7 @@ class PackageBuilder {
   PackageBuilderState state_;
   PanelMarks marks_;
   PackageMarkLabels mark_labels_;
+  PackageDrag drag_;
   PackageBankTable banks_;
   PackageGpoTimers gpo_;
   EdlExporter edl_;

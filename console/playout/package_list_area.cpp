@@ -33,7 +33,7 @@ void AddWord(QString& words, const char* word) {
 }  // namespace
 
 bool BeginListRowDrag(const PackageItem& item, int grid_row, mediadb::DraggedClip& clip,
-                      PackageListDrag& drag) {
+                      PackageDrag& drag) {
   if (!item.InUseSet() || item.ShortId.size() != 8) return false;
   clip.ShortId = item.ShortId;
   clip.Id = item.Id;

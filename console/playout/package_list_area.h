@@ -23,21 +23,10 @@ struct SettingsStore;
 
 namespace playout {
 
-// The drag values of the window that the list grid writes.
-struct PackageListDrag {
-  // DragSourceRow: the grid row (1..) at which a drag of a list row began; -1 when the drag did
-  // not begin on a list row.
-  int source_row = -1;
-  QString in_text;   // DragInText
-  QString out_text;  // DragOutText
-  // DraggedClip.Animating: from the start of a drag to the first move over the grid after it.
-  bool animating = false;
-};
-
 // A left press on the list row `item` shown at `grid_row`: a drag begins only for an item in
 // use whose 8-character ID can be loaded. Fills the clip and the drag values when it begins.
 bool BeginListRowDrag(const PackageItem& item, int grid_row, mediadb::DraggedClip& clip,
-                      PackageListDrag& drag);
+                      PackageDrag& drag);
 
 // The tool tip of a list grid cell: the letters of the "Ctrl" column spelt out, any other cell
 // (or a "Ctrl" cell without them) its trimmed text.

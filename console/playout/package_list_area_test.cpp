@@ -100,7 +100,7 @@ TEST(PackageListAreaDrag, OnlyAnItemInUseWithAnEightCharacterIdStartsADrag) {
   PackageItem item = ListAreaItem(QStringLiteral("CL000001"), 12);
   item.Duration = {5, 12, 0, 0};
   mediadb::DraggedClip clip;
-  PackageListDrag drag;
+  PackageDrag drag;
   ASSERT_TRUE(BeginListRowDrag(item, 3, clip, drag));
   EXPECT_EQ(drag.source_row, 3);
   EXPECT_EQ(drag.in_text, QStringLiteral("01:00:00:00"));
@@ -111,7 +111,7 @@ TEST(PackageListAreaDrag, OnlyAnItemInUseWithAnEightCharacterIdStartsADrag) {
   EXPECT_EQ(clip.ShortId, QStringLiteral("CL000001"));
 
   for (PackageItem refused : {ListAreaItem(QStringLiteral("CL00001"), 5), PackageItem{}}) {
-    PackageListDrag untouched;
+    PackageDrag untouched;
     EXPECT_FALSE(BeginListRowDrag(refused, 2, clip, untouched));
     EXPECT_EQ(untouched.source_row, -1);
   }

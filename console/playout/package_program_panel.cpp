@@ -394,7 +394,7 @@ void PackageProgramPanel::DropOnProgramPanel(int index, std::function<void()> th
       view_.FocusWindow();
     }
     // The grid that starts the next drag says where it starts.
-    drag_.source_row = -1;
+    s_.engine.drag().source_row = -1;
     finish();
   });
 }
@@ -411,7 +411,7 @@ void PackageProgramPanel::DropNow(int ch) {
   // A refused drop leaves the focus where it was.
   if (!ValidChannel(ch) || KeyLocked(ch) || !Online(ch)) return;
   if (s_.joins.check_privilege && !s_.joins.check_privilege()) return;
-  if (drag_.source_row != -1) {
+  if (s_.engine.drag().source_row != -1) {
     timers_[kDelayedCue].Start(Now());
   } else {
     ClearMarks();
@@ -457,24 +457,20 @@ void PackageProgramPanel::ClearMarks() {
 }
 
 void PackageProgramPanel::ShowEngineMarks(const QString& in_text, const QString& out_text) {
-  // The captions change but the list's stored marks stay: the engine's captions are taken from
-  // the marks at a refresh, so the marks lend the texts for it.
-  PanelMarks& marks = s_.engine.marks();
-  const auto k = static_cast<std::size_t>(s_.engine.CurrentList());
-  const QString in_kept = marks.InText[k];
-  const QString out_kept = marks.OutText[k];
-  marks.InText[k] = in_text;
-  marks.OutText[k] = out_text;
-  s_.engine.RefreshPackageBuilder();
-  marks.InText[k] = in_kept;
-  marks.OutText[k] = out_kept;
+  // The captions change but the list's stored marks stay until the cue has gone.
+  PackageMarkLabels labels = s_.engine.mark_labels();
+  labels.in_text = in_text;
+  labels.out_text = out_text;
+  labels.in_colour = kMarkTaken;
+  labels.out_colour = kMarkTaken;
+  s_.engine.SetMarkLabels(labels);
 }
 
 void PackageProgramPanel::DelayedCue() {
   const int ch = PanelChannel();
-  if (drag_.in_text.trimmed().isEmpty()) return;
-  const QString in = drag_.in_text;
-  const QString out = drag_.out_text;
+  if (s_.engine.drag().in_text.trimmed().isEmpty()) return;
+  const QString in = s_.engine.drag().in_text;
+  const QString out = s_.engine.drag().out_text;
   ShowEngineMarks(in, out);
   view_.SetMarkLabels(in, out, kMarkTaken);
   if (ValidChannel(ch) && s_.link.Status()[ch].Recording == 0) {
@@ -482,13 +478,15 @@ void PackageProgramPanel::DelayedCue() {
     Send(ch, cue);
     Mirror(ch, cue);
   }
-  drag_.in_text.clear();
-  drag_.out_text.clear();
+  s_.engine.drag().in_text.clear();
+  s_.engine.drag().out_text.clear();
   PanelMarks& marks = s_.engine.marks();
   const auto k = static_cast<std::size_t>(s_.engine.CurrentList());
   marks.InTaken[k] = -1;
   marks.OutTaken[k] = -1;
 }
+
+PackageDrag& PackageProgramPanel::drag() { return s_.engine.drag(); }
 
 void PackageProgramPanel::StartDragIcon() { timers_[kDrag].Start(Now()); }
 

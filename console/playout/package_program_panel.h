@@ -36,6 +36,7 @@ struct ProgramTables;
 namespace playout {
 
 class PackageBuilder;
+struct PackageDrag;
 
 // The eight transport images, left to right.
 enum class PanelTransport {
@@ -73,14 +74,6 @@ inline constexpr std::int32_t kKeyLampLocked = 0xFF0000;
 inline constexpr std::int32_t kKeyLampFree = 0x202020;
 inline constexpr std::int32_t kStackEmpty = 0x00FFFF;
 inline constexpr std::int32_t kStackHeld = 0xFF0000;
-
-// The window's drag fields: the grid a drag starts in fills them, the panel's drops read them.
-struct PackageDragState {
-  // The list row the drag began on; -1 for a catalogue clip.
-  int source_row = -1;
-  QString in_text;
-  QString out_text;
-};
 
 // The panel's widgets as the logic drives them.
 class PackagePanelView {
@@ -137,7 +130,7 @@ class PackageProgramPanel {
   PackageProgramPanel& operator=(const PackageProgramPanel&) = delete;
 
   int PanelChannel() const;
-  PackageDragState& drag() { return drag_; }
+  PackageDrag& drag();
 
   // --- Transport ---
   void Click(PanelTransport button);
@@ -216,7 +209,6 @@ class PackageProgramPanel {
 
   PackagePanelServices s_;
   PackagePanelView& view_;
-  PackageDragState drag_;
   int caret_ = 0;
   std::array<foundation::ClockTimer, kTimerCount> timers_{
       foundation::ClockTimer(250), foundation::ClockTimer(250), foundation::ClockTimer(250),

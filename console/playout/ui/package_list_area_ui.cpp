@@ -64,7 +64,7 @@ PackageListAreaUi::PackageListAreaUi(PackageBuilderWindow& window, PackageWindow
   setObjectName(QStringLiteral("PackageListArea"));
   PackageAreaJoins joins;
   joins.set_list_bank_name = [this](int list, const QString& name) {
-    if (set_list_bank_name) set_list_bank_name(list, name);
+    s_.engine.SetListBankName(list, name);
     if (list == s_.engine.CurrentList()) {
       window_.ShowListCaption(QStringLiteral("Playlist ( Program Server %1 ) ").arg(list) + name);
     }
@@ -299,7 +299,7 @@ bool PackageListAreaUi::ListMouse(QEvent* event) {
       const int list_row = RowData(grid, row);
       if (mouse->button() == Qt::LeftButton && PackageLists::ValidRow(list_row)) {
         const PackageItem& item = e.list(e.CurrentList())[static_cast<std::size_t>(list_row)];
-        if (BeginListRowDrag(item, row + 1, s_.views.dragged_clip(), drag_)) {
+        if (BeginListRowDrag(item, row + 1, s_.views.dragged_clip(), s_.engine.drag())) {
           press_drag_ = true;
           press_position_ = position;
           if (run_drag_timer) run_drag_timer(true);
@@ -332,10 +332,10 @@ bool PackageListAreaUi::ListMouse(QEvent* event) {
         return true;
       }
       press_drag_ = false;
-      drag_.source_row = -1;
-      if (drag_.animating) {
+      s_.engine.drag().source_row = -1;
+      if (s_.engine.drag().animating) {
         // The first move after a drag ends the icon's animation and does nothing else.
-        drag_.animating = false;
+        s_.engine.drag().animating = false;
         if (run_drag_timer) run_drag_timer(false);
         grid->setProperty("drag_picture", 9);
         return false;
@@ -380,7 +380,7 @@ bool PackageListAreaUi::ListMouse(QEvent* event) {
       if (row < 0) row = grid->rowCount() - 1;
       // Only a drag out of this grid names a source row.
       const bool own = drop->source() == grid || drop->source() == grid->viewport();
-      const int source = own ? drag_.source_row : -1;
+      const int source = own ? s_.engine.drag().source_row : -1;
       ListDrop where;
       where.target_grid_row = row + 1;
       where.target_list_row = RowData(grid, row);
@@ -418,5 +418,7 @@ bool PackageListAreaUi::BankMouse(QEvent* event) {
       return false;
   }
 }
+
+PackageDrag& PackageListAreaUi::drag() { return s_.engine.drag(); }
 
 }  // namespace playout

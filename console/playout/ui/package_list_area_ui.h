@@ -37,8 +37,6 @@ class PackageListAreaUi : public QObject {
   std::function<void()> open_description_editor;
   // The drag-icon timer (timeDrag) started or stopped.
   std::function<void(bool run)> run_drag_timer;
-  // ListBankName of a list kept by the engine; the caption follows here either way.
-  std::function<void(int list, const QString& name)> set_list_bank_name;
 
   // What the window hands over: the engine's pressed list button, the watch restarted after a
   // bank write, and the shortcuts' bank button presses (the keys have asked the privilege).
@@ -46,7 +44,7 @@ class PackageListAreaUi : public QObject {
   void RestartBankFileWatch();
   void RunBankCommand(int command);
 
-  PackageListDrag& drag() { return drag_; }
+  PackageDrag& drag();
   PackageListArea& area() { return *area_; }
   PackageBankFileWatch& watch() { return *watch_; }
   const foundation::ClockTimer& list_button_timer() const { return list_buttons_; }  // timePLBut
@@ -79,7 +77,6 @@ class PackageListAreaUi : public QObject {
   foundation::ClockTimer list_buttons_{250};
   foundation::ClockTimer bank_buttons_{250};
   foundation::ClockTimerDriver* driver_ = nullptr;
-  PackageListDrag drag_;
   // A left press on a playable row, until the pointer has moved far enough to drag.
   bool press_drag_ = false;
   QPoint press_position_;
