@@ -6,21 +6,10 @@
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTest>
+#include "testing/mouse_clicks.h"
 
 namespace foundation {
 namespace {
-
-// A double click as the platform delivers it: press, release, press, double click, release.
-void DoubleClick(QWidget* widget) {
-  const QPoint at = widget->rect().center();
-  QTest::mousePress(widget, Qt::LeftButton, {}, at);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-  QTest::mousePress(widget, Qt::LeftButton, {}, at);
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &dbl);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
 
 // A double click reports its first click before the double click, and nothing after it, as the
 // console's handlers expect (End: cue, then chase; Stop: stop, then eject).
@@ -35,7 +24,7 @@ TEST(ClickLabelTest, ClickComesBeforeDoubleClickAndOnlyOnce) {
   QObject::connect(&label, &ClickLabel::Clicked, [&] { events << QStringLiteral("click"); });
   QObject::connect(&label, &ClickLabel::DoubleClicked, [&] { events << QStringLiteral("double"); });
 
-  DoubleClick(&label);
+  testing_peers::PlatformDoubleClick(&label);
   EXPECT_EQ(events, (QStringList{"press", "click", "press", "double"}));
 
   // The next single click is a click again; a right click is a press only.

@@ -21,21 +21,10 @@
 #include "console/mediadb/catalogue_views.h"
 #include "console/playout/package_sim_test_support.h"
 #include "console/playout/ui/package_builder_window.h"
+#include "testing/mouse_clicks.h"
 
 namespace playout {
 namespace {
-
-// A double click as the platform delivers it: press, release, press, double click, release.
-void PlatformDoubleClick(QWidget* widget) {
-  const QPoint at = widget->rect().center();
-  QTest::mousePress(widget, Qt::LeftButton, {}, at);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-  QTest::mousePress(widget, Qt::LeftButton, {}, at);
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &dbl);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
 
 class PackageListAreaUiTest : public PackageSimTest {
  protected:
@@ -124,7 +113,7 @@ TEST_F(PackageListAreaUiTest, AListButtonRunsItsCommandOncePerClickAfterThePrivi
   Fill({"CL00000A", "CL00000B", "CL00000C", "CL00000D"});
   window_->gridPL->setCurrentCell(0, 3);
   // A double click is a click and a double click: "Move Down" moves the item two rows.
-  PlatformDoubleClick(window_->lblPLBut[6]);
+  testing_peers::PlatformDoubleClick(window_->lblPLBut[6]);
   EXPECT_EQ(Ids(), (QStringList{"CL00000B", "CL00000C", "CL00000A", "CL00000D"}));
   EXPECT_EQ(privilege_asked_, 2);
 

@@ -16,21 +16,10 @@
 #include "console/playout/package_sim_test_support.h"
 #include "console/playout/ui/package_builder_window.h"
 #include "testing/text_printers.h"
+#include "testing/mouse_clicks.h"
 
 namespace playout {
 namespace {
-
-// A double click as the platform delivers it: press, release, press, double click, release.
-void PanelDoubleClick(QWidget* widget) {
-  const QPoint at = widget->rect().center();
-  QTest::mousePress(widget, Qt::LeftButton, {}, at);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-  QTest::mousePress(widget, Qt::LeftButton, {}, at);
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), widget->mapToGlobal(QPointF(at)),
-                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(widget, &dbl);
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
 
 class PackagePanelUiTest : public PackageSimTest {
  protected:
@@ -207,7 +196,7 @@ TEST_F(PackagePanelUiTest, MarkButtonsAndProgramServerButtons) {
   builder_->marks().OutText[1] = QStringLiteral("00:00:05;00");
   builder_->RefreshPackageBuilder();
   link_.LoadedId(1) = QByteArray("CL000007");
-  PanelDoubleClick(ui_->lblZyrkBut[1]);
+  testing_peers::PlatformDoubleClick(ui_->lblZyrkBut[1]);
   int items = 0;
   for (const PackageItem& item : builder_->list(1)) items += item.InUseSet() ? 1 : 0;
   EXPECT_EQ(items, 2);
