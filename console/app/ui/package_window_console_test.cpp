@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_builder_window.h"
 #include "console/serverlink/channel_views.h"
+#include "console/serverlink/server_link.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -72,10 +74,167 @@ class PackageWindowConsoleTest : public ::testing::Test {
     playout::PlaceItemInList(engine().list(list), item, -1);
   }
 
+  // The fore colour the window gave a label (#RRGGBB as a number).
+  static int ForeOfLabel(const QLabel* label) { return label->property("fore").toInt(); }
+
+  // A mouse event of the splitter at x in its own coordinates.
+  static void SplitterMouse(QWidget* split, QEvent::Type type, Qt::MouseButton button, int x) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(x, 2), split->mapToGlobal(QPointF(x, 2)), button, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(split, &event);
+  }
+
   testing_peers::VideoServerSim sim_;
   QTemporaryDir dir_;
   std::unique_ptr<Console> console_;
 };
+
+TEST_F(PackageWindowConsoleTest, TheShellLaysOutTheTabsDragsTheSplitterAndRoutesTheFocus) {
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  // No program channel yet: the panel is dimmed and its images hidden.
+  EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x202020);
+  EXPECT_FALSE(window->btPlay->isVisibleTo(window));
+  EXPECT_FALSE(window->picMeter->isVisibleTo(window));
+  EXPECT_FALSE(window->chkMix->isVisibleTo(window));
+  EXPECT_EQ(window->lblSom->text(), QStringLiteral("00:00:00;00"));
+  EXPECT_EQ(window->split_drag_x(), PackageBuilderWindow::kNoSplitDrag);
+
+  // The catalogue grid starts at the tree's right edge and the scroll bar just beyond it.
+  const int tree_right = window->treeView->x() + window->treeView->width();
+  EXPECT_NEAR(window->gridSB->x(), tree_right, 1);
+  EXPECT_NEAR(window->VScroll->x(), window->gridSB->x() + window->gridSB->width(), 1);
+  EXPECT_EQ(window->gridSB->height(), window->treeView->height());
+  EXPECT_GT(window->gridSB->height(), 0);
+
+  // Dropped at the left edge the tree keeps its least width; in between it reaches the bar.
+  QWidget* split = window->picSplit;
+  SplitterMouse(split, QEvent::MouseButtonPress, Qt::LeftButton, 0);
+  EXPECT_EQ(window->split_drag_x(), 0);
+  SplitterMouse(split, QEvent::MouseMove, Qt::LeftButton, -split->x());
+  SplitterMouse(split, QEvent::MouseButtonRelease, Qt::LeftButton, 0);
+  EXPECT_EQ(window->split_drag_x(), PackageBuilderWindow::kNoSplitDrag);
+  EXPECT_EQ(window->treeView->width(), 60 / 15);
+  EXPECT_TRUE(window->gridSB->hasFocus());
+
+  SplitterMouse(split, QEvent::MouseButtonPress, Qt::LeftButton, 0);
+  // A right click during the drag ends it as a release there would.
+  SplitterMouse(split, QEvent::MouseButtonPress, Qt::RightButton, 200 - split->x());
+  EXPECT_EQ(window->split_drag_x(), PackageBuilderWindow::kNoSplitDrag);
+  EXPECT_EQ(window->treeView->width(), (200 * 15 - 90) / 15);
+  EXPECT_NEAR(window->gridSB->x(), window->treeView->x() + window->treeView->width(), 1);
+
+  // A click on a frame gives the focus to its grid; the tab control passes it to its tab's.
+  QWidget* banks = window->frameFocus[2];
+  QTest::mouseClick(banks, Qt::LeftButton, {}, QPoint(banks->width() - 3, banks->height() - 3));
+  EXPECT_TRUE(window->gridBK->hasFocus());
+  window->tabBottom->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->gridSB->hasFocus(); }, 2000));
+  window->tabBottom->setCurrentIndex(1);
+  window->gridPL->setFocus();
+  window->tabBottom->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->gridItem->hasFocus(); }, 2000));
+}
+
+TEST_F(PackageWindowConsoleTest, TheStatusTimersFollowTheProgramChannel) {
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  StationParts& p = parts();
+  // Channel 30 has no server: it never comes on line.
+  constexpr int kChannel = 30;
+  foundation::ServerChannelSettings& cs = p.settings.ServerChannelSettings[kChannel];
+  cs.RollKey = 24;
+  cs.CueKey = 0;
+  p.bindings.PackageProgramChannel[2] = kChannel;
+  window->UpdateTransportKeyTips();
+  EXPECT_EQ(window->btPlay->toolTip(), QStringLiteral("Roll = A / a"));
+  EXPECT_TRUE(window->btStart->toolTip().isEmpty());
+
+  window->WarningTick();
+  EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x00FFFF);
+  EXPECT_EQ(ForeOfLabel(window->lblGenA[0]), 0x008080);
+  EXPECT_EQ(ForeOfLabel(window->lblTopLabel[1]), 0xC0C0C0);
+  EXPECT_TRUE(window->btPlay->isVisibleTo(window));
+  EXPECT_TRUE(window->chkMix->isVisibleTo(window));
+  // Off line: "NO COMMUNICATION" blinks a tick on, a tick off.
+  EXPECT_TRUE(window->lblWARNING->isVisibleTo(window));
+  window->WarningTick();
+  EXPECT_FALSE(window->lblWARNING->isVisibleTo(window));
+
+  // The last seconds and an unused mark in are red.
+  serverlink::ChannelLinkState& link = p.link.Link(kChannel);
+  const struct {
+    const char* remaining;
+    int colour;
+  } times[] = {{"00:00:04;29", 0xFF0000}, {"00:00:05;00", 0x00FFFF}, {"", 0x00FFFF}};
+  for (const auto& t : times) {
+    link.RemainingTime = QString::fromLatin1(t.remaining);
+    window->WarningTick();
+    EXPECT_EQ(ForeOfLabel(window->lblTC), t.colour) << t.remaining;
+  }
+  engine().marks().InTaken[2] = -1;
+  window->WarningTick();
+  EXPECT_EQ(ForeOfLabel(window->lblGenMarkIn), 0xFF0000);
+  EXPECT_EQ(ForeOfLabel(window->lblMarkIn), 0xFF0000);
+  EXPECT_EQ(ForeOfLabel(window->lblGenMarkOut), 0x00FFFF);
+
+  // The progress of the loaded clip; changed labels refill the choice and show the key lock.
+  p.link.LoadedClipInfo(kChannel).StartTc = QStringLiteral("10:00:00;00");
+  p.link.LoadedClipInfo(kChannel).EndTc = QStringLiteral("10:00:10;00");
+  link.CurrentTimecode = QStringLiteral("10:00:05;00");
+  cs.Label = QStringLiteral("Studio B");
+  cs.KeyLock = -1;
+  window->MarkChannelLabelsChanged();
+  window->ProgressTick();
+  EXPECT_EQ(window->progress_lit(), 45);
+  EXPECT_EQ(window->cmbCH->itemText(kChannel), QStringLiteral("Studio B"));
+  EXPECT_EQ(window->cmbCH->currentIndex(), kChannel);
+  EXPECT_EQ(window->shKey->property("fill").toInt(), 0xFF0000);
+
+  // The tally blinks "ON-AIR" and stops on the dark phase once the channel is off air.
+  bool on_air = true;
+  p.registry.hooks.channel_tally = [&on_air](int channel) { return on_air && channel == 30; };
+  window->MainTick();
+  ASSERT_TRUE(window->tally_running());
+  window->TallyTick();
+  const int lit = ForeOfLabel(window->lblTopOnAir);
+  EXPECT_NE(lit, 0x202020);
+  window->TallyTick();
+  EXPECT_EQ(ForeOfLabel(window->lblTopOnAir), 0x202020);
+  window->TallyTick();
+  on_air = false;
+  EXPECT_TRUE(window->tally_running());
+  window->TallyTick();
+  EXPECT_EQ(ForeOfLabel(window->lblTopOnAir), 0x202020);
+  EXPECT_FALSE(window->tally_running());
+  p.registry.hooks.channel_tally = nullptr;
+
+  // "Disabled" while on line: the list goes off line and the panel dims.
+  engine().state().OnLine[2] = -1;
+  p.bindings.PackageProgramChannel[2] = 0;
+  window->WarningTick();
+  EXPECT_EQ(engine().state().OnLine[2], 0);
+  EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x202020);
+  EXPECT_EQ(window->lblTopDurRem->text(), QStringLiteral("00:00:00;00"));
+  EXPECT_FALSE(window->lblWARNING->isVisibleTo(window));
+  EXPECT_FALSE(window->btPlay->isVisibleTo(window));
+}
+
+TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  AddItem(2, QStringLiteral("CL000001"));
+  AddItem(2, QStringLiteral("CL000002"));
+  engine().RefreshPackageBuilder();
+  window->gridPL->setCurrentCell(1, 3);
+  QTest::mouseClick(window->lblPLBut[5], Qt::LeftButton);  // Move Up
+  EXPECT_EQ(window->gridPL->item(0, 3)->text(), QStringLiteral("CL000002"));
+  EXPECT_TRUE(window->lblPLBut[5]->property("lit").toBool());
+  EXPECT_TRUE(window->gridPL->hasFocus());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !window->lblPLBut[5]->property("lit").toBool(); }, 3000));
+}
 
 TEST_F(PackageWindowConsoleTest, ToolbarOpensOneWindowOnListTwoThatPaintsTheEngine) {
   AddItem(2, QStringLiteral("CL000001"));
