@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
@@ -23,6 +24,8 @@
 #include "console/playout/ui/package_builder_window.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
+#include "testing/knob_panel_peer.h"
+#include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -33,10 +36,19 @@ using playout::PackageBuilderWindow;
 
 class PackageWindowConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartWith({}, {}); }
+
+  // The simulator's settings, `ini` after them and `general` in their General_Settings section.
+  void StartWith(const QByteArray& ini, const QByteArray& general) {
+    console_.reset();
     ASSERT_TRUE(sim_.bound());
-    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
-                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray text =
+        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
+    text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
+    file.write(text + ini);
+    file.close();
     StationOptions options;
     options.data_root = dir_.path();
     options.ports = station::PortPlan::FreePorts();
@@ -219,6 +231,43 @@ TEST_F(PackageWindowConsoleTest, TheStatusTimersFollowTheProgramChannel) {
   EXPECT_EQ(window->lblTopDurRem->text(), QStringLiteral("00:00:00;00"));
   EXPECT_FALSE(window->lblWARNING->isVisibleTo(window));
   EXPECT_FALSE(window->btPlay->isVisibleTo(window));
+}
+
+TEST_F(PackageWindowConsoleTest, AControlPanelKeyRunsAListCommandOnTheProgramChannel) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  testing_peers::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  testing_peers::KnobPanelPeer panel(pty.end_b());
+  ASSERT_TRUE(panel.ok());
+  StartWith("[Serial_Ports]\r\nCom_Port_5=" + pty.end_a().toLocal8Bit() + "\r\n",
+            "Search_Knob_Enabled=1\r\nSearch_Knob_Type=0\r\nSearch_Knob_Com_Port=5\r\n");
+  ASSERT_TRUE(console_->station().knob_port().IsOpen());
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  AddItem(2, QStringLiteral("CL000001"));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  // Choosing the program channel gives it to the panel; the panel's keys need an operator.
+  window->cmbCH->setCurrentIndex(1);
+  ASSERT_EQ(parts().bindings.PackageProgramChannel[2], 1);
+  window->gridPL->setCurrentCell(0, 3);
+  foundation::UserTable& users = console_->station().users();
+  users.slot[1] = {QStringLiteral("Op"), QString(), 1};
+  users.logged_in_user = 1;
+  sim_.ClearReceived();
+  // Digit 9 on the panel is the list's "Cue ID"; the key stays down until the load goes out, so
+  // the panel's poll sees it however busy the machine is.
+  panel.Send(testing_peers::KnobPanelPeer::PanelKeys({QStringLiteral("Digit9")}));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& d : sim_.received()) {
+          if (d.data.mid(5).startsWith(QByteArray::fromHex("C84A") + "CL000001")) return true;
+        }
+        return false;
+      },
+      5000));
+  panel.Send(testing_peers::KnobPanelPeer::PanelKeys({}));
+  EXPECT_EQ(engine().state().OnLine[2], -1);
 }
 
 TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {
