@@ -24,6 +24,7 @@
 #include "console/playout/ui/package_builder_window.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
+#include "platform/gpio.h"
 #include "testing/knob_panel_peer.h"
 #include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
@@ -268,6 +269,64 @@ TEST_F(PackageWindowConsoleTest, AControlPanelKeyRunsAListCommandOnTheProgramCha
       5000));
   panel.Send(testing_peers::KnobPanelPeer::PanelKeys({}));
   EXPECT_EQ(engine().state().OnLine[2], -1);
+}
+
+// The simulator's commands for console channel `channel`, as hex from the command on.
+QStringList PackageSimReceived(const testing_peers::VideoServerSim& sim, int channel) {
+  QStringList out;
+  for (const auto& d : sim.received()) {
+    if (d.data.size() > 5 && d.data[2] == channel) {
+      out << QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+    }
+  }
+  return out;
+}
+
+TEST_F(PackageWindowConsoleTest, CueToTopInMixModeCuesTheTopAndPulsesTheListOutput) {
+  const QString board = dir_.filePath(QStringLiteral("GPI_BOARD.TXT"));
+  ASSERT_TRUE(platform::WriteSimulatedGpioState(board.toStdString(), {}));
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                            "clip CL000002 750 10:01:00:00\n")));
+  StartWith("[MultiPoint]\r\nGPI_Out_2=5\r\n", {});
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  AddItem(2, QStringLiteral("CL000001"));
+  AddItem(2, QStringLiteral("CL000002"));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  // List 1 plays on channel 2, list 2 on channel 1, mixed between them.
+  QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);
+  window->cmbCH->setCurrentIndex(2);
+  QTest::mouseClick(window->lblProgPrev[2], Qt::LeftButton);
+  window->cmbCH->setCurrentIndex(1);
+  window->chkMix->setChecked(true);
+  ASSERT_EQ(engine().state().MixMode, -1);
+  sim_.ClearReceived();
+  auto output5 = [&board] {
+    const auto state = platform::ReadSimulatedGpioState(board.toStdString());
+    return state && (state->outputs & (1u << 4)) != 0;
+  };
+  QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+  // The list's switcher output goes on and its clear timer puts it off again.
+  EXPECT_TRUE(QTest::qWaitFor(output5, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !output5(); }, 3000));
+  // The top row is loaded with its out point kept, then cued to its in point by the reply.
+  const QString load = QStringLiteral("C8 4A 43 4C 30 30 30 30 30 31");
+  const QString cue = QStringLiteral("4C 14 00 00 00 00 43 4C 30 30 30 30 30 31");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList got = PackageSimReceived(sim_, 1);
+        return got.contains(load) && got.contains(cue);
+      },
+      5000))
+      << PackageSimReceived(sim_, 1).join(u',').toStdString();
+  // Closing the window sends nothing and takes the list off line.
+  sim_.ClearReceived();
+  QPointer<PackageBuilderWindow> alive(window);
+  qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  EXPECT_EQ(engine().state().OnLine[2], 0);
 }
 
 TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {

@@ -577,6 +577,8 @@ void PackageBuilderWindow::BuildTitleStrip() {
   };
   lblTopOnAir = label(QStringLiteral("lblTopOnAir"), QStringLiteral("ON-AIR"), 6, 2, 70);
   lblTopOnLine = label(QStringLiteral("lblTopOnLine"), QStringLiteral("ON-LINE"), 6, 24, 70);
+  // The tally's dark phase until the channel is on air.
+  SetFore(lblTopOnAir, kDimmed);
   const std::array<QString, 4> captions = {
       QStringLiteral("Total Remaining (Other List)"), QStringLiteral("Total Running Time"),
       QStringLiteral("Total Remaining"), QStringLiteral("Bank File Name")};
@@ -1036,6 +1038,8 @@ void PackageBuilderWindow::ShowOnLine(std::int32_t colour) { SetFore(lblTopOnLin
 void PackageBuilderWindow::ShowMarks(const PackageMarkLabels& marks) {
   lblMarkIn->setText(marks.in_text);
   lblMarkOut->setText(marks.out_text);
+  // The dimmed panel keeps its marks dark until the warning timer lights it.
+  if (ForeOf(lblGenID) == kDimmed) return;
   SetFore(lblMarkIn, marks.in_colour);
   SetFore(lblGenMarkIn, marks.in_colour);
   SetFore(lblMarkOut, marks.out_colour);
