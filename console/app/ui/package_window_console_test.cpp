@@ -282,16 +282,20 @@ QStringList PackageSimReceived(const testing_peers::VideoServerSim& sim, int cha
   return out;
 }
 
-TEST_F(PackageWindowConsoleTest, CueToTopInMixModeCuesTheTopAndPulsesTheListOutput) {
+TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithTheSwitcherPulses) {
   const QString board = dir_.filePath(QStringLiteral("GPI_BOARD.TXT"));
   ASSERT_TRUE(platform::WriteSimulatedGpioState(board.toStdString(), {}));
+  // Both channels stopped, cued up, with status byte 3 bit 1 up as a loaded server shows it.
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
-                                            "clip CL000002 750 10:01:00:00\n")));
-  StartWith("[MultiPoint]\r\nGPI_Out_2=5\r\n", {});
+                                            "clip CL000002 750 10:01:00:00\n"
+                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n"
+                                            "status 2 00 20 01 02 00 00 00 00 00 00 00\n")));
+  StartWith("[MultiPoint]\r\nGPI_Out_2=5\r\nGPI_Out_3=6\r\n", {});
   serverlink::ServerLink& link = console_->station().link();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   AddItem(2, QStringLiteral("CL000001"));
   AddItem(2, QStringLiteral("CL000002"));
+  engine().list(2)[1].Transition = 1;  // mixed into
   PackageBuilderWindow* window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   // List 1 plays on channel 2, list 2 on channel 1, mixed between them.
@@ -321,6 +325,22 @@ TEST_F(PackageWindowConsoleTest, CueToTopInMixModeCuesTheTopAndPulsesTheListOutp
       },
       5000))
       << PackageSimReceived(sim_, 1).join(u',').toStdString();
+  // Once both channels report ready, the mix row is cued on the other list's channel.
+  const QString load2 = QStringLiteral("C8 4A 43 4C 30 30 30 30 30 32");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return PackageSimReceived(sim_, 2).contains(load2); }, 5000))
+      << PackageSimReceived(sim_, 2).join(u',').toStdString();
+  // Mix To Next starts it at once, with the mix output for the switcher.
+  auto output6 = [&board] {
+    const auto state = platform::ReadSimulatedGpioState(board.toStdString());
+    return state && (state->outputs & (1u << 5)) != 0;
+  };
+  sim_.ClearReceived();
+  window->gridPL->setCurrentCell(1, 3);
+  QTest::mouseClick(window->lblPLBut[12], Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return PackageSimReceived(sim_, 2).contains("20 01"); }, 5000))
+      << PackageSimReceived(sim_, 2).join(u',').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(output6, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !output6(); }, 3000));
   // Closing the window sends nothing and takes the list off line.
   sim_.ClearReceived();
   QPointer<PackageBuilderWindow> alive(window);
