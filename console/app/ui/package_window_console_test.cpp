@@ -349,6 +349,35 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
   EXPECT_EQ(engine().state().OnLine[2], 0);
 }
 
+TEST_F(PackageWindowConsoleTest, AStraightListGoesOnLineAndStacksItsNextRowOnItsChannel) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                            "clip CL000002 750 10:01:00:00\n"
+                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n")));
+  StartWith({}, {});
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  AddItem(2, QStringLiteral("CL000001"));
+  AddItem(2, QStringLiteral("CL000002"));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  window->cmbCH->setCurrentIndex(1);
+  ASSERT_EQ(engine().state().MixMode, 0);
+  sim_.ClearReceived();
+  QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+  // The top row is loaded and cued, then the next one goes into the same channel's stack.
+  const QString cue = QStringLiteral("4C 14 00 00 00 00 43 4C 30 30 30 30 30 31");
+  const QString stack = QStringLiteral("AC 04 00 00 00 00 43 4C 30 30 30 30 30 32");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList got = PackageSimReceived(sim_, 1);
+        return got.contains(cue) && got.contains(stack);
+      },
+      5000))
+      << PackageSimReceived(sim_, 1).join(u',').toStdString();
+  EXPECT_TRUE(PackageSimReceived(sim_, 2).filter(QStringLiteral("C8 4A 43")).isEmpty());
+}
+
 TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {
   PackageBuilderWindow* window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
@@ -406,6 +435,14 @@ TEST_F(PackageWindowConsoleTest, ToolbarOpensOneWindowOnListTwoThatPaintsTheEngi
   window->gridPL->setFocus();
   QTest::keyClick(window->gridPL, Qt::Key_Minus);
   EXPECT_NE(console_->station().registry().Instance(form::kSearch), nullptr);
+
+  // The control panel's keypad types into the area that has the focus.
+  AddItem(2, QStringLiteral("CL000003"));
+  engine().RefreshPackageBuilder();
+  window->gridPL->setCurrentCell(0, 3);
+  engine().PaintPackageFocus(1);
+  knob->windows().package->TypeIntoFocusedArea(QStringLiteral("{DOWN}"));
+  EXPECT_EQ(window->gridPL->currentRow(), 1);
 
   // The other list's label makes it current and the grid shows it.
   QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);

@@ -230,7 +230,8 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
       s_.clock, [this] { return run_->NextDueMs(); }, [this] { run_->Tick(); }, this);
   PackageKeyJoins key_joins;
   key_joins.check_privilege = s_.joins.check_privilege;
-  key_joins.typing = s_.joins.typing;
+  // Read at each key: the Replay Banks area joins its typing timer after the window is built.
+  key_joins.typing = [this] { return s_.joins.typing && s_.joins.typing(); };
   key_joins.channel_on_air = s_.joins.channel_on_air;
   key_joins.log = s_.joins.write_media_list_log;
   key_joins.open_search = s_.joins.open_search;
