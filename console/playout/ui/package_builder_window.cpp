@@ -32,7 +32,8 @@ namespace playout {
 namespace {
 
 // The window's places are kept in twips, fifteen to a pixel.
-int Px(int twips) { return twips / 15; }
+// Rounded to the nearest pixel, so a column keeps the room its twips give it.
+int Px(int twips) { return (twips >= 0 ? twips + 7 : twips - 7) / 15; }
 int ToTwips(int px) { return px * 15; }
 
 constexpr int kMinWidth = 4000;
