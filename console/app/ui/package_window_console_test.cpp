@@ -164,6 +164,13 @@ TEST_F(PackageWindowConsoleTest, TheStatusTimersFollowTheProgramChannel) {
   EXPECT_EQ(window->btPlay->toolTip(), QStringLiteral("Roll = A / a"));
   EXPECT_TRUE(window->btStart->toolTip().isEmpty());
 
+  // The link's replies write the program channel's time and clip texts into the panel.
+  const serverlink::ViewRef view{serverlink::ViewKind::kPackage, 1};
+  console_->main_window().SetTimecodeDisplay(view, QStringLiteral("00:00:09;12"));
+  console_->main_window().SetLabel(view, serverlink::ViewLabel::kId, QStringLiteral("CL000007"));
+  EXPECT_EQ(window->lblTC->text(), QStringLiteral("00:00:09;12"));
+  EXPECT_EQ(window->lblID->text(), QStringLiteral("CL000007"));
+
   window->WarningTick();
   EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x00FFFF);
   EXPECT_EQ(ForeOfLabel(window->lblGenA[0]), 0x008080);

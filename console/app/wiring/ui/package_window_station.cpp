@@ -28,14 +28,52 @@ namespace {
 
 const QString kOwnerName = QStringLiteral("PackageWindowStation");
 
-// The window's own flag of changed channel labels, which its progress timer reads.
+// The link's writes into the window: the changed channel labels its progress timer reads, and
+// the program channel's time and clip texts on the panel.
 class PackageLabelSink : public serverlink::ChannelViewSink {
  public:
-  explicit PackageLabelSink(std::function<void()> changed) : changed_(std::move(changed)) {}
-  void RedrawChannelLabels() override { changed_(); }
+  explicit PackageLabelSink(std::function<PackageBuilderWindow*()> window)
+      : window_(std::move(window)) {}
+  void RedrawChannelLabels() override {
+    if (PackageBuilderWindow* w = window_()) w->MarkChannelLabelsChanged();
+  }
+  void SetTimecodeDisplay(const serverlink::ViewRef& view, const QString& timecode) override {
+    PackageBuilderWindow* w = window_();
+    if (w != nullptr && view.kind == serverlink::ViewKind::kPackage) w->lblTC->setText(timecode);
+  }
+  void SetLabel(const serverlink::ViewRef& view, serverlink::ViewLabel label,
+                const QString& text) override {
+    PackageBuilderWindow* w = window_();
+    if (w == nullptr || view.kind != serverlink::ViewKind::kPackage) return;
+    using L = serverlink::ViewLabel;
+    QLabel* target = nullptr;
+    switch (label) {
+      case L::kId:
+        target = w->lblID;
+        break;
+      case L::kDescription:
+        target = w->lblDes;
+        break;
+      case L::kSom:
+        target = w->lblSom;
+        break;
+      case L::kEom:
+        target = w->lblEom;
+        break;
+      case L::kDuration:
+        target = w->lblDur;
+        break;
+      case L::kDurRem:
+        target = w->lblDurRem;
+        break;
+      default:
+        break;
+    }
+    if (target != nullptr) target->setText(text);
+  }
 
  private:
-  std::function<void()> changed_;
+  std::function<PackageBuilderWindow*()> window_;
 };
 
 // The knob's view of the package builder: the engine's answers, and the window's own while it
@@ -171,9 +209,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   mainwindow::MainWindow& main_window_;
   serverlink::ChannelDialogOpeners* openers_;
   serverlink::IdFlows* id_flows_;
-  PackageLabelSink label_sink_{[this] {
-    if (window_) window_->MarkChannelLabelsChanged();
-  }};
+  PackageLabelSink label_sink_{[this] { return window_.data(); }};
   PackageBuilder& engine_;
   mediadb::CatalogueViews& views_;
   MediaListLog log_;
