@@ -150,6 +150,19 @@ TEST_F(PackageWindowConsoleTest, TheShellLaysOutTheTabsDragsTheSplitterAndRoutes
   EXPECT_TRUE(QTest::qWaitFor([&] { return window->gridItem->hasFocus(); }, 2000));
 }
 
+TEST_F(PackageWindowConsoleTest, LongIdsWidenTheCataloguesCodecAndUserColumns) {
+  // A server that reports IDs longer than eight characters.
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("idlength 32\n")));
+  StartWith({}, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().reply_handlers.LongIdMode(); }, 5000));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->gridSB->isColumnHidden(15));
+  EXPECT_EQ(window->gridSB->columnWidth(15), 100);
+  EXPECT_EQ(window->gridSB->columnWidth(20), 133);
+  EXPECT_TRUE(window->gridSB->isColumnHidden(21));
+}
+
 TEST_F(PackageWindowConsoleTest, TheStatusTimersFollowTheProgramChannel) {
   PackageBuilderWindow* window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);

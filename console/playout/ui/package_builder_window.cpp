@@ -727,11 +727,12 @@ void PackageBuilderWindow::Load() {
   const mediadb::CatalogueGridSettings grid_settings =
       mediadb::CatalogueGridSettingsFrom(s_.settings, extended);
   catalogue_grid_.model.set_settings(grid_settings);
+  const bool long_ids = s_.joins.long_id_mode && s_.joins.long_id_mode();
   for (int c = 0; c < mediadb::kCatalogueGridColumns; ++c) {
     int width = kCatalogueWidths[static_cast<std::size_t>(c)];
     // Long IDs need the codec and user columns.
-    if (extended && c == 15) width = 1500;
-    if (extended && c >= 16 && c <= 20) width = 2000;
+    if (long_ids && c == 15) width = 1500;
+    if (long_ids && c >= 16 && c <= 20) width = 2000;
     gridSB->setColumnWidth(c, Px(width));
     gridSB->setColumnHidden(c, width == 0);
   }

@@ -63,6 +63,8 @@ struct PackageWindowJoins {
   std::function<void()> show_knob_idle_banner;
   std::function<void(int channel, const QString& text)> write_media_list_log;
   std::function<bool()> extended_id_mode;
+  // LongIdMode: the catalogue grid's codec and user columns are widened for long IDs.
+  std::function<bool()> long_id_mode;
   // The catalogue's search of view 3 emptied (unload).
   std::function<void()> clear_catalogue_search;
   // CheckPrivilege at Operator level, showing its own refusal.

@@ -184,6 +184,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
       }
     };
     j.extended_id_mode = [p] { return p->reply_handlers.LongTextMode(); };
+    j.long_id_mode = [p] { return p->reply_handlers.LongIdMode(); };
     j.on_air_colour = [p]() -> std::int32_t {
       rundown::grid::GridArea* grid = rundown::grid::FindGridArea(*p);
       if (grid == nullptr) return 255;
