@@ -7,8 +7,11 @@
 #include "console/playout/package_builder.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/channel_commands.h"
+#include "console/serverlink/id_flow_state.h"
+#include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
+#include "platform/text.h"
 
 namespace playout {
 
@@ -120,6 +123,7 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
           Mirror(c, play);
           if (playing_live(p)) Mirror(c, Bytes({0xC0, 0x02}));
         }
+        if (s_.joins.show_transport_picture) s_.joins.show_transport_picture(kTransportPlay, 33);
         Log(c, QStringLiteral("MP roll shorcut key pressed"));
       } else if (shift == 1) {
         const QByteArray speed =
@@ -145,8 +149,12 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
         if (p > 0) {
           for (const QByteArray& command : {stop, eject, stop, eject, clear}) Mirror(c, command);
         }
+        s_.link.Link(c).EjectPending = -1;
         s_.link.IdlePoll(c).ElapsedIdCheck = 0;
-        if (p > 0) s_.link.IdlePoll(p).ElapsedIdCheck = 0;
+        if (p > 0) {
+          s_.link.Link(p).EjectPending = -1;
+          s_.link.IdlePoll(p).ElapsedIdCheck = 0;
+        }
         Log(c, QStringLiteral("eject shorcut key pressed"));
       });
       break;
@@ -158,6 +166,9 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
         Confirm(c, kReCueQuestion, [this, c] {
           Send(c, Bytes({0x20, 0x31}));
           Mirror(c, Bytes({0x20, 0x31}));
+          if (s_.joins.show_transport_picture) {
+            s_.joins.show_transport_picture(kTransportStart, 52);
+          }
           Log(c, QStringLiteral("MP re-cue shorcut key pressed"));
         });
       } else if (shift == 1) {
@@ -177,15 +188,64 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
       }
       break;
     case Key::kCueNext:
-      if (shift == 2) {
+      if (shift == 0) {
+        Confirm(c, kCueNextQuestion, [this, c] { CatalogueLoad(c, 5); });
+      } else if (shift == 1) {
+        CatalogueLoad(c, 8);
+      } else {
         Send(c, Bytes({0xA0, 0x06}));
         Mirror(c, Bytes({0xA0, 0x06}), false);
+        s_.link.Link(c).EndPulsePending = 0;
         Log(c, QStringLiteral("MP clear stack shorcut key pressed"));
       }
       break;
     case Key::kNone:
       break;
   }
+}
+
+void PackageKeys::CatalogueLoad(int c, int tag) {
+  if (!s_.joins.catalogue_selection || s_.joins.loads == nullptr) return;
+  const auto [raw_id, raw_name] = s_.joins.catalogue_selection();
+  const QString id = raw_id.trimmed();
+  const QString name = raw_name.trimmed();
+  const auto& channels = s_.settings.ServerChannelSettings;
+  const int p = ValidChannel(channels[static_cast<std::size_t>(c)].ProtectChannel)
+                    ? channels[static_cast<std::size_t>(c)].ProtectChannel
+                    : 0;
+  // A conjoined clip's half lives on the partner: it loads there.
+  const QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
+  const bool conjoined =
+      s_.settings.ClipSyncEnabled && p > 0 && name.right(suffix.size()) == suffix;
+  const int target = conjoined ? p : c;
+  if (id.isEmpty()) return;
+  serverlink::ChannelLoadFlows& loads = *s_.joins.loads;
+  if (tag == 8) loads.stack_id_text[static_cast<std::size_t>(target)] = name;
+  const QString id8 = serverlink::PadClipId(id);
+  std::array<QString, 33>& pending = tag == 5 ? loads.pending_load_id : loads.pending_stack_id;
+  pending[static_cast<std::size_t>(target)] = id8;
+  const QByteArray load = Bytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
+  s_.link.SendChannelCommand(target, load, tag, false);
+  Log(target, tag == 5 ? QStringLiteral("MP cue ID from Arkivo shorcut key pressed")
+                       : QStringLiteral("MP cue ID from Arkivo to stack position"));
+  if (s_.settings.ClipSyncEnabled) {
+    // The other channel of the pair is asked for the ID's field 0B.
+    if (p > 0 && channels[static_cast<std::size_t>(p)].KeyLock == 0) {
+      const int other = conjoined ? c : p;
+      pending[static_cast<std::size_t>(other)] = pending[static_cast<std::size_t>(target)];
+      s_.link.SendChannelCommand(other,
+                                 Bytes({0xC9, 0xC3}) +
+                                     platform::ToAnsi(pending[static_cast<std::size_t>(other)]) +
+                                     Bytes({0x0B}),
+                                 tag, false);
+      if (tag == 8 && s_.joins.dragged_clip_id) {
+        loads.stack_id_text[static_cast<std::size_t>(other)] = s_.joins.dragged_clip_id();
+      }
+    }
+    return;
+  }
+  if (p > 0) pending[static_cast<std::size_t>(p)] = id8;
+  s_.link.SendListChannelCommand(c, load, tag, false, false);
 }
 
 }  // namespace playout

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <utility>
 
 namespace foundation {
 struct SettingsStore;
@@ -15,6 +16,7 @@ struct SettingsStore;
 namespace serverlink {
 class ChannelCommands;
 class ServerLink;
+struct ChannelLoadFlows;
 }  // namespace serverlink
 namespace station {
 class OperatorDialogs;
@@ -39,7 +41,18 @@ struct PackageKeyJoins {
   std::function<QString()> cue_box_text;
   // LoadIdChannel := channel and frmLoadID shown.
   std::function<void(int channel)> open_load_id;
+  // The catalogue grid's selected row: its server ID (column 21) and its ID (column 0).
+  std::function<std::pair<QString, QString>()> catalogue_selection;
+  // DraggedClip.Id: the full ID of the clip last picked in a catalogue or list grid.
+  std::function<QString()> dragged_clip_id;
+  // The panel's transport image (kTransportPlay, kTransportStart) shows a pressed picture.
+  std::function<void(int image, int picture)> show_transport_picture;
+  // The pending loads and stacks of the ID flows; the cue-next keys do nothing without them.
+  serverlink::ChannelLoadFlows* loads = nullptr;
 };
+
+inline constexpr int kTransportPlay = 1;
+inline constexpr int kTransportStart = 2;
 
 struct PackageKeyServices {
   PackageBuilder& engine;
@@ -68,6 +81,8 @@ class PackageKeys {
   void Send(int channel, const QByteArray& command, bool first = false);
   void Mirror(int channel, const QByteArray& command, bool check = true);
   void Log(int channel, const QString& text);
+  // The cue-next keys' load of the catalogue's selected clip: tag 5 cues it, tag 8 stacks it.
+  void CatalogueLoad(int channel, int tag);
 
   PackageKeyServices s_;
 };

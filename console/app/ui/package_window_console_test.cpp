@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,10 @@
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_builder_window.h"
 #include "console/serverlink/channel_views.h"
+#include "console/serverlink/server_link.h"
+#include "platform/gpio.h"
+#include "testing/knob_panel_peer.h"
+#include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -31,10 +37,19 @@ using playout::PackageBuilderWindow;
 
 class PackageWindowConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartWith({}, {}); }
+
+  // The simulator's settings, `ini` after them and `general` in their General_Settings section.
+  void StartWith(const QByteArray& ini, const QByteArray& general) {
+    console_.reset();
     ASSERT_TRUE(sim_.bound());
-    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
-                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray text =
+        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
+    text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
+    file.write(text + ini);
+    file.close();
     StationOptions options;
     options.data_root = dir_.path();
     options.ports = station::PortPlan::FreePorts();
@@ -72,10 +87,331 @@ class PackageWindowConsoleTest : public ::testing::Test {
     playout::PlaceItemInList(engine().list(list), item, -1);
   }
 
+  // The fore colour the window gave a label (#RRGGBB as a number).
+  static int ForeOfLabel(const QLabel* label) { return label->property("fore").toInt(); }
+
+  // A mouse event of the splitter at x in its own coordinates.
+  static void SplitterMouse(QWidget* split, QEvent::Type type, Qt::MouseButton button, int x) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(x, 2), split->mapToGlobal(QPointF(x, 2)), button, held,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(split, &event);
+  }
+
   testing_peers::VideoServerSim sim_;
   QTemporaryDir dir_;
   std::unique_ptr<Console> console_;
 };
+
+TEST_F(PackageWindowConsoleTest, TheShellLaysOutTheTabsDragsTheSplitterAndRoutesTheFocus) {
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  // No program channel yet: the panel is dimmed and its images hidden.
+  EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x202020);
+  EXPECT_FALSE(window->btPlay->isVisibleTo(window));
+  EXPECT_FALSE(window->picMeter->isVisibleTo(window));
+  EXPECT_FALSE(window->chkMix->isVisibleTo(window));
+  EXPECT_EQ(window->lblSom->text(), QStringLiteral("00:00:00;00"));
+  EXPECT_EQ(window->split_drag_x(), PackageBuilderWindow::kNoSplitDrag);
+
+  // The catalogue grid starts at the tree's right edge and the scroll bar just beyond it.
+  const int tree_right = window->treeView->x() + window->treeView->width();
+  EXPECT_NEAR(window->gridSB->x(), tree_right, 1);
+  EXPECT_NEAR(window->VScroll->x(), window->gridSB->x() + window->gridSB->width(), 1);
+  EXPECT_EQ(window->gridSB->height(), window->treeView->height());
+  EXPECT_GT(window->gridSB->height(), 0);
+
+  // Dropped at the left edge the tree keeps its least width; in between it reaches the bar.
+  QWidget* split = window->picSplit;
+  SplitterMouse(split, QEvent::MouseButtonPress, Qt::LeftButton, 0);
+  EXPECT_EQ(window->split_drag_x(), 0);
+  SplitterMouse(split, QEvent::MouseMove, Qt::LeftButton, -split->x());
+  SplitterMouse(split, QEvent::MouseButtonRelease, Qt::LeftButton, 0);
+  EXPECT_EQ(window->split_drag_x(), PackageBuilderWindow::kNoSplitDrag);
+  EXPECT_EQ(window->treeView->width(), 60 / 15);
+  EXPECT_TRUE(window->gridSB->hasFocus());
+
+  SplitterMouse(split, QEvent::MouseButtonPress, Qt::LeftButton, 0);
+  // A right click during the drag ends it as a release there would.
+  SplitterMouse(split, QEvent::MouseButtonPress, Qt::RightButton, 200 - split->x());
+  EXPECT_EQ(window->split_drag_x(), PackageBuilderWindow::kNoSplitDrag);
+  EXPECT_EQ(window->treeView->width(), (200 * 15 - 90) / 15);
+  EXPECT_NEAR(window->gridSB->x(), window->treeView->x() + window->treeView->width(), 1);
+
+  // A click on a frame gives the focus to its grid; the tab control passes it to its tab's.
+  QWidget* banks = window->frameFocus[2];
+  QTest::mouseClick(banks, Qt::LeftButton, {}, QPoint(banks->width() - 3, banks->height() - 3));
+  EXPECT_TRUE(window->gridBK->hasFocus());
+  window->tabBottom->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->gridSB->hasFocus(); }, 2000));
+  window->tabBottom->setCurrentIndex(1);
+  window->gridPL->setFocus();
+  window->tabBottom->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->gridItem->hasFocus(); }, 2000));
+}
+
+TEST_F(PackageWindowConsoleTest, LongIdsWidenTheCataloguesCodecAndUserColumns) {
+  // A server that reports IDs longer than eight characters.
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("idlength 32\n")));
+  StartWith({}, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().reply_handlers.LongIdMode(); }, 5000));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->gridSB->isColumnHidden(15));
+  EXPECT_EQ(window->gridSB->columnWidth(15), 100);
+  EXPECT_EQ(window->gridSB->columnWidth(20), 133);
+  EXPECT_TRUE(window->gridSB->isColumnHidden(21));
+}
+
+TEST_F(PackageWindowConsoleTest, TheStatusTimersFollowTheProgramChannel) {
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  StationParts& p = parts();
+  // Channel 30 has no server: it never comes on line.
+  constexpr int kChannel = 30;
+  foundation::ServerChannelSettings& cs = p.settings.ServerChannelSettings[kChannel];
+  cs.RollKey = 24;
+  cs.CueKey = 0;
+  p.bindings.PackageProgramChannel[2] = kChannel;
+  window->UpdateTransportKeyTips();
+  EXPECT_EQ(window->btPlay->toolTip(), QStringLiteral("Roll = A / a"));
+  EXPECT_TRUE(window->btStart->toolTip().isEmpty());
+
+  // The link's replies write the program channel's time and clip texts into the panel.
+  const serverlink::ViewRef view{serverlink::ViewKind::kPackage, 1};
+  console_->main_window().SetTimecodeDisplay(view, QStringLiteral("00:00:09;12"));
+  console_->main_window().SetLabel(view, serverlink::ViewLabel::kId, QStringLiteral("CL000007"));
+  EXPECT_EQ(window->lblTC->text(), QStringLiteral("00:00:09;12"));
+  EXPECT_EQ(window->lblID->text(), QStringLiteral("CL000007"));
+
+  window->WarningTick();
+  EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x00FFFF);
+  EXPECT_EQ(ForeOfLabel(window->lblGenA[0]), 0x008080);
+  EXPECT_EQ(ForeOfLabel(window->lblTopLabel[1]), 0xC0C0C0);
+  EXPECT_TRUE(window->btPlay->isVisibleTo(window));
+  EXPECT_TRUE(window->chkMix->isVisibleTo(window));
+  // Off line: "NO COMMUNICATION" blinks a tick on, a tick off.
+  EXPECT_TRUE(window->lblWARNING->isVisibleTo(window));
+  window->WarningTick();
+  EXPECT_FALSE(window->lblWARNING->isVisibleTo(window));
+
+  // The last seconds and an unused mark in are red.
+  serverlink::ChannelLinkState& link = p.link.Link(kChannel);
+  const struct {
+    const char* remaining;
+    int colour;
+  } times[] = {{"00:00:04;29", 0xFF0000}, {"00:00:05;00", 0x00FFFF}, {"", 0x00FFFF}};
+  for (const auto& t : times) {
+    link.RemainingTime = QString::fromLatin1(t.remaining);
+    window->WarningTick();
+    EXPECT_EQ(ForeOfLabel(window->lblTC), t.colour) << t.remaining;
+  }
+  engine().marks().InTaken[2] = -1;
+  window->WarningTick();
+  EXPECT_EQ(ForeOfLabel(window->lblGenMarkIn), 0xFF0000);
+  EXPECT_EQ(ForeOfLabel(window->lblMarkIn), 0xFF0000);
+  EXPECT_EQ(ForeOfLabel(window->lblGenMarkOut), 0x00FFFF);
+
+  // The progress of the loaded clip; changed labels refill the choice and show the key lock.
+  p.link.LoadedClipInfo(kChannel).StartTc = QStringLiteral("10:00:00;00");
+  p.link.LoadedClipInfo(kChannel).EndTc = QStringLiteral("10:00:10;00");
+  link.CurrentTimecode = QStringLiteral("10:00:05;00");
+  cs.Label = QStringLiteral("Studio B");
+  cs.KeyLock = -1;
+  window->MarkChannelLabelsChanged();
+  window->ProgressTick();
+  EXPECT_EQ(window->progress_lit(), 45);
+  EXPECT_EQ(window->cmbCH->itemText(kChannel), QStringLiteral("Studio B"));
+  EXPECT_EQ(window->cmbCH->currentIndex(), kChannel);
+  EXPECT_EQ(window->shKey->property("fill").toInt(), 0xFF0000);
+
+  // The tally blinks "ON-AIR" and stops on the dark phase once the channel is off air.
+  bool on_air = true;
+  p.registry.hooks.channel_tally = [&on_air](int channel) { return on_air && channel == 30; };
+  window->MainTick();
+  ASSERT_TRUE(window->tally_running());
+  window->TallyTick();
+  const int lit = ForeOfLabel(window->lblTopOnAir);
+  EXPECT_NE(lit, 0x202020);
+  window->TallyTick();
+  EXPECT_EQ(ForeOfLabel(window->lblTopOnAir), 0x202020);
+  window->TallyTick();
+  on_air = false;
+  EXPECT_TRUE(window->tally_running());
+  window->TallyTick();
+  EXPECT_EQ(ForeOfLabel(window->lblTopOnAir), 0x202020);
+  EXPECT_FALSE(window->tally_running());
+  p.registry.hooks.channel_tally = nullptr;
+
+  // "Disabled" while on line: the list goes off line and the panel dims.
+  engine().state().OnLine[2] = -1;
+  p.bindings.PackageProgramChannel[2] = 0;
+  window->WarningTick();
+  EXPECT_EQ(engine().state().OnLine[2], 0);
+  EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x202020);
+  EXPECT_EQ(window->lblTopDurRem->text(), QStringLiteral("00:00:00;00"));
+  EXPECT_FALSE(window->lblWARNING->isVisibleTo(window));
+  EXPECT_FALSE(window->btPlay->isVisibleTo(window));
+}
+
+TEST_F(PackageWindowConsoleTest, AControlPanelKeyRunsAListCommandOnTheProgramChannel) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  testing_peers::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  testing_peers::KnobPanelPeer panel(pty.end_b());
+  ASSERT_TRUE(panel.ok());
+  StartWith("[Serial_Ports]\r\nCom_Port_5=" + pty.end_a().toLocal8Bit() + "\r\n",
+            "Search_Knob_Enabled=1\r\nSearch_Knob_Type=0\r\nSearch_Knob_Com_Port=5\r\n");
+  ASSERT_TRUE(console_->station().knob_port().IsOpen());
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  AddItem(2, QStringLiteral("CL000001"));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  // Choosing the program channel gives it to the panel; the panel's keys need an operator.
+  window->cmbCH->setCurrentIndex(1);
+  ASSERT_EQ(parts().bindings.PackageProgramChannel[2], 1);
+  window->gridPL->setCurrentCell(0, 3);
+  foundation::UserTable& users = console_->station().users();
+  users.slot[1] = {QStringLiteral("Op"), QString(), 1};
+  users.logged_in_user = 1;
+  sim_.ClearReceived();
+  // Digit 9 on the panel is the list's "Cue ID"; the key stays down until the load goes out, so
+  // the panel's poll sees it however busy the machine is.
+  panel.Send(testing_peers::KnobPanelPeer::PanelKeys({QStringLiteral("Digit9")}));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const auto& d : sim_.received()) {
+          if (d.data.mid(5).startsWith(QByteArray::fromHex("C84A") + "CL000001")) return true;
+        }
+        return false;
+      },
+      5000));
+  panel.Send(testing_peers::KnobPanelPeer::PanelKeys({}));
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+}
+
+// The simulator's commands for console channel `channel`, as hex from the command on.
+QStringList PackageSimReceived(const testing_peers::VideoServerSim& sim, int channel) {
+  QStringList out;
+  for (const auto& d : sim.received()) {
+    if (d.data.size() > 5 && d.data[2] == channel) {
+      out << QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+    }
+  }
+  return out;
+}
+
+TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithTheSwitcherPulses) {
+  const QString board = dir_.filePath(QStringLiteral("GPI_BOARD.TXT"));
+  ASSERT_TRUE(platform::WriteSimulatedGpioState(board.toStdString(), {}));
+  // Both channels stopped, cued up, with status byte 3 bit 1 up as a loaded server shows it.
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                            "clip CL000002 750 10:01:00:00\n"
+                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n"
+                                            "status 2 00 20 01 02 00 00 00 00 00 00 00\n")));
+  StartWith("[MultiPoint]\r\nGPI_Out_2=5\r\nGPI_Out_3=6\r\n", {});
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  AddItem(2, QStringLiteral("CL000001"));
+  AddItem(2, QStringLiteral("CL000002"));
+  engine().list(2)[1].Transition = 1;  // mixed into
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  // List 1 plays on channel 2, list 2 on channel 1, mixed between them.
+  QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);
+  window->cmbCH->setCurrentIndex(2);
+  QTest::mouseClick(window->lblProgPrev[2], Qt::LeftButton);
+  window->cmbCH->setCurrentIndex(1);
+  window->chkMix->setChecked(true);
+  ASSERT_EQ(engine().state().MixMode, -1);
+  sim_.ClearReceived();
+  auto output5 = [&board] {
+    const auto state = platform::ReadSimulatedGpioState(board.toStdString());
+    return state && (state->outputs & (1u << 4)) != 0;
+  };
+  QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+  // The list's switcher output goes on and its clear timer puts it off again.
+  EXPECT_TRUE(QTest::qWaitFor(output5, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !output5(); }, 3000));
+  // The top row is loaded with its out point kept, then cued to its in point by the reply.
+  const QString load = QStringLiteral("C8 4A 43 4C 30 30 30 30 30 31");
+  const QString cue = QStringLiteral("4C 14 00 00 00 00 43 4C 30 30 30 30 30 31");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList got = PackageSimReceived(sim_, 1);
+        return got.contains(load) && got.contains(cue);
+      },
+      5000))
+      << PackageSimReceived(sim_, 1).join(u',').toStdString();
+  // Once both channels report ready, the mix row is cued on the other list's channel.
+  const QString load2 = QStringLiteral("C8 4A 43 4C 30 30 30 30 30 32");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return PackageSimReceived(sim_, 2).contains(load2); }, 5000))
+      << PackageSimReceived(sim_, 2).join(u',').toStdString();
+  // Mix To Next starts it at once, with the mix output for the switcher.
+  auto output6 = [&board] {
+    const auto state = platform::ReadSimulatedGpioState(board.toStdString());
+    return state && (state->outputs & (1u << 5)) != 0;
+  };
+  sim_.ClearReceived();
+  window->gridPL->setCurrentCell(1, 3);
+  QTest::mouseClick(window->lblPLBut[12], Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return PackageSimReceived(sim_, 2).contains("20 01"); }, 5000))
+      << PackageSimReceived(sim_, 2).join(u',').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor(output6, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !output6(); }, 3000));
+  // Closing the window sends nothing and takes the list off line.
+  sim_.ClearReceived();
+  QPointer<PackageBuilderWindow> alive(window);
+  qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  EXPECT_EQ(engine().state().OnLine[2], 0);
+}
+
+TEST_F(PackageWindowConsoleTest, AStraightListGoesOnLineAndStacksItsNextRowOnItsChannel) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                            "clip CL000002 750 10:01:00:00\n"
+                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n")));
+  StartWith({}, {});
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  AddItem(2, QStringLiteral("CL000001"));
+  AddItem(2, QStringLiteral("CL000002"));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  window->cmbCH->setCurrentIndex(1);
+  ASSERT_EQ(engine().state().MixMode, 0);
+  sim_.ClearReceived();
+  QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+  // The top row is loaded and cued, then the next one goes into the same channel's stack.
+  const QString cue = QStringLiteral("4C 14 00 00 00 00 43 4C 30 30 30 30 30 31");
+  const QString stack = QStringLiteral("AC 04 00 00 00 00 43 4C 30 30 30 30 30 32");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const QStringList got = PackageSimReceived(sim_, 1);
+        return got.contains(cue) && got.contains(stack);
+      },
+      5000))
+      << PackageSimReceived(sim_, 1).join(u',').toStdString();
+  EXPECT_TRUE(PackageSimReceived(sim_, 2).filter(QStringLiteral("C8 4A 43")).isEmpty());
+}
+
+TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  AddItem(2, QStringLiteral("CL000001"));
+  AddItem(2, QStringLiteral("CL000002"));
+  engine().RefreshPackageBuilder();
+  window->gridPL->setCurrentCell(1, 3);
+  QTest::mouseClick(window->lblPLBut[5], Qt::LeftButton);  // Move Up
+  EXPECT_EQ(window->gridPL->item(0, 3)->text(), QStringLiteral("CL000002"));
+  EXPECT_TRUE(window->lblPLBut[5]->property("lit").toBool());
+  EXPECT_TRUE(window->gridPL->hasFocus());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !window->lblPLBut[5]->property("lit").toBool(); }, 3000));
+}
 
 TEST_F(PackageWindowConsoleTest, ToolbarOpensOneWindowOnListTwoThatPaintsTheEngine) {
   AddItem(2, QStringLiteral("CL000001"));
@@ -119,6 +455,14 @@ TEST_F(PackageWindowConsoleTest, ToolbarOpensOneWindowOnListTwoThatPaintsTheEngi
   window->gridPL->setFocus();
   QTest::keyClick(window->gridPL, Qt::Key_Minus);
   EXPECT_NE(console_->station().registry().Instance(form::kSearch), nullptr);
+
+  // The control panel's keypad types into the area that has the focus.
+  AddItem(2, QStringLiteral("CL000003"));
+  engine().RefreshPackageBuilder();
+  window->gridPL->setCurrentCell(0, 3);
+  engine().PaintPackageFocus(1);
+  knob->windows().package->TypeIntoFocusedArea(QStringLiteral("{DOWN}"));
+  EXPECT_EQ(window->gridPL->currentRow(), 1);
 
   // The other list's label makes it current and the grid shows it.
   QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);

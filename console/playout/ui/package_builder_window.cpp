@@ -1,9 +1,12 @@
 #include "console/playout/ui/package_builder_window.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
@@ -12,7 +15,14 @@
 #include "console/foundation/settings_store.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
+#include "console/playout/media_list_layout.h"
+#include "console/playout/package_status_look.h"
+#include "console/playout/panel_shortcut_legend.h"
+#include "console/playout/ui/media_list_panel.h"
 #include "console/playout/ui/media_list_window.h"
+#include "console/serverlink/id_flow_state.h"
+#include "console/serverlink/server_link.h"
+#include "console/serverlink/time_data.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/channel_views.h"
 #include "platform/clock.h"
@@ -22,14 +32,20 @@ namespace playout {
 namespace {
 
 // The window's places are kept in twips, fifteen to a pixel.
-int Px(int twips) { return twips / 15; }
+// Rounded to the nearest pixel, so a column keeps the room its twips give it.
+int Px(int twips) { return (twips >= 0 ? twips + 7 : twips - 7) / 15; }
 int ToTwips(int px) { return px * 15; }
 
 constexpr int kMinWidth = 4000;
 constexpr int kMinHeight = 2000;
 constexpr int kDimmed = 0x202020;
-constexpr int kLabelColour = 0x00FFFF;
 const QString kZeroTime = QStringLiteral("00:00:00;00");
+constexpr int kLive = 0x00FFFF;
+constexpr int kLiveScale = 0x008080;
+constexpr int kLiveTop = 0xC0C0C0;
+constexpr int kWarning = 0xFF0000;
+constexpr int kKeyLocked = 0xFF0000;
+constexpr int kKeyFree = 0x004040;
 
 QString Rgb(std::int32_t rgb) {
   return QStringLiteral("#%1").arg(static_cast<unsigned>(rgb) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
@@ -41,6 +57,7 @@ QColor ColourOfBgr(std::int32_t bgr) {
 
 void SetFore(QLabel* label, std::int32_t rgb) {
   label->setStyleSheet(QStringLiteral("color: %1;").arg(Rgb(rgb)));
+  label->setProperty("fore", rgb);
 }
 
 enum class Align { kLeftCentre, kCentre, kRightTop };
@@ -161,7 +178,32 @@ foundation::ClickLabel* NewButton(const QString& name, const ButtonText& text, Q
   return button;
 }
 
+// The fore colour a label was last given (SetFore), so the timers can tell the looks apart.
+std::int32_t ForeOf(const QLabel* label) {
+  return label->property("fore").isValid() ? label->property("fore").toInt() : -1;
+}
+
+void SetFill(QWidget* shape, std::int32_t rgb) {
+  shape->setStyleSheet(QStringLiteral("background: %1;").arg(Rgb(rgb)));
+  shape->setProperty("fill", rgb);
+}
+
+// Lit and resting looks of the list, bank and mark buttons (pictures 9 or 3, and 2).
+const QString kButtonRest = QStringLiteral("background: #303848; color: #FFFFFF;");
+QString LitButton(int picture) {
+  return picture == 3 ? QStringLiteral("background: #C08000; color: #000000;")
+                      : QStringLiteral("background: #00A0C0; color: #000000;");
+}
+
 }  // namespace
+
+enum StatusTimer { kMainTimer, kWarningTimer, kProgTimer, kTallyTimer, kListButTimer, kMarkButTimer };
+
+struct PackageBuilderWindow::StatusTimers {
+  std::array<foundation::ClockTimer, 6> t{foundation::ClockTimer(100), foundation::ClockTimer(500),
+                                          foundation::ClockTimer(400), foundation::ClockTimer(250),
+                                          foundation::ClockTimer(250), foundation::ClockTimer(250)};
+};
 
 PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool& first_opening,
                                            QWidget* parent)
@@ -187,12 +229,71 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
       }});
   run_driver_ = new foundation::ClockTimerDriver(
       s_.clock, [this] { return run_->NextDueMs(); }, [this] { run_->Tick(); }, this);
-  PackageKeyJoins key_joins{
-      s_.joins.check_privilege,          [] { return false; }, s_.joins.channel_on_air,
-      s_.joins.write_media_list_log,     s_.joins.open_search, [this](int n) { PressShortcut(n); },
-      [this] { return txtCUE->text(); }, s_.joins.open_load_id};
+  PackageKeyJoins key_joins;
+  key_joins.check_privilege = s_.joins.check_privilege;
+  // Read at each key: the Replay Banks area joins its typing timer after the window is built.
+  key_joins.typing = [this] { return s_.joins.typing && s_.joins.typing(); };
+  key_joins.channel_on_air = s_.joins.channel_on_air;
+  key_joins.log = s_.joins.write_media_list_log;
+  key_joins.open_search = s_.joins.open_search;
+  key_joins.press_shortcut = [this](int n) { PressShortcut(n); };
+  key_joins.cue_box_text = [this] { return txtCUE->text(); };
+  key_joins.open_load_id = s_.joins.open_load_id;
+  key_joins.loads = s_.joins.loads;
+  key_joins.dragged_clip_id = s_.joins.dragged_clip_id;
+  key_joins.catalogue_selection = [this]() -> std::pair<QString, QString> {
+    const QModelIndex current = gridSB->currentIndex();
+    const mediadb::CataloguePage& page = catalogue_grid_.model.page();
+    if (!current.isValid() || current.row() >= static_cast<int>(page.rows.size())) return {};
+    const auto& cells = page.rows[static_cast<std::size_t>(current.row())].cells;
+    return {cells[21], cells[0]};
+  };
+  key_joins.show_transport_picture = [this](int image, int picture) {
+    foundation::ClickLabel* target = image == kTransportPlay ? btPlay : btStart;
+    target->setProperty("picture", picture);
+    target->setStyleSheet(QStringLiteral("background: #00C000; color: #000000;"));
+    // timeContBut gives the start image its resting picture back; the play image keeps its
+    // pressed picture until the tally repaints it.
+    if (image == kTransportStart) {
+      QTimer::singleShot(250, btStart, [this] {
+        btStart->setProperty("picture", 0);
+        btStart->setStyleSheet(QString());
+      });
+    }
+  };
   keys_ = std::make_unique<PackageKeys>(PackageKeyServices{
       s_.engine, s_.settings, s_.link, s_.commands, s_.tables, s_.dialogs, key_joins});
+  timers_ = std::make_unique<StatusTimers>();
+  status_driver_ = new foundation::ClockTimerDriver(
+      s_.clock, [this] { return foundation::NextDueOf(timers_->t); },
+      [this] {
+        foundation::TickDueTimers(timers_->t, s_.clock.MonotonicMs(), [this](int timer) {
+          switch (timer) {
+            case kMainTimer:
+              MainTick();
+              break;
+            case kWarningTimer:
+              WarningTick();
+              break;
+            case kProgTimer:
+              ProgressTick();
+              break;
+            case kTallyTimer:
+              TallyTick();
+              break;
+            case kListButTimer:
+              ReleaseListButtons();
+              break;
+            case kMarkButTimer:
+              ReleaseMarkButtons();
+              break;
+            default:
+              break;
+          }
+        });
+      },
+      this);
+  StartStatusTimers();
   // Every key reaches the window before the focused control.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
   installEventFilter(this);
@@ -201,13 +302,100 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
 }
 
 bool PackageBuilderWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress || !keys_) return QWidget::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      if (watched == picSplit) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int x = static_cast<int>(std::lround(mouse->position().x()));
+        if (event->type() == QEvent::MouseButtonPress) {
+          SplitterDown(mouse->button(), x);
+        } else if (event->type() == QEvent::MouseMove) {
+          SplitterMove(mouse->buttons(), x);
+        } else if (mouse->button() == Qt::LeftButton) {
+          SplitterUp(x);
+        }
+        return true;
+      }
+      // A click on an area's frame gives the focus to the area's main grid.
+      if (event->type() == QEvent::MouseButtonPress) {
+        const std::array<QWidget*, 5> grids = {nullptr, gridPL, gridBK, gridSB, gridBank};
+        for (std::size_t area = 1; area <= 4; ++area) {
+          if (watched == frameFocus[area] || watched == frameCaption[area]) {
+            grids[area]->setFocus();
+            break;
+          }
+        }
+      }
+      return QWidget::eventFilter(watched, event);
+    case QEvent::FocusIn:
+      if (watched == picSplit) {
+        s_.engine.PaintPackageFocus(3);
+      } else if (watched == tabBottom || watched == tabBottom->tabBar()) {
+        // The tab control passes the focus on to the grid of the tab it shows.
+        if (tabBottom->currentIndex() == 0) {
+          gridSB->setFocus();
+        } else {
+          gridItem->setFocus();
+        }
+      }
+      return QWidget::eventFilter(watched, event);
+    case QEvent::FocusOut:
+      if (watched == picSplit) s_.engine.PaintPackageFocus(0);
+      return QWidget::eventFilter(watched, event);
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
+  if (!keys_) return false;
   if (watched != this && watched != focusWidget()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (key->isAutoRepeat()) return false;
   const int code = MediaListVirtualKey(key->key(), key->modifiers());
   if (code == 0) return false;
   return keys_->KeyDown(code, serverlink::ShiftStateOf(key->modifiers()));
+}
+
+void PackageBuilderWindow::SplitterDown(Qt::MouseButton button, int x) {
+  if (button == Qt::LeftButton) {
+    picSplit->setStyleSheet(QStringLiteral("background: #FF0000;"));
+    split_drag_x_ = x;
+    return;
+  }
+  // Another button ends a drag as a release at that point would.
+  if (split_drag_x_ != kNoSplitDrag) SplitterUp(x);
+  split_drag_x_ = kNoSplitDrag;
+}
+
+void PackageBuilderWindow::SplitterMove(Qt::MouseButtons buttons, int x) {
+  picSplit->setCursor(Qt::SizeHorCursor);
+  if (!(buttons & Qt::LeftButton) || split_drag_x_ == kNoSplitDrag || x == split_drag_x_) return;
+  picSplit->move(picSplit->x() + x, picSplit->y());
+  split_drag_x_ = x;
+}
+
+void PackageBuilderWindow::SplitterUp(int x) {
+  if (split_drag_x_ == kNoSplitDrag) return;
+  if (x != split_drag_x_) picSplit->move(picSplit->x() + x, picSplit->y());
+  split_drag_x_ = kNoSplitDrag;
+  picSplit->setStyleSheet(QString());
+  const int p = ToTwips(picSplit->x());
+  const int sw = ToTwips(width());
+  int tree = 0;
+  if (p <= 60) {
+    tree = 60;
+  } else if (p >= sw - 60) {
+    tree = sw - 60;
+  } else {
+    tree = p - ToTwips(treeView->x());
+    if (tree < 1) tree = 60;
+  }
+  treeView->resize(std::max(Px(tree), 1), treeView->height());
+  picSplit->unsetCursor();
+  LayOut();
+  gridSB->setFocus();
 }
 
 void PackageBuilderWindow::PressShortcut(int n) {
@@ -245,7 +433,7 @@ void PackageBuilderWindow::BuildPanel() {
   y += 28;
   cmbCH = new QComboBox(this);
   cmbCH->setObjectName(QStringLiteral("cmbCH1"));
-  cmbCH->setGeometry(6, y, 300, 24);
+  cmbCH->setGeometry(6, y, 222, 24);
   connect(cmbCH, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (filling_ || starting_) return;
     const int list = s_.engine.CurrentList();
@@ -259,6 +447,7 @@ void PackageBuilderWindow::BuildPanel() {
         if (self->active_ && index > 0 && self->s_.joins.select_knob_device) {
           self->s_.joins.select_knob_device(1, index);
         }
+        self->UpdateTransportKeyTips();
       } else {
         self->filling_ = true;
         self->cmbCH->setCurrentIndex(before);
@@ -267,27 +456,36 @@ void PackageBuilderWindow::BuildPanel() {
       self->s_.engine.RefreshPackageBuilder();
     });
   });
-  y += 30;
+  lblGenKL = new QLabel(QStringLiteral("Key Lock"), this);
+  lblGenKL->setObjectName(QStringLiteral("lblGenKL1"));
+  lblGenKL->setGeometry(234, y + 4, 52, 16);
+  shKey = new QFrame(this);
+  shKey->setObjectName(QStringLiteral("shKey1"));
+  shKey->setFrameShape(QFrame::Box);
+  shKey->setGeometry(290, y + 4, 16, 16);
+  shKey->setAutoFillBackground(true);
+  y += 28;
   lblTC = new QLabel(kZeroTime, this);
   lblTC->setObjectName(QStringLiteral("lblTC1"));
   lblTC->setAlignment(Qt::AlignCenter);
-  lblTC->setGeometry(6, y, 300, 30);
+  lblTC->setGeometry(6, y, 300, 28);
   QFont big = lblTC->font();
   big.setPointSize(16);
   big.setBold(true);
   lblTC->setFont(big);
-  y += 36;
+  y += 32;
+  const int rows_top = y;
   auto row = [this, &y](QLabel*& caption, QLabel*& value, const QString& name,
                         const QString& text) {
     caption = new QLabel(text, this);
     caption->setObjectName(QStringLiteral("lblGen") + name);
-    caption->setGeometry(6, y, 96, 20);
+    caption->setGeometry(6, y, 88, 18);
     value = new QLabel(this);
     value->setObjectName(QStringLiteral("lbl") + name);
-    value->setGeometry(104, y, 202, 20);
-    y += 22;
+    value->setGeometry(94, y, 150, 18);
+    y += 19;
   };
-  row(lblGenID, lblID, QStringLiteral("ID1"), QStringLiteral("ID:"));
+  row(lblGenID, lblID, QStringLiteral("ID1"), QStringLiteral("ID #:"));
   row(lblGenDes, lblDes, QStringLiteral("Des1"), QStringLiteral("Description:"));
   row(lblGenStID, lblStID, QStringLiteral("StID1"), QStringLiteral("Stacked ID:"));
   row(lblGenMarkIn, lblMarkIn, QStringLiteral("MarkIn1"), QStringLiteral("Mark In:"));
@@ -297,17 +495,72 @@ void PackageBuilderWindow::BuildPanel() {
   row(lblGenDur, lblDur, QStringLiteral("Dur1"), QStringLiteral("Duration:"));
   lblDurRem = new QLabel(this);
   lblDurRem->setObjectName(QStringLiteral("lblDurRem1"));
-  lblDurRem->setGeometry(104, y, 202, 20);
-  y += 24;
+  lblDurRem->setGeometry(94, y, 150, 18);
+  // The meter with its scale beside the captions.
+  auto* meter = new TwipsPicture(kPanelMeter.width, kPanelMeter.height, this);
+  meter->setObjectName(QStringLiteral("picMeter1"));
+  meter->setGeometry(280, rows_top, Px(kPanelMeter.width), Px(kPanelMeter.height));
+  picMeter = meter;
+  static constexpr std::array<const char*, 7> kScale = {"0", "6", "10", "13", "16", "25", "50"};
+  for (std::size_t i = 0; i < kScale.size(); ++i) {
+    auto* mark = new QLabel(QString::fromLatin1(kScale[i]), this);
+    mark->setObjectName(QStringLiteral("lblGenA%1").arg(QString::fromLatin1(kScale[i])));
+    mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont small = mark->font();
+    small.setPointSize(7);
+    mark->setFont(small);
+    mark->setGeometry(252, rows_top + static_cast<int>(i) * 18, 24, 14);
+    lblGenA[i] = mark;
+  }
+  y += 22;
+  imgBut = new QLabel(this);
+  imgBut->setObjectName(QStringLiteral("imgBut1"));
+  imgBut->setGeometry(6, y, 300, 26);
+  imgBut->setFrameShape(QFrame::Panel);
+  const std::array<std::pair<foundation::ClickLabel**, const char*>, 8> transport = {{
+      {&btStart, "btStart"},
+      {&btPlRev, "btPlRev"},
+      {&btFrRev, "btFrRev"},
+      {&btPause, "btPause"},
+      {&btPlay, "btPlay"},
+      {&btFrFw, "btFrFw"},
+      {&btEnd, "btEnd"},
+      {&btStop, "btStop"},
+  }};
+  static constexpr std::array<const char*, 8> kGlyphs = {"|<<", "<", "<|", "||",
+                                                         ">",   "|>", ">>|", "[ ]"};
+  for (std::size_t i = 0; i < transport.size(); ++i) {
+    auto* image = new foundation::ClickLabel(QString::fromLatin1(kGlyphs[i]), this);
+    image->setObjectName(QString::fromLatin1(transport[i].second) + QStringLiteral("1"));
+    image->setAlignment(Qt::AlignCenter);
+    image->setGeometry(8 + static_cast<int>(i) * 37, y + 2, 35, 22);
+    image->setFrameShape(QFrame::Panel);
+    image->setFrameShadow(QFrame::Raised);
+    *transport[i].first = image;
+  }
+  y += 30;
+  auto* progress = new TwipsPicture(kPanelProgress.width, kPanelProgress.height, this);
+  progress->setObjectName(QStringLiteral("picPROG1"));
+  progress->setGeometry(6, y, Px(kPanelProgress.width), Px(kPanelProgress.height));
+  picPROG = progress;
+  lblStack = new QLabel(QStringLiteral("STACK"), this);
+  lblStack->setObjectName(QStringLiteral("lblStack1"));
+  lblStack->setAlignment(Qt::AlignCenter);
+  lblStack->setGeometry(200, y, 60, 16);
+  lblStack->setStyleSheet(QStringLiteral("background: #FFFF00; color: #000000;"));
+  lblStack->hide();
+  y += 20;
   txtCUE = new QLabel(this);
   txtCUE->setObjectName(QStringLiteral("txtCUE1"));
   txtCUE->setGeometry(6, y, 300, 20);
   txtCUE->setFrameShape(QFrame::Box);
-  y += 26;
-  lblWARNING = new QLabel(this);
+  y += 24;
+  lblWARNING = new QLabel(QStringLiteral("NO COMMUNICATION"), this);
   lblWARNING->setObjectName(QStringLiteral("lblWARNING1"));
   lblWARNING->setAlignment(Qt::AlignCenter);
   lblWARNING->setGeometry(6, y, 300, 20);
+  lblWARNING->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
+  lblWARNING->hide();
 }
 
 void PackageBuilderWindow::BuildTitleStrip() {
@@ -326,6 +579,8 @@ void PackageBuilderWindow::BuildTitleStrip() {
   };
   lblTopOnAir = label(QStringLiteral("lblTopOnAir"), QStringLiteral("ON-AIR"), 6, 2, 70);
   lblTopOnLine = label(QStringLiteral("lblTopOnLine"), QStringLiteral("ON-LINE"), 6, 24, 70);
+  // The tally's dark phase until the channel is on air.
+  SetFore(lblTopOnAir, kDimmed);
   const std::array<QString, 4> captions = {
       QStringLiteral("Total Remaining (Other List)"), QStringLiteral("Total Running Time"),
       QStringLiteral("Total Remaining"), QStringLiteral("Bank File Name")};
@@ -425,6 +680,9 @@ void PackageBuilderWindow::BuildTabs() {
   picSplit = new QWidget(arkivo);
   picSplit->setObjectName(QStringLiteral("picSplit"));
   picSplit->setCursor(Qt::SizeHorCursor);
+  picSplit->setFocusPolicy(Qt::ClickFocus);
+  picSplit->setAttribute(Qt::WA_StyledBackground);
+  picSplit->setMouseTracking(true);
   gridSB = new QTableView(arkivo);
   gridSB->setObjectName(QStringLiteral("gridSB"));
   gridSB->verticalHeader()->hide();
@@ -433,6 +691,10 @@ void PackageBuilderWindow::BuildTabs() {
   gridSB->setSelectionBehavior(QAbstractItemView::SelectRows);
   gridSB->setSelectionMode(QAbstractItemView::SingleSelection);
   gridSB->setModel(&catalogue_grid_.model);
+  gridSB->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  VScroll = new QScrollBar(Qt::Vertical, arkivo);
+  VScroll->setObjectName(QStringLiteral("VScroll"));
+  VScroll->resize(Px(255), 100);
   tabBottom->addTab(arkivo, QStringLiteral("Arkivo"));
   auto* replay = new QWidget;
   frameFocus[4] = replay;
@@ -442,6 +704,8 @@ void PackageBuilderWindow::BuildTabs() {
   frameCaption[4]->setGeometry(6, 0, 200, 14);
   gridBank = NewGrid(QStringLiteral("gridBank"), replay);
   gridItem = NewGrid(QStringLiteral("gridItem"), replay);
+  gridBank->setGeometry(Px(90), Px(240), Px(6900), 200);
+  gridItem->setGeometry(Px(90 + 6900 + 90), Px(240), Px(6900), 200);
   tabBottom->addTab(replay, QStringLiteral("Replay Banks"));
 }
 
@@ -459,28 +723,22 @@ void PackageBuilderWindow::Load() {
   }
   SetColumns(gridPL, kListColumns);
   SetColumns(gridBK, kBankColumns);
-  const mediadb::CatalogueGridSettings grid_settings = mediadb::CatalogueGridSettingsFrom(
-      s_.settings, s_.joins.extended_id_mode && s_.joins.extended_id_mode());
+  const bool extended = s_.joins.extended_id_mode && s_.joins.extended_id_mode();
+  const mediadb::CatalogueGridSettings grid_settings =
+      mediadb::CatalogueGridSettingsFrom(s_.settings, extended);
   catalogue_grid_.model.set_settings(grid_settings);
+  const bool long_ids = s_.joins.long_id_mode && s_.joins.long_id_mode();
   for (int c = 0; c < mediadb::kCatalogueGridColumns; ++c) {
-    const int width = kCatalogueWidths[static_cast<std::size_t>(c)];
+    int width = kCatalogueWidths[static_cast<std::size_t>(c)];
+    // Long IDs need the codec and user columns.
+    if (long_ids && c == 15) width = 1500;
+    if (long_ids && c >= 16 && c <= 20) width = 2000;
     gridSB->setColumnWidth(c, Px(width));
     gridSB->setColumnHidden(c, width == 0);
   }
-  DimPanel();
-  lblID->clear();
-  lblDes->clear();
-  lblStID->clear();
-  for (QLabel* l :
-       {lblSom, lblEom, lblDur, lblDurRem, lblTopRunTime, lblTopDurRem, lblTopDurRemOther}) {
-    l->setText(kZeroTime);
-  }
-  for (QLabel* l : lblTopLabel) SetFore(l, kDimmed);
-  for (QLabel* l : {lblTopRunTime, lblTopDurRem, lblTopDurRemOther, lblTopFileName}) {
-    SetFore(l, kDimmed);
-  }
-  chkAuto->hide();
-  chkMix->hide();
+  split_drag_x_ = kNoSplitDrag;
+  picSplit->raise();
+  PaintDimLook();
   tabBottom->setCurrentIndex(0);
   if (s_.settings.MultiPointSettings.BootMix) {
     e.state().MixMode = -1;
@@ -490,12 +748,70 @@ void PackageBuilderWindow::Load() {
   chkMix->setChecked(e.state().MixMode == -1);
 }
 
-void PackageBuilderWindow::DimPanel() {
+void PackageBuilderWindow::PaintDimLook() {
   for (QLabel* l : {lblTC, lblGenID, lblID, lblGenDes, lblDes, lblGenStID, lblStID, lblGenMarkIn,
                     lblMarkIn, lblGenMarkOut, lblMarkOut, lblGenSOM, lblSom, lblGenEOM, lblEom,
-                    lblGenDur, lblDur, lblDurRem}) {
+                    lblGenDur, lblDur, lblDurRem, lblGenKL}) {
     SetFore(l, kDimmed);
   }
+  for (QLabel* l : lblGenA) SetFore(l, kDimmed);
+  SetFill(shKey, kDimmed);
+  for (QWidget* image : {static_cast<QWidget*>(imgBut), static_cast<QWidget*>(btStart),
+                         static_cast<QWidget*>(btPlRev), static_cast<QWidget*>(btFrRev),
+                         static_cast<QWidget*>(btPause), static_cast<QWidget*>(btFrFw),
+                         static_cast<QWidget*>(btPlay), static_cast<QWidget*>(btEnd),
+                         static_cast<QWidget*>(btStop)}) {
+    image->hide();
+  }
+  lblID->clear();
+  lblDes->clear();
+  lblStID->clear();
+  for (QLabel* l :
+       {lblSom, lblEom, lblDur, lblDurRem, lblTopRunTime, lblTopDurRem, lblTopDurRemOther}) {
+    l->setText(kZeroTime);
+  }
+  picMeter->hide();
+  picPROG->hide();
+  lblStack->hide();
+  for (QLabel* l : lblTopLabel) SetFore(l, kDimmed);
+  for (QLabel* l : {lblTopRunTime, lblTopDurRem, lblTopDurRemOther, lblTopFileName}) {
+    SetFore(l, kDimmed);
+  }
+  chkAuto->hide();
+  chkMix->hide();
+  dimmed_ = true;
+}
+
+void PackageBuilderWindow::PaintLiveLook() {
+  const auto id_colour = static_cast<std::int32_t>(s_.settings.OtherColors[1]);
+  // OtherColors keeps Windows colour values; the labels take #RRGGBB.
+  const std::int32_t id_rgb =
+      ((id_colour & 0xFF) << 16) | (id_colour & 0xFF00) | ((id_colour >> 16) & 0xFF);
+  SetFore(lblTC, kLive);
+  SetFore(lblGenID, id_rgb);
+  SetFore(lblID, id_rgb);
+  for (QLabel* l : {lblGenDes, lblDes, lblGenStID, lblStID, lblGenSOM, lblSom, lblGenEOM, lblEom,
+                    lblGenDur, lblDur, lblDurRem, lblGenKL}) {
+    SetFore(l, kLive);
+  }
+  for (QLabel* l : lblGenA) SetFore(l, kLiveScale);
+  for (QWidget* image : {static_cast<QWidget*>(imgBut), static_cast<QWidget*>(btStart),
+                         static_cast<QWidget*>(btPlRev), static_cast<QWidget*>(btFrRev),
+                         static_cast<QWidget*>(btPause), static_cast<QWidget*>(btFrFw),
+                         static_cast<QWidget*>(btPlay), static_cast<QWidget*>(btEnd),
+                         static_cast<QWidget*>(btStop)}) {
+    image->show();
+  }
+  imgBut->lower();
+  picMeter->show();
+  picPROG->show();
+  for (QLabel* l : lblTopLabel) SetFore(l, kLiveTop);
+  for (QLabel* l : {lblTopRunTime, lblTopDurRem, lblTopDurRemOther, lblTopFileName}) {
+    SetFore(l, kLiveTop);
+  }
+  chkAuto->show();
+  chkMix->show();
+  dimmed_ = false;
 }
 
 void PackageBuilderWindow::showEvent(QShowEvent* event) {
@@ -596,26 +912,42 @@ void PackageBuilderWindow::Unload() {
 
 void PackageBuilderWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int w = std::max(ToTwips(width()), kMinWidth);
-  const int h = std::max(ToTwips(height()), kMinHeight);
-  picTitle->resize(Px(w - 4800), picTitle->height());
+  if (width() < Px(kMinWidth) || height() < Px(kMinHeight)) {
+    resize(std::max(width(), Px(kMinWidth)), std::max(height(), Px(kMinHeight)));
+    return;
+  }
+  LayOut();
+}
+
+// The tab control follows the window; the tree keeps its width, the catalogue grid takes the
+// rest beside it, and the replay grids take the common height. Places are worked in twips.
+void PackageBuilderWindow::LayOut() {
+  const int w = ToTwips(width());
+  const int h = ToTwips(height());
+  picTitle->resize(std::max(Px(w - 4800), 0), picTitle->height());
   const int tab_w = w - 300;
   const int tab_h = h - 6800;
   tabBottom->resize(std::max(Px(tab_w), 0), std::max(Px(tab_h), 0));
-  // The tab pages take the tab's client area; the grids fill them below the caption.
-  const QSize page = tabBottom->currentWidget() != nullptr ? tabBottom->currentWidget()->size()
-                                                           : QSize(Px(tab_w), Px(tab_h));
-  const int g = std::max(page.height() - Px(390), 0);
-  treeView->setGeometry(Px(90), Px(240), treeView->width(), g);
-  const int s = treeView->x() + treeView->width() + Px(60) - 1;
-  picSplit->setGeometry(s, Px(240), 2, g);
-  const int l = s + 3;
-  const int cw = page.width() - l - 6;
-  gridSB->setGeometry(l, Px(240), std::max(cw, 0), g);
-  gridBank->setGeometry(Px(90), Px(240), Px(6900), g);
-  const int iw = Px(tab_w - 7500);
-  gridItem->setGeometry(Px(90) + Px(6900) + 6, Px(240), std::max(iw, gridItem->width()), g);
-  catalogue_grid_.visible_rows = std::clamp(g / 18, 1, mediadb::kCatalogueMaxDataRows + 1);
+  // The tab pages are the two frames; the tab control sizes them to its client area.
+  const QWidget* page = tabBottom->currentWidget();
+  const int frame_w = page != nullptr ? ToTwips(page->width()) : tab_w - 450;
+  const int frame_h = page != nullptr ? ToTwips(page->height()) : tab_h - 120;
+  const int g = std::max(frame_h - 390, 0);
+  treeView->setGeometry(Px(90), Px(240), treeView->width(), Px(g));
+  const int s = ToTwips(treeView->width()) + 60 - 1;
+  picSplit->setGeometry(Px(s), Px(240), Px(30), Px(g));
+  const int l = s + 30 + 1;
+  const int cw = frame_w - l - 360;
+  gridSB->setGeometry(Px(l), Px(240), cw >= 1 ? Px(cw) : 0, Px(g));
+  const int v = ToTwips(gridSB->width()) + l + 1;
+  VScroll->setGeometry(Px(v), Px(240), VScroll->width(), Px(g));
+  gridBank->setGeometry(gridBank->x(), Px(240), gridBank->width(), Px(g));
+  const int iw = tab_w - 7500;
+  gridItem->setGeometry(gridItem->x(), Px(240), iw > 0 ? Px(iw) : gridItem->width(), Px(g));
+  catalogue_grid_.visible_rows = std::clamp(Px(g) / 18, 1, mediadb::kCatalogueMaxDataRows + 1);
+  if (s_.joins.catalogue_record_count && s_.joins.catalogue_record_count() > 0) {
+    RefreshCatalogueGrid(true);
+  }
 }
 
 void PackageBuilderWindow::RefreshCatalogueGrid(bool focus_request) {
@@ -637,6 +969,7 @@ void PackageBuilderWindow::ChooseList(int list) {
   if (!PackageLists::ValidList(list)) return;
   s_.bindings.PackageProgramList = static_cast<std::int16_t>(list);
   s_.engine.RefreshPackageBuilder();
+  UpdateTransportKeyTips();
 }
 
 void PackageBuilderWindow::RunBankCommand(int index) {
@@ -694,12 +1027,7 @@ void PackageBuilderWindow::ShowBankGrid(const std::vector<BankGridRow>& rows, in
   filling_ = false;
 }
 
-void PackageBuilderWindow::ShowRunTime(const QString& text) {
-  lblTopRunTime->setText(text);
-  SetFore(lblTopRunTime, kLabelColour);
-  for (QLabel* l : lblTopLabel) SetFore(l, 0xC0C0C0);
-  SetFore(lblTopFileName, kLabelColour);
-}
+void PackageBuilderWindow::ShowRunTime(const QString& text) { lblTopRunTime->setText(text); }
 
 void PackageBuilderWindow::ShowRemaining(bool other_list, const QString& text,
                                          std::int32_t colour) {
@@ -713,6 +1041,8 @@ void PackageBuilderWindow::ShowOnLine(std::int32_t colour) { SetFore(lblTopOnLin
 void PackageBuilderWindow::ShowMarks(const PackageMarkLabels& marks) {
   lblMarkIn->setText(marks.in_text);
   lblMarkOut->setText(marks.out_text);
+  // The dimmed panel keeps its marks dark until the warning timer lights it.
+  if (ForeOf(lblGenID) == kDimmed) return;
   SetFore(lblMarkIn, marks.in_colour);
   SetFore(lblGenMarkIn, marks.in_colour);
   SetFore(lblMarkOut, marks.out_colour);
@@ -745,26 +1075,202 @@ void PackageBuilderWindow::ShowProgramChoice(int current_list, int channel) {
   filling_ = true;
   if (channel >= 0 && channel < cmbCH->count()) cmbCH->setCurrentIndex(channel);
   filling_ = false;
-  const bool has_channel = channel > 0;
-  for (QLabel* l : {lblGenID, lblGenDes, lblGenStID, lblGenSOM, lblGenEOM, lblGenDur}) {
-    SetFore(l, has_channel ? 0xC0C0C0 : kDimmed);
-  }
-  for (QLabel* l : {lblTC, lblID, lblDes, lblStID, lblSom, lblEom, lblDur, lblDurRem}) {
-    SetFore(l, has_channel ? kLabelColour : kDimmed);
-  }
-  chkAuto->show();
-  chkMix->show();
+  // The live and dim looks are the warning timer's.
 }
 
 void PackageBuilderWindow::ShowTally(const PackageTally& tally) {
-  lblStID->setVisible(tally.stack_shown);
+  btStop->setProperty("picture", tally.stop_picture);
+  btPlay->setProperty("picture", tally.play_picture);
+  btPause->setProperty("picture", tally.pause_picture);
+  // The pressed pictures of the tally light their images.
+  for (foundation::ClickLabel* image : {btStop, btPlay, btPause}) {
+    const int picture = image->property("picture").toInt();
+    const bool lit = picture != 47 && picture != 35 && picture != 31;
+    image->setStyleSheet(lit ? QStringLiteral("background: #00C000; color: #000000;") : QString());
+  }
+  lblStack->setVisible(tally.stack_shown);
 }
 
-void PackageBuilderWindow::PaintMeter(const std::vector<serverlink::MeterDrawOp>&) {}
+void PackageBuilderWindow::PaintMeter(const std::vector<serverlink::MeterDrawOp>& ops) {
+  static_cast<TwipsPicture*>(picMeter)->DrawMeter(ops);
+}
 
-void PackageBuilderWindow::FlashPanelButton(int, int) {}
+void PackageBuilderWindow::FlashPanelButton(int mode, int picture) {
+  if (mode < 0 || mode >= static_cast<int>(lblZyrkBut.size())) return;
+  QLabel* button = lblZyrkBut[static_cast<std::size_t>(mode)];
+  if (button == nullptr) return;
+  button->setStyleSheet(LitButton(picture));
+  button->setProperty("lit", true);
+  timers_->t[kMarkButTimer].Start(s_.clock.MonotonicMs());
+  status_driver_->Rearm();
+}
 
-void PackageBuilderWindow::FlashListButton(int, int) {}
+void PackageBuilderWindow::FlashListButton(int command, int picture) {
+  if (command < 1 || command > kPackageListButtons) return;
+  foundation::ClickLabel* button = lblPLBut[static_cast<std::size_t>(command)];
+  button->setStyleSheet(LitButton(picture));
+  button->setProperty("lit", true);
+  timers_->t[kListButTimer].Start(s_.clock.MonotonicMs());
+  status_driver_->Rearm();
+}
+
+void PackageBuilderWindow::ReleaseListButtons() {
+  for (int n = 1; n <= kPackageListButtons; ++n) {
+    foundation::ClickLabel* button = lblPLBut[static_cast<std::size_t>(n)];
+    if (!button->property("lit").toBool()) continue;
+    button->setStyleSheet(kButtonRest);
+    button->setProperty("lit", false);
+  }
+  timers_->t[kListButTimer].Stop();
+}
+
+void PackageBuilderWindow::ReleaseMarkButtons() {
+  for (QLabel* button : lblZyrkBut) {
+    if (button == nullptr || !button->property("lit").toBool()) continue;
+    button->setStyleSheet(kButtonRest);
+    button->setProperty("lit", false);
+  }
+  timers_->t[kMarkButTimer].Stop();
+}
+
+void PackageBuilderWindow::StartStatusTimers() {
+  const std::int64_t now = s_.clock.MonotonicMs();
+  for (StatusTimer t : {kMainTimer, kWarningTimer, kProgTimer}) {
+    timers_->t[static_cast<std::size_t>(t)].Start(now);
+  }
+  status_driver_->Rearm();
+}
+
+bool PackageBuilderWindow::tally_running() const { return timers_->t[kTallyTimer].Enabled(); }
+
+void PackageBuilderWindow::MainTick() {
+  const int ch = s_.engine.ProgramChannel(s_.engine.CurrentList());
+  if (ch < 1 || !s_.joins.channel_on_air || !s_.joins.channel_on_air(ch)) return;
+  if (!timers_->t[kTallyTimer].Enabled()) {
+    timers_->t[kTallyTimer].Start(s_.clock.MonotonicMs());
+    status_driver_->Rearm();
+  }
+}
+
+void PackageBuilderWindow::TallyTick() {
+  std::int32_t lit = 0xFF0000;
+  if (s_.joins.on_air_colour) {
+    const std::int32_t bgr = s_.joins.on_air_colour();
+    lit = ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+  }
+  const std::int32_t next = ForeOf(lblTopOnAir) == lit ? kDimmed : lit;
+  SetFore(lblTopOnAir, next);
+  const int ch = s_.engine.ProgramChannel(s_.engine.CurrentList());
+  const bool on_air = ch >= 1 && s_.joins.channel_on_air && s_.joins.channel_on_air(ch);
+  // The blinking ends on the dark phase.
+  if (!on_air && next == kDimmed) timers_->t[kTallyTimer].Stop();
+}
+
+void PackageBuilderWindow::WarningTick() {
+  PackageBuilder& e = s_.engine;
+  const int list = e.CurrentList();
+  const int ch = e.ProgramChannel(list);
+  if (ch < 1) {
+    if (ForeOf(lblGenID) != kDimmed) {
+      e.TakeListOffLine(list);
+      PaintDimLook();
+    }
+  } else {
+    const auto id_colour = static_cast<std::int32_t>(s_.settings.OtherColors[1]);
+    const std::int32_t id_rgb =
+        ((id_colour & 0xFF) << 16) | (id_colour & 0xFF00) | ((id_colour >> 16) & 0xFF);
+    if (ForeOf(lblGenID) != id_rgb) PaintLiveLook();
+    const std::int32_t tc = RemainingTimeWarns(s_.link.Link(ch).RemainingTime) ? kWarning : kLive;
+    if (ForeOf(lblTC) != tc) SetFore(lblTC, tc);
+    const PanelMarks& marks = e.marks();
+    const auto k = static_cast<std::size_t>(list);
+    const std::int32_t in = marks.InTaken[k] == -1 ? kWarning : kLive;
+    if (ForeOf(lblGenMarkIn) != in) {
+      SetFore(lblGenMarkIn, in);
+      SetFore(lblMarkIn, in);
+    }
+    const std::int32_t out = marks.OutTaken[k] == -1 ? kWarning : kLive;
+    if (ForeOf(lblGenMarkOut) != out) {
+      SetFore(lblGenMarkOut, out);
+      SetFore(lblMarkOut, out);
+    }
+    const QString stacked =
+        s_.joins.loads != nullptr ? s_.joins.loads->stack_id_text[static_cast<std::size_t>(ch)]
+                                  : QString();
+    if (lblStID->text() != stacked) lblStID->setText(stacked);
+  }
+  // "NO COMMUNICATION" blinks while the program channel is off line.
+  if (ch >= 1 && s_.link.Link(ch).Online == 0) {
+    lblWARNING->setVisible(!lblWARNING->isVisibleTo(this));
+  } else if (lblWARNING->isVisibleTo(this)) {
+    lblWARNING->hide();
+  }
+}
+
+void PackageBuilderWindow::ProgressTick() {
+  const int ch = s_.engine.ProgramChannel(s_.engine.CurrentList());
+  const int percent = ch >= 1 ? PackageProgressPercent(s_.link, ch, s_.settings.IsPal) : 0;
+  progress_lit_ = serverlink::ProgressLitCount(percent);
+  static_cast<TwipsPicture*>(picPROG)->DrawProgress(ProgressStrokes(progress_lit_));
+  if (!labels_changed_) return;
+  labels_changed_ = false;
+  filling_ = true;
+  cmbCH->clear();
+  cmbCH->addItem(QStringLiteral("Disabled"));
+  for (int channel = 1; channel <= foundation::kServerChannelCount; ++channel) {
+    cmbCH->addItem(s_.settings.ServerChannelSettings[static_cast<std::size_t>(channel)].Label);
+  }
+  if (ch >= 0 && ch < cmbCH->count()) cmbCH->setCurrentIndex(ch);
+  filling_ = false;
+  const bool locked =
+      ch >= 1 && s_.settings.ServerChannelSettings[static_cast<std::size_t>(ch)].KeyLock != 0;
+  SetFill(shKey, locked ? kKeyLocked : kKeyFree);
+}
+
+void PackageBuilderWindow::TypeIntoArea(int area, const QString& keys) {
+  const std::array<QWidget*, 5> grids = {nullptr, gridPL, gridBK, gridSB, gridBank};
+  if (area < 1 || area > 4) return;
+  QWidget* target = grids[static_cast<std::size_t>(area)];
+  static const QHash<QString, int> kNames = {
+      {QStringLiteral("DOWN"), Qt::Key_Down},     {QStringLiteral("UP"), Qt::Key_Up},
+      {QStringLiteral("TAB"), Qt::Key_Tab},       {QStringLiteral("INSERT"), Qt::Key_Insert},
+      {QStringLiteral("ENTER"), Qt::Key_Return},  {QStringLiteral("DEL"), Qt::Key_Delete},
+      {QStringLiteral("DELETE"), Qt::Key_Delete}, {QStringLiteral("HOME"), Qt::Key_Home},
+      {QStringLiteral("END"), Qt::Key_End}};
+  qsizetype at = 0;
+  while (at < keys.size()) {
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    if (keys[at] == u'+') {
+      modifiers = Qt::ShiftModifier;
+      ++at;
+    }
+    if (at >= keys.size() || keys[at] != u'{') return;
+    const qsizetype end = keys.indexOf(u'}', at);
+    if (end < 0) return;
+    const int key = kNames.value(keys.mid(at + 1, end - at - 1).toUpper(), 0);
+    at = end + 1;
+    if (key == 0) continue;
+    // Shift+Tab arrives as the back-tab key, as from the keyboard.
+    const int sent = key == Qt::Key_Tab && modifiers == Qt::ShiftModifier ? Qt::Key_Backtab : key;
+    QKeyEvent press(QEvent::KeyPress, sent, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, sent, modifiers);
+    QCoreApplication::sendEvent(target, &release);
+  }
+}
+
+void PackageBuilderWindow::UpdateTransportKeyTips() {
+  const int ch = s_.engine.ProgramChannel(s_.engine.CurrentList());
+  if (ch < 1) {
+    btPlay->setToolTip(QString());
+    btStart->setToolTip(QString());
+    return;
+  }
+  const foundation::ServerChannelSettings& cs =
+      s_.settings.ServerChannelSettings[static_cast<std::size_t>(ch)];
+  btPlay->setToolTip(PlayButtonLegend(cs.RollKey));
+  btStart->setToolTip(StartButtonLegend(cs.CueKey));
+}
 
 void PackageBuilderWindow::StartEngine(int list, bool mix) {
   run_->StartEngine(list, mix);

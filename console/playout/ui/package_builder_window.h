@@ -9,7 +9,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -36,6 +38,9 @@ class CatalogueViews;
 namespace foundation {
 class ClockTimerDriver;
 }
+namespace serverlink {
+struct ChannelLoadFlows;
+}
 namespace station {
 class OperatorDialogs;
 struct ProgramTables;
@@ -58,6 +63,8 @@ struct PackageWindowJoins {
   std::function<void()> show_knob_idle_banner;
   std::function<void(int channel, const QString& text)> write_media_list_log;
   std::function<bool()> extended_id_mode;
+  // LongIdMode: the catalogue grid's codec and user columns are widened for long IDs.
+  std::function<bool()> long_id_mode;
   // The catalogue's search of view 3 emptied (unload).
   std::function<void()> clear_catalogue_search;
   // CheckPrivilege at Operator level, showing its own refusal.
@@ -69,6 +76,16 @@ struct PackageWindowJoins {
   std::function<void(int channel)> open_load_id;
   // KnobDeviceKind := 1, KnobDeviceNumber := channel (a mix's incoming channel).
   std::function<void(int channel)> point_knob;
+  // The back colour of the rundown grid's "Pri. On-Air" status colour (a Windows colour value).
+  std::function<std::int32_t()> on_air_colour;
+  // CatalogueRecordCount: a resize refills the catalogue grid only when there are records.
+  std::function<int()> catalogue_record_count;
+  // The ID flows' pending loads and stacks, which the cue-next keys fill.
+  serverlink::ChannelLoadFlows* loads = nullptr;
+  // The full ID of the clip last picked in a catalogue or list grid (DraggedClip.Id).
+  std::function<QString()> dragged_clip_id;
+  // timeType of the Replay Banks area runs: keys belong to its text boxes.
+  std::function<bool()> typing;
 };
 
 struct PackageWindowServices {
@@ -111,6 +128,25 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   void SetCatalogueTitle(const QString& title);
   // Activation and deactivation, as the console's focus follows the windows.
   void SetActive(bool active);
+  // Keys typed into the grid of area 1..4 ("{DOWN}", "+{TAB}", "{INSERT}", "{ENTER}", "{DEL}",
+  // "+" for Shift), as the control panel's keypad types them.
+  void TypeIntoArea(int area, const QString& keys);
+  // The tips of btPlay and btStart from the roll and cue keys of the current program channel.
+  void UpdateTransportKeyTips();
+  // The server channel labels changed: the next progress tick refills the channel choice.
+  void MarkChannelLabelsChanged() { labels_changed_ = true; }
+  // The status timers' ticks (timeWARNING 500 ms, timeProg 400 ms, timeTally 250 ms) and the
+  // main timer's (100 ms), which run on the clock; tests call them directly.
+  void WarningTick();
+  void ProgressTick();
+  void TallyTick();
+  void MainTick();
+  bool tally_running() const;
+  // The progress bar's lit segments (0..90) as last drawn.
+  int progress_lit() const { return progress_lit_; }
+  // SplitDragX: the splitter's drag anchor, kNoSplitDrag while no drag runs.
+  static constexpr int kNoSplitDrag = 2147483647;
+  int split_drag_x() const { return split_drag_x_; }
 
   // PackageBuilderView.
   void ShowListGrid(const std::vector<PackageGridRow>& rows, int current_row) override;
@@ -157,6 +193,26 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   QLabel* lblDurRem = nullptr;
   QLabel* lblWARNING = nullptr;
   QLabel* txtCUE = nullptr;
+  QLabel* lblGenKL = nullptr;
+  // The key-lock shape.
+  QFrame* shKey = nullptr;
+  // The meter scale: 0, 6, 10, 13, 16, 25 and 50.
+  std::array<QLabel*, 7> lblGenA{};
+  // The transport images; imgBut is the frame they lie on.
+  QLabel* imgBut = nullptr;
+  foundation::ClickLabel* btStart = nullptr;
+  foundation::ClickLabel* btPlRev = nullptr;
+  foundation::ClickLabel* btFrRev = nullptr;
+  foundation::ClickLabel* btPause = nullptr;
+  foundation::ClickLabel* btPlay = nullptr;
+  foundation::ClickLabel* btFrFw = nullptr;
+  foundation::ClickLabel* btEnd = nullptr;
+  foundation::ClickLabel* btStop = nullptr;
+  QWidget* picMeter = nullptr;
+  QWidget* picPROG = nullptr;
+  QLabel* lblStack = nullptr;
+  // The mark buttons 0..12, placed by the mark area; a press lights the one it finds here.
+  std::array<QLabel*, 13> lblZyrkBut{};
   // The title strip.
   QWidget* picTitle = nullptr;
   QLabel* lblTopOnAir = nullptr;
@@ -179,6 +235,7 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   QTreeWidget* treeView = nullptr;
   QWidget* picSplit = nullptr;
   QTableView* gridSB = nullptr;
+  QScrollBar* VScroll = nullptr;
   QTableWidget* gridBank = nullptr;
   QTableWidget* gridItem = nullptr;
 
@@ -196,12 +253,21 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   void BuildTabs();
   void Load();
   void StartTick();
-  void DimPanel();
   void RunBankCommand(int index);
   // Shortcut n of the settings presses its button.
   void PressShortcut(int n);
   void ChooseList(int list);
   void Unload();
+  void LayOut();
+  // The splitter's mouse handling in its own x (pixels).
+  void SplitterDown(Qt::MouseButton button, int x);
+  void SplitterMove(Qt::MouseButtons buttons, int x);
+  void SplitterUp(int x);
+  void PaintLiveLook();
+  void PaintDimLook();
+  void ReleaseListButtons();
+  void ReleaseMarkButtons();
+  void StartStatusTimers();
 
   PackageWindowServices& s_;
   bool& first_opening_;
@@ -214,6 +280,14 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   bool watching_frame_ = false;
   // A selection set from code runs no handler.
   bool filling_ = false;
+  bool labels_changed_ = false;
+  bool dimmed_ = true;
+  int split_drag_x_ = kNoSplitDrag;
+  int progress_lit_ = 0;
+  std::int32_t tally_colour_ = 0x202020;
+  foundation::ClockTimerDriver* status_driver_ = nullptr;
+  struct StatusTimers;
+  std::unique_ptr<StatusTimers> timers_;
 };
 
 }  // namespace playout

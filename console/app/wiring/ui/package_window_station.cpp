@@ -11,10 +11,15 @@
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/playout/media_list_log.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_builder_window.h"
+#include "console/app/wiring/ui/grid_area.h"
+#include "console/serverlink/area/channel_dialogs.h"
+#include "console/serverlink/channel_view_sink.h"
+#include "console/serverlink/id_flows.h"
 #include "console/serverlink/reply_handlers.h"
 
 namespace playout {
@@ -23,14 +28,67 @@ namespace {
 
 const QString kOwnerName = QStringLiteral("PackageWindowStation");
 
+// The link's writes into the window: the changed channel labels its progress timer reads, and
+// the program channel's time and clip texts on the panel.
+class PackageLabelSink : public serverlink::ChannelViewSink {
+ public:
+  explicit PackageLabelSink(std::function<PackageBuilderWindow*()> window)
+      : window_(std::move(window)) {}
+  void RedrawChannelLabels() override {
+    if (PackageBuilderWindow* w = window_()) w->MarkChannelLabelsChanged();
+  }
+  void SetTimecodeDisplay(const serverlink::ViewRef& view, const QString& timecode) override {
+    PackageBuilderWindow* w = window_();
+    if (w != nullptr && view.kind == serverlink::ViewKind::kPackage) w->lblTC->setText(timecode);
+  }
+  void SetLabel(const serverlink::ViewRef& view, serverlink::ViewLabel label,
+                const QString& text) override {
+    PackageBuilderWindow* w = window_();
+    if (w == nullptr || view.kind != serverlink::ViewKind::kPackage) return;
+    using L = serverlink::ViewLabel;
+    QLabel* target = nullptr;
+    switch (label) {
+      case L::kId:
+        target = w->lblID;
+        break;
+      case L::kDescription:
+        target = w->lblDes;
+        break;
+      case L::kSom:
+        target = w->lblSom;
+        break;
+      case L::kEom:
+        target = w->lblEom;
+        break;
+      case L::kDuration:
+        target = w->lblDur;
+        break;
+      case L::kDurRem:
+        target = w->lblDurRem;
+        break;
+      default:
+        break;
+    }
+    if (target != nullptr) target->setText(text);
+  }
+
+ private:
+  std::function<PackageBuilderWindow*()> window_;
+};
+
 // The knob's view of the package builder: the engine's answers, and the window's own while it
 // is open.
 class PackageWindowStation : public QObject, public devices::KnobPackageBuilder {
  public:
-  PackageWindowStation(station::StationParts& parts, PackageBuilder& engine,
-                       mediadb::CatalogueViews& views, serverlink::ChannelCommands& commands)
+  PackageWindowStation(station::StationParts& parts, mainwindow::MainWindow& main_window,
+                       PackageBuilder& engine, mediadb::CatalogueViews& views,
+                       serverlink::ChannelCommands& commands,
+                       serverlink::ChannelDialogOpeners* openers, serverlink::IdFlows* id_flows)
       : QObject(&parts.registry),
         parts_(parts),
+        main_window_(main_window),
+        openers_(openers),
+        id_flows_(id_flows),
         engine_(engine),
         views_(views),
         log_(parts.data_root, parts.clock, parts.settings, parts.bindings, parts.link,
@@ -49,6 +107,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
                   {}} {
     setObjectName(kOwnerName);
     FillJoins();
+    main_window.AddViewSink(&label_sink_);
     mediadb::CatalogueViewSeams& seams = views.seams();
     seams.refresh_grid[3] = [this](bool focus_request) {
       if (window_) window_->RefreshCatalogueGrid(focus_request);
@@ -68,6 +127,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   }
 
   ~PackageWindowStation() override {
+    main_window_.RemoveViewSink(&label_sink_);
     if (devices::KnobArea* knob = devices::FindKnobArea(parts_);
         knob != nullptr && knob->windows().package == this) {
       knob->windows().package = nullptr;
@@ -87,6 +147,9 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   void AddItemFromMarks(int mode) override { engine_.AddItemFromMarks(mode); }
   void RunPackageCommand(int command) override { engine_.RunPackageCommand(command); }
   void RefreshPackageBuilder() override { engine_.RefreshPackageBuilder(); }
+  void TypeIntoFocusedArea(const QString& keys) override {
+    if (window_) window_->TypeIntoArea(engine_.focus_area(), keys);
+  }
 
  private:
   void FillJoins() {
@@ -121,6 +184,21 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
       }
     };
     j.extended_id_mode = [p] { return p->reply_handlers.LongTextMode(); };
+    j.long_id_mode = [p] { return p->reply_handlers.LongIdMode(); };
+    j.on_air_colour = [p]() -> std::int32_t {
+      rundown::grid::GridArea* grid = rundown::grid::FindGridArea(*p);
+      if (grid == nullptr) return 255;
+      return grid->grid().grid_settings().StatusColours[rundown::kStatusPriOnAir].Background;
+    };
+    j.catalogue_record_count = [p] { return p->catalogue.record_count(); };
+    j.dragged_clip_id = [this] { return views_.dragged_clip().Id; };
+    if (id_flows_ != nullptr) j.loads = &id_flows_->state().loads;
+    if (openers_ != nullptr) {
+      serverlink::ChannelDialogOpeners* openers = openers_;
+      j.open_load_id = [openers](int channel) {
+        if (openers->load_id) openers->load_id(channel);
+      };
+    }
     j.clear_catalogue_search = [this] {
       views_.search_text().clear();
       QString empty;
@@ -129,6 +207,10 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   }
 
   station::StationParts& parts_;
+  mainwindow::MainWindow& main_window_;
+  serverlink::ChannelDialogOpeners* openers_;
+  serverlink::IdFlows* id_flows_;
+  PackageLabelSink label_sink_{[this] { return window_.data(); }};
   PackageBuilder& engine_;
   mediadb::CatalogueViews& views_;
   MediaListLog log_;
@@ -143,14 +225,15 @@ PackageWindowStation* Find(station::StationParts& parts) {
 
 }  // namespace
 
-void RegisterPackageBuilderWindow(station::StationParts& parts,
-                                  mainwindow::MainWindow& /*main_window*/,
+void RegisterPackageBuilderWindow(station::StationParts& parts, mainwindow::MainWindow& main_window,
                                   mediadb::CatalogueViews* views,
-                                  serverlink::ChannelCommands* commands) {
+                                  serverlink::ChannelCommands* commands,
+                                  serverlink::ChannelDialogOpeners* openers,
+                                  serverlink::IdFlows* id_flows) {
   if (Find(parts) != nullptr || views == nullptr || commands == nullptr) return;
   PackageBuilder* engine = FindPackageBuilder(parts);
   if (engine == nullptr) return;
-  new PackageWindowStation(parts, *engine, *views, *commands);
+  new PackageWindowStation(parts, main_window, *engine, *views, *commands, openers, id_flows);
 }
 
 PackageBuilderWindow* FindPackageBuilderWindow(station::StationParts& parts) {

@@ -13,7 +13,9 @@ class CatalogueViews;
 }
 namespace serverlink {
 class ChannelCommands;
-}
+struct ChannelDialogOpeners;
+class IdFlows;
+}  // namespace serverlink
 namespace station {
 struct StationParts;
 }
@@ -23,10 +25,13 @@ namespace playout {
 class PackageBuilderWindow;
 
 // Call after RegisterPackageBuilder and the catalogue area; does nothing without the engine or
-// the catalogue views.
+// the catalogue views. Without `openers` Shift and the cue key opens no Load ID dialog; without
+// `id_flows` the cue-next keys load nothing from the catalogue.
 void RegisterPackageBuilderWindow(station::StationParts& parts, mainwindow::MainWindow& main_window,
                                   mediadb::CatalogueViews* views,
-                                  serverlink::ChannelCommands* commands);
+                                  serverlink::ChannelCommands* commands,
+                                  serverlink::ChannelDialogOpeners* openers = nullptr,
+                                  serverlink::IdFlows* id_flows = nullptr);
 
 // The open window, or nullptr.
 PackageBuilderWindow* FindPackageBuilderWindow(station::StationParts& parts);
