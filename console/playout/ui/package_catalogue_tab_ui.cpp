@@ -30,9 +30,19 @@ PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
   const bool extended = s_.joins.extended_id_mode && s_.joins.extended_id_mode();
   grid_.model.set_settings(mediadb::CatalogueGridSettingsFrom(s_.settings, extended));
   // The grid shows this tab's page; whatever refilled the shell's own model refills this one.
+  // The shell selects its own model's row right after its refill: that selection is not the
+  // operator's, and this tab refills once it is over.
   if (QAbstractItemModel* before = gridSB->model()) {
     connect(before, &QAbstractItemModel::modelReset, this, [this] {
-      if (!filling_) RefreshCatalogueGrid(false);
+      if (filling_ || bridging_) return;
+      bridging_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            bridging_ = false;
+            RefreshCatalogueGrid(false);
+          },
+          Qt::QueuedConnection);
     });
   }
   gridSB->setModel(&grid_.model);
@@ -73,7 +83,9 @@ PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
   });
   connect(gridSB->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (!filling_ && current.isValid()) grid_.model.set_current_row(current.row() + 1);
+            if (!filling_ && !bridging_ && current.isValid()) {
+              grid_.model.set_current_row(current.row() + 1);
+            }
           });
 
   tree->installEventFilter(this);

@@ -66,6 +66,7 @@ class PackageCatalogueTabUi : public QObject {
   QTableView* gridSB;
   QScrollBar* VScroll = nullptr;
   bool filling_ = false;
+  bool bridging_ = false;
   bool drag_pending_ = false;
 };
 
