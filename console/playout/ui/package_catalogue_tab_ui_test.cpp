@@ -6,8 +6,10 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "console/foundation/station/program_tables.h"
+#include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_test_support.h"
 #include "console/mediadb/catalogue_views.h"
@@ -45,6 +47,7 @@ class PackageCatalogueTabUiTest : public PackageSimTest {
     window_->FinishStarting();
     bindings_.PackageProgramList = 1;
     PackageCatalogueJoins joins;
+    joins.categories = &categories_;
     joins.delete_clip = [this](const std::optional<mediadb::CatalogueGridModel::Clip>& clip) {
       deleted_ << (clip ? clip->short_id : QStringLiteral("none"));
     };
@@ -71,6 +74,7 @@ class PackageCatalogueTabUiTest : public PackageSimTest {
 
   mediadb::CatalogueStore catalogue_;
   mediadb::CatalogueViews cat_views_;
+  mediadb::CatalogueCategories categories_{catalogue_};
   station::ProgramTables tables_;
   std::int16_t builder_open_ = 0;
   bool first_opening_ = true;
@@ -132,6 +136,24 @@ TEST_F(PackageCatalogueTabUiTest, HeaderClicksSortAndTheFocusMarksTheArea) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window_->gridSB->hasFocus(); }, 1000));
   EXPECT_EQ(builder_->focus_area(), 3);
   EXPECT_EQ(window_->gridSB->property("Tag").toString(), QStringLiteral("1"));
+}
+
+TEST_F(PackageCatalogueTabUiTest, ACategoryClickFiltersViewThree) {
+  QString title;
+  cat_views_.seams().package_builder_title = [&title](const QString& t) { title = t; };
+  QTreeWidget* tree = window_->treeView;
+  QTreeWidgetItem* node = nullptr;
+  for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("< 10 Minutes"),
+                                               Qt::MatchExactly | Qt::MatchRecursive)) {
+    node = item;
+  }
+  ASSERT_NE(node, nullptr);
+  tree->expandAll();
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+  EXPECT_EQ(cat_views_.state().filter_slots[3], QStringLiteral("DUR LIKE '00:0*'"));
+  EXPECT_EQ(title, QStringLiteral("Arkivo"));
+  // The other views keep their filters.
+  EXPECT_TRUE(cat_views_.state().filter_slots[1].isEmpty());
 }
 
 }  // namespace

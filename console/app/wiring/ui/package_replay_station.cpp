@@ -8,6 +8,8 @@
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/station/station_parts.h"
+#include "console/mediadb/catalogue_categories.h"
+#include "console/mediadb/user_field_lists.h"
 #include "console/playout/ui/package_builder_window.h"
 #include "console/replay/replay_module.h"
 #include "console/serverlink/id_flows.h"
@@ -84,7 +86,8 @@ void PackageReplayStation::ClearAndResetPeer(int peer) {
 PackageReplayTabUi* AttachPackageReplayTab(station::StationParts& parts,
                                            PackageBuilderWindow& window,
                                            PackageWindowServices& services,
-                                           serverlink::IdFlows* id_flows) {
+                                           serverlink::IdFlows* id_flows,
+                                           const mediadb::UserFieldValueLists* user_fields) {
   replay::ReplayModule* module = replay::RegisterWithStation(parts, {}).module;
   if (module == nullptr) return nullptr;
   station::StationParts* p = &parts;
@@ -98,7 +101,13 @@ PackageReplayTabUi* AttachPackageReplayTab(station::StationParts& parts,
                           services.joins.check_privilege,
                           [p] { return p->reply_handlers.LongIdMode(); },
                           services.joins.write_media_list_log};
-  return new PackageReplayTabUi(window, std::move(s), std::move(station));
+  auto* tab = new PackageReplayTabUi(window, std::move(s), std::move(station));
+  std::array<QStringList, 5> fields;
+  if (user_fields != nullptr) {
+    for (int n = 1; n <= 4; ++n) fields[static_cast<std::size_t>(n)] = user_fields->List(n);
+  }
+  tab->FillSubClipLists(parts.categories.agencies(), fields);
+  return tab;
 }
 
 std::optional<PackageReplayClip> SelectedPackageReplayClip(station::StationParts& parts) {

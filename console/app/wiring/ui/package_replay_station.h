@@ -21,6 +21,9 @@ class IdFlows;
 namespace replay {
 class ReplayModule;
 }
+namespace mediadb {
+class UserFieldValueLists;
+}
 
 namespace playout {
 
@@ -60,11 +63,13 @@ class PackageReplayStation : public PackageReplayBanks {
 };
 
 // Builds the tab on an open window (the composition calls it once the window exists). Without
-// the ID flows the fast sub-clip keeps a record nobody answers.
+// the ID flows the fast sub-clip keeps a record nobody answers; `user_fields` fills the user
+// field boxes' lists (none without it).
 PackageReplayTabUi* AttachPackageReplayTab(station::StationParts& parts,
                                            PackageBuilderWindow& window,
                                            PackageWindowServices& services,
-                                           serverlink::IdFlows* id_flows);
+                                           serverlink::IdFlows* id_flows,
+                                           const mediadb::UserFieldValueLists* user_fields = nullptr);
 
 // The clip angle selected in the open window's tab, for the engine's marks (modes 11 and 12);
 // nothing while no window is open.

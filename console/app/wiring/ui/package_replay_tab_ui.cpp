@@ -32,7 +32,11 @@ void ShowPicture(foundation::ClickLabel* label, int picture) {
 
 PackageReplayTabUi::PackageReplayTabUi(PackageBuilderWindow& window, PackageReplayServices services,
                                        std::unique_ptr<PackageReplayStation> station)
-    : QObject(&window), window_(window), station_(std::move(station)), engine_(services.engine) {
+    : QObject(&window),
+      window_(window),
+      station_(std::move(station)),
+      engine_(services.engine),
+      check_privilege_(services.check_privilege) {
   setObjectName(QStringLiteral("PackageReplayTab"));
   const platform::Clock& clock = services.clock;
   const foundation::SettingsStore& settings = services.settings;
@@ -146,7 +150,21 @@ void PackageReplayTabUi::BuildControls() {
   }
 }
 
+void PackageReplayTabUi::FillSubClipLists(const QStringList& agencies,
+                                          const std::array<QStringList, 5>& fields) {
+  grids->agency()->clear();
+  grids->agency()->addItems(agencies);
+  for (int n = 1; n <= 4; ++n) {
+    grids->field(n)->clear();
+    grids->field(n)->addItems(fields[static_cast<std::size_t>(n)]);
+  }
+  // The boxes keep showing the selected clip angle's values.
+  tab_->ClipChanged();
+}
+
 void PackageReplayTabUi::Press(int mode) {
+  // A click that changes the list passes the operator's privilege once.
+  if (check_privilege_ && !check_privilege_()) return;
   engine_.AddItemFromMarks(mode);
   engine_.PaintPackageFocus(4);
   FocusClipGrid();

@@ -6,7 +6,9 @@
 // window's child; the logic is PackageReplayTab's.
 
 #include <QObject>
+#include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "console/playout/package_replay_tab.h"
@@ -36,6 +38,8 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
   ~PackageReplayTabUi() override;
 
   PackageReplayTab& tab() { return *tab_; }
+  // The lists of cmbAgency and cmbField (1..4), as the window's load fills them.
+  void FillSubClipLists(const QStringList& agencies, const std::array<QStringList, 5>& fields);
   PackageReplayStation& station() { return *station_; }
 
   // The controls of the area.
@@ -72,6 +76,7 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
   std::unique_ptr<PackageReplayTab> tab_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   PackageBuilder& engine_;
+  std::function<bool()> check_privilege_;
 };
 
 }  // namespace playout
