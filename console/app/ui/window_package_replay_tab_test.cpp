@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -25,6 +26,7 @@
 #include "console/mainwindow/ui/main_window.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/playout/ui/package_builder_window.h"
+#include "console/replay/ui/replay_bank_grids_widget.h"
 #include "console/replay/replay_module.h"
 #include "console/serverlink/channel_commands.h"
 #include "testing/sim_program/sim_settings.h"
@@ -128,6 +130,17 @@ TEST_F(PackageReplayTabConsoleTest, PeerBanksShowAndConnectResetsTheLinkToThePee
   EXPECT_TRUE(tab->gridBank->item(4, 1)->text().isEmpty());
   EXPECT_TRUE(QTest::qWaitFor([&] { return connect_count_ > before; }, 10000));
   EXPECT_EQ(banks.Bank(0, 3).Name, QStringLiteral("Local bank"));
+
+  // What is typed into the sub-clip boxes is text: it holds the focus there for a while.
+  QLineEdit* sub_id = tab->grids->sub_id();
+  console_->main_window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&console_->main_window()));
+  sub_id->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sub_id->hasFocus(); }, 2000));
+  QTest::keyClicks(sub_id, QStringLiteral("AB"));
+  EXPECT_EQ(sub_id->text(), QStringLiteral("AB"));
+  EXPECT_TRUE(tab->tab().typing());
+  EXPECT_EQ(playout::FindPackageBuilder(parts())->focus_area(), 4);
 
   // Peer 3 has no address: the configuration error, and nothing changes.
   QTest::mouseClick(tab->imgPlButChange[3], Qt::LeftButton);

@@ -143,10 +143,12 @@ void PackageReplayTabUi::BuildControls() {
   gridItem->viewport()->installEventFilter(this);
   gridItem->viewport()->setMouseTracking(true);
   gridBank->viewport()->setMouseTracking(true);
-  // The window's key handling sees every key of the area first, as it does its own controls'.
-  for (QWidget* w : grids->findChildren<QWidget*>()) w->installEventFilter(&window_);
+  // The window's key handling sees every key of the area first, as it does its own controls',
+  // except what is typed into the sub-clip boxes: that is text, not shortcuts.
   for (QWidget* w : page->findChildren<QWidget*>()) {
-    if (!grids->isAncestorOf(w) && w != grids) w->installEventFilter(&window_);
+    bool typed = false;
+    for (QObject* o = w; o != nullptr && o != page; o = o->parent()) typed = typed || IsSubClipBox(o);
+    if (!typed) w->installEventFilter(&window_);
   }
 }
 
