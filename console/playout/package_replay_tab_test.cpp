@@ -78,6 +78,10 @@ class PackageReplayTabTest : public PackageSimTest {
  protected:
   void SetUp() override {
     SimChannelTest::SetUp();
+    // The marks' replay modes read the tab's selection.
+    services_.joins.selected_replay_clip = [this] {
+      return tab_ ? tab_->SelectedClip() : std::nullopt;
+    };
     builder_ = std::make_unique<PackageBuilder>(services_);
     tab_ = std::make_unique<PackageReplayTab>(
         PackageReplayServices{*builder_, settings_, clock_, link_, flows_, dialogs_,
@@ -326,6 +330,25 @@ TEST_F(PackageReplayTabTest, FastSubClipChecksItsBoxesThenAsksForTheId) {
                                 "2: CF C4 40 " + QStringLiteral("42 00 ").repeated(31) + "42 00"}));
   EXPECT_EQ(flows_.sub_clip.long_id, QStringLiteral("B").repeated(32));
   EXPECT_TRUE(flows_.sub_clip.short_id.isEmpty());
+}
+
+TEST_F(PackageReplayTabTest, AppendAndInsertMakeItemsOfTheSelectedAngle) {
+  SelectClip("10:00:00;00", "10:00:05;00");
+  builder_->AddItemFromMarks(11);
+  const PackageItem& item = builder_->list(1)[0];
+  ASSERT_TRUE(item.InUseSet());
+  EXPECT_EQ(item.Id, QStringLiteral("GOAL"));
+  EXPECT_EQ(item.ShortId, QStringLiteral("REPL0001"));
+  EXPECT_EQ(item.Description, QStringLiteral("Goal"));
+  EXPECT_EQ(item.InPoint, (ItemTime{0, 0, 0, 10}));
+  EXPECT_EQ(item.OutPoint, (ItemTime{0, 5, 0, 10}));
+
+  // The label column names no angle: its empty marks are refused as too short.
+  banks_.clip = {1, 4, 0};
+  ASSERT_TRUE(tab_->SelectedClip().has_value());
+  builder_->AddItemFromMarks(12);
+  EXPECT_EQ(dialogs_.Last(), "Duration Error!|" + package_text::kTooShort);
+  EXPECT_FALSE(builder_->list(1)[1].InUseSet());
 }
 
 TEST_F(PackageReplayTabTest, TheClipToolTipIsEmptyOverAnEmptyAngle) {

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -146,6 +147,19 @@ TEST_F(PackageReplayTabConsoleTest, PeerBanksShowAndConnectResetsTheLinkToThePee
   QTest::mouseClick(tab->imgPlButChange[3], Qt::LeftButton);
   QTest::mouseClick(tab->cmdConnect, Qt::LeftButton);
   Press(WaitForBox(QStringLiteral("Error.  IP address not valid!")), QMessageBox::Ok);
+
+  // The tab can go before its window; the peers stop refreshing its grids, and the window then
+  // closes cleanly.
+  QPointer<QTableWidget> grid(tab->gridBank);
+  const std::size_t views = module().peers().views().size();
+  delete tab;
+  EXPECT_TRUE(grid.isNull());
+  EXPECT_EQ(module().peers().views().size(), views - 1);
+  ASSERT_NE(playout::AttachPackageReplayTab(parts(), *window_, *services_, nullptr), nullptr);
+  QPointer<playout::PackageBuilderWindow> alive(window_);
+  qobject_cast<QWidget*>(window_->parent())->close();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  EXPECT_EQ(module().peers().views().size(), views - 1);
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ PackageReplayTabUi::PackageReplayTabUi(PackageBuilderWindow& window, PackageRepl
 }
 
 PackageReplayTabUi::~PackageReplayTabUi() {
-  // The grids widget goes with the window's tab page; the model outlives no drawing of it.
-  if (grids != nullptr) grids->deleteLater();
+  // The grids widget draws the station's model: when the tab goes before the window's page, the
+  // widget goes with it.
+  delete grids_alive_.data();
 }
 
 void PackageReplayTabUi::BuildControls() {
@@ -124,6 +125,7 @@ void PackageReplayTabUi::BuildControls() {
   });
 
   grids = new replay::ui::ReplayBankGridsWidget(station_->grids(), page);
+  grids_alive_ = grids;
   grids->setGeometry(6, kTopRow + kRowHeight + 6, std::max(page->width() - 12, 200),
                      std::max(page->height() - kTopRow - kRowHeight - 12, 100));
   grids->show();

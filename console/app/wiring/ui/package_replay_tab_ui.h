@@ -6,6 +6,7 @@
 // window's child; the logic is PackageReplayTab's.
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <functional>
@@ -75,6 +76,7 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
   std::unique_ptr<PackageReplayStation> station_;
   std::unique_ptr<PackageReplayTab> tab_;
   foundation::ClockTimerDriver* driver_ = nullptr;
+  QPointer<replay::ui::ReplayBankGridsWidget> grids_alive_;
   PackageBuilder& engine_;
   std::function<bool()> check_privilege_;
 };
