@@ -63,7 +63,8 @@ TEST(PackageCatalogueItemTest, TheRowMakesAReadyItemWithItsMarks) {
   EXPECT_EQ(item.ShortId, serverlink::PadClipId(QStringLiteral("CL1")));
   EXPECT_EQ(item.Description, QStringLiteral("Storm"));
   EXPECT_EQ(item.Transition, 1);
-  EXPECT_EQ(item.AudioLevel, (std::array<std::uint8_t, 9>{0, 100, 100, 100, 100, 100, 100, 100, 100}));
+  EXPECT_EQ(item.AudioLevel,
+            (std::array<std::uint8_t, 9>{0, 100, 100, 100, 100, 100, 100, 100, 100}));
   EXPECT_EQ(item.InPoint, (ItemTime{0, 0, 0, 10}));
   EXPECT_EQ(item.OutPoint, (ItemTime{10, 5, 0, 10}));
   EXPECT_EQ(item.Duration, (ItemTime{10, 5, 0, 0}));

@@ -78,8 +78,7 @@ void PackageReplayTab::Started() {
 void PackageReplayTab::StoreClipPlace() {
   const int b = banks_.BankPlace().row;
   if (source_ < 0 || source_ >= kReplaySourceCount || b < 0 || b >= kReplayGridRows) return;
-  clip_places_[static_cast<std::size_t>(source_)][static_cast<std::size_t>(b)] =
-      banks_.ClipPlace();
+  clip_places_[static_cast<std::size_t>(source_)][static_cast<std::size_t>(b)] = banks_.ClipPlace();
 }
 
 void PackageReplayTab::RestoreClipPlace() {
@@ -127,8 +126,9 @@ void PackageReplayTab::ConnectReplayPeer() {
                             station::BoxAnswer::kOk});
     return;
   }
-  const QString text = QStringLiteral("Are you sure you would like to connect / reconnect to "
-                                      "Vortan ") +
+  const QString text = QStringLiteral(
+                           "Are you sure you would like to connect / reconnect to "
+                           "Vortan ") +
                        s_.settings.ReplaySettings.RemoteNames[static_cast<std::size_t>(n)] +
                        QStringLiteral(" at IP address ") + ip + QStringLiteral("?");
   s_.dialogs.ShowMessage({replay_tab_text::kConnectTitle, text, station::BoxIcon::kNone,
@@ -170,7 +170,8 @@ void PackageReplayTab::CueReplayClip(int k) {
   const int list = s_.engine.CurrentList();
   const int ch = s_.engine.ProgramChannel(list);
   const PackageReplayAngle a = SelectedAngle().value_or(PackageReplayAngle{});
-  if (!ValidChannel(ch) || s_.settings.ServerChannelSettings[static_cast<std::size_t>(ch)].KeyLock) {
+  if (!ValidChannel(ch) ||
+      s_.settings.ServerChannelSettings[static_cast<std::size_t>(ch)].KeyLock) {
     return;
   }
   if (!Privilege()) return;

@@ -33,7 +33,7 @@ class OperatorDialogs;
 namespace playout {
 
 inline constexpr int kReplaySourceCount = 6;  // 0 this console, 1..4 peers (5 kept unused)
-inline constexpr int kReplayGridRows = 100;    // title row and rows 1..99
+inline constexpr int kReplayGridRows = 100;   // title row and rows 1..99
 
 // One clip angle as the tab reads it.
 struct PackageReplayAngle {
@@ -121,8 +121,8 @@ struct PackageReplayServices {
 namespace replay_tab_text {
 inline const QString kWarning = QStringLiteral("Warning!");
 inline const QString kEnterId = QStringLiteral("Please enter a valid ID!");
-inline const QString kSameAsParent = QStringLiteral(
-    "ID name cannot be the same as the parent.  Please enter a different name.");
+inline const QString kSameAsParent =
+    QStringLiteral("ID name cannot be the same as the parent.  Please enter a different name.");
 inline const QString kNotConfiguredTitle = QStringLiteral("Error.  IP address not valid!");
 inline const QString kNotConfigured = QStringLiteral(
     "This Vortan remote has not been configured correctly.  Please check your settings.");

@@ -7,9 +7,9 @@
 
 #include "console/foundation/settings_store.h"
 #include "console/playout/package_sim_test_support.h"
-#include "testing/text_printers.h"
 #include "console/serverlink/clip_info.h"
 #include "console/serverlink/id_flow_state.h"
+#include "testing/text_printers.h"
 
 namespace playout {
 namespace {
@@ -57,9 +57,7 @@ class RecordingReplayTabView : public PackageReplayTabView {
   void ShowCuePicture(int button, int picture) override {
     shown << QStringLiteral("cue%1=%2").arg(button).arg(picture);
   }
-  void ShowSubClipPicture(int picture) override {
-    shown << QStringLiteral("sub=%1").arg(picture);
-  }
+  void ShowSubClipPicture(int picture) override { shown << QStringLiteral("sub=%1").arg(picture); }
   void ShowCuedMarks(const QString& in, const QString& out) override {
     shown << QStringLiteral("marks %1 %2").arg(in, out);
   }
@@ -84,11 +82,10 @@ class PackageReplayTabTest : public PackageSimTest {
     };
     builder_ = std::make_unique<PackageBuilder>(services_);
     tab_ = std::make_unique<PackageReplayTab>(
-        PackageReplayServices{*builder_, settings_, clock_, link_, flows_, dialogs_,
-                              [this] { return privileged_; }, [this] { return long_ids_; },
-                              [this](int c, const QString& t) {
-                                log_ << QStringLiteral("%1 %2").arg(c).arg(t);
-                              }},
+        PackageReplayServices{
+            *builder_, settings_, clock_, link_, flows_, dialogs_, [this] { return privileged_; },
+            [this] { return long_ids_; },
+            [this](int c, const QString& t) { log_ << QStringLiteral("%1 %2").arg(c).arg(t); }},
         banks_, view_);
     bindings_.PackageProgramList = 1;
     bindings_.PackageProgramChannel = {0, 1, 2};
@@ -119,8 +116,9 @@ class PackageReplayTabTest : public PackageSimTest {
       const QByteArray command = d.data.mid(5);
       if (!command.startsWith("\xC8\x4A") && serverlink::IsLinkPoll(command)) continue;
       if (serverlink::Hex(command).startsWith(QStringLiteral("C1 51"))) continue;
-      out << QStringLiteral("%1: %2").arg(static_cast<std::uint8_t>(d.data[2])).arg(
-                 serverlink::Hex(command));
+      out << QStringLiteral("%1: %2")
+                 .arg(static_cast<std::uint8_t>(d.data[2]))
+                 .arg(serverlink::Hex(command));
     }
     sim_.ClearReceived();
     return out;
@@ -162,8 +160,7 @@ TEST_F(PackageReplayTabTest, SourcesKeepTheirGridPlacesAndShowConnectForPeersOnl
   tab_->ChooseReplaySource(1);
   EXPECT_EQ(banks_.bank, (PackageReplayPlace{5, 7, 1}));
   EXPECT_EQ(banks_.clip, (PackageReplayPlace{9, 12, 3}));
-  EXPECT_EQ(banks_.calls,
-            QStringList({"setup", "bank 1 1", "clips 1 7", "subclip id"}));
+  EXPECT_EQ(banks_.calls, QStringList({"setup", "bank 1 1", "clips 1 7", "subclip id"}));
   EXPECT_EQ(builder_->focus_area(), 4);
   EXPECT_GT(view_.clip_grid_focus, 0);
 }
@@ -199,11 +196,30 @@ TEST_F(PackageReplayTabTest, CueLoadsOrCuesTheAngleAndRefusesShortClips) {
     QString message;
   };
   const std::vector<Case> cases = {
-      {"58 frames apart", "10:00:00;00", "10:00:01;28", "", {}, "Duration Error!|" + package_text::kTooShort},
-      {"out before in", "10:00:05;00", "10:00:01;00", "", {}, "Warning!|" + package_text::kBadTimecode},
-      {"59 frames load with tag 15", "10:00:00;00", "10:00:01;29", "", {"1: C8 4A 52 45 50 4C 30 30 30 31"}, ""},
-      {"already loaded: cue to the mark in", "10:00:00;00", "10:00:01;29", "REPL0001",
-       {"1: 24 31 00 00 00 10"}, ""},
+      {"58 frames apart",
+       "10:00:00;00",
+       "10:00:01;28",
+       "",
+       {},
+       "Duration Error!|" + package_text::kTooShort},
+      {"out before in",
+       "10:00:05;00",
+       "10:00:01;00",
+       "",
+       {},
+       "Warning!|" + package_text::kBadTimecode},
+      {"59 frames load with tag 15",
+       "10:00:00;00",
+       "10:00:01;29",
+       "",
+       {"1: C8 4A 52 45 50 4C 30 30 30 31"},
+       ""},
+      {"already loaded: cue to the mark in",
+       "10:00:00;00",
+       "10:00:01;29",
+       "REPL0001",
+       {"1: 24 31 00 00 00 10"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +230,8 @@ TEST_F(PackageReplayTabTest, CueLoadsOrCuesTheAngleAndRefusesShortClips) {
     tab_->CueReplayClip(1);
     EXPECT_EQ(Sent(), c.sent);
     EXPECT_EQ(dialogs_.Last(), c.message);
-    EXPECT_EQ(view_.shown.contains(QStringLiteral("marks 10:00:00;00 10:00:01;29")), !c.sent.isEmpty());
+    EXPECT_EQ(view_.shown.contains(QStringLiteral("marks 10:00:00;00 10:00:01;29")),
+              !c.sent.isEmpty());
   }
   EXPECT_EQ(flows_.loads.pending_load_id[1], QStringLiteral("REPL0001"));
   EXPECT_EQ(flows_.loads.pending_cue_time[1].toHex(), QByteArray("00000010"));
@@ -294,11 +311,14 @@ TEST_F(PackageReplayTabTest, FastSubClipChecksItsBoxesThenAsksForTheId) {
   }
 
   // Short IDs: the padded ID is looked up with tag 6 and kept as the sub-clip slot's request.
-  view_.boxes = {QStringLiteral("SUB1"), QStringLiteral(" Save "), QStringLiteral("AP"),
+  view_.boxes = {QStringLiteral("SUB1"),
+                 QStringLiteral(" Save "),
+                 QStringLiteral("AP"),
                  {QString(), QStringLiteral("f1"), {}, {}, QStringLiteral("f4")}};
   tab_->MakeFastSubClip();
   EXPECT_EQ(Sent(), QStringList({"1: C8 4A 53 55 42 31 00 00 00 00"}));
-  EXPECT_EQ(link_.LoadedClipInfo(serverlink::kSubClipSlot).RequestedId, QByteArray("SUB1\0\0\0\0", 8));
+  EXPECT_EQ(link_.LoadedClipInfo(serverlink::kSubClipSlot).RequestedId,
+            QByteArray("SUB1\0\0\0\0", 8));
   const serverlink::SubClipFlow& sub = flows_.sub_clip;
   EXPECT_EQ(sub.channel, 1);
   EXPECT_EQ(sub.parent_id, QStringLiteral("REPL0001"));
@@ -326,8 +346,9 @@ TEST_F(PackageReplayTabTest, FastSubClipChecksItsBoxesThenAsksForTheId) {
   link_.SetCurrentChannel(2);
   view_.boxes.sub_id = QStringLiteral("A").repeated(8) + QStringLiteral("B").repeated(32) + "  ";
   tab_->MakeFastSubClip();
-  EXPECT_EQ(Sent(), QStringList({"2: C8 B1 00 00 00 02 00 00 00 02",
-                                "2: CF C4 40 " + QStringLiteral("42 00 ").repeated(31) + "42 00"}));
+  EXPECT_EQ(Sent(),
+            QStringList({"2: C8 B1 00 00 00 02 00 00 00 02",
+                         "2: CF C4 40 " + QStringLiteral("42 00 ").repeated(31) + "42 00"}));
   EXPECT_EQ(flows_.sub_clip.long_id, QStringLiteral("B").repeated(32));
   EXPECT_TRUE(flows_.sub_clip.short_id.isEmpty());
 }

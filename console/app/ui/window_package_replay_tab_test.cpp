@@ -27,8 +27,8 @@
 #include "console/mainwindow/ui/main_window.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/playout/ui/package_builder_window.h"
-#include "console/replay/ui/replay_bank_grids_widget.h"
 #include "console/replay/replay_module.h"
+#include "console/replay/ui/replay_bank_grids_widget.h"
 #include "console/serverlink/channel_commands.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
@@ -82,10 +82,19 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
     if (!QTest::qWaitFor([this] { return !window_->starting(); }, 3000)) return nullptr;
     commands_ = std::make_unique<serverlink::ChannelCommands>(parts().link, parts().reply_handlers,
                                                               audio_counts_);
-    services_ = std::make_unique<playout::PackageWindowServices>(playout::PackageWindowServices{
-        *playout::FindPackageBuilder(parts()), parts().settings, parts().clock, parts().bindings,
-        parts().tables.PackageBuilderOpen, parts().catalogue, *console_->catalogue().views,
-        parts().link, *commands_, parts().tables, parts().dialogs, {}});
+    services_ = std::make_unique<playout::PackageWindowServices>(
+        playout::PackageWindowServices{*playout::FindPackageBuilder(parts()),
+                                       parts().settings,
+                                       parts().clock,
+                                       parts().bindings,
+                                       parts().tables.PackageBuilderOpen,
+                                       parts().catalogue,
+                                       *console_->catalogue().views,
+                                       parts().link,
+                                       *commands_,
+                                       parts().tables,
+                                       parts().dialogs,
+                                       {}});
     return playout::AttachPackageReplayTab(parts(), *window_, *services_, nullptr);
   }
 

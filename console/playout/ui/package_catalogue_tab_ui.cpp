@@ -24,7 +24,10 @@ namespace playout {
 PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
                                              PackageWindowServices& services,
                                              PackageCatalogueJoins joins)
-    : QObject(&window), window_(window), s_(services), joins_(std::move(joins)),
+    : QObject(&window),
+      window_(window),
+      s_(services),
+      joins_(std::move(joins)),
       gridSB(window.gridSB) {
   setObjectName(QStringLiteral("PackageCatalogueTab"));
   const bool extended = s_.joins.extended_id_mode && s_.joins.extended_id_mode();

@@ -37,9 +37,18 @@ class PackageCatalogueTabUiTest : public PackageSimTest {
       clip.Duration = QStringLiteral("00:00:10;00");
       catalogue_.AddOrRefreshCatalogueRecord(clip);
     }
-    window_services_ = std::make_unique<PackageWindowServices>(PackageWindowServices{
-        *builder_, settings_, clock_, bindings_, builder_open_, catalogue_, cat_views_, link_,
-        commands_, tables_, dialogs_, {}});
+    window_services_ = std::make_unique<PackageWindowServices>(PackageWindowServices{*builder_,
+                                                                                     settings_,
+                                                                                     clock_,
+                                                                                     bindings_,
+                                                                                     builder_open_,
+                                                                                     catalogue_,
+                                                                                     cat_views_,
+                                                                                     link_,
+                                                                                     commands_,
+                                                                                     tables_,
+                                                                                     dialogs_,
+                                                                                     {}});
     window_ = std::make_unique<PackageBuilderWindow>(*window_services_, first_opening_);
     window_->resize(1200, 900);
     window_->show();
@@ -118,9 +127,10 @@ TEST_F(PackageCatalogueTabUiTest, GridKeysTakeTheSelectedClipIntoTheCurrentList)
 TEST_F(PackageCatalogueTabUiTest, HeaderClicksSortAndTheFocusMarksTheArea) {
   QHeaderView* header = window_->gridSB->horizontalHeader();
   auto click = [header](int column) {
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                             header->height() / 2));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+               header->height() / 2));
   };
   click(2);
   EXPECT_EQ(cat_views_.state().sort_field, 2);
@@ -143,8 +153,8 @@ TEST_F(PackageCatalogueTabUiTest, ACategoryClickFiltersViewThree) {
   cat_views_.seams().package_builder_title = [&title](const QString& t) { title = t; };
   QTreeWidget* tree = window_->treeView;
   QTreeWidgetItem* node = nullptr;
-  for (QTreeWidgetItem* item : tree->findItems(QStringLiteral("< 10 Minutes"),
-                                               Qt::MatchExactly | Qt::MatchRecursive)) {
+  for (QTreeWidgetItem* item :
+       tree->findItems(QStringLiteral("< 10 Minutes"), Qt::MatchExactly | Qt::MatchRecursive)) {
     node = item;
   }
   ASSERT_NE(node, nullptr);

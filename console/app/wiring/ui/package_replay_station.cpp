@@ -52,9 +52,7 @@ void PackageReplayStation::SetUpBankGrids() { grids_.SetUpBankGrids(false); }
 
 void PackageReplayStation::FillBankGrid(int source, int bank) { grids_.FillBankGrid(source, bank); }
 
-void PackageReplayStation::FillClipGrid(int source, int bank) {
-  grids_.FillClipGrid(source, bank);
-}
+void PackageReplayStation::FillClipGrid(int source, int bank) { grids_.FillClipGrid(source, bank); }
 
 void PackageReplayStation::BuildReplaySubClipId() { grids_.BuildReplaySubClipId(); }
 

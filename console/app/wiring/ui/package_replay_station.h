@@ -44,8 +44,7 @@ class PackageReplayStation : public PackageReplayBanks {
   std::function<int()> bank_top_row;
   std::function<void(int top)> set_bank_top_row;
 
-  std::optional<PackageReplayAngle> Angle(int source, int bank, int clip,
-                                          int angle) const override;
+  std::optional<PackageReplayAngle> Angle(int source, int bank, int clip, int angle) const override;
   void SetUpBankGrids() override;
   void FillBankGrid(int source, int bank) override;
   void FillClipGrid(int source, int bank) override;
@@ -65,11 +64,9 @@ class PackageReplayStation : public PackageReplayBanks {
 // Builds the tab on an open window (the composition calls it once the window exists). Without
 // the ID flows the fast sub-clip keeps a record nobody answers; `user_fields` fills the user
 // field boxes' lists (none without it).
-PackageReplayTabUi* AttachPackageReplayTab(station::StationParts& parts,
-                                           PackageBuilderWindow& window,
-                                           PackageWindowServices& services,
-                                           serverlink::IdFlows* id_flows,
-                                           const mediadb::UserFieldValueLists* user_fields = nullptr);
+PackageReplayTabUi* AttachPackageReplayTab(
+    station::StationParts& parts, PackageBuilderWindow& window, PackageWindowServices& services,
+    serverlink::IdFlows* id_flows, const mediadb::UserFieldValueLists* user_fields = nullptr);
 
 // The clip angle selected in the open window's tab, for the engine's marks (modes 11 and 12);
 // nothing while no window is open.

@@ -149,7 +149,8 @@ void PackageReplayTabUi::BuildControls() {
   // except what is typed into the sub-clip boxes: that is text, not shortcuts.
   for (QWidget* w : page->findChildren<QWidget*>()) {
     bool typed = false;
-    for (QObject* o = w; o != nullptr && o != page; o = o->parent()) typed = typed || IsSubClipBox(o);
+    for (QObject* o = w; o != nullptr && o != page; o = o->parent())
+      typed = typed || IsSubClipBox(o);
     if (!typed) w->installEventFilter(&window_);
   }
 }
@@ -222,7 +223,8 @@ bool PackageReplayTabUi::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == gridItem->viewport()) {
     if (event->type() == QEvent::MouseMove) {
-      const QModelIndex at = gridItem->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      const QModelIndex at =
+          gridItem->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
       gridItem->setToolTip(at.isValid() ? tab_->ClipToolTip(at.row() + 1, at.column()) : QString());
     } else if (event->type() == QEvent::MouseButtonRelease) {
       gridItem->horizontalScrollBar()->setValue(0);
@@ -230,7 +232,8 @@ bool PackageReplayTabUi::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == gridBank->viewport() && event->type() == QEvent::MouseMove) {
-    const QModelIndex at = gridBank->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    const QModelIndex at =
+        gridBank->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
     const QTableWidgetItem* item = at.isValid() ? gridBank->item(at.row(), at.column()) : nullptr;
     gridBank->setToolTip(item != nullptr ? item->text() : QString());
     return false;
@@ -286,7 +289,8 @@ PackageSubClipBoxes PackageReplayTabUi::SubClipBoxes() const {
   b.sub_id = grids->sub_id()->text();
   b.description = grids->sub_description()->text();
   b.agency = grids->agency()->currentText();
-  for (int n = 1; n <= 4; ++n) b.fields[static_cast<std::size_t>(n)] = grids->field(n)->currentText();
+  for (int n = 1; n <= 4; ++n)
+    b.fields[static_cast<std::size_t>(n)] = grids->field(n)->currentText();
   return b;
 }
 
