@@ -95,6 +95,8 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
                                        parts().tables,
                                        parts().dialogs,
                                        {}});
+    // The window's station may have built the tab already.
+    if (auto* built = window_->findChild<playout::PackageReplayTabUi*>()) return built;
     return playout::AttachPackageReplayTab(parts(), *window_, *services_, nullptr);
   }
 
