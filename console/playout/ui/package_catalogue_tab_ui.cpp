@@ -96,6 +96,7 @@ PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
   gridSB->viewport()->installEventFilter(this);
   // The window's key handling keeps its place ahead of the grid's own keys.
   gridSB->installEventFilter(&window_);
+  UpdateVisibleRows();
   RefreshCatalogueGrid(false);
 }
 

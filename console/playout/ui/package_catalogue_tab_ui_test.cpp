@@ -148,6 +148,28 @@ TEST_F(PackageCatalogueTabUiTest, HeaderClicksSortAndTheFocusMarksTheArea) {
   EXPECT_EQ(window_->gridSB->property("Tag").toString(), QStringLiteral("1"));
 }
 
+TEST_F(PackageCatalogueTabUiTest, PageKeysMoveTheWindowOntoTheCatalogue) {
+  for (int n = 0; n < 80; ++n) {
+    catalogue_.AddOrRefreshCatalogueRecord(
+        mediadb::test_support::Clip(QStringLiteral("X%1").arg(n, 3, 10, QLatin1Char('0'))));
+  }
+  tab_->RefreshCatalogueGrid(false);
+  QTableView* grid = window_->gridSB;
+  const int shown = grid->model()->rowCount();
+  ASSERT_GT(shown, 1);
+  ASSERT_LT(shown, 83);
+  auto last_id = [grid] { return grid->model()->index(grid->model()->rowCount() - 1, 0).data(); };
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_End);
+  EXPECT_EQ(tab_->scroll_bar()->value(), tab_->scroll_bar()->maximum());
+  EXPECT_EQ(last_id().toString(), QStringLiteral("X079"));
+  QTest::keyClick(grid, Qt::Key_Home);
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("ALPHA"));
+  // Dragging the bar's thumb to a value refills from there too.
+  tab_->scroll_bar()->setValue(tab_->scroll_bar()->minimum() + 3);
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("X000"));
+}
+
 TEST_F(PackageCatalogueTabUiTest, ACategoryClickFiltersViewThree) {
   QString title;
   cat_views_.seams().package_builder_title = [&title](const QString& t) { title = t; };
