@@ -277,10 +277,7 @@ void PackageReplayTabUi::ShowCuedMarks(const QString& in, const QString& out) {
   }
 }
 
-void PackageReplayTabUi::ShowPlayPicture(int picture) {
-  // The panel's Play image is the panel's own; the window carries the picture for it.
-  window_.setProperty("btPlayPicture", picture);
-}
+void PackageReplayTabUi::ShowPlayPicture(int picture) { emit PanelPlayPicture(picture); }
 
 void PackageReplayTabUi::FocusClipGrid() { gridItem->setFocus(); }
 

@@ -64,6 +64,11 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
   void FocusClipGrid() override;
   PackageSubClipBoxes SubClipBoxes() const override;
 
+ signals:
+  // The program-server panel's Play image (btPlay (1)) is to show `picture`: the panel's area
+  // draws it.
+  void PanelPlayPicture(int picture);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
