@@ -133,8 +133,8 @@ void PackageReplayTab::ConnectReplayPeer() {
                        QStringLiteral(" at IP address ") + ip + QStringLiteral("?");
   s_.dialogs.ShowMessage({replay_tab_text::kConnectTitle, text, station::BoxIcon::kNone,
                           station::BoxButtons::kYesNo, station::BoxAnswer::kYes},
-                         [this, n](station::BoxAnswer answer) {
-                           if (answer != station::BoxAnswer::kYes) return;
+                         [this, n, alive = std::weak_ptr<bool>(alive_)](station::BoxAnswer answer) {
+                           if (alive.expired() || answer != station::BoxAnswer::kYes) return;
                            banks_.ClearAndResetPeer(n);
                            // The operator may have left the peer while the question stood.
                            if (source_ != n) return;
@@ -220,10 +220,13 @@ void PackageReplayTab::CueReplayClip(int k) {
     return;
   }
   // A No leaves the list on line and the cue goes on.
-  s_.engine.ConfirmOnAirChange(list, [this, list, cue](bool yes) {
-    if (yes) s_.engine.TakeListOffLine(list);
-    cue();
-  });
+  // The window may close while the question stands: its answer then does nothing here.
+  s_.engine.ConfirmOnAirChange(list,
+                               [this, list, cue, alive = std::weak_ptr<bool>(alive_)](bool yes) {
+                                 if (alive.expired()) return;
+                                 if (yes) s_.engine.TakeListOffLine(list);
+                                 cue();
+                               });
 }
 
 void PackageReplayTab::PlayCuedReplayClip() {

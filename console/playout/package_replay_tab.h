@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "console/foundation/clock_timer.h"
@@ -210,6 +211,7 @@ class PackageReplayTab {
   foundation::ClockTimer type_{5000};
   foundation::ClockTimer but_{200};
   foundation::ClockTimer sub_{250};
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace playout

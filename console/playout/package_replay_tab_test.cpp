@@ -77,6 +77,7 @@ class PackageReplayTabTest : public PackageSimTest {
   void SetUp() override {
     SimChannelTest::SetUp();
     // The marks' replay modes read the tab's selection.
+    services_.joins.channel_on_air = [this](int) { return on_air_; };
     services_.joins.selected_replay_clip = [this] {
       return tab_ ? tab_->SelectedClip() : std::nullopt;
     };
@@ -137,6 +138,7 @@ class PackageReplayTabTest : public PackageSimTest {
   std::unique_ptr<PackageReplayTab> tab_;
   bool privileged_ = true;
   bool long_ids_ = false;
+  bool on_air_ = false;
   QStringList log_;
 };
 
@@ -255,6 +257,24 @@ TEST_F(PackageReplayTabTest, CueLoadsOrCuesTheAngleAndRefusesShortClips) {
   tab_->CueReplayClip(2);
   EXPECT_TRUE(dialogs_.shown.empty());
   EXPECT_FALSE(tab_->play_pending());
+}
+
+TEST_F(PackageReplayTabTest, ACueOnAnOnAirListAsksFirst) {
+  SelectClip("10:00:00;00", "10:00:05;00");
+  link_.LoadedId(1) = "REPL0001";
+  builder_->state().OnLine[1] = -1;
+  on_air_ = true;
+  // No leaves the list on line, and the cue goes on.
+  tab_->CueReplayClip(1);
+  EXPECT_TRUE(Sent().isEmpty());
+  dialogs_.Answer(station::BoxAnswer::kNo);
+  EXPECT_EQ(Sent(), QStringList({"1: 24 31 00 00 00 10"}));
+  EXPECT_EQ(builder_->state().OnLine[1], -1);
+  // The window closes while the question stands: the answer sends nothing.
+  tab_->CueReplayClip(1);
+  tab_.reset();
+  dialogs_.Answer(station::BoxAnswer::kYes);
+  EXPECT_TRUE(Sent().isEmpty());
 }
 
 TEST_F(PackageReplayTabTest, CueAndPlayWaitsForTheLockThenPlaysOrGivesUpAfterAMinute) {
