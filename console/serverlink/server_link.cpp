@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "console/foundation/settings_store.h"
@@ -354,10 +355,17 @@ void ServerLink::RunIdlePolls(int channel, int tag) {
 
 void ServerLink::Pump() {
   round_robin_channel_ = round_robin_channel_ >= 32 ? 1 : round_robin_channel_ + 1;
+  // A server that cannot answer every poll of its channels frees its address once per pass; a
+  // pass in rotation order alone then gives it to the lowest-numbered channels with a poll due
+  // nearly every time, and the server's last channels are never polled. So the pass goes in
+  // order of waiting since each channel last sent, the rotation deciding between equals.
+  std::array<int, 32> order{};
   for (int i = 0; i < 32; ++i) {
-    const int c = (round_robin_channel_ - 1 + i) % 32 + 1;
-    ServeChannel(c, 0);
+    order[static_cast<std::size_t>(i)] = (round_robin_channel_ - 1 + i) % 32 + 1;
   }
+  std::stable_sort(order.begin(), order.end(),
+                   [this](int a, int b) { return last_turn_[Index(a)] < last_turn_[Index(b)]; });
+  for (int c : order) ServeChannel(c, 0);
 }
 
 void ServerLink::RestartResendTimer(int channel, std::int64_t now) {

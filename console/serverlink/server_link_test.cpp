@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QUdpSocket>
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "console/foundation/settings_store.h"
@@ -539,6 +540,28 @@ TEST_F(LinkQueue, TheRoundRobinStartsOneChannelLaterEachTick) {
   EXPECT_EQ(tick(), 2);  // tick 2 starts at channel 2, though channel 1 waits too
   EXPECT_EQ(tick(), 1);  // tick 3: channels 3..32, then 1
   EXPECT_EQ(tick(), 0);
+}
+
+// Eight channels of one server in view, more polls due than the server can answer: every
+// channel still gets its share of the shared address, not only the lowest-numbered ones.
+TEST_F(LinkQueue, ChannelsSharingABusyServerTakeTurnsAtItsAddress) {
+  link_.Start();
+  for (int c = 1; c <= 8; ++c) {
+    link_.Link(c).ActiveAddress = QStringLiteral("10.0.0.1");
+    bindings_.ServerWindowChannel[static_cast<size_t>(c)] = static_cast<std::int16_t>(c);
+  }
+  std::array<int, 9> sends{};
+  constexpr int kTicks = 800;
+  for (int t = 0; t < kTicks; ++t) {
+    clock_.AdvanceMs(25);
+    transport_.sent.clear();
+    link_.Pump();
+    for (const QByteArray& d : transport_.sent) ++sends[static_cast<size_t>(d[2])];
+    for (int c = 1; c <= 8; ++c) link_.Link(c).PendingResends = 0;  // answered at once
+  }
+  for (int c = 1; c <= 8; ++c) {
+    EXPECT_GE(sends[static_cast<size_t>(c)], kTicks / 16) << "channel " << c;
+  }
 }
 
 TEST_F(LinkQueue, EveryThirdIdPollForgetsTheIdLastAskedAbout) {

@@ -358,11 +358,7 @@ class TwoConsolesTest : public ReplayConsoleTest {
   QTemporaryDir dir_b_;
 };
 
-// Disabled while an open fault stands: with every window of the console composed, the link never
-// polls the replay's play channels 5 and 7 while the other channels of the same server keep
-// queueing, so console A never sees channel 5's E-E state. The test is kept as it stands to show
-// the fault once it is mended.
-TEST_F(TwoConsolesTest, DISABLED_SavesNamesDescriptionsAndRatingsReachTheOtherConsole) {
+TEST_F(TwoConsolesTest, SavesNamesDescriptionsAndRatingsReachTheOtherConsole) {
   // Console A records angle 1 on channel 1; its play channel 5 shows the live input.
   ASSERT_TRUE(
       sim_.RunScript(QStringLiteral("clip CAM00001 1500 10:00:00:00\n"

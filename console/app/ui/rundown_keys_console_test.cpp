@@ -345,6 +345,11 @@ TEST_F(RundownKeysTest, ChannelKeysByShiftStateOnEveryPanelThatHasTheKey) {
        {},
        {"load ID cue shorcut key pressed", "load ID cue shorcut key pressed"}},
   };
+  // A mark set before the panel shows its clip would be cleared by the clip's arrival.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    Advance(50);
+    return !window.logic().look().panels[1].id.isEmpty();
+  }));
   window.logic().look().panels[1].mark = QStringLiteral("10:00:05;00");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
