@@ -358,13 +358,18 @@ void ServerLink::Pump() {
   // A server that cannot answer every poll of its channels frees its address once per pass; a
   // pass in rotation order alone then gives it to the lowest-numbered channels with a poll due
   // nearly every time, and the server's last channels are never polled. So the pass goes in
-  // order of waiting since each channel last sent, the rotation deciding between equals.
+  // order of waiting since each channel last sent, the rotation deciding between equals; the
+  // operator's and the automation's waiting commands still go before any channel's polls.
   std::array<int, 32> order{};
   for (int i = 0; i < 32; ++i) {
     order[static_cast<std::size_t>(i)] = (round_robin_channel_ - 1 + i) % 32 + 1;
   }
-  std::stable_sort(order.begin(), order.end(),
-                   [this](int a, int b) { return last_turn_[Index(a)] < last_turn_[Index(b)]; });
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    const bool a_waits = queues_[Index(a)].Count() > 0;
+    const bool b_waits = queues_[Index(b)].Count() > 0;
+    if (a_waits != b_waits) return a_waits;
+    return last_turn_[Index(a)] < last_turn_[Index(b)];
+  });
   for (int c : order) ServeChannel(c, 0);
 }
 

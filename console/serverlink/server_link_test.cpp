@@ -562,6 +562,16 @@ TEST_F(LinkQueue, ChannelsSharingABusyServerTakeTurnsAtItsAddress) {
   for (int c = 1; c <= 8; ++c) {
     EXPECT_GE(sends[static_cast<size_t>(c)], kTicks / 16) << "channel " << c;
   }
+  // A command waiting on the last channel still goes before every other channel's polls.
+  link_.Link(1).PendingResends = 1;
+  link_.SendChannelCommand(8, Bytes({0x20, 0x01}), 0);
+  link_.Link(1).PendingResends = 0;
+  clock_.AdvanceMs(25);
+  transport_.sent.clear();
+  link_.Pump();
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(transport_.sent[0][2], 8);
+  EXPECT_EQ(transport_.sent[0].mid(5), Bytes({0x20, 0x01}));
 }
 
 TEST_F(LinkQueue, EveryThirdIdPollForgetsTheIdLastAskedAbout) {

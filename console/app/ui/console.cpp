@@ -263,7 +263,8 @@ void Console::InstallAreas() {
   }
   // The package builder's engine after the grid, knob and ID flow areas it reaches.
   playout::RegisterPackageBuilder(parts, w, link_area, id_flows, *file_dialogs_);
-  playout::RegisterPackageBuilderWindow(parts, w, catalogue.views, link_area.commands);
+  playout::RegisterPackageBuilderWindow(parts, w, catalogue.views, link_area.commands,
+                                        link_area.openers, id_flows, &catalogue);
   if (server_windows != nullptr) {
     // The list files go through the console's file dialog, which adds no extension to them.
     windows::RegisterSegmentWindows(parts, w, *server_windows, *link_area.openers,

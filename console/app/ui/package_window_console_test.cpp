@@ -62,6 +62,17 @@ class PackageWindowConsoleTest : public ::testing::Test {
     w.resize(1600, 1000);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The window's buttons and keys act for an operator.
+    foundation::UserTable& users = console_->station().users();
+    users.slot[1] = {QStringLiteral("Op"), console_->station().hasher().Hash(QStringLiteral("pw")),
+                     1};
+    users.logged_in_user = 1;
+  }
+
+  // The operator picks a program channel in the panel's box (a choice made from code acts not).
+  static void ChooseProgramChannel(PackageBuilderWindow* window, int index) {
+    window->cmbCH->setCurrentIndex(index);
+    emit window->cmbCH->activated(index);
   }
 
   StationParts& parts() { return console_->station().parts(); }
@@ -269,7 +280,7 @@ TEST_F(PackageWindowConsoleTest, AControlPanelKeyRunsAListCommandOnTheProgramCha
   PackageBuilderWindow* window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   // Choosing the program channel gives it to the panel; the panel's keys need an operator.
-  window->cmbCH->setCurrentIndex(1);
+  ChooseProgramChannel(window, 1);
   ASSERT_EQ(parts().bindings.PackageProgramChannel[2], 1);
   window->gridPL->setCurrentCell(0, 3);
   foundation::UserTable& users = console_->station().users();
@@ -320,9 +331,9 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
   ASSERT_NE(window, nullptr);
   // List 1 plays on channel 2, list 2 on channel 1, mixed between them.
   QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);
-  window->cmbCH->setCurrentIndex(2);
+  ChooseProgramChannel(window, 2);
   QTest::mouseClick(window->lblProgPrev[2], Qt::LeftButton);
-  window->cmbCH->setCurrentIndex(1);
+  ChooseProgramChannel(window, 1);
   window->chkMix->setChecked(true);
   ASSERT_EQ(engine().state().MixMode, -1);
   sim_.ClearReceived();
@@ -380,7 +391,7 @@ TEST_F(PackageWindowConsoleTest, AStraightListGoesOnLineAndStacksItsNextRowOnIts
   AddItem(2, QStringLiteral("CL000002"));
   PackageBuilderWindow* window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
-  window->cmbCH->setCurrentIndex(1);
+  ChooseProgramChannel(window, 1);
   ASSERT_EQ(engine().state().MixMode, 0);
   sim_.ClearReceived();
   QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);

@@ -20,6 +20,7 @@
 #include "console/playout/panel_shortcut_legend.h"
 #include "console/playout/ui/media_list_panel.h"
 #include "console/playout/ui/media_list_window.h"
+#include "console/playout/ui/package_list_area_ui.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
@@ -413,7 +414,7 @@ void PackageBuilderWindow::PressShortcut(int n) {
   } else if (kListButton[k] > 0) {
     s_.engine.RunPackageCommand(kListButton[k]);
   } else if (n >= 23 && n <= 28) {
-    RunBankCommand(n - 22);
+    if (auto* area = findChild<PackageListAreaUi*>()) area->RunBankCommand(n - 22);
   }
 }
 
@@ -427,35 +428,12 @@ void PackageBuilderWindow::BuildPanel() {
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(6 + (list - 1) * 152, y, 148, 22);
     label->setFrameShape(QFrame::Panel);
-    connect(label, &foundation::ClickLabel::Clicked, this, [this, list] { ChooseList(list); });
     lblProgPrev[static_cast<std::size_t>(list)] = label;
   }
   y += 28;
   cmbCH = new QComboBox(this);
   cmbCH->setObjectName(QStringLiteral("cmbCH1"));
   cmbCH->setGeometry(6, y, 222, 24);
-  connect(cmbCH, &QComboBox::currentIndexChanged, this, [this](int index) {
-    if (filling_ || starting_) return;
-    const int list = s_.engine.CurrentList();
-    const int before = s_.engine.ProgramChannel(list);
-    QPointer<PackageBuilderWindow> self(this);
-    s_.engine.ConfirmOnAirChange(list, [self, list, index, before](bool go) {
-      if (!self) return;
-      if (go) {
-        self->s_.bindings.PackageProgramChannel[static_cast<std::size_t>(list)] =
-            static_cast<std::int16_t>(index);
-        if (self->active_ && index > 0 && self->s_.joins.select_knob_device) {
-          self->s_.joins.select_knob_device(1, index);
-        }
-        self->UpdateTransportKeyTips();
-      } else {
-        self->filling_ = true;
-        self->cmbCH->setCurrentIndex(before);
-        self->filling_ = false;
-      }
-      self->s_.engine.RefreshPackageBuilder();
-    });
-  });
   lblGenKL = new QLabel(QStringLiteral("Key Lock"), this);
   lblGenKL->setObjectName(QStringLiteral("lblGenKL1"));
   lblGenKL->setGeometry(234, y + 4, 52, 16);
@@ -629,11 +607,6 @@ void PackageBuilderWindow::BuildListArea() {
     const int col = (n - 1) % 6;
     const int line = (n - 1) / 6;
     button->setGeometry(Px(90) + col * (w + 4), top + line * 32, w, 28);
-    // The click and the double click each run the command, so fast presses all count.
-    connect(button, &foundation::ClickLabel::Clicked, this,
-            [this, n] { s_.engine.RunPackageCommand(n); });
-    connect(button, &foundation::ClickLabel::DoubleClicked, this,
-            [this, n] { s_.engine.RunPackageCommand(n); });
     lblPLBut[static_cast<std::size_t>(n)] = button;
   }
 }
@@ -658,7 +631,6 @@ void PackageBuilderWindow::BuildBankArea() {
     auto* button = NewButton(QStringLiteral("lblBKBut%1").arg(n),
                              kBankButtons[static_cast<std::size_t>(n)], frame);
     button->setGeometry(Px(90) + ((n - 1) % 2) * (w + 4), top + ((n - 1) / 2) * 32, w, 28);
-    connect(button, &foundation::ClickLabel::Clicked, this, [this, n] { RunBankCommand(n); });
     lblBKBut[static_cast<std::size_t>(n)] = button;
   }
 }
@@ -941,9 +913,12 @@ void PackageBuilderWindow::LayOut() {
   gridSB->setGeometry(Px(l), Px(240), cw >= 1 ? Px(cw) : 0, Px(g));
   const int v = ToTwips(gridSB->width()) + l + 1;
   VScroll->setGeometry(Px(v), Px(240), VScroll->width(), Px(g));
-  gridBank->setGeometry(gridBank->x(), Px(240), gridBank->width(), Px(g));
-  const int iw = tab_w - 7500;
-  gridItem->setGeometry(gridItem->x(), Px(240), iw > 0 ? Px(iw) : gridItem->width(), Px(g));
+  // The replay banks' own grid widgets, once they stand in the page, lay themselves out.
+  if (gridBank->parentWidget() == frameFocus[4]) {
+    gridBank->setGeometry(gridBank->x(), Px(240), gridBank->width(), Px(g));
+    const int iw = tab_w - 7500;
+    gridItem->setGeometry(gridItem->x(), Px(240), iw > 0 ? Px(iw) : gridItem->width(), Px(g));
+  }
   catalogue_grid_.visible_rows = std::clamp(Px(g) / 18, 1, mediadb::kCatalogueMaxDataRows + 1);
   if (s_.joins.catalogue_record_count && s_.joins.catalogue_record_count() > 0) {
     RefreshCatalogueGrid(true);
@@ -963,34 +938,6 @@ void PackageBuilderWindow::RefreshCatalogueGrid(bool focus_request) {
 
 void PackageBuilderWindow::SetCatalogueTitle(const QString& title) {
   frameCaption[3]->setText(title);
-}
-
-void PackageBuilderWindow::ChooseList(int list) {
-  if (!PackageLists::ValidList(list)) return;
-  s_.bindings.PackageProgramList = static_cast<std::int16_t>(list);
-  s_.engine.RefreshPackageBuilder();
-  UpdateTransportKeyTips();
-}
-
-void PackageBuilderWindow::RunBankCommand(int index) {
-  switch (index) {
-    case 4:
-      if (gridBK->currentRow() >= 0) {
-        const QTableWidgetItem* item = gridBK->item(gridBK->currentRow(), 0);
-        if (item != nullptr && item->data(Qt::UserRole).isValid()) {
-          s_.engine.DeleteBank(item->data(Qt::UserRole).toInt());
-        }
-      }
-      break;
-    case 5:
-      s_.engine.SaveBankFileDialog();
-      break;
-    case 6:
-      s_.engine.OpenBankFileDialog();
-      break;
-    default:
-      break;
-  }
 }
 
 void PackageBuilderWindow::ShowListGrid(const std::vector<PackageGridRow>& rows, int current_row) {
@@ -1075,6 +1022,8 @@ void PackageBuilderWindow::ShowProgramChoice(int current_list, int channel) {
   filling_ = true;
   if (channel >= 0 && channel < cmbCH->count()) cmbCH->setCurrentIndex(channel);
   filling_ = false;
+  // The tips name the keys of the channel now shown.
+  UpdateTransportKeyTips();
   // The live and dim looks are the warning timer's.
 }
 
@@ -1284,6 +1233,8 @@ void PackageBuilderWindow::StopEngine(int list, bool mix) {
 
 void PackageBuilderWindow::FocusListGrid() { gridPL->setFocus(); }
 
-void PackageBuilderWindow::RestartBankFileWatch() {}
+void PackageBuilderWindow::RestartBankFileWatch() {
+  if (auto* area = findChild<PackageListAreaUi*>()) area->RestartBankFileWatch();
+}
 
 }  // namespace playout

@@ -253,10 +253,8 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   void BuildTabs();
   void Load();
   void StartTick();
-  void RunBankCommand(int index);
   // Shortcut n of the settings presses its button.
   void PressShortcut(int n);
-  void ChooseList(int list);
   void Unload();
   void LayOut();
   // The splitter's mouse handling in its own x (pixels).

@@ -116,14 +116,15 @@ void PackagePanelUi::Do(F&& handler) {
 }
 
 void PackagePanelUi::AddTransport() {
-  constexpr int kTop = 350;
-  constexpr int kWidth = 36;
+  // The window lays the images out; the panel gives them their actions.
+  PackageBuilderWindow& w = window_;
+  const std::array<foundation::ClickLabel*, kPanelTransportCount> images = {
+      w.btStart, w.btFrRev, w.btPlRev, w.btPause, w.btPlay, w.btFrFw, w.btEnd, w.btStop};
   for (int b = 0; b < kPanelTransportCount; ++b) {
     const TransportLook& look = kTransport[static_cast<std::size_t>(b)];
-    auto* button =
-        NewImage(QString::fromLatin1(look.name) + u'1', QString::fromLatin1(look.caption), &window_,
-                 QRect(6 + b * (kWidth + 1), kTop, kWidth, 22));
-    button->setToolTip(QString::fromLatin1(look.tip));
+    foundation::ClickLabel* button = images[static_cast<std::size_t>(b)];
+    // Play's and Start's tips name the channel's keys, which the window keeps current.
+    if (button->toolTip().isEmpty()) button->setToolTip(QString::fromLatin1(look.tip));
     ShowPicture(button, look.released, false);
     transport[static_cast<std::size_t>(b)] = button;
     const auto which = static_cast<PanelTransport>(b);
@@ -149,7 +150,7 @@ void PackagePanelUi::AddTransport() {
 }
 
 void PackagePanelUi::AddMarkButtons() {
-  constexpr int kTop = 375;
+  const int kTop = window_.lblWARNING->geometry().bottom() + 4;
   constexpr int kPerRow = 6;
   constexpr int kWidth = 49;
   for (int i = 0; i < kPanelMarkButtons; ++i) {
@@ -162,6 +163,7 @@ void PackagePanelUi::AddMarkButtons() {
     button->setFont(small);
     button->setProperty("picture", panel_picture::kMarkReleased);
     lblZyrkBut[static_cast<std::size_t>(i)] = button;
+    window_.lblZyrkBut[static_cast<std::size_t>(i)] = button;
     // A double click runs the action a second time.
     auto act = [this, i] { Do([&] { panel_->MarkButton(i); }); };
     connect(button, &foundation::ClickLabel::Clicked, this, act);
@@ -195,29 +197,15 @@ void PackagePanelUi::AddSteppers() {
 }
 
 void PackagePanelUi::AddLampsAndMeters() {
-  QComboBox* combo = window_.cmbCH;
-  combo->setGeometry(combo->x(), combo->y(), 220, combo->height());
-  shKey = new QFrame(&window_);
-  shKey->setObjectName(QStringLiteral("shKey1"));
-  shKey->setFrameShape(QFrame::Box);
-  shKey->setGeometry(232, combo->y() + 5, 14, 14);
-  shKey->setAutoFillBackground(true);
-  shKey->show();
+  PackageBuilderWindow& w = window_;
+  shKey = w.shKey;
   SetKeyLamp(kKeyLampFree);
-  lblGenKL = new QLabel(QStringLiteral("Key Lock"), &window_);
-  lblGenKL->setObjectName(QStringLiteral("lblGenKL1"));
-  lblGenKL->setGeometry(250, combo->y() + 4, 56, 16);
-  lblGenKL->show();
-
-  QLabel* stacked = window_.lblStID;
-  stacked->setGeometry(stacked->x(), stacked->y(), 156, stacked->height());
-  lblStack = new QLabel(QStringLiteral("Auto"), &window_);
-  lblStack->setObjectName(QStringLiteral("lblStack1"));
-  lblStack->setGeometry(262, stacked->y(), 44, stacked->height());
-  lblStack->show();
-
-  QLabel* tc = window_.lblTC;
-  tc->setGeometry(tc->x(), tc->y(), 150, tc->height());
+  lblGenKL = w.lblGenKL;
+  lblStack = w.lblStack;
+  picMeter = w.picMeter;
+  lblGenA = w.lblGenA;
+  picPROG = w.picPROG;
+  QLabel* tc = w.lblTC;
   // The four fields of the time code, each its own drop target over the read-out.
   const std::array<const char*, 4> fields = {"lblTCHour1", "lblTCMin1", "lblTCSec1", "lblTCFrame1"};
   for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -227,35 +215,17 @@ void PackagePanelUi::AddLampsAndMeters() {
     field->show();
     lblTCField[k] = field;
   }
-  picMeter = new QWidget(&window_);
-  picMeter->setObjectName(QStringLiteral("picMeter1"));
-  picMeter->setGeometry(160, tc->y(), 146, 20);
-  picMeter->setAutoFillBackground(true);
-  picMeter->show();
-  for (std::size_t k = 0; k < lblGenA.size(); ++k) {
-    auto* mark = new QLabel(QString::fromLatin1(kMeterScale[k]), &window_);
-    mark->setObjectName(QStringLiteral("lblGenA%1").arg(QString::fromLatin1(kMeterScale[k])));
-    QFont tiny = mark->font();
-    tiny.setPointSize(6);
-    mark->setFont(tiny);
-    mark->setGeometry(160 + static_cast<int>(k) * 21, tc->y() + 21, 20, 9);
-    mark->show();
-    lblGenA[k] = mark;
-  }
-  picPROG = new QWidget(&window_);
-  picPROG->setObjectName(QStringLiteral("picPROG1"));
-  picPROG->setGeometry(6, 346, 300, 3);
-  picPROG->show();
-  const int y = window_.lblDurRem->y() + 2;
-  for (int k = 0; k <= 1; ++k) {
-    imgBut[static_cast<std::size_t>(k)] = new QLabel(&window_);
-    imgBut[static_cast<std::size_t>(k)]->setObjectName(QStringLiteral("imgBut%1").arg(k));
-    imgBut[static_cast<std::size_t>(k)]->setGeometry(6 + k * 20, y, 16, 16);
-    imgBut[static_cast<std::size_t>(k)]->show();
-  }
-  imgView = new QLabel(&window_);
+  // imgBut(1) is the frame under the transport images; imgBut(0) and imgView sit by the
+  // remaining time.
+  imgBut[1] = w.imgBut;
+  const int y = w.lblDurRem->y() + 1;
+  imgBut[0] = new QLabel(&w);
+  imgBut[0]->setObjectName(QStringLiteral("imgBut0"));
+  imgBut[0]->setGeometry(6, y, 16, 16);
+  imgBut[0]->show();
+  imgView = new QLabel(&w);
   imgView->setObjectName(QStringLiteral("imgView1"));
-  imgView->setGeometry(46, y, 16, 16);
+  imgView->setGeometry(26, y, 16, 16);
   imgView->show();
 }
 

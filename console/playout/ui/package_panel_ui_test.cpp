@@ -109,8 +109,12 @@ class PackagePanelUiTest : public PackageSimTest {
 
 TEST_F(PackagePanelUiTest, AddedControlsStandInThePanelAndTakeDrops) {
   const QRect panel(0, 0, 310, window_->tabBottom->y());
-  std::vector<QWidget*> added(ui_->transport.begin(), ui_->transport.end());
-  added.insert(added.end(), ui_->lblZyrkBut.begin(), ui_->lblZyrkBut.end());
+  // The transport images are the window's, shown once a program channel is live.
+  for (QWidget* w : ui_->transport) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    EXPECT_TRUE(panel.contains(w->geometry()));
+  }
+  std::vector<QWidget*> added(ui_->lblZyrkBut.begin(), ui_->lblZyrkBut.end());
   for (const auto& pair : ui_->UpDown) added.insert(added.end(), pair.begin(), pair.end());
   for (QWidget* w : added) {
     SCOPED_TRACE(w->objectName().toStdString());

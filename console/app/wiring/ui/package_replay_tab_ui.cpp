@@ -131,6 +131,9 @@ void PackageReplayTabUi::BuildControls() {
   grids->show();
   gridBank = grids->bank_grid();
   gridItem = grids->clip_grid();
+  // The window's focus routing reaches the area's grids through its own names for them.
+  window_.gridBank = gridBank;
+  window_.gridItem = gridItem;
   connect(grids, &replay::ui::ReplayBankGridsWidget::BankCellChosen, this,
           [this] { tab_->BankChanged(); });
   connect(grids, &replay::ui::ReplayBankGridsWidget::ClipCellsChosen, this,

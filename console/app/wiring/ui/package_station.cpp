@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "console/app/wiring/ui/grid_area.h"
+#include "console/app/wiring/ui/package_replay_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/activity_log.h"
@@ -167,6 +168,8 @@ class PackageStation : public QObject, public devices::KnobPackageBuilder {
       log_.WriteMediaListLog(channel, text);
     };
     j.log_line = [p](const QString& line) { p->activity_log.Write(line); };
+    // Modes 11 and 12 take the clip angle chosen in the window's replay tab.
+    j.selected_replay_clip = [p] { return SelectedPackageReplayClip(*p); };
     j.save_auto_save_date = [p] { foundation::SaveAutoSaveDate(p->settings_file_path, p->clock); };
   }
 

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "console/app/wiring/ui/package_replay_station.h"
+#include "console/app/wiring/ui/package_replay_tab_ui.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
@@ -16,6 +18,10 @@
 #include "console/playout/media_list_log.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_builder_window.h"
+#include "console/playout/ui/package_catalogue_tab_ui.h"
+#include "console/playout/ui/package_list_area_ui.h"
+#include "console/playout/ui/package_panel_ui.h"
+#include "console/mediadb/ui/mediadb_station.h"
 #include "console/app/wiring/ui/grid_area.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_view_sink.h"
@@ -40,6 +46,11 @@ class PackageLabelSink : public serverlink::ChannelViewSink {
   void SetTimecodeDisplay(const serverlink::ViewRef& view, const QString& timecode) override {
     PackageBuilderWindow* w = window_();
     if (w != nullptr && view.kind == serverlink::ViewKind::kPackage) w->lblTC->setText(timecode);
+  }
+  void SetPlayReverse(const serverlink::ViewRef& view, bool lit) override {
+    PackageBuilderWindow* w = window_();
+    if (w == nullptr || view.kind != serverlink::ViewKind::kPackage) return;
+    if (auto* panel = w->findChild<PackagePanelUi*>()) panel->SetPlayReverseLit(lit);
   }
   void SetLabel(const serverlink::ViewRef& view, serverlink::ViewLabel label,
                 const QString& text) override {
@@ -83,9 +94,11 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   PackageWindowStation(station::StationParts& parts, mainwindow::MainWindow& main_window,
                        PackageBuilder& engine, mediadb::CatalogueViews& views,
                        serverlink::ChannelCommands& commands,
-                       serverlink::ChannelDialogOpeners* openers, serverlink::IdFlows* id_flows)
+                       serverlink::ChannelDialogOpeners* openers, serverlink::IdFlows* id_flows,
+                       const mediadb::MediadbWiring* catalogue)
       : QObject(&parts.registry),
         parts_(parts),
+        catalogue_(catalogue != nullptr ? *catalogue : mediadb::MediadbWiring{}),
         main_window_(main_window),
         openers_(openers),
         id_flows_(id_flows),
@@ -110,7 +123,12 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     main_window.AddViewSink(&label_sink_);
     mediadb::CatalogueViewSeams& seams = views.seams();
     seams.refresh_grid[3] = [this](bool focus_request) {
-      if (window_) window_->RefreshCatalogueGrid(focus_request);
+      if (!window_) return;
+      if (auto* tab = window_->findChild<PackageCatalogueTabUi*>()) {
+        tab->RefreshCatalogueGrid(focus_request);
+      } else {
+        window_->RefreshCatalogueGrid(focus_request);
+      }
     };
     seams.package_builder_title = [this](const QString& title) {
       if (window_) window_->SetCatalogueTitle(title);
@@ -122,6 +140,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     parts.registry.RegisterWindow(
         {station::form::kPackageBuilder, 1, /*mdi_child=*/true, [this](int) -> QObject* {
            window_ = new PackageBuilderWindow(services_, first_opening_);
+           AttachAreas(*window_);
            return window_;
          }});
   }
@@ -206,7 +225,36 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     };
   }
 
+  // The window's areas, each wiring itself to the window's widgets.
+  void AttachAreas(PackageBuilderWindow& window) {
+    auto* list_area = new PackageListAreaUi(window, services_);
+    station::StationParts* p = &parts_;
+    list_area->show_popup_menu = [p](const QString& menu) {
+      if (p->registry.hooks.show_popup_menu) p->registry.hooks.show_popup_menu(menu, {});
+    };
+    list_area->open_description_editor = [p] { p->registry.Open(station::form::kPackageDescription); };
+    serverlink::ChannelLoadFlows& loads =
+        services_.joins.loads != nullptr ? *services_.joins.loads : own_loads_;
+    auto* panel = new PackagePanelUi(window, services_, loads);
+    list_area->run_drag_timer = [panel, &window](bool run) {
+      if (run) {
+        panel->StartDragIcon(window.gridPL);
+      } else {
+        panel->StopDragIcon();
+      }
+    };
+    new PackageCatalogueTabUi(window, services_,
+                              {&parts_.categories, catalogue_.sort_by_column,
+                               catalogue_.open_id_information, catalogue_.delete_clip});
+    if (PackageReplayTabUi* replay =
+            AttachPackageReplayTab(parts_, window, services_, id_flows_, catalogue_.user_fields)) {
+      services_.joins.typing = [replay] { return replay->tab().typing(); };
+    }
+  }
+
   station::StationParts& parts_;
+  mediadb::MediadbWiring catalogue_;
+  serverlink::ChannelLoadFlows own_loads_;
   mainwindow::MainWindow& main_window_;
   serverlink::ChannelDialogOpeners* openers_;
   serverlink::IdFlows* id_flows_;
@@ -229,11 +277,13 @@ void RegisterPackageBuilderWindow(station::StationParts& parts, mainwindow::Main
                                   mediadb::CatalogueViews* views,
                                   serverlink::ChannelCommands* commands,
                                   serverlink::ChannelDialogOpeners* openers,
-                                  serverlink::IdFlows* id_flows) {
+                                  serverlink::IdFlows* id_flows,
+                                  const mediadb::MediadbWiring* catalogue) {
   if (Find(parts) != nullptr || views == nullptr || commands == nullptr) return;
   PackageBuilder* engine = FindPackageBuilder(parts);
   if (engine == nullptr) return;
-  new PackageWindowStation(parts, main_window, *engine, *views, *commands, openers, id_flows);
+  new PackageWindowStation(parts, main_window, *engine, *views, *commands, openers, id_flows,
+                           catalogue);
 }
 
 PackageBuilderWindow* FindPackageBuilderWindow(station::StationParts& parts) {

@@ -10,6 +10,7 @@ class MainWindow;
 }
 namespace mediadb {
 class CatalogueViews;
+struct MediadbWiring;
 }
 namespace serverlink {
 class ChannelCommands;
@@ -26,12 +27,14 @@ class PackageBuilderWindow;
 
 // Call after RegisterPackageBuilder and the catalogue area; does nothing without the engine or
 // the catalogue views. Without `openers` Shift and the cue key opens no Load ID dialog; without
-// `id_flows` the cue-next keys load nothing from the catalogue.
+// `id_flows` the cue-next keys load nothing from the catalogue; without `catalogue` the catalogue
+// tab neither sorts, deletes nor opens a clip's information.
 void RegisterPackageBuilderWindow(station::StationParts& parts, mainwindow::MainWindow& main_window,
                                   mediadb::CatalogueViews* views,
                                   serverlink::ChannelCommands* commands,
                                   serverlink::ChannelDialogOpeners* openers = nullptr,
-                                  serverlink::IdFlows* id_flows = nullptr);
+                                  serverlink::IdFlows* id_flows = nullptr,
+                                  const mediadb::MediadbWiring* catalogue = nullptr);
 
 // The open window, or nullptr.
 PackageBuilderWindow* FindPackageBuilderWindow(station::StationParts& parts);
