@@ -68,6 +68,11 @@ PackageReplayTabUi::~PackageReplayTabUi() {
   // The grids widget draws the station's model: when the tab goes before the window's page, the
   // widget goes with it.
   delete grids_alive_.data();
+  // While the window is closing its placeholders are gone already, and nothing is given back.
+  if (placeholder_bank_ && placeholder_item_) {
+    window_.gridBank = placeholder_bank_;
+    window_.gridItem = placeholder_item_;
+  }
 }
 
 void PackageReplayTabUi::BuildControls() {
@@ -131,7 +136,10 @@ void PackageReplayTabUi::BuildControls() {
   grids->show();
   gridBank = grids->bank_grid();
   gridItem = grids->clip_grid();
-  // The window's focus routing reaches the area's grids through its own names for them.
+  // The window's focus routing reaches the area's grids through its own names for them; the
+  // shell's placeholders come back if the area goes before the window.
+  placeholder_bank_ = window_.gridBank;
+  placeholder_item_ = window_.gridItem;
   window_.gridBank = gridBank;
   window_.gridItem = gridItem;
   connect(grids, &replay::ui::ReplayBankGridsWidget::BankCellChosen, this,

@@ -82,6 +82,8 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
   std::unique_ptr<PackageReplayTab> tab_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   QPointer<replay::ui::ReplayBankGridsWidget> grids_alive_;
+  QPointer<QTableWidget> placeholder_bank_;
+  QPointer<QTableWidget> placeholder_item_;
   PackageBuilder& engine_;
   std::function<bool()> check_privilege_;
 };
