@@ -14,6 +14,8 @@
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
+#include "console/mediadb/ui/catalogue_grid_view.h"
+#include "console/mediadb/ui/dialog_chrome.h"
 #include "console/mediadb/ui/catalogue_tree.h"
 #include "console/playout/ui/media_list_window.h"
 #include "console/playout/ui/package_builder_window.h"
@@ -48,12 +50,20 @@ PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
           Qt::QueuedConnection);
     });
   }
-  gridSB->setModel(&grid_.model);
-  gridSB->setSelectionBehavior(QAbstractItemView::SelectRows);
-  gridSB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The catalogue's own grid set-up (font, row colours) over the tab's model; the column widths
+  // stay the window's.
+  std::array<int, mediadb::kCatalogueGridColumns> widths{};
+  for (int c = 0; c < mediadb::kCatalogueGridColumns; ++c) {
+    widths[static_cast<std::size_t>(c)] = gridSB->isColumnHidden(c) ? 0 : gridSB->columnWidth(c);
+  }
+  mediadb::SetUpCatalogueGrid(gridSB, &grid_.model, mediadb::SettingsFont(s_.settings, 2));
+  for (int c = 0; c < mediadb::kCatalogueGridColumns; ++c) {
+    gridSB->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    gridSB->setColumnHidden(c, widths[static_cast<std::size_t>(c)] == 0);
+  }
 
-  VScroll = new QScrollBar(Qt::Vertical, gridSB->parentWidget());
-  VScroll->setObjectName(QStringLiteral("VScroll"));
+  // The window lays its scroll bar out beside the grid.
+  VScroll = window_.VScroll;
   VScroll->setRange(mediadb::kCatalogueScrollMin, mediadb::kCatalogueScrollMin);
   VScroll->setSingleStep(1);
   VScroll->setPageStep(1);
@@ -66,7 +76,6 @@ PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
   connect(VScroll, &QScrollBar::sliderReleased, this, [this] {
     if (!filling_) RefreshCatalogueGrid(true);
   });
-  PlaceScrollBar();
 
   QTreeWidget* tree = window_.treeView;
   if (joins_.categories != nullptr) {
@@ -98,13 +107,6 @@ PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
   gridSB->installEventFilter(&window_);
   UpdateVisibleRows();
   RefreshCatalogueGrid(false);
-}
-
-void PackageCatalogueTabUi::PlaceScrollBar() {
-  const QRect g = gridSB->geometry();
-  const int w = VScroll->sizeHint().width();
-  VScroll->setGeometry(g.right() - w + 1, g.top(), w, g.height());
-  VScroll->raise();
 }
 
 void PackageCatalogueTabUi::UpdateVisibleRows() {
@@ -262,7 +264,6 @@ bool PackageCatalogueTabUi::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::Resize:
       case QEvent::Move:
         UpdateVisibleRows();
-        PlaceScrollBar();
         return false;
       default:
         return false;

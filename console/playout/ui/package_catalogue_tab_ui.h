@@ -57,7 +57,6 @@ class PackageCatalogueTabUi : public QObject {
   void ClickHeader(int column);
   bool GridMouse(QEvent* event);
   void UpdateVisibleRows();
-  void PlaceScrollBar();
 
   PackageBuilderWindow& window_;
   PackageWindowServices& s_;
