@@ -100,11 +100,21 @@ PackageReplayTabUi* AttachPackageReplayTab(station::StationParts& parts,
                           [p] { return p->reply_handlers.LongIdMode(); },
                           services.joins.write_media_list_log};
   auto* tab = new PackageReplayTabUi(window, std::move(s), std::move(station));
+  // The stored lists keep blank spare entries past their last value; the boxes offer none.
+  auto offered = [](const QStringList& values) {
+    QStringList out;
+    for (const QString& v : values) {
+      if (!v.trimmed().isEmpty()) out << v;
+    }
+    return out;
+  };
   std::array<QStringList, 5> fields;
   if (user_fields != nullptr) {
-    for (int n = 1; n <= 4; ++n) fields[static_cast<std::size_t>(n)] = user_fields->List(n);
+    for (int n = 1; n <= 4; ++n) {
+      fields[static_cast<std::size_t>(n)] = offered(user_fields->List(n));
+    }
   }
-  tab->FillSubClipLists(parts.categories.agencies(), fields);
+  tab->FillSubClipLists(offered(parts.categories.agencies()), fields);
   return tab;
 }
 

@@ -1,0 +1,265 @@
+// Clips reach the package builder's list through the composed console the way an operator puts
+// them there: a catalogue row pressed and dropped on the list grid, a replay bank clip appended
+// from the replay tab; the list then goes on line straight and the simulator receives the cue
+// and play commands for its first item, in order. The replay tab's load fills its boxes with
+// the values the catalogue and the user field lists offer, and nothing blank.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "console/app/ui/console.h"
+#include "console/app/wiring/ui/package_replay_tab_ui.h"
+#include "console/app/wiring/ui/package_station.h"
+#include "console/app/wiring/ui/package_window_station.h"
+#include "console/app/wiring/ui/replay_station.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/ui/click_label.h"
+#include "console/foundation/users.h"
+#include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/catalogue_views.h"
+#include "console/mediadb/ui/catalogue_browser_window.h"
+#include "console/mediadb/ui/mediadb_station.h"
+#include "console/playout/package_builder.h"
+#include "console/playout/ui/package_builder_window.h"
+#include "console/replay/replay_module.h"
+#include "console/replay/ui/replay_bank_grids_widget.h"
+#include "console/serverlink/server_link.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+using playout::PackageBuilderWindow;
+
+class PackageDragsConsoleTest : public ::testing::Test {
+ protected:
+  // The simulator's settings with `ini` after them.
+  void StartConsole(const QByteArray& ini) {
+    console_.reset();
+    ASSERT_TRUE(sim_.bound());
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
+               ini);
+    file.close();
+    StationOptions options;
+    options.data_root = dir_.path();
+    options.ports = station::PortPlan::FreePorts();
+    options.hash_cost = foundation::PasswordHashCost::Minimum();
+    options.quit = [] {};
+    options.set_realtime = [](long long, long) { return EPERM; };
+    console_ = std::make_unique<Console>(options);
+    ASSERT_TRUE(console_->Start());
+    mainwindow::MainWindow& w = console_->main_window();
+    w.resize(1600, 1000);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The list changes ask for an operator.
+    foundation::UserTable& users = console_->station().users();
+    users.slot[1] = {QStringLiteral("Op"), console_->station().hasher().Hash(QStringLiteral("pw")),
+                     1};
+    users.logged_in_user = 1;
+  }
+
+  StationParts& parts() { return console_->station().parts(); }
+  playout::PackageBuilder& engine() { return *playout::FindPackageBuilder(parts()); }
+  replay::ReplayModule& replay_module() { return *replay::RegisterWithStation(parts(), {}).module; }
+
+  PackageBuilderWindow* OpenWindow() {
+    console_->main_window().ClickToolbar(16);
+    PackageBuilderWindow* window = playout::FindPackageBuilderWindow(parts());
+    if (window == nullptr) return nullptr;
+    if (!QTest::qWaitFor([window] { return !window->starting() && window->active(); }, 3000)) {
+      return nullptr;
+    }
+    return window;
+  }
+
+  static playout::PackageReplayTabUi* ReplayTab(PackageBuilderWindow* window) {
+    return window->findChild<playout::PackageReplayTabUi*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+
+  QStringList ListIds(int list) {
+    QStringList ids;
+    for (const playout::PackageItem& item : engine().list(list)) {
+      if (item.InUseSet()) ids << item.ShortId;
+    }
+    return ids;
+  }
+
+  // The commands console channel `channel` received, as hex from the command on, without what
+  // the link asks on its own whatever the list does: its idle polls (long, audio, ID check,
+  // speed, status and time) and the upkeep's clock and housekeeping requests.
+  QStringList CommandsTo(int channel) const {
+    static const char* const kLinkOwn[] = {"C0 C0", "C1 51", "C0 03", "60 2E",
+                                           "61",    "C0 A4", "A0 1C", "C4 B1"};
+    QStringList out;
+    for (const auto& d : sim_.received()) {
+      if (d.data.size() <= 5 || d.data[2] != channel) continue;
+      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+      bool own = false;
+      for (const char* prefix : kLinkOwn) own = own || command.startsWith(QLatin1String(prefix));
+      if (!own) out << command;
+    }
+    return out;
+  }
+
+  testing_peers::VideoServerSim sim_;
+  QTemporaryDir dir_;
+  std::unique_ptr<Console> console_;
+};
+
+TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCuesAndPlays) {
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                    "clip CL000002 750 10:01:00:00\n"
+                                    "status 1 00 20 01 02 00 00 00 00 00 00 00\n")));
+  StartConsole({});
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  // Clip 2 of this console's bank 1, marked on its first angle.
+  replay::ReplayClipAngle& angle = replay_module().banks().Clip(0, 1, 2).Angle(1);
+  angle.Id = QStringLiteral("CL000002");
+  angle.LongId = QStringLiteral("CL000002");
+  angle.MarkIn = QStringLiteral("10:01:02;00");
+  angle.MarkOut = QStringLiteral("10:01:12;00");
+  angle.Description = QStringLiteral("Replay");
+
+  PackageBuilderWindow* window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(engine().CurrentList(), 2);
+  window->cmbCH->setCurrentIndex(1);
+  emit window->cmbCH->activated(1);
+  ASSERT_EQ(engine().ProgramChannel(2), 1);
+
+  // The replay tab: the clip's angle cell chosen with the mouse, then "Append >>".
+  playout::PackageReplayTabUi* tab = ReplayTab(window);
+  ASSERT_NE(tab, nullptr);
+  window->tabBottom->setCurrentIndex(1);
+  QTableWidget* clips = tab->gridItem;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return clips->isVisible(); }, 2000));
+  QTest::mouseClick(clips->viewport(), Qt::LeftButton, {},
+                    clips->visualRect(clips->model()->index(1, 1)).center());
+  QTest::mouseClick(tab->lblZyrkBut[0], Qt::LeftButton);
+  ASSERT_EQ(ListIds(2), QStringList{QStringLiteral("CL000002")});
+  EXPECT_EQ(engine().list(2)[0].Description, QStringLiteral("Replay"));
+  ASSERT_EQ(window->gridPL->rowCount(), 1);
+  EXPECT_EQ(window->gridPL->item(0, 3)->text(), QStringLiteral("CL000002"));
+
+  // The catalogue tab: a press on the row of CL000001 makes it the dragged clip; the drag's
+  // data carries only its kind, and the list grid takes the drag on its first row.
+  window->tabBottom->setCurrentIndex(0);
+  QTableView* catalogue = window->gridSB;
+  int row = -1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < catalogue->model()->rowCount(); ++r) {
+          if (catalogue->model()->index(r, 0).data().toString().startsWith(
+                  QStringLiteral("CL000001"))) {
+            row = r;
+          }
+        }
+        return row >= 0 && catalogue->isVisible();
+      },
+      15000));
+  const QPoint at_row = catalogue->visualRect(catalogue->model()->index(row, 1)).center();
+  QTest::mousePress(catalogue->viewport(), Qt::LeftButton, {}, at_row);
+  QTest::mouseRelease(catalogue->viewport(), Qt::LeftButton, {}, at_row);
+  mediadb::CatalogueViews& views = *console_->catalogue().views;
+  ASSERT_EQ(views.dragged_clip().ShortId, QStringLiteral("CL000001"));
+  std::unique_ptr<QMimeData> data(
+      mediadb::CatalogueBrowserWindow::MakeClipMimeData(views.dragged_clip()));
+  QWidget* list_view = window->gridPL->viewport();
+  const QPoint on_first = window->gridPL->visualRect(window->gridPL->model()->index(0, 3)).center();
+  QDragEnterEvent enter(on_first, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list_view, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(on_first), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list_view, &drop);
+  ASSERT_EQ(ListIds(2), (QStringList{QStringLiteral("CL000001"), QStringLiteral("CL000002")}));
+  ASSERT_EQ(window->gridPL->rowCount(), 2);
+  EXPECT_EQ(window->gridPL->item(0, 3)->text(), QStringLiteral("CL000001"));
+
+  // "Cue To Top": the channel is stopped and cleared, the first item loaded; once the server
+  // says it is ready it is cued to its in point (10:00:00;00, BCD frames first) and its out
+  // point preset twice. The second item then goes into the channel's stack the same way, with
+  // the replay marks 10:01:02;00 and 10:01:12;00.
+  sim_.ClearReceived();
+  QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+  const QStringList cued = {
+      QStringLiteral("40 20"),
+      QStringLiteral("40 21"),
+      QStringLiteral("A0 06"),
+      QStringLiteral("C8 4A 43 4C 30 30 30 30 30 31"),
+      QStringLiteral("C8 84 43 4C 30 30 30 30 30 31"),
+      QStringLiteral("4C 14 00 00 00 10 43 4C 30 30 30 30 30 31"),
+      QStringLiteral("44 15 00 30 00 10"),
+      QStringLiteral("44 15 00 30 00 10"),
+      QStringLiteral("C8 4A 43 4C 30 30 30 30 30 32"),
+      QStringLiteral("C8 84 43 4C 30 30 30 30 30 32"),
+      QStringLiteral("AC 04 00 02 01 10 43 4C 30 30 30 30 30 32"),
+      QStringLiteral("A4 05 00 12 01 10"),
+      QStringLiteral("A4 05 00 12 01 10"),
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return CommandsTo(1).filter(QStringLiteral("A4 05")).size() >= 2; }, 5000));
+  EXPECT_EQ(CommandsTo(1), cued) << CommandsTo(1).join(u',').toStdString();
+  EXPECT_TRUE(CommandsTo(2).isEmpty()) << CommandsTo(2).join(u',').toStdString();
+
+  // The panel's Play starts it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->btPlay->isVisible(); }, 3000));
+  sim_.ClearReceived();
+  QTest::mouseClick(window->btPlay, Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !CommandsTo(1).isEmpty(); }, 5000));
+  EXPECT_EQ(CommandsTo(1), QStringList{QStringLiteral("20 01")})
+      << CommandsTo(1).join(u',').toStdString();
+}
+
+TEST_F(PackageDragsConsoleTest, TheReplayTabLoadsOnBankOneWithTheNonBlankFilterValues) {
+  QFile values(dir_.filePath(QStringLiteral("UF2.TXT")));
+  ASSERT_TRUE(values.open(QIODevice::WriteOnly));
+  values.write("NORTH\n  \nSOUTH\n");
+  values.close();
+  StartConsole("[Zumar_Settings]\r\nUser_Field_Title_File2=" + values.fileName().toLocal8Bit() +
+               "\r\n");
+  replay_module().banks().Bank(0, 1).Name = QStringLiteral("Opening");
+
+  PackageBuilderWindow* window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  playout::PackageReplayTabUi* tab = ReplayTab(window);
+  ASSERT_NE(tab, nullptr);
+  // This console's banks, bank row 1 chosen.
+  EXPECT_EQ(tab->gridBank->currentRow(), 0);
+  EXPECT_EQ(tab->gridBank->item(0, 1)->text(), QStringLiteral("Opening"));
+  EXPECT_EQ(window->gridBank, tab->gridBank);
+  EXPECT_EQ(window->gridItem, tab->gridItem);
+
+  auto entries = [](const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+  };
+  EXPECT_EQ(entries(tab->grids->field(2)),
+            (QStringList{QStringLiteral("NORTH"), QStringLiteral("SOUTH")}));
+  for (int n : {1, 3, 4}) EXPECT_TRUE(entries(tab->grids->field(n)).isEmpty()) << n;
+  // The catalogue's agencies, without the spare blank entries of their table.
+  QStringList agencies;
+  for (const QString& a : parts().categories.agencies()) {
+    if (!a.trimmed().isEmpty()) agencies << a;
+  }
+  EXPECT_EQ(entries(tab->grids->agency()), agencies);
+}
+
+}  // namespace
+}  // namespace station
