@@ -1,8 +1,9 @@
 // Clips reach the package builder's list through the composed console the way an operator puts
 // them there: a catalogue row pressed and dropped on the list grid, a replay bank clip appended
 // from the replay tab; the list then goes on line straight and the simulator receives the cue
-// and play commands for its first item, in order. The replay tab's load fills its boxes with
-// the values the catalogue and the user field lists offer, and nothing blank.
+// and play commands for its first item, in order. Every opening starts the replay tab on this
+// console's first bank and fills its boxes with the values the catalogue and the user field
+// lists offer, and nothing blank.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -226,7 +229,8 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
       << CommandsTo(1).join(u',').toStdString();
 }
 
-TEST_F(PackageDragsConsoleTest, TheReplayTabLoadsOnBankOneWithTheNonBlankFilterValues) {
+TEST_F(PackageDragsConsoleTest,
+       EveryOpeningStartsTheReplayTabOnLocalBankOneWithNonBlankFilterValues) {
   QFile values(dir_.filePath(QStringLiteral("UF2.TXT")));
   ASSERT_TRUE(values.open(QIODevice::WriteOnly));
   values.write("NORTH\n  \nSOUTH\n");
@@ -259,6 +263,22 @@ TEST_F(PackageDragsConsoleTest, TheReplayTabLoadsOnBankOneWithTheNonBlankFilterV
     if (!a.trimmed().isEmpty()) agencies << a;
   }
   EXPECT_EQ(entries(tab->grids->agency()), agencies);
+
+  // A peer chosen before the window closes: the next opening starts on this console's banks.
+  QTest::mouseClick(tab->imgPlButChange[2], Qt::LeftButton);
+  ASSERT_EQ(tab->tab().source(), 2);
+  QPointer<PackageBuilderWindow> alive(window);
+  qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
+  window = OpenWindow();
+  ASSERT_NE(window, nullptr);
+  tab = ReplayTab(window);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->tab().source(), 0);
+  EXPECT_EQ(tab->gridBank->currentRow(), 0);
+  EXPECT_EQ(tab->gridBank->item(0, 1)->text(), QStringLiteral("Opening"));
+  EXPECT_EQ(entries(tab->grids->field(2)),
+            (QStringList{QStringLiteral("NORTH"), QStringLiteral("SOUTH")}));
 }
 
 }  // namespace
