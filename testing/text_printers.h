@@ -3,6 +3,7 @@
 // Readable test failures: texts and lists of texts print as themselves. One definition for every
 // test, since test files are compiled together in batches.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -13,4 +14,9 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 inline void PrintTo(const QStringList& lines, std::ostream* os) {
   *os << '[' << lines.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+// Bytes as the tests print them: upper-case hex pairs separated by spaces.
+inline QString HexBytes(const QByteArray& bytes) {
+  return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }

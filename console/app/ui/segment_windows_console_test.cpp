@@ -36,6 +36,7 @@
 #include "testing/loopback_peer.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
+#include "testing/text_printers.h"
 
 namespace station {
 namespace {
@@ -44,7 +45,6 @@ using windows::ListGrid;
 using windows::SegmentWindowWidget;
 namespace list_col = windows::list_col;
 
-QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
 class SegmentConsoleTest : public ::testing::Test {
  protected:
@@ -180,7 +180,7 @@ class SegmentConsoleTest : public ::testing::Test {
     for (size_t k = from; k < received.size(); ++k) {
       const QByteArray& d = received[k].data;
       if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = Hex(d.mid(5));
+      const QString hex = HexBytes(d.mid(5));
       bool poll = false;
       for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
       if (!poll) out << hex;
@@ -522,7 +522,7 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
   ASSERT_TRUE(RunUntil([&] { return !device_server_.received().empty(); }));
   const QByteArray sent = device_server_.received().front().data;
   EXPECT_TRUE(sent.endsWith(QByteArray("\xC4\x86\x00\x00\x00\x00\x4A", 7)))
-      << Hex(sent).toStdString();
+      << HexBytes(sent).toStdString();
   // A recording VTR gets no cue.
   QByteArray status(11, '\0');
   status[1] = 0x02;
@@ -531,7 +531,7 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
   QTest::mouseClick(pad->step_button(0, false), Qt::LeftButton);
   Run(200);
   for (const auto& d : device_server_.received()) {
-    EXPECT_FALSE(d.data.mid(6).startsWith("\xC4\x86")) << Hex(d.data).toStdString();
+    EXPECT_FALSE(d.data.mid(6).startsWith("\xC4\x86")) << HexBytes(d.data).toStdString();
   }
   EXPECT_EQ(pad->cue_box()->text(), "23:00:00;00");
 }

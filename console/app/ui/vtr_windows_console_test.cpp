@@ -33,6 +33,7 @@
 #include "testing/loopback_peer.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
+#include "testing/text_printers.h"
 
 namespace station {
 namespace {
@@ -40,7 +41,6 @@ namespace {
 using windows::VtrButton;
 namespace list_col = windows::list_col;
 
-QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
 class VtrConsoleTest : public ::testing::Test {
  protected:
@@ -150,7 +150,7 @@ class VtrConsoleTest : public ::testing::Test {
   // The 9-pin commands the device server received for VTR 2, as hex.
   QStringList VtrSent() const {
     QStringList out;
-    for (const auto& d : device_server_.received()) out << Hex(d.data.mid(6));
+    for (const auto& d : device_server_.received()) out << HexBytes(d.data.mid(6));
     return out;
   }
   // Channel 1's commands, without the link's own polls.
@@ -161,7 +161,7 @@ class VtrConsoleTest : public ::testing::Test {
     for (const auto& r : sim_.received()) {
       const QByteArray& d = r.data;
       if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = Hex(d.mid(5));
+      const QString hex = HexBytes(d.mid(5));
       bool poll = false;
       for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
       if (!poll) out << hex;
