@@ -42,16 +42,22 @@ inline void Press(QMessageBox* box, QMessageBox::StandardButton button) {
   box->button(button)->click();
 }
 
-// The options of a console on free ports in `data_root`, on the manual clock, with the cheapest
-// password hash and without ending the process or touching the system clock.
-inline StationOptions OffscreenConsoleOptions(const QString& data_root,
-                                              platform::ManualClock& clock) {
+// The options of a console on free ports in `data_root`, with the cheapest password hash and
+// without ending the process or touching the system clock.
+inline StationOptions OffscreenConsoleOptions(const QString& data_root) {
   StationOptions options;
   options.data_root = data_root;
   options.ports = PortPlan::FreePorts();
   options.hash_cost = foundation::PasswordHashCost::Minimum();
   options.quit = [] {};
   options.set_realtime = [](long long, long) { return EPERM; };
+  return options;
+}
+
+// The same on the manual clock.
+inline StationOptions OffscreenConsoleOptions(const QString& data_root,
+                                              platform::ManualClock& clock) {
+  StationOptions options = OffscreenConsoleOptions(data_root);
   options.clock = &clock;
   return options;
 }

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/app/wiring/ui/package_window_station.h"
 #include "console/devices/knob/knob_area.h"
@@ -50,13 +51,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
     text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
     file.write(text + ini);
     file.close();
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    console_ = std::make_unique<Console>(options);
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
     ASSERT_TRUE(console_->Start());
     mainwindow::MainWindow& w = console_->main_window();
     w.resize(1600, 1000);

@@ -53,13 +53,8 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
     ini.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
               "[Replay_Settings]\r\nRemote_IP_2=127.0.0.1\r\nRemote_Names_2=Truck\r\n");
     ini.close();
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = PortPlan::FreePorts();
+    StationOptions options = OffscreenConsoleOptions(dir_.path());
     options.ports.replay_peer = peer_.serverPort();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
     console_ = std::make_unique<Console>(options);
     ASSERT_TRUE(console_->Start());
     mainwindow::MainWindow& w = console_->main_window();
