@@ -418,7 +418,15 @@ void PackageBuilderWindow::PressShortcut(int n) {
   }
 }
 
-PackageBuilderWindow::~PackageBuilderWindow() { Unload(); }
+PackageBuilderWindow::~PackageBuilderWindow() {
+  Unload();
+  // The areas watch the window's widgets; they go while those widgets and this window are
+  // whole, before the widgets' own teardown sends them events.
+  const QObjectList children_now = children();
+  for (QObject* child : children_now) {
+    if (!child->isWidgetType()) delete child;
+  }
+}
 
 void PackageBuilderWindow::BuildPanel() {
   int y = 6;

@@ -1027,10 +1027,11 @@ bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_ && GridKey(static_cast<QKeyEvent*>(event))) return true;
   }
   if (watched == grid_->horizontalHeader()) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress) {
       Act([&] { logic_->GridPressed(0); });
-    } else if (event->type() == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+    } else if (event->type() == QEvent::MouseMove && mouse != nullptr &&
+               mouse->buttons() == Qt::NoButton) {
       ShowGridToolTip(0, grid_->columnAt(mouse->position().toPoint().x()));
     }
     return QWidget::eventFilter(watched, event);

@@ -321,7 +321,8 @@ bool VtrWindowWidget::event(QEvent* e) {
 
 bool VtrWindowWidget::eventFilter(QObject* watched, QEvent* e) {
   const QEvent::Type t = e->type();
-  auto* mouse = static_cast<QMouseEvent*>(e);
+  // Null for the events that are no mouse events; only the mouse branches below read it.
+  auto* mouse = dynamic_cast<QMouseEvent*>(e);
   if (watched == buttons_[static_cast<size_t>(VtrButton::kRecord)]) {
     if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick) {
       logic_->RecordMouseDown(mouse->button() == Qt::LeftButton);

@@ -99,7 +99,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
       : QObject(&parts.registry),
         parts_(parts),
         catalogue_(catalogue != nullptr ? *catalogue : mediadb::MediadbWiring{}),
-        main_window_(main_window),
+        main_window_(&main_window),
         openers_(openers),
         id_flows_(id_flows),
         engine_(engine),
@@ -146,7 +146,8 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   }
 
   ~PackageWindowStation() override {
-    main_window_.RemoveViewSink(&label_sink_);
+    // The main window may have gone first, taking its sinks with it.
+    if (main_window_) main_window_->RemoveViewSink(&label_sink_);
     if (devices::KnobArea* knob = devices::FindKnobArea(parts_);
         knob != nullptr && knob->windows().package == this) {
       knob->windows().package = nullptr;
@@ -255,7 +256,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   station::StationParts& parts_;
   mediadb::MediadbWiring catalogue_;
   serverlink::ChannelLoadFlows own_loads_;
-  mainwindow::MainWindow& main_window_;
+  QPointer<mainwindow::MainWindow> main_window_;
   serverlink::ChannelDialogOpeners* openers_;
   serverlink::IdFlows* id_flows_;
   PackageLabelSink label_sink_{[this] { return window_.data(); }};
