@@ -67,6 +67,7 @@ PackageReplayTabUi::PackageReplayTabUi(PackageBuilderWindow& window, PackageRepl
 PackageReplayTabUi::~PackageReplayTabUi() {
   // The grids widget draws the station's model: when the tab goes before the window's page, the
   // widget goes with it.
+  closing_ = true;
   delete grids_alive_.data();
   // While the window is closing its placeholders are gone already, and nothing is given back.
   if (placeholder_bank_ && placeholder_item_) {
@@ -198,6 +199,8 @@ bool PackageReplayTabUi::IsSubClipBox(QObject* watched) const {
 }
 
 bool PackageReplayTabUi::eventFilter(QObject* watched, QEvent* event) {
+  // The grids' own teardown still sends events to the watched boxes inside them.
+  if (closing_) return false;
   if (watched == window_.frameFocus[4] && event->type() == QEvent::Resize) {
     QWidget* page = window_.frameFocus[4];
     grids->setGeometry(6, kTopRow + kRowHeight + 6, std::max(page->width() - 12, 200),

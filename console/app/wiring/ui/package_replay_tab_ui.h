@@ -82,6 +82,7 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
   std::unique_ptr<PackageReplayTab> tab_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   QPointer<replay::ui::ReplayBankGridsWidget> grids_alive_;
+  bool closing_ = false;
   QPointer<QTableWidget> placeholder_bank_;
   QPointer<QTableWidget> placeholder_item_;
   PackageBuilder& engine_;
