@@ -13,6 +13,9 @@
 #include <cerrno>
 
 #include "console/app/station.h"
+#include "console/app/ui/console.h"
+#include "console/foundation/users.h"
+#include "console/mainwindow/ui/main_window.h"
 #include "platform/clock.h"
 
 namespace station {
@@ -60,6 +63,18 @@ inline StationOptions OffscreenConsoleOptions(const QString& data_root,
   StationOptions options = OffscreenConsoleOptions(data_root);
   options.clock = &clock;
   return options;
+}
+
+// The started console's main window shown at 1600 x 1000, with an operator ("Op", level 1)
+// logged in for the windows' buttons and keys.
+inline void ShowWithOperatorLoggedIn(Console& console) {
+  mainwindow::MainWindow& w = console.main_window();
+  w.resize(1600, 1000);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  foundation::UserTable& users = console.station().users();
+  users.slot[1] = {QStringLiteral("Op"), console.station().hasher().Hash(QStringLiteral("pw")), 1};
+  users.logged_in_user = 1;
 }
 
 template <typename T>

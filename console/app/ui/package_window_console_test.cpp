@@ -53,15 +53,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
     file.close();
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
     ASSERT_TRUE(console_->Start());
-    mainwindow::MainWindow& w = console_->main_window();
-    w.resize(1600, 1000);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    // The window's buttons and keys act for an operator.
-    foundation::UserTable& users = console_->station().users();
-    users.slot[1] = {QStringLiteral("Op"), console_->station().hasher().Hash(QStringLiteral("pw")),
-                     1};
-    users.logged_in_user = 1;
+    ShowWithOperatorLoggedIn(*console_);
   }
 
   // The operator picks a program channel in the panel's box (a choice made from code acts not).

@@ -57,14 +57,7 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
     options.ports.replay_peer = peer_.serverPort();
     console_ = std::make_unique<Console>(options);
     ASSERT_TRUE(console_->Start());
-    mainwindow::MainWindow& w = console_->main_window();
-    w.resize(1600, 1000);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    foundation::UserTable& users = console_->station().users();
-    users.slot[1] = {QStringLiteral("Op"), console_->station().hasher().Hash(QStringLiteral("pw")),
-                     1};
-    users.logged_in_user = 1;
+    ShowWithOperatorLoggedIn(*console_);
   }
 
   StationParts& parts() { return console_->station().parts(); }
