@@ -15,23 +15,27 @@ function(_vortan_register_tests test_target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VORTAN_TEST_TIMEOUT})
 endfunction()
 
-# Build cost. Nearly all of a clean build's time went into compiling the tests' sources, each of
+# Build cost. Nearly all of a clean build's time went into compiling sources one by one, each of
 # which parsed the standard library, Qt and GoogleTest again and generated the same inline code
 # again. With VORTAN_FAST_BUILD (GCC):
 #   - every library and test target reuses one precompiled header of its kind (cmake/pch);
-#   - a test target compiles its sources in batches of eight (a unity build: one generated
-#     build/.../Unity/unity_<n>_cxx.cxx includes eight test files). Libraries stay file by file,
-#     so that no helper of one file can quietly become a better overload in another file of the
-#     shipped code;
-#     Clashes. The files of a batch share one translation unit, so two test files that each
-#     define a helper of the same name in an unnamed namespace (or at file scope) fail with
-#     "redefinition of ..." in a unity_<n>_cxx.cxx. Batches follow the sorted file list, so
-#     adding a test file moves later files into other batches and a clash can show between two
-#     files that never met before. To fix it, either give the helper a name of its own (or put
-#     it in a namespace named after the file), or compile the file on its own by marking it in
-#     the CMakeLists.txt beside its target:
-#       set_source_files_properties(my_test.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-#     To build without batches at all, configure with -DVORTAN_FAST_BUILD=OFF;
+#   - every target (libraries, the plain C++ modules, tests, the test peers) compiles its
+#     sources in batches of eight: a unity build, where one generated
+#     build/.../Unity/unity_<n>_cxx.cxx includes eight sources;
+#   - programs and shared libraries link with gold where the toolchain has it.
+#   Clashes. The sources of a batch share one translation unit, so their file-local helpers
+#   (unnamed namespace, or `static` at namespace scope) meet. Two helpers of the same name and
+#   signature fail with "redefinition of ..."; two of different signatures compile, and a call
+#   in one file may quietly pick the other file's overload. Batches follow the sorted file list,
+#   so adding a file moves later files into other batches and two files that never met may meet.
+#   The CTest check unity_file_local_names (scripts/check_unity_names.py) therefore fails when
+#   two sources of one target declare a file-local name alike, whatever the batch. To mend a
+#   clash, let one function in a header of the area serve both files when the helpers do the
+#   same thing, or give each helper a name of its own. Only a file that truly cannot share a
+#   translation unit (macros that leak, generated code) is compiled on its own, marked with a
+#   comment saying why in the CMakeLists.txt beside its target:
+#       set_source_files_properties(my_file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+#   To build without batches at all, configure with -DVORTAN_FAST_BUILD=OFF;
 #   - test code in RelWithDebInfo compiles with -Og -g1 (line tables for the backtraces); the
 #     code under test keeps -O2 -g in its libraries.
 set(VORTAN_USE_FAST_BUILD FALSE)
@@ -43,6 +47,18 @@ function(_vortan_test_code_options target)
   target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
 endfunction()
 
+function(_vortan_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
+if(VORTAN_USE_FAST_BUILD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=gold" VORTAN_HAS_GOLD)
+  if(VORTAN_HAS_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
+
 # vortan_fast_build(<target> <kind>): kind is qt_core or qt_widgets for libraries and
 # test_plain, test_qt_core or test_qt_widgets for tests.
 function(vortan_fast_build target kind)
@@ -51,8 +67,8 @@ function(vortan_fast_build target kind)
   endif()
   if(kind MATCHES "^test_")
     _vortan_test_code_options(${target})
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
+  _vortan_unity(${target})
   target_precompile_headers(${target} REUSE_FROM vortan_pch_${kind})
 endfunction()
 
@@ -152,6 +168,9 @@ function(vortan_module)
   set_target_properties(${A_NAME}_obj PROPERTIES
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${A_NAME}_obj PUBLIC ${A_DEPENDS} Threads::Threads)
+  if(VORTAN_USE_FAST_BUILD)
+    _vortan_unity(${A_NAME}_obj)
+  endif()
 
   add_library(${A_NAME} SHARED $<TARGET_OBJECTS:${A_NAME}_obj>)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPENDS} Threads::Threads)

@@ -8,10 +8,10 @@
 namespace devserver {
 namespace {
 
-constexpr char kLf = 0x0A, kCr = 0x0D;
+constexpr char kLineFeed = 0x0A, kCarriageReturn = 0x0D;
 constexpr qsizetype kLineLength = 10;
 
-bool ValidPort(int port) { return port >= 1 && port <= kSerialPortCount; }
+bool ValidReaderPort(int port) { return port >= 1 && port <= kSerialPortCount; }
 
 // Two decimal digits at `at`, or -1. The reader always sends two digits per field; anything
 // else in a field means a damaged line, and a damaged line must not set the clock.
@@ -28,31 +28,31 @@ TimecodeReader::TimecodeReader(const platform::Clock& clock, ClockSetter& setter
     : clock_(clock), setter_(setter), log_(log) {}
 
 QByteArray TimecodeReader::TimecodeLineBuffer(int port) const {
-  return ValidPort(port) ? buffers_[static_cast<std::size_t>(port)] : QByteArray();
+  return ValidReaderPort(port) ? buffers_[static_cast<std::size_t>(port)] : QByteArray();
 }
 
 void TimecodeReader::Append(int port, const QByteArray& bytes) {
-  if (!ValidPort(port)) return;
+  if (!ValidReaderPort(port)) return;
   buffers_[static_cast<std::size_t>(port)] += bytes;
   ParseTimecodeReader(port);
 }
 
 void TimecodeReader::ParseTimecodeReader(int port) {
-  if (!ValidPort(port)) return;
+  if (!ValidReaderPort(port)) return;
   QByteArray& buffer = buffers_[static_cast<std::size_t>(port)];
-  const qsizetype last_cr = buffer.lastIndexOf(kCr);
+  const qsizetype last_cr = buffer.lastIndexOf(kCarriageReturn);
   if (last_cr < 0) {
     // A reader that never sends CR must not grow the buffer without end.
     if (buffer.size() > kTimecodeBufferLimit) buffer = buffer.right(kTimecodeBufferLimit);
     return;
   }
   // Only the last complete line counts; the ones before it are already stale.
-  const qsizetype previous_cr = buffer.lastIndexOf(kCr, last_cr - 1);
+  const qsizetype previous_cr = buffer.lastIndexOf(kCarriageReturn, last_cr - 1);
   const QByteArray line = buffer.mid(previous_cr + 1, last_cr - previous_cr);
   buffer.remove(0, last_cr + 1);
   if (buffer.size() > kTimecodeBufferLimit) buffer = buffer.right(kTimecodeBufferLimit);
 
-  if (line.size() != kLineLength || line.front() != kLf || line.back() != kCr) return;
+  if (line.size() != kLineLength || line.front() != kLineFeed || line.back() != kCarriageReturn) return;
   if (line[3] != ':' || line[6] != ':') return;
   const int hours = TwoDigits(line, 1), minutes = TwoDigits(line, 4), seconds = TwoDigits(line, 7);
   if (hours < 0 || minutes < 0 || seconds < 0) return;

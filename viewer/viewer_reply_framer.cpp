@@ -7,14 +7,16 @@ namespace viewer {
 
 namespace {
 
-constexpr int kTagSize = 4;
+constexpr int kFramerTagSize = 4;
 constexpr std::size_t kRememberedTags = 4;
 // Fields of a row record: the length of the trailing text, high byte first.
 constexpr int kTrailingLengthAt = 365;
 // The console information ends after the file name and four IDs, each closed by a NUL.
 constexpr int kConsoleInfoFields = 5;
 
-std::uint8_t At(QByteArrayView bytes, qsizetype i) { return static_cast<std::uint8_t>(bytes[i]); }
+std::uint8_t FramerAt(QByteArrayView bytes, qsizetype i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
 
 bool KnownReplyCode(std::uint8_t first, std::uint8_t second) {
   switch (first << 8 | second) {
@@ -37,7 +39,7 @@ bool KnownReplyCode(std::uint8_t first, std::uint8_t second) {
 
 int MinimumReplyLength(QByteArrayView buffer) {
   if (buffer.size() < kReplyHeaderSize) return kReplyHeaderSize;
-  switch (At(buffer, 4) << 8 | At(buffer, 5)) {
+  switch (FramerAt(buffer, 4) << 8 | FramerAt(buffer, 5)) {
     case 0x1001:
     case 0xF08C:
     case 0xFFC1:
@@ -60,13 +62,13 @@ int ExpectedReplyLength(QByteArrayView buffer) {
   if (buffer.size() < kReplyHeaderSize) return -1;
   const qsizetype size = buffer.size();
   const int minimum = MinimumReplyLength(buffer);
-  switch (At(buffer, 4) << 8 | At(buffer, 5)) {
+  switch (FramerAt(buffer, 4) << 8 | FramerAt(buffer, 5)) {
     case 0xFF8C:
     case 0xFF7A: {
       // The record, and the trailing text whose length it carries.
       if (size < minimum) return -1;
       const qsizetype at = kReplyDataOffset + kTrailingLengthAt;
-      return minimum + At(buffer, at) * 256 + At(buffer, at + 1);
+      return minimum + FramerAt(buffer, at) * 256 + FramerAt(buffer, at + 1);
     }
     case 0xFFF1:
     case 0xFFF2: {
@@ -87,7 +89,7 @@ int ExpectedReplyLength(QByteArrayView buffer) {
 }
 
 void ViewerReplyFramer::NoteSentTag(QByteArrayView tag) {
-  if (tag.size() != kTagSize) return;
+  if (tag.size() != kFramerTagSize) return;
   for (const QByteArray& known : recent_tags_) {
     if (known == tag) return;
   }
@@ -100,8 +102,8 @@ void ViewerReplyFramer::Append(QByteArrayView bytes) { buffer_.append(bytes); }
 qsizetype ViewerReplyFramer::FindNextReply(qsizetype limit) const {
   // A reply needs its whole header inside the held bytes.
   for (qsizetype p = kReplyHeaderSize; p + kReplyHeaderSize <= limit; ++p) {
-    if (!KnownReplyCode(At(buffer_, p + 4), At(buffer_, p + 5))) continue;
-    const QByteArrayView tag = QByteArrayView(buffer_).sliced(p, kTagSize);
+    if (!KnownReplyCode(FramerAt(buffer_, p + 4), FramerAt(buffer_, p + 5))) continue;
+    const QByteArrayView tag = QByteArrayView(buffer_).sliced(p, kFramerTagSize);
     for (const QByteArray& known : recent_tags_) {
       if (known == tag) return p;
     }

@@ -30,7 +30,9 @@ constexpr int kStatesAt = 60;
 constexpr int kEditFlagAt = 64;
 constexpr std::size_t kKeptLogLines = 100;
 
-std::uint8_t At(QByteArrayView bytes, qsizetype i) { return static_cast<std::uint8_t>(bytes[i]); }
+std::uint8_t StateAt(QByteArrayView bytes, qsizetype i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
 
 QString Ansi(QByteArrayView bytes) { return platform::FromAnsi(bytes); }
 
@@ -319,7 +321,7 @@ void ViewerWindowLogic::EndWarning(int panel) {
 void ViewerWindowLogic::ApplyViewerChannelStates(int playlist, QByteArrayView data) {
   if (!PanelChannelMap::ValidPlaylist(playlist)) return;
   const qsizetype size = data.size();
-  if (size > kChannelStateFlagAt && At(data, kChannelStateFlagAt) == 1) {
+  if (size > kChannelStateFlagAt && StateAt(data, kChannelStateFlagAt) == 1) {
     client_.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), playlist);
   }
   std::array<int, 5> channels{};
@@ -327,7 +329,7 @@ void ViewerWindowLogic::ApplyViewerChannelStates(int playlist, QByteArrayView da
   for (int panel = 1; panel <= 4; ++panel) {
     const auto p = static_cast<std::size_t>(panel);
     const qsizetype channel_at = kChannelsAt + panel - 1;
-    channels[p] = channel_at < size ? At(data, channel_at) : 0;
+    channels[p] = channel_at < size ? StateAt(data, channel_at) : 0;
     const qsizetype time_at = kRemainingAt + (panel - 1) * kTimeSize;
     if (time_at < size)
       remaining[p] = Ansi(data.sliced(time_at, std::min<qsizetype>(kTimeSize, size - time_at)));
@@ -338,11 +340,11 @@ void ViewerWindowLogic::ApplyViewerChannelStates(int playlist, QByteArrayView da
   std::array<int, 5> tally{};
   if (size > kStatesAt + 3) {
     for (int panel = 1; panel <= 4; ++panel) {
-      const int value = At(data, kStatesAt + panel - 1);
+      const int value = StateAt(data, kStatesAt + panel - 1);
       tally[static_cast<std::size_t>(panel)] = value == 1 || value == 2 ? value : 0;
     }
   }
-  const bool editing = size > kEditFlagAt && At(data, kEditFlagAt) == 1;
+  const bool editing = size > kEditFlagAt && StateAt(data, kEditFlagAt) == 1;
 
   const std::int32_t on_air = tables_.grid.StatusColours[rundown::kStatusPriOnAir].Background;
   const std::int64_t now = clock_.MonotonicMs();

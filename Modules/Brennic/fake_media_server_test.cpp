@@ -31,7 +31,7 @@ std::uint32_t ReadLe32(const std::string& s, std::size_t at) {
          (static_cast<std::uint8_t>(s[at + 2]) << 16) |
          (static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3])) << 24);
 }
-std::string Bytes(const Key& key) { return std::string(key.begin(), key.end()); }
+std::string ServerReplyBytes(const Key& key) { return std::string(key.begin(), key.end()); }
 Key KeyAt(const std::string& s, std::size_t at) {
   Key k{};
   for (int i = 0; i < 8 && at + i < s.size(); ++i) k[i] = static_cast<std::uint8_t>(s[at + i]);
@@ -416,7 +416,7 @@ std::optional<std::string> FakeMediaServer::Answer(const std::string& r) {
     case 0xC4B4: {
       auto it = job_results_.find(ReadBe32(r, 2));
       if (it == job_results_.end()) return std::string("\xD0\x00", 2);
-      return std::string("\xD8\xB4", 2) + Bytes(it->second);
+      return std::string("\xD8\xB4", 2) + ServerReplyBytes(it->second);
     }
     case 0xCFB9: {
       Key key = KeyAt(r, 3);
@@ -452,9 +452,11 @@ std::optional<std::string> FakeMediaServer::Answer(const std::string& r) {
       const std::size_t count = static_cast<std::uint8_t>(r[2]);
       const std::string name = name_from(r.substr(3, count));
       auto named = names_.find(name);
-      if (named != names_.end()) return std::string("\xD8\xC4", 2) + Bytes(named->second);
+      if (named != names_.end())
+        return std::string("\xD8\xC4", 2) + ServerReplyBytes(named->second);
       for (const auto& [key, clip] : clips_) {
-        if (!clip.name.empty() && clip.name == name) return std::string("\xD8\xC4", 2) + Bytes(key);
+        if (!clip.name.empty() && clip.name == name)
+          return std::string("\xD8\xC4", 2) + ServerReplyBytes(key);
       }
       return std::string("\xD0\xC4", 2);
     }

@@ -15,7 +15,7 @@
 namespace brennic {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+using CacheClock = std::chrono::steady_clock;
 
 std::uint32_t PictureType(const StreamBuffer& slot) {
   const std::size_t size = ReadLe32(slot.header.data() + 8) == 1 ? kHeaderSizeV1 : kHeaderSizeV0;
@@ -126,7 +126,7 @@ std::int32_t MediaStreamer::FindEntryPoint(const ClipView& clip, std::int32_t fi
     std::lock_guard guard(list_lock_);
     if (!pending_.empty()) return field;
   }
-  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(wait_ms);
+  const auto deadline = CacheClock::now() + std::chrono::milliseconds(wait_ms);
   bool passed_predicted = false;
   std::int32_t f = field;
   for (;;) {
@@ -142,7 +142,7 @@ std::int32_t MediaStreamer::FindEntryPoint(const ClipView& clip, std::int32_t fi
         Sleep(5);
       }
       while ((slot = FindBuffer(clip.key, f, data_kind, 0)) == nullptr) {
-        if (SteadyClock::now() >= deadline) return field;
+        if (CacheClock::now() >= deadline) return field;
         Sleep(10);
       }
     }
@@ -154,7 +154,7 @@ std::int32_t MediaStreamer::FindEntryPoint(const ClipView& clip, std::int32_t fi
       return f;
     }
     f += step;
-    if (SteadyClock::now() >= deadline) return field;
+    if (CacheClock::now() >= deadline) return field;
   }
 }
 
@@ -202,7 +202,7 @@ StreamBuffer* MediaStreamer::GetBuffer(const ClipView& clip, BufferRequest r) {
   StreamBuffer* slot = nullptr;
   bool give_up = r.end_check && field >= clip.length_fields;
   std::int32_t chain_length = 0;
-  const auto now = [] { return SteadyClock::now(); };
+  const auto now = [] { return CacheClock::now(); };
 
   if (!give_up && clip.long_gop && !audio && (!r.prefetch || discontinuity)) {
     if (r.jump_search && r.data_kind == kDataKindCompressed && last_video_field_ != field - step) {

@@ -14,14 +14,16 @@ namespace {
 using BrennicDefinitions::UserDataEntry;
 using BrennicDefinitions::UserDataList;
 
-std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+std::string ArchiveBytes(const std::vector<std::uint8_t>& v) {
+  return std::string(v.begin(), v.end());
+}
 
 std::string Store(const UserDataList& list) {
   MemoryArchiveFile file;
   SocketArchive archive(file, SocketArchive::Mode::kStore);
   StoreUserDataList(list, archive);
   archive.Close();
-  return Bytes(file.data());
+  return ArchiveBytes(file.data());
 }
 
 void Add(UserDataList& list, std::uint32_t a, std::uint32_t b, std::u16string text) {

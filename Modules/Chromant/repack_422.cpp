@@ -68,7 +68,7 @@ struct Repack {
 };
 
 template <Layout422 kFrom, Layout422 kTo, bool kMatrix>
-struct RepackKernel {
+struct Repack422Kernel {
   template <Walk kWalk, bool kStream>
   struct K {
     static void Run(const TranscodeDescriptor& d) {
@@ -90,13 +90,13 @@ struct RepackKernel {
 template <Layout422 kFrom, Layout422 kTo>
 void RunPair(bool matrix, const KernelOverride& k, const TranscodeDescriptor& d) {
   if (matrix) {
-    Dispatch<RepackKernel<kFrom, kTo, true>::template K>(k, d);
+    Dispatch<Repack422Kernel<kFrom, kTo, true>::template K>(k, d);
   } else {
-    Dispatch<RepackKernel<kFrom, kTo, false>::template K>(k, d);
+    Dispatch<Repack422Kernel<kFrom, kTo, false>::template K>(k, d);
   }
 }
 
-bool AlignedForRepack(Layout422 from, Layout422 to, const TranscodeDescriptor& d) {
+bool Aligned422Repack(Layout422 from, Layout422 to, const TranscodeDescriptor& d) {
   // Lines start on 16-byte boundaries only if the skip keeps them there, so it is tested too.
   const bool destination =
       IsAligned16(d.pDst) && Multiple(d.ulDstWidth, 16u) && Multiple(d.lDstLineSkip, 16);
@@ -128,7 +128,7 @@ HResult Convert422(Layout422 from, Layout422 to, const TranscodeDescriptor& d,
     CopyLinesOrdinary(d, 4 * static_cast<std::size_t>(d.ulDstWidth / 2), 2 * d.ulDstWidth);
     return imaging::kSOk;
   }
-  const KernelOverride k = ChooseKernel(AlignedForRepack(from, to, d), d, forced);
+  const KernelOverride k = ChooseKernel(Aligned422Repack(from, to, d), d, forced);
   if (from == L::kUyvy && to == L::kUyvy) {
     RunPair<L::kUyvy, L::kUyvy>(matrix, k, d);
   } else if (from == L::kUyvy && to == L::kYuyv) {
@@ -138,9 +138,9 @@ HResult Convert422(Layout422 from, Layout422 to, const TranscodeDescriptor& d,
   } else if (from == L::kUyvy && to == L::kUvyy) {
     RunPair<L::kUyvy, L::kUvyy>(matrix, k, d);
   } else if (matrix && from == L::kYuyv && to == L::kYuyv) {
-    Dispatch<RepackKernel<L::kYuyv, L::kYuyv, true>::template K>(k, d);
+    Dispatch<Repack422Kernel<L::kYuyv, L::kYuyv, true>::template K>(k, d);
   } else if (matrix && from == L::kYuyv && to == L::kUyvy) {
-    Dispatch<RepackKernel<L::kYuyv, L::kUyvy, true>::template K>(k, d);
+    Dispatch<Repack422Kernel<L::kYuyv, L::kUyvy, true>::template K>(k, d);
   } else {
     return imaging::kENotImpl;
   }

@@ -26,7 +26,7 @@ constexpr Kind kKinds[] = {
     {RgbRepack::kBgr24ToBgr24, "BGR24->BGR24", 3, 3, false, false},
 };
 
-struct Options {
+struct RepackOptions {
   std::size_t src_offset = 0;
   std::size_t dst_offset = 0;
   std::uint8_t stream = 0;
@@ -34,10 +34,10 @@ struct Options {
   Override forced = std::nullopt;
 };
 
-struct Output {
+struct RepackOutput {
   std::vector<std::uint8_t> image, alpha;
   bool only_lines_written;
-  bool operator==(const Output& o) const { return image == o.image && alpha == o.alpha; }
+  bool operator==(const RepackOutput& o) const { return image == o.image && alpha == o.alpha; }
 };
 
 // Random source planes of `lines` lines of `width` pixels, the destination written by the kind.
@@ -55,7 +55,7 @@ struct Frame {
   }
 };
 
-Output Repack(const Kind& k, Frame& f, const Options& o) {
+RepackOutput RunRgbRepack(const Kind& k, Frame& f, const RepackOptions& o) {
   // Lines on 16-byte boundaries, so that the aligned kernels can be forced on them.
   Plane dst((k.dst_bytes * f.width + 52 + 15) & ~std::size_t{15}, f.lines, o.dst_offset);
   Plane dst_alpha(f.width + 7, f.lines, 9);
@@ -91,8 +91,8 @@ Output Repack(const Kind& k, Frame& f, const Options& o) {
           dst.OnlyLinesWritten(k.dst_bytes * f.width) && dst_alpha.OnlyLinesWritten(alpha_bytes)};
 }
 
-Output Model(const Kind& k, const Frame& f, const Options& o) {
-  Output out{{}, {}, true};
+RepackOutput Model(const Kind& k, const Frame& f, const RepackOptions& o) {
+  RepackOutput out{{}, {}, true};
   for (std::uint32_t l = 0; l < f.lines; ++l) {
     const std::uint8_t* s = f.src.data() + l * f.src.stride();
     const std::uint8_t* a = f.src_alpha.data() + l * f.src_alpha.stride();
@@ -119,20 +119,20 @@ TEST(RgbRepackTest, EveryKindWidthOffsetAndKernelMatchesTheModel) {
     for (std::uint32_t width : {7u, 16u, 33u, 48u, 1u}) {
       for (std::size_t src_offset : {0, 4, 8, 3}) {
         Frame f(k, width, 3, src_offset, width);
-        Options scalar;
+        RepackOptions scalar;
         scalar.forced = KernelOverride{Walk::kScalar, false};
-        const Output want = Model(k, f, scalar);
-        ASSERT_TRUE(Repack(k, f, scalar) == want) << k.name;
+        const RepackOutput want = Model(k, f, scalar);
+        ASSERT_TRUE(RunRgbRepack(k, f, scalar) == want) << k.name;
         // Destinations at any byte offset: 32-bit lines off a multiple of 4 take unaligned stores.
         for (std::size_t dst_offset : {0, 1, 2, 7, 4, 8, 12}) {
           for (std::uint8_t stream : {0, 1}) {
             for (bool force_general : {false, true}) {
-              Options o;
+              RepackOptions o;
               o.src_offset = src_offset;
               o.dst_offset = dst_offset;
               o.stream = stream;
               if (force_general) o.forced = KernelOverride{Walk::kGeneral, stream != 0};
-              const Output got = Repack(k, f, o);
+              const RepackOutput got = RunRgbRepack(k, f, o);
               ASSERT_TRUE(got == want) << k.name << " width " << width << " src +" << src_offset
                                        << " dst +" << dst_offset << " stream " << int{stream};
               ASSERT_TRUE(got.only_lines_written) << k.name;
@@ -141,10 +141,10 @@ TEST(RgbRepackTest, EveryKindWidthOffsetAndKernelMatchesTheModel) {
         }
         if (width % 16 == 0) {
           for (bool stream : {false, true}) {
-            Options o;
+            RepackOptions o;
             o.src_offset = src_offset;
             o.forced = KernelOverride{Walk::kAligned, stream};
-            ASSERT_TRUE(Repack(k, f, o) == want) << k.name << " aligned";
+            ASSERT_TRUE(RunRgbRepack(k, f, o) == want) << k.name << " aligned";
           }
         }
       }
@@ -156,9 +156,9 @@ TEST(RgbRepackTest, ConstantAlphaIsTheLowByte) {
   const Kind& k = kKinds[5];  // BGR24 -> BGR32
   for (std::uint32_t alpha : {0x5Au, 0x1A5u, 0xFFFFFF00u}) {
     Frame f(k, 40, 2, 0, 1);
-    Options o;
+    RepackOptions o;
     o.constant_alpha = alpha;
-    const Output out = Repack(k, f, o);
+    const RepackOutput out = RunRgbRepack(k, f, o);
     for (std::size_t px = 0; px < 80; ++px) {
       ASSERT_EQ(out.image[4 * px + 3], alpha & 0xFF) << alpha;
     }
@@ -221,7 +221,7 @@ TEST(RgbRepackTest, AlphaExtractionReadsOnlyTheSourceAlphaPlane) {
 TEST(RgbRepackTest, NothingToConvertWritesNothing) {
   for (const Kind& k : kKinds) {
     Frame f(k, 16, 0, 0, 1);
-    EXPECT_TRUE(Repack(k, f, {}).only_lines_written) << k.name;
+    EXPECT_TRUE(RunRgbRepack(k, f, {}).only_lines_written) << k.name;
     // A scaled request cannot be honoured at equal size.
     Frame g(k, 16, 2, 0, 1);
     Plane dst(64, 4);

@@ -253,7 +253,7 @@ Alpha MakeAlpha(const TranscodeDescriptor& d) {
 }
 
 template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold>
-struct EqualSizeKernel {
+struct RgbEqualSizeKernel {
   template <Walk kWalk, bool kStream>
   struct K {
     static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
@@ -267,9 +267,9 @@ struct EqualSizeKernel {
 };
 
 template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold>
-void RunEqualSize(const KernelOverride& k, const TranscodeDescriptor& d,
-                  const CinemaRangeSource& setting) {
-  Dispatch<EqualSizeKernel<Source, Alpha, kTarget, kThreshold>::template K>(k, d, setting);
+void RunRgbEqualSize(const KernelOverride& k, const TranscodeDescriptor& d,
+                     const CinemaRangeSource& setting) {
+  Dispatch<RgbEqualSizeKernel<Source, Alpha, kTarget, kThreshold>::template K>(k, d, setting);
 }
 
 template <class S>
@@ -278,7 +278,7 @@ constexpr bool kHasChromaPlane = requires(S s) {
 };
 
 template <class Source>
-void RunReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
+void RunRgbReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
   const YcbcrToRgb colour(d, setting);
   const std::int64_t chroma_offset = SrcChromaOffset(d);
   std::uint8_t* dst = d.pDst;
@@ -303,7 +303,7 @@ void RunReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting
   if (d.bStreamingStores != 0) _mm_sfence();
 }
 
-bool IsTableDispatched(const RgbConversion& c) {
+bool IsRgbTableDispatched(const RgbConversion& c) {
   return c.target == RgbTarget::kBgr32 && !c.alpha_plane &&
          (c.source == YcbcrSource::kUyvy || c.source == YcbcrSource::kPlanar);
 }
@@ -318,7 +318,7 @@ bool AlignedForRgb(const RgbConversion& c, const TranscodeDescriptor& d) {
   if (c.source == YcbcrSource::kPlanar && c.alpha_plane) {
     return Multiple(d.lDstStride, 16) && Multiple(d.ulDstWidth, 16u);
   }
-  if (IsTableDispatched(c)) {
+  if (IsRgbTableDispatched(c)) {
     const KernelClass k = ClassifyKernel(d);
     return k.kernel_class <= 1;
   }
@@ -327,19 +327,19 @@ bool AlignedForRgb(const RgbConversion& c, const TranscodeDescriptor& d) {
 }
 
 template <class Source>
-void RunSource(const RgbConversion& c, const KernelOverride& k, const TranscodeDescriptor& d,
-               const CinemaRangeSource& setting) {
+void RunRgbSource(const RgbConversion& c, const KernelOverride& k, const TranscodeDescriptor& d,
+                  const CinemaRangeSource& setting) {
   if (c.target == RgbTarget::kBgr24) {
-    RunEqualSize<Source, ConstantAlpha, RgbTarget::kBgr24, 16>(k, d, setting);
+    RunRgbEqualSize<Source, ConstantAlpha, RgbTarget::kBgr24, 16>(k, d, setting);
   } else if (!c.alpha_plane) {
-    RunEqualSize<Source, ConstantAlpha, RgbTarget::kBgr32, 16>(k, d, setting);
+    RunRgbEqualSize<Source, ConstantAlpha, RgbTarget::kBgr32, 16>(k, d, setting);
   } else if constexpr (std::is_same_v<Source, PlanarSource>) {
     // This converter writes its blocks with ordinary stores whatever the streaming byte says.
     KernelOverride ordinary = k;
     ordinary.streaming = false;
-    RunEqualSize<Source, PlaneAlpha, RgbTarget::kBgr32, 16>(ordinary, d, setting);
+    RunRgbEqualSize<Source, PlaneAlpha, RgbTarget::kBgr32, 16>(ordinary, d, setting);
   } else {
-    RunEqualSize<Source, PlaneAlpha, RgbTarget::kBgr32, 8>(k, d, setting);
+    RunRgbEqualSize<Source, PlaneAlpha, RgbTarget::kBgr32, 8>(k, d, setting);
   }
 }
 
@@ -347,7 +347,7 @@ void RunSource(const RgbConversion& c, const KernelOverride& k, const TranscodeD
 
 HResult ConvertYcbcrToRgb(const RgbConversion& c, const TranscodeDescriptor& d,
                           const CinemaRangeSource& setting, const Override& forced) {
-  const bool table = IsTableDispatched(c);
+  const bool table = IsRgbTableDispatched(c);
   const std::uint32_t mode = ClassifyKernel(d).mode;
   if (mode != 0) {
     // Only the table-dispatched converters reduce, and none of them enlarges.
@@ -357,11 +357,11 @@ HResult ConvertYcbcrToRgb(const RgbConversion& c, const TranscodeDescriptor& d,
     if (d.pSrc == nullptr || d.pDst == nullptr) return imaging::kEPointer;
     if (!SourceHoldsReduction(d, mode == 1 ? 2 : 4)) return imaging::kEInvalidArg;
     if (c.source == YcbcrSource::kUyvy) {
-      mode == 1 ? RunReduction<DecimatedUyvySource<2>>(d, setting)
-                : RunReduction<DecimatedUyvySource<4>>(d, setting);
+      mode == 1 ? RunRgbReduction<DecimatedUyvySource<2>>(d, setting)
+                : RunRgbReduction<DecimatedUyvySource<4>>(d, setting);
     } else {
-      mode == 1 ? RunReduction<DecimatedPlanarSource<2>>(d, setting)
-                : RunReduction<DecimatedPlanarSource<4>>(d, setting);
+      mode == 1 ? RunRgbReduction<DecimatedPlanarSource<2>>(d, setting)
+                : RunRgbReduction<DecimatedPlanarSource<4>>(d, setting);
     }
     return imaging::kSOk;
   }
@@ -372,16 +372,16 @@ HResult ConvertYcbcrToRgb(const RgbConversion& c, const TranscodeDescriptor& d,
   const KernelOverride k = ChooseKernel(AlignedForRgb(c, d), d, forced);
   switch (c.source) {
     case YcbcrSource::kYuyv:
-      RunSource<InterleavedSource<Layout422::kYuyv>>(c, k, d, setting);
+      RunRgbSource<InterleavedSource<Layout422::kYuyv>>(c, k, d, setting);
       break;
     case YcbcrSource::kUyvy:
-      RunSource<InterleavedSource<Layout422::kUyvy>>(c, k, d, setting);
+      RunRgbSource<InterleavedSource<Layout422::kUyvy>>(c, k, d, setting);
       break;
     case YcbcrSource::kUvyy:
-      RunSource<InterleavedSource<Layout422::kUvyy>>(c, k, d, setting);
+      RunRgbSource<InterleavedSource<Layout422::kUvyy>>(c, k, d, setting);
       break;
     case YcbcrSource::kPlanar:
-      RunSource<PlanarSource>(c, k, d, setting);
+      RunRgbSource<PlanarSource>(c, k, d, setting);
       break;
   }
   return imaging::kSOk;

@@ -52,10 +52,10 @@ struct MixSide {
   const MalvicRegion* region;
 };
 
-MixSide ColourSide(const MalvicImage& image, const MalvicRegion& region) {
+MixSide MixColourSide(const MalvicImage& image, const MalvicRegion& region) {
   return {ColourPlane(image), image.Width, &region};
 }
-MixSide AlphaSide(const MalvicImage& image, const MalvicRegion& region) {
+MixSide MixAlphaSide(const MalvicImage& image, const MalvicRegion& region) {
   return {AlphaPlaneOf(image), image.Width, &region};
 }
 
@@ -144,17 +144,17 @@ HResult Dissolve(const MalvicDissolveParams& p) {
       p.Out.Stride < static_cast<std::uint64_t>(p.OutRegion.Width) * ps) {
     return kEInvalidArg;
   }
-  DissolvePass colour{
-      {ColourSide(p.A, p.ARegion), ColourSide(p.B, p.BRegion), ColourSide(p.Out, p.OutRegion)},
-      ps,
-      false};
+  DissolvePass colour{{MixColourSide(p.A, p.ARegion), MixColourSide(p.B, p.BRegion),
+                       MixColourSide(p.Out, p.OutRegion)},
+                      ps,
+                      false};
   if (!PlanPass(colour, p)) return kEInvalidArg;
   const bool alpha =
       HasAlphaPlane(p.A.Format) && HasAlphaPlane(p.B.Format) && HasAlphaPlane(p.Out.Format);
-  DissolvePass alpha_pass{
-      {AlphaSide(p.A, p.ARegion), AlphaSide(p.B, p.BRegion), AlphaSide(p.Out, p.OutRegion)},
-      1,
-      false};
+  DissolvePass alpha_pass{{MixAlphaSide(p.A, p.ARegion), MixAlphaSide(p.B, p.BRegion),
+                           MixAlphaSide(p.Out, p.OutRegion)},
+                          1,
+                          false};
   if (alpha && !PlanPass(alpha_pass, p)) return kEInvalidArg;
 
   const unsigned l = DissolveWeight(p.Level);
@@ -170,8 +170,8 @@ HResult PatternWipe(const MalvicWipeParams& p) {
   if (static_cast<std::uint64_t>(p.MixWidth) + p.ARegion.X > p.A.Width) return kEInvalidArg;
   const std::uint32_t ps = PixelSize(p.Out.Format);
   const std::uint32_t lines = MixLines(p);
-  const MixSide sides[3] = {ColourSide(p.A, p.ARegion), ColourSide(p.B, p.BRegion),
-                            ColourSide(p.Out, p.OutRegion)};
+  const MixSide sides[3] = {MixColourSide(p.A, p.ARegion), MixColourSide(p.B, p.BRegion),
+                            MixColourSide(p.Out, p.OutRegion)};
   for (const MixSide& s : sides) {
     if (!SideFits(s, lines, p.MixWidth, ps)) return kEInvalidArg;
   }
@@ -281,10 +281,10 @@ HResult DissolveWithAlphaPlane(const MalvicDissolveParams& p) {
   if (background && !Aligned16(p.A.Buffer)) return kEInvalidArg;
 
   const std::uint32_t lines = MixLines(p);
-  const MixSide a_side = ColourSide(p.A, p.ARegion);
-  const MixSide b_side = ColourSide(p.B, p.BRegion);
-  const MixSide b_alpha = AlphaSide(p.B, p.BRegion);
-  const MixSide out_side = ColourSide(p.Out, p.OutRegion);
+  const MixSide a_side = MixColourSide(p.A, p.ARegion);
+  const MixSide b_side = MixColourSide(p.B, p.BRegion);
+  const MixSide b_alpha = MixAlphaSide(p.B, p.BRegion);
+  const MixSide out_side = MixColourSide(p.Out, p.OutRegion);
   const unsigned l = DissolveWeight(p.Level);
 
   if (ps == 3 && background && af == 2) {
@@ -492,10 +492,10 @@ HResult CompositeOver(const MalvicCompositeParams& p) {
 
   const std::uint32_t ps = PixelSize(f);
   const std::uint32_t lines = MixLines(p);
-  const MixSide colour[3] = {ColourSide(p.A, p.ARegion), ColourSide(p.B, p.BRegion),
-                             ColourSide(p.Out, p.OutRegion)};
-  const MixSide alpha[3] = {AlphaSide(p.A, p.ARegion), AlphaSide(p.B, p.BRegion),
-                            AlphaSide(p.Out, p.OutRegion)};
+  const MixSide colour[3] = {MixColourSide(p.A, p.ARegion), MixColourSide(p.B, p.BRegion),
+                             MixColourSide(p.Out, p.OutRegion)};
+  const MixSide alpha[3] = {MixAlphaSide(p.A, p.ARegion), MixAlphaSide(p.B, p.BRegion),
+                            MixAlphaSide(p.Out, p.OutRegion)};
   const bool planes = f != 0;
   for (int k = 0; k < 3; ++k) {
     if (!SideFits(colour[k], lines, p.MixWidth, ps)) return kEInvalidArg;

@@ -50,67 +50,68 @@ struct Captured {
   scalvor::DspScalerHelperParams helper{};
   scalvor::DspSubPixelScalerHelperParams sub_pixel_helper{};
 };
-Captured g;
+Captured g_captured;
 
 void CaptureTaps(const void* settings) {
-  if (settings != nullptr) g.taps = *static_cast<const scalvor::DspFirFilterSettings*>(settings);
+  if (settings != nullptr)
+    g_captured.taps = *static_cast<const scalvor::DspFirFilterSettings*>(settings);
 }
 
 Services Capturing() {
   Services s;
   s.scalvor.scaler = [](const scalvor::DspScalerParams* p) {
-    ++g.calls;
-    g.scaler = *p;
+    ++g_captured.calls;
+    g_captured.scaler = *p;
     CaptureTaps(p->pFilterSettings);
-    return g.answer;
+    return g_captured.answer;
   };
   s.scalvor.non_uniform_scaler = [](const scalvor::DspNonUniformScalerParams* p) {
-    ++g.calls;
-    g.non_uniform = *p;
-    g.width_steps.assign(p->pHorizontalSteps,
-                         p->pHorizontalSteps + p->Buffer.Out.Buffer.Region.ulWidth);
+    ++g_captured.calls;
+    g_captured.non_uniform = *p;
+    g_captured.width_steps.assign(p->pHorizontalSteps,
+                                  p->pHorizontalSteps + p->Buffer.Out.Buffer.Region.ulWidth);
     // The scaler reads a step more for a frame region of an odd height (the line it adds).
     const std::uint32_t lines = p->Buffer.Out.Buffer.Region.ulHeight;
-    g.height_steps.assign(p->pVerticalSteps, p->pVerticalSteps + lines + (lines & 1));
+    g_captured.height_steps.assign(p->pVerticalSteps, p->pVerticalSteps + lines + (lines & 1));
     CaptureTaps(p->pFilterSettings);
-    return g.answer;
+    return g_captured.answer;
   };
   s.scalvor.sub_pixel_scaler = [](const scalvor::DspSubPixelScalerParams* p) {
-    ++g.calls;
-    g.sub_pixel = *p;
-    return g.answer;
+    ++g_captured.calls;
+    g_captured.sub_pixel = *p;
+    return g_captured.answer;
   };
   s.scalvor.filter = [](const scalvor::DspFilterParams* p) {
-    ++g.calls;
-    g.filter = *p;
-    std::memcpy(g.kernel, p->pSettings, sizeof g.kernel);
-    return g.answer;
+    ++g_captured.calls;
+    g_captured.filter = *p;
+    std::memcpy(g_captured.kernel, p->pSettings, sizeof g_captured.kernel);
+    return g_captured.answer;
   };
   s.scalvor.sub_pixel_filter = [](const scalvor::DspSubPixelFilterParams* p) {
-    ++g.calls;
-    g.sub_pixel_filter = *p;
-    return g.answer;
+    ++g_captured.calls;
+    g_captured.sub_pixel_filter = *p;
+    return g_captured.answer;
   };
   s.scalvor.scaler_helper = [](const scalvor::DspScalerHelperParams* q,
                                scalvor::DspScalerHelperResult* r) {
-    ++g.calls;
-    g.helper = *q;
+    ++g_captured.calls;
+    g_captured.helper = *q;
     *r = {640, 360, 0.5f, 0.25f};
-    return g.answer;
+    return g_captured.answer;
   };
   s.scalvor.sub_pixel_scaler_helper = [](const scalvor::DspSubPixelScalerHelperParams* q,
                                          scalvor::DspSubPixelScalerHelperResult* r) {
-    ++g.calls;
-    g.sub_pixel_helper = *q;
+    ++g_captured.calls;
+    g_captured.sub_pixel_helper = *q;
     *r = {640.5, 360.25, 0.5f, 0.25f};
-    return g.answer;
+    return g_captured.answer;
   };
   return s;
 }
 
 struct ScaleFixture : ::testing::Test {
   void SetUp() override {
-    g = Captured{};
+    g_captured = Captured{};
     services = Capturing();
     in.Buffer = reinterpret_cast<std::uint8_t*>(0x1000);
     p.FilterSettings = &settings;
@@ -134,8 +135,8 @@ TEST_F(ScaleFixture, TheScalerBlockFieldByField) {
   p.BandCount = 3;
   p.BandIndex = 2;
   ASSERT_EQ(Scale(services, p), kSOk);
-  ASSERT_EQ(g.calls, 1);
-  const scalvor::DspScalerParams& s = g.scaler;
+  ASSERT_EQ(g_captured.calls, 1);
+  const scalvor::DspScalerParams& s = g_captured.scaler;
   EXPECT_EQ(s.ulFastPath, 1u);
   EXPECT_EQ(s.ulKind, 2u);
   EXPECT_EQ(s.fWidthFactor, 1.5f);
@@ -144,11 +145,11 @@ TEST_F(ScaleFixture, TheScalerBlockFieldByField) {
   EXPECT_EQ(s.ulFilterKind, 1u);
   EXPECT_EQ(s.ulReserved, 0u);
   EXPECT_EQ(s.ulMode, 2u);  // taps given and used: the field path
-  EXPECT_EQ(+g.taps.ulHorizontalTaps, 7u);
-  EXPECT_EQ(+g.taps.ulHorizontalStrength, 40u);
-  EXPECT_EQ(+g.taps.ulReserved1, 9u);
-  EXPECT_EQ(+g.taps.ulVerticalTaps, 5u);
-  EXPECT_EQ(+g.taps.ulVerticalStrength, 60u);
+  EXPECT_EQ(+g_captured.taps.ulHorizontalTaps, 7u);
+  EXPECT_EQ(+g_captured.taps.ulHorizontalStrength, 40u);
+  EXPECT_EQ(+g_captured.taps.ulReserved1, 9u);
+  EXPECT_EQ(+g_captured.taps.ulVerticalTaps, 5u);
+  EXPECT_EQ(+g_captured.taps.ulVerticalStrength, 60u);
   const imaging::DspImage& i = s.Buffer.In;
   EXPECT_EQ(i.Buffer.pBuffer, p.In.Buffer);
   EXPECT_EQ(i.Buffer.ulBytes, 1440u * 486);
@@ -177,7 +178,7 @@ TEST_F(ScaleFixture, TheScalerBlockFieldByField) {
   EXPECT_EQ(s.Buffer.ulFlags,
             imaging::DSP_BUFFER_IN_FIELD2_DOMINANCE | imaging::DSP_BUFFER_DOMINANCE_BY_SHIFTING_UP);
   // The scaler's answer comes back as it stands.
-  g.answer = kEOutOfMemory;
+  g_captured.answer = kEOutOfMemory;
   EXPECT_EQ(Scale(services, p), kEOutOfMemory);
 }
 
@@ -205,7 +206,7 @@ TEST_F(ScaleFixture, TheChecksRunInOrderBeforeAnyCall) {
   }
   settings.ScalerMode = 3;
   EXPECT_EQ(Scale(services, p), kEInvalidArg);
-  EXPECT_EQ(g.calls, 0);
+  EXPECT_EQ(g_captured.calls, 0);
 }
 
 TEST_F(ScaleFixture, FieldPathsAndFieldBits) {
@@ -213,8 +214,8 @@ TEST_F(ScaleFixture, FieldPathsAndFieldBits) {
   p.Taps = &taps;
   p.UseTaps = 0;
   ASSERT_EQ(Scale(services, p), kSOk);
-  EXPECT_EQ(+g.scaler.ulMode, 0u);
-  EXPECT_EQ(+g.scaler.ulFilterKind, 0u);
+  EXPECT_EQ(+g_captured.scaler.ulMode, 0u);
+  EXPECT_EQ(+g_captured.scaler.ulFilterKind, 0u);
   float widths[700], heights[480];
   std::fill(std::begin(widths), std::end(widths), 1.0f);
   std::fill(std::begin(heights), std::end(heights), 1.0f);
@@ -222,7 +223,7 @@ TEST_F(ScaleFixture, FieldPathsAndFieldBits) {
   MalvicScaleParams q = p;
   q.FilterSettings = &nu;
   ASSERT_EQ(NonUniformScale(services, q), kSOk);
-  EXPECT_EQ(+g.non_uniform.ulMode, 2u);
+  EXPECT_EQ(+g_captured.non_uniform.ulMode, 2u);
   // Both sides interlaced: the two process bits by the flags.
   struct Case {
     std::uint8_t a, b;
@@ -233,8 +234,8 @@ TEST_F(ScaleFixture, FieldPathsAndFieldBits) {
     p.ProcessFieldA = c.a;
     p.ProcessFieldB = c.b;
     ASSERT_EQ(Scale(services, p), kSOk);
-    EXPECT_EQ(+g.scaler.Buffer.ulFlags, c.bits);
-    EXPECT_EQ(+g.scaler.Buffer.In.eInterlace, imaging::kInterlacedNeedsFieldSelection);
+    EXPECT_EQ(+g_captured.scaler.Buffer.ulFlags, c.bits);
+    EXPECT_EQ(+g_captured.scaler.Buffer.In.eInterlace, imaging::kInterlacedNeedsFieldSelection);
   }
 }
 
@@ -286,9 +287,9 @@ TEST_F(ScaleFixture, NonUniformTablesAndTheirRefusals) {
   p.InRegion = {0, 0, 0, 4, 4};
   p.OutRegion = {0, 0, 0, 8, 16};
   ASSERT_EQ(NonUniformScale(services, p), kSOk);
-  EXPECT_EQ(g.width_steps, std::vector<float>(8, 0.5f));
-  EXPECT_EQ(+g.non_uniform.pVerticalSteps, per_output);  // passed as it stands
-  EXPECT_EQ(+g.non_uniform.ulKind, 2u);
+  EXPECT_EQ(g_captured.width_steps, std::vector<float>(8, 0.5f));
+  EXPECT_EQ(+g_captured.non_uniform.pVerticalSteps, per_output);  // passed as it stands
+  EXPECT_EQ(+g_captured.non_uniform.ulKind, 2u);
   widths[2] = 0;
   EXPECT_EQ(NonUniformScale(services, p), kEInvalidArg);
   widths[2] = 2;
@@ -302,7 +303,7 @@ TEST_F(ScaleFixture, NonUniformTablesAndTheirRefusals) {
                              std::uint32_t, std::uint32_t, std::uint32_t,
                              std::int32_t) -> void* { return nullptr; };
   EXPECT_EQ(NonUniformScale(services, p), kEOutOfMemory);
-  EXPECT_EQ(g.calls, 1);
+  EXPECT_EQ(g_captured.calls, 1);
 }
 
 // The scaler ends a frame region of an odd height on a whole field pair and reads a step for the
@@ -331,12 +332,12 @@ TEST_F(ScaleFixture, HeightTablesHoldAStepForTheLineTheScalerAdds) {
     p.FilterSettings = &nu;
     p.InRegion = {0, 0, 0, 4, 4};
     p.OutRegion = {0, 0, 0, 4, c.out_height};
-    g.calls = 0;
+    g_captured.calls = 0;
     ASSERT_EQ(NonUniformScale(services, p), kSOk);
-    ASSERT_EQ(g.calls, 1);
-    ASSERT_EQ(g.height_steps.size(), c.steps.size());
+    ASSERT_EQ(g_captured.calls, 1);
+    ASSERT_EQ(g_captured.height_steps.size(), c.steps.size());
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
-      EXPECT_FLOAT_EQ(g.height_steps[i], c.steps[i]) << i;
+      EXPECT_FLOAT_EQ(g_captured.height_steps[i], c.steps[i]) << i;
     }
   }
   // An even height passes a per-line table on as it stands.
@@ -345,7 +346,7 @@ TEST_F(ScaleFixture, HeightTablesHoldAStepForTheLineTheScalerAdds) {
   p.FilterSettings = &nu;
   p.OutRegion = {0, 0, 0, 4, 4};
   ASSERT_EQ(NonUniformScale(services, p), kSOk);
-  EXPECT_EQ(+g.non_uniform.pVerticalSteps, heights.data());
+  EXPECT_EQ(+g_captured.non_uniform.pVerticalSteps, heights.data());
 }
 
 TEST_F(ScaleFixture, FiltersAndTheSubPixelBlocks) {
@@ -361,14 +362,14 @@ TEST_F(ScaleFixture, FiltersAndTheSubPixelBlocks) {
   f.BandIndex = 4;
   ASSERT_EQ(Filter(services, f), kSOk);
   const std::uint32_t box[7] = {11, 12, 13, 14, 16, 0, 0};
-  EXPECT_TRUE(std::equal(std::begin(box), std::end(box), g.kernel));
-  EXPECT_EQ(+g.filter.Buffer.ulBandCount, 4u);
-  EXPECT_EQ(+g.filter.ulMode, 0u);
-  g.answer = kEInvalidArg;
+  EXPECT_TRUE(std::equal(std::begin(box), std::end(box), g_captured.kernel));
+  EXPECT_EQ(+g_captured.filter.Buffer.ulBandCount, 4u);
+  EXPECT_EQ(+g_captured.filter.ulMode, 0u);
+  g_captured.answer = kEInvalidArg;
   EXPECT_EQ(Filter(services, f), kEFail);
   f.FilterKind = 3;
   EXPECT_EQ(Filter(services, f), kEInvalidArg);
-  g.answer = kSOk;
+  g_captured.answer = kSOk;
 
   MalvicSubPixelScaleParams s{};
   MalvicFilterSettings zero{};
@@ -382,15 +383,15 @@ TEST_F(ScaleFixture, FiltersAndTheSubPixelBlocks) {
   s.Phase1 = 0.125;
   s.Phase2 = 0.75;
   ASSERT_EQ(SubPixelScale(services, s), kSOk);
-  EXPECT_EQ(+g.sub_pixel.ulFilterKind, 2u);
-  EXPECT_EQ(+g.sub_pixel.ulMode, 2u);
-  EXPECT_EQ(+g.sub_pixel.Buffer.In.Buffer.Region.ptOffset.x, 0.5);
-  EXPECT_EQ(+g.sub_pixel.Buffer.In.Buffer.Region.ulWidth, 700.5);
-  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[0], 0.125);
-  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[1], 0.125);
-  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[2], 0.75);
-  EXPECT_EQ(+g.sub_pixel.EdgeFractions.dEdgeA[3], 0.75);
-  EXPECT_EQ(+g.sub_pixel.Buffer.ulFlags, 24u);
+  EXPECT_EQ(+g_captured.sub_pixel.ulFilterKind, 2u);
+  EXPECT_EQ(+g_captured.sub_pixel.ulMode, 2u);
+  EXPECT_EQ(+g_captured.sub_pixel.Buffer.In.Buffer.Region.ptOffset.x, 0.5);
+  EXPECT_EQ(+g_captured.sub_pixel.Buffer.In.Buffer.Region.ulWidth, 700.5);
+  EXPECT_EQ(+g_captured.sub_pixel.EdgeFractions.dEdgeA[0], 0.125);
+  EXPECT_EQ(+g_captured.sub_pixel.EdgeFractions.dEdgeA[1], 0.125);
+  EXPECT_EQ(+g_captured.sub_pixel.EdgeFractions.dEdgeA[2], 0.75);
+  EXPECT_EQ(+g_captured.sub_pixel.EdgeFractions.dEdgeA[3], 0.75);
+  EXPECT_EQ(+g_captured.sub_pixel.Buffer.ulFlags, 24u);
   zero.ScalerMode = 1;
   EXPECT_EQ(SubPixelScale(services, s), kEInvalidArg);
 }
@@ -399,18 +400,18 @@ TEST_F(ScaleFixture, CoefficientQueriesPassTheWordsAndTheAnswer) {
   MalvicScalerQuery q{4, 3, 720, 480, 720, 480, 99, 16, 9, 1920, 1080, 1920, 1080, 99, 1, 1};
   MalvicScalerAnswer a{};
   ASSERT_EQ(ScalerCoefficients(services, q, &a), kSOk);
-  EXPECT_EQ(+g.helper.ulInAspectX, 4u);
-  EXPECT_EQ(+g.helper.ulReserved1, 0u);
-  EXPECT_EQ(+g.helper.ulReserved2, 0u);
-  EXPECT_EQ(+g.helper.ulOutRegionHeight, 1080u);
-  EXPECT_EQ(+g.helper.ulFlags, 3u);
+  EXPECT_EQ(+g_captured.helper.ulInAspectX, 4u);
+  EXPECT_EQ(+g_captured.helper.ulReserved1, 0u);
+  EXPECT_EQ(+g_captured.helper.ulReserved2, 0u);
+  EXPECT_EQ(+g_captured.helper.ulOutRegionHeight, 1080u);
+  EXPECT_EQ(+g_captured.helper.ulFlags, 3u);
   EXPECT_EQ(a.Width, 640u);
   EXPECT_EQ(a.ScaleY, 0.25f);
-  g.answer = kEInvalidArg;
+  g_captured.answer = kEInvalidArg;
   MalvicScalerAnswer untouched{1, 2, 3, 4};
   EXPECT_EQ(ScalerCoefficients(services, q, &untouched), kEInvalidArg);
   EXPECT_EQ(untouched.Width, 1u);
-  g.answer = kSOk;
+  g_captured.answer = kSOk;
   MalvicSubPixelScalerQuery sq{};
   sq.SrcWidth = 720;
   sq.SrcRegionWidth = 700.5;
@@ -419,10 +420,10 @@ TEST_F(ScaleFixture, CoefficientQueriesPassTheWordsAndTheAnswer) {
   sq.Crop = 1;
   MalvicSubPixelScalerAnswer sa{};
   ASSERT_EQ(SubPixelScalerCoefficients(services, sq, &sa), kSOk);
-  EXPECT_EQ(+g.sub_pixel_helper.dInRegionWidth, 700.5);
-  EXPECT_EQ(+g.sub_pixel_helper.ulReserved1, 0u);
-  EXPECT_EQ(+g.sub_pixel_helper.dOutRegionHeight, 540.25);
-  EXPECT_EQ(+g.sub_pixel_helper.ulFlags, 2u);
+  EXPECT_EQ(+g_captured.sub_pixel_helper.dInRegionWidth, 700.5);
+  EXPECT_EQ(+g_captured.sub_pixel_helper.ulReserved1, 0u);
+  EXPECT_EQ(+g_captured.sub_pixel_helper.dOutRegionHeight, 540.25);
+  EXPECT_EQ(+g_captured.sub_pixel_helper.ulFlags, 2u);
   EXPECT_EQ(sa.Width, 640.5);
 }
 

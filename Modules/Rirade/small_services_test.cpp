@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
+std::string ReadServiceFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -36,7 +36,7 @@ TEST(BmpWriterTest, HeadersThenPixels) {
   const std::string pixels = "0123456789abcdefXYZ";  // more than size_image: only 16 written
   const fs::path file = dir.path() / "pic.bmp";
   ASSERT_TRUE(WriteBmpFile(file, h, pixels.data()));
-  const std::string b = ReadAll(file);
+  const std::string b = ReadServiceFile(file);
   ASSERT_EQ(b.size(), 70u);
   EXPECT_EQ(b.substr(0, 2), "BM");
   EXPECT_EQ(U32(b, 2), 70u);

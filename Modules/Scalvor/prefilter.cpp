@@ -13,13 +13,15 @@
 namespace scalvor {
 namespace {
 
-int TapVariant(int taps) { return taps <= 3 ? 0 : std::min((taps - 3) / 2, 6); }
+int PrefilterTapVariant(int taps) { return taps <= 3 ? 0 : std::min((taps - 3) / 2, 6); }
 
-int PhaseOf(const std::uint8_t* p) {
+int PrefilterPhaseOf(const std::uint8_t* p) {
   return static_cast<int>(reinterpret_cast<std::uintptr_t>(p) % 16);
 }
 
-int HeadAlign(const std::uint8_t* p, int width) { return std::min((16 - PhaseOf(p)) % 16, width); }
+int PrefilterHeadAlign(const std::uint8_t* p, int width) {
+  return std::min((16 - PrefilterPhaseOf(p)) % 16, width);
+}
 
 }  // namespace
 
@@ -82,11 +84,11 @@ const std::uint8_t* SourcePrefilter::Line(int n) {
   }
   std::uint8_t* vertical = nullptr;
   if (settings_.vertical) {
-    const int variant = TapVariant(settings_.vertical_taps);
+    const int variant = PrefilterTapVariant(settings_.vertical_taps);
     if (bounds_ == TapBounds::kIndexed) {
-      vertical = vertical_line_.At(PhaseOf(first_));
+      vertical = vertical_line_.At(PrefilterPhaseOf(first_));
       const int last = std::max(0, bound_ - (1 << pi_));
-      const int head = HeadAlign(first_, width_);
+      const int head = PrefilterHeadAlign(first_, width_);
       IndexedVerticalFirKernelTable[variant](
           first_, vertical, bound_, std::clamp(n, 0, last), width_,
           static_cast<int>(line_bytes_ * (std::int64_t{1} << pi_)), settings_.vertical_row, run_,
@@ -97,8 +99,8 @@ const std::uint8_t* SourcePrefilter::Line(int n) {
       std::int32_t above = (centre - room_.lowest) / unit;
       std::int32_t below = (room_.highest - centre) / unit;
       room_.HoldTaps(source, line_bytes_ * unit, width_, above, below);
-      vertical = vertical_line_.At(PhaseOf(source));
-      const int head = HeadAlign(source, width_);
+      vertical = vertical_line_.At(PrefilterPhaseOf(source));
+      const int head = PrefilterHeadAlign(source, width_);
       VerticalFirKernelTable[variant](source, vertical, above + below + 1, above, width_,
                                       static_cast<int>(line_bytes_ * unit), head,
                                       (width_ - head) % 16, pi_, settings_.vertical_row);
@@ -106,15 +108,15 @@ const std::uint8_t* SourcePrefilter::Line(int n) {
   }
   if (!settings_.horizontal) return vertical;
   const FirLineKernel kernel =
-      FirLineKernelTable[7 * kernel_index_ + TapVariant(settings_.horizontal_taps)];
+      FirLineKernelTable[7 * kernel_index_ + PrefilterTapVariant(settings_.horizontal_taps)];
   if (vertical != nullptr) {
-    std::uint8_t* out = horizontal_line_.At(PhaseOf(vertical));
-    const int head = HeadAlign(vertical, width_);
+    std::uint8_t* out = horizontal_line_.At(PrefilterPhaseOf(vertical));
+    const int head = PrefilterHeadAlign(vertical, width_);
     kernel(vertical, out, 0, width_, width_, settings_.horizontal_row, head, (width_ - head) % 16);
     return out;
   }
-  std::uint8_t* out = horizontal_line_.At(PhaseOf(source));
-  const int head = HeadAlign(source, width_);
+  std::uint8_t* out = horizontal_line_.At(PrefilterPhaseOf(source));
+  const int head = PrefilterHeadAlign(source, width_);
   if (settings_.horizontal_within_region) {
     kernel(source, out, 0, width_, width_, settings_.horizontal_row, head, (width_ - head) % 16);
   } else {

@@ -10,7 +10,7 @@
 namespace foundation {
 namespace {
 
-QByteArray Bytes(std::initializer_list<int> values) {
+QByteArray PackedBytes(std::initializer_list<int> values) {
   QByteArray out;
   for (int v : values) out.append(char(v));
   return out;
@@ -22,10 +22,10 @@ TEST(PackedDate, PacksAndUnpacksTheYearsItCanHold) {
     QByteArray bytes;
   };
   const Case cases[] = {
-      {QDate(2024, 3, 15), Bytes({0xFC, 0x79})},
-      {QDate(2027, 12, 31), Bytes({0x7F, 0xFE})},
-      {QDate(1900, 1, 1), Bytes({0x80, 0x08})},
-      {QDate(2000, 2, 29), Bytes({0x64, 0xE9})},
+      {QDate(2024, 3, 15), PackedBytes({0xFC, 0x79})},
+      {QDate(2027, 12, 31), PackedBytes({0x7F, 0xFE})},
+      {QDate(1900, 1, 1), PackedBytes({0x80, 0x08})},
+      {QDate(2000, 2, 29), PackedBytes({0x64, 0xE9})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DateToPackedDate(c.date), c.bytes) << c.date.toString().toStdString();
@@ -46,14 +46,14 @@ TEST(PackedDate, PacksAndUnpacksTheYearsItCanHold) {
 }
 
 TEST(PackedDate, UnpackingRollsOverMonthsAndDays) {
-  EXPECT_EQ(PackedDateToDate(Bytes({0, 0})), QDate(1899, 11, 30));
-  EXPECT_EQ(PackedDateToDateValue(Bytes({0, 0})), -30.0);
+  EXPECT_EQ(PackedDateToDate(PackedBytes({0, 0})), QDate(1899, 11, 30));
+  EXPECT_EQ(PackedDateToDateValue(PackedBytes({0, 0})), -30.0);
   // Month 15 of 2024 is March 2025; day 31 of February 2023 is 3 March.
-  EXPECT_EQ(PackedDateToDate(Bytes({0x80 + 124, 7 + 8 * 1})), QDate(2025, 3, 1));
-  EXPECT_EQ(PackedDateToDate(Bytes({123, 1 + 8 * 31})), QDate(2023, 3, 3));
+  EXPECT_EQ(PackedDateToDate(PackedBytes({0x80 + 124, 7 + 8 * 1})), QDate(2025, 3, 1));
+  EXPECT_EQ(PackedDateToDate(PackedBytes({123, 1 + 8 * 31})), QDate(2023, 3, 3));
   // Extra bytes are ignored; fewer than two bytes is an error.
-  EXPECT_EQ(PackedDateToDate(Bytes({0xFC, 0x79, 0x55})), QDate(2024, 3, 15));
-  EXPECT_FALSE(PackedDateToDate(Bytes({0xFC})).isValid());
+  EXPECT_EQ(PackedDateToDate(PackedBytes({0xFC, 0x79, 0x55})), QDate(2024, 3, 15));
+  EXPECT_FALSE(PackedDateToDate(PackedBytes({0xFC})).isValid());
   EXPECT_FALSE(PackedDateToDateValue(QByteArray()).has_value());
 }
 

@@ -18,7 +18,7 @@ QString Fixture(const char* name) {
   return QStringLiteral(QT_TESTCASE_SOURCEDIR "/testdata/") + QLatin1String(name);
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadStoreFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
@@ -48,7 +48,7 @@ class SettingsStoreTest : public ::testing::Test {
   }
   // The lines of the saved file, without their endings.
   QList<QByteArray> Lines(const QString& path) const {
-    QList<QByteArray> lines = ReadAll(path).split('\n');
+    QList<QByteArray> lines = ReadStoreFile(path).split('\n');
     for (QByteArray& line : lines) {
       if (line.endsWith('\r')) line.chop(1);
     }
@@ -61,9 +61,9 @@ class SettingsStoreTest : public ::testing::Test {
 TEST_F(SettingsStoreTest, NoFileGivesTheDefaultsFileByteForByte) {
   const SettingsStore store = Defaults();
   ASSERT_TRUE(SaveSettings(store, Path()));
-  const QByteArray golden = ReadAll(Fixture("cadmere_defaults.ini"));
+  const QByteArray golden = ReadStoreFile(Fixture("cadmere_defaults.ini"));
   ASSERT_FALSE(golden.isEmpty());
-  EXPECT_EQ(ReadAll(Path()), golden);
+  EXPECT_EQ(ReadStoreFile(Path()), golden);
 
   SettingsStore reloaded;
   LoadSettings(reloaded, Fixture("cadmere_defaults.ini"));
@@ -327,7 +327,7 @@ TEST_F(SettingsStoreTest, LongValuesAreCutAndLineBreaksBecomeBlanks) {
 TEST_F(SettingsStoreTest, AValueTooLongToReadBackIsRefusedAndNothingIsWritten) {
   SettingsStore s = Defaults();
   ASSERT_TRUE(SaveSettings(s, Path()));
-  const QByteArray before = ReadAll(Path());
+  const QByteArray before = ReadStoreFile(Path());
   // 60 letters fit as plain text but not as a byte list (five characters a letter).
   s.ServerChannelSettings[3].Label = QString(60, u'A');
   s.UnicodeMode = false;
@@ -345,7 +345,7 @@ TEST_F(SettingsStoreTest, AValueTooLongToReadBackIsRefusedAndNothingIsWritten) {
   EXPECT_TRUE(error.contains(QStringLiteral("Zyrk 3 / Zyrk_Label")));
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral("Zyrk_Label")));
-  EXPECT_EQ(ReadAll(Path()), before);
+  EXPECT_EQ(ReadStoreFile(Path()), before);
 
   // Exactly the longest value that reads back whole is stored.
   s.ServerChannelSettings[3].Label.clear();
@@ -735,7 +735,7 @@ TEST_F(SettingsStoreTest, ClockSyncAndPlaylistServerAllowList) {
 
 TEST_F(SettingsStoreTest, FullyPopulatedFileRoundTripsByteForByte) {
   // The fixture was saved from Populated(); loading and saving it again must change nothing.
-  const QByteArray fixture = ReadAll(Fixture("cadmere_full.ini"));
+  const QByteArray fixture = ReadStoreFile(Fixture("cadmere_full.ini"));
   ASSERT_FALSE(fixture.isEmpty());
   WriteAll(Path(), fixture);
   SettingsStore loaded;
@@ -744,17 +744,17 @@ TEST_F(SettingsStoreTest, FullyPopulatedFileRoundTripsByteForByte) {
   expected.SettingsFilePath = Path();
   EXPECT_TRUE(loaded == expected);
   ASSERT_TRUE(SaveSettings(loaded));
-  EXPECT_EQ(ReadAll(Path()), fixture);
+  EXPECT_EQ(ReadStoreFile(Path()), fixture);
 
   // And a fresh save of the same store gives the same file.
   ASSERT_TRUE(SaveSettings(expected, Path("fresh.INI")));
-  EXPECT_EQ(ReadAll(Path("fresh.INI")), fixture);
+  EXPECT_EQ(ReadStoreFile(Path("fresh.INI")), fixture);
 }
 
 TEST_F(SettingsStoreTest, SingleKeyWritersTouchOnlyTheirKeys) {
   SettingsStore s = Defaults();
   ASSERT_TRUE(SaveSettings(s, Path()));
-  const QByteArray before = ReadAll(Path());
+  const QByteArray before = ReadStoreFile(Path());
 
   const qint64 local_noon_ms = QDateTime(QDate(2026, 12, 16), QTime(12, 0)).toMSecsSinceEpoch();
   const platform::ManualClock clock{
@@ -766,7 +766,7 @@ TEST_F(SettingsStoreTest, SingleKeyWritersTouchOnlyTheirKeys) {
   s.UserFieldTitleFiles[4] = QStringLiteral("C:\\lists\\four.txt");
   ASSERT_TRUE(SaveUserFieldTitleFiles(s, Path()));
 
-  const QByteArray after = ReadAll(Path());
+  const QByteArray after = ReadStoreFile(Path());
   EXPECT_TRUE(after.startsWith(before.left(before.indexOf("[Zumar_Settings]"))));
   const QList<QByteArray> lines = Lines(Path());
   EXPECT_TRUE(lines.contains("MultiPoint_Auto_Save=12-16-2026"));

@@ -9,7 +9,7 @@ namespace foundation {
 namespace {
 
 // The keys as an operator set them, in a small settings file.
-SettingsStore Fixture(const QTemporaryDir& dir) {
+SettingsStore HelpFixtureStore(const QTemporaryDir& dir) {
   const QString path = dir.filePath("Cadmere.INI");
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -32,7 +32,7 @@ QStringList Texts(const std::vector<ShortcutHelpNode>& nodes) {
 
 TEST(ShortcutHelp, ChannelKeysWithTwoBlanksBeforeTheEqualsSign) {
   QTemporaryDir dir;
-  const ShortcutHelpTrees trees = BuildShortcutHelp(Fixture(dir));
+  const ShortcutHelpTrees trees = BuildShortcutHelp(HelpFixtureStore(dir));
   ASSERT_EQ(trees.channels.size(), 32u);
   const ShortcutHelpNode& first = trees.channels[0];
   EXPECT_TRUE(first.group);
@@ -49,7 +49,7 @@ TEST(ShortcutHelp, ChannelKeysWithTwoBlanksBeforeTheEqualsSign) {
 
 TEST(ShortcutHelp, PlaylistKeysEndWithTheFixedCtrlKeys) {
   QTemporaryDir dir;
-  const ShortcutHelpTrees trees = BuildShortcutHelp(Fixture(dir));
+  const ShortcutHelpTrees trees = BuildShortcutHelp(HelpFixtureStore(dir));
   ASSERT_EQ(trees.playlists.size(), 4u);
   const ShortcutHelpNode& late = trees.playlists[1];
   EXPECT_EQ(late.text, QStringLiteral("Late News"));
@@ -66,7 +66,7 @@ TEST(ShortcutHelp, PlaylistKeysEndWithTheFixedCtrlKeys) {
 
 TEST(ShortcutHelp, PackageKeysInTheHelpsOwnOrder) {
   QTemporaryDir dir;
-  const ShortcutHelpTrees trees = BuildShortcutHelp(Fixture(dir));
+  const ShortcutHelpTrees trees = BuildShortcutHelp(HelpFixtureStore(dir));
   const QStringList texts = Texts(trees.package_keys);
   ASSERT_EQ(texts.size(), 30);
   // F13..F24 (codes 50..61) have no name: only the fixed text shows.

@@ -4,16 +4,11 @@
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/clip_info_decoding.h"
+#include "console/serverlink/server_channel_message.h"
 #include "platform/text.h"
 
 namespace mediadb {
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 QString Fixed(const QString& text, qsizetype width) {
   return text.left(width).leftJustified(width, u' ');
@@ -41,12 +36,12 @@ QString CatalogueRefresh::FieldText(QByteArrayView value) const {
 void CatalogueRefresh::RequestClipCatalogue(int channel, int mode) {
   switch (mode) {
     case 1:
-      for (int i = 0; i < 3; ++i) Send(channel, Bytes({0xC1, 0xC7, 0x05}), 0);
-      Send(channel, Bytes({0xC0, 0xC3}), 0);
-      Send(channel, Bytes({0xC1, 0xC7, 0x00}), 0);
+      for (int i = 0; i < 3; ++i) Send(channel, serverlink::CommandBytes({0xC1, 0xC7, 0x05}), 0);
+      Send(channel, serverlink::CommandBytes({0xC0, 0xC3}), 0);
+      Send(channel, serverlink::CommandBytes({0xC1, 0xC7, 0x00}), 0);
       break;
     case 2:
-      Send(channel, Bytes({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x02}), 2);
+      Send(channel, serverlink::CommandBytes({0xC4, 0xB1, 0x00, 0x00, 0x00, 0x02}), 2);
       break;
     case 3:
       ResetRefreshQueue();
@@ -62,7 +57,7 @@ void CatalogueRefresh::StartList(int channel, int kind) {
   // The tag is the kind byte's hexadecimal digits read as a decimal number.
   const int tag = (kind >> 4) * 10 + (kind & 0x0F);
   list_pass_[Slot(channel)] = tag;
-  Send(channel, Bytes({0xC1, 0x4C, kind}), tag);
+  Send(channel, serverlink::CommandBytes({0xC1, 0x4C, kind}), tag);
 }
 
 void CatalogueRefresh::OnVersionReply(int channel, const QString& version) {
@@ -105,7 +100,7 @@ void CatalogueRefresh::ListEntry(int channel, int tag, bool counted, const QStri
   const bool long_form = tag >= 20;
   if (IsRemovalTag(tag)) {
     QueueIdRecordSecondPass({-1, short_id, 0, QString()});
-    Send(channel, Bytes({0xC0, 0x4D}), tag);
+    Send(channel, serverlink::CommandBytes({0xC0, 0x4D}), tag);
     return;
   }
   if (!IsStartupTag(tag) && !IsRefreshTag(tag)) return;
@@ -127,7 +122,7 @@ void CatalogueRefresh::ListEntry(int channel, int tag, bool counted, const QStri
     info.LongIdLength = static_cast<qint16>(long_id.size());
     info.LongId = long_id;
   }
-  Send(channel, Bytes({0xC8, 0x4A}) + IdBytes(short_id), 1);
+  Send(channel, serverlink::CommandBytes({0xC8, 0x4A}) + IdBytes(short_id), 1);
 }
 
 void CatalogueRefresh::OnIdListEnd(int channel, int tag) {
@@ -149,18 +144,18 @@ void CatalogueRefresh::OnClipInfo(int channel, QByteArrayView info) {
   if (walk_observer_ != nullptr) walk_observer_->OnWalkClipInfo(channel, r, info);
   if (long_id_mode_) {
     if (r.IdMatches != -1) {
-      Send(channel, Bytes({0xC8, 0xC3}) + IdBytes(r.ReplyId), 1);
+      Send(channel, serverlink::CommandBytes({0xC8, 0xC3}) + IdBytes(r.ReplyId), 1);
       return;
     }
     r.FamilyName = r.LongId;
   }
-  Send(channel, Bytes({0xC8, 0x84}) + IdBytes(r.RequestedId), 1);
+  Send(channel, serverlink::CommandBytes({0xC8, 0x84}) + IdBytes(r.RequestedId), 1);
 }
 
 void CatalogueRefresh::OnFamilyName(int channel, const QString& long_id) {
   ClipInfoRecord& r = clip_info_[Slot(channel)];
   r.FamilyName = long_id;
-  Send(channel, Bytes({0xC8, 0x84}) + IdBytes(r.RequestedId), 1);
+  Send(channel, serverlink::CommandBytes({0xC8, 0x84}) + IdBytes(r.RequestedId), 1);
 }
 
 void CatalogueRefresh::OnIdFlags(int channel, quint8 high, quint8 low) {
@@ -177,7 +172,10 @@ void CatalogueRefresh::OnIdFlagBytes(int channel, QByteArrayView flag_bytes) {
     walk_observer_->OnWalkIdFlags(channel,
                                   flag_bytes.first(std::min<qsizetype>(2, flag_bytes.size())));
   if (extended_id_mode_) {
-    Send(channel, Bytes({0xC9, 0xC3}) + IdBytes(r.RequestedId) + Bytes({0x00}), 30);
+    Send(channel,
+         serverlink::CommandBytes({0xC9, 0xC3}) + IdBytes(r.RequestedId) +
+             serverlink::CommandBytes({0x00}),
+         30);
     return;
   }
   StoreClip(channel);
@@ -246,7 +244,9 @@ void CatalogueRefresh::OnExtendedField(int channel, int tag, QByteArrayView valu
       return;  // not a tag of the field walk
   }
   if (next_field >= 0) {
-    Send(channel, Bytes({0xC9, 0xC3}) + IdBytes(r.RequestedId) + Bytes({next_field}),
+    Send(channel,
+         serverlink::CommandBytes({0xC9, 0xC3}) + IdBytes(r.RequestedId) +
+             serverlink::CommandBytes({next_field}),
          30 + next_field);
     return;
   }
@@ -260,7 +260,7 @@ void CatalogueRefresh::StoreClip(int channel) {
 }
 
 void CatalogueRefresh::SendNextId(int channel) {
-  Send(channel, Bytes({0xC0, 0x4D}), list_tag_[Slot(channel)]);
+  Send(channel, serverlink::CommandBytes({0xC0, 0x4D}), list_tag_[Slot(channel)]);
 }
 
 void CatalogueRefresh::OnRefreshTimerTick() {
@@ -287,7 +287,9 @@ void CatalogueRefresh::OnRefreshTimerTick() {
   } else {
     ResetRemovalQueue();
     if (unicode_mode_) {
-      Send(channel, Bytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}), 1);
+      Send(channel,
+           serverlink::CommandBytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}),
+           1);
     }
     StartList(channel, 0x23);
   }

@@ -13,8 +13,8 @@ namespace {
 constexpr qsizetype kRecordHead = 13;  // length, 4 unused bytes, N and D
 constexpr int kMaxFieldEntries = 25;
 
-// Bytes `from`..`to` (1-based, inclusive) of a part; shorter or empty past its end.
-QByteArrayView Bytes(QByteArrayView part, qsizetype from, qsizetype to) {
+// PartBytes `from`..`to` (1-based, inclusive) of a part; shorter or empty past its end.
+QByteArrayView PartBytes(QByteArrayView part, qsizetype from, qsizetype to) {
   if (from > part.size()) return {};
   return part.sliced(from - 1, std::min(to, part.size()) - from + 1);
 }
@@ -37,7 +37,7 @@ bool ForEachFieldEntry(QByteArrayView fields, F&& entry) {
   return true;
 }
 
-QString PackedDateText(QByteArrayView two) {
+QString TransferDateText(QByteArrayView two) {
   if (two.size() < 2) return {};
   const QDate date = foundation::PackedDateToDate(two.toByteArray());
   return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
@@ -72,7 +72,7 @@ QString TransferFormatName(uint8_t code) {
 
 uint32_t TransferRecordNumber(QByteArrayView fixed) {
   uint32_t value = 0;
-  for (char c : Bytes(fixed, 15, 21)) {
+  for (char c : PartBytes(fixed, 15, 21)) {
     int digit;
     if (c >= '0' && c <= '9') {
       digit = c - '0';
@@ -161,15 +161,15 @@ ClipInfoRecord DecodeTransferRecord(const TransferRecordParts& parts,
   const QByteArrayView fixed = parts.fixed;
   const QByteArrayView block = fixed.size() > 21 ? fixed.sliced(21) : QByteArrayView();
   r.LongId = Utf16(parts.name);
-  r.RequestedId = platform::FromAnsi(Bytes(fixed, 14, 21));
+  r.RequestedId = platform::FromAnsi(PartBytes(fixed, 14, 21));
   r.ReplyId = context.long_id_mode ? r.LongId : r.RequestedId;
-  r.FamilyName = platform::FromAnsi(Bytes(block, 1, 8));
+  r.FamilyName = platform::FromAnsi(PartBytes(block, 1, 8));
   if (r.FamilyName != r.RequestedId) {
     r.IdMatches = 0;
     if (context.long_id_mode) {
       uint32_t parent = 0;
       bool hex = true;
-      for (char c : Bytes(block, 2, 8)) {
+      for (char c : PartBytes(block, 2, 8)) {
         const int digit = QChar::fromLatin1(c).isDigit() ? c - '0'
                           : (c >= 'A' && c <= 'F')       ? c - 'A' + 10
                           : (c >= 'a' && c <= 'f')       ? c - 'a' + 10
@@ -191,17 +191,17 @@ ClipInfoRecord DecodeTransferRecord(const TransferRecordParts& parts,
     r.FamilyName = r.ReplyId;
   }
   r.FormatName = TransferFormatName(static_cast<uint8_t>(Byte(block, 9)));
-  r.StartTimecode = foundation::BcdToTimecode(Bytes(block, 13, 16).toByteArray());
-  r.Description = foundation::StripNulls(platform::FromAnsi(Bytes(block, 48, 72)));
-  r.Agency = foundation::StripNulls(platform::FromAnsi(Bytes(block, 74, 88)));
-  r.ClipType = foundation::StripNulls(platform::FromAnsi(Bytes(block, 90, 94)));
+  r.StartTimecode = foundation::BcdToTimecode(PartBytes(block, 13, 16).toByteArray());
+  r.Description = foundation::StripNulls(platform::FromAnsi(PartBytes(block, 48, 72)));
+  r.Agency = foundation::StripNulls(platform::FromAnsi(PartBytes(block, 74, 88)));
+  r.ClipType = foundation::StripNulls(platform::FromAnsi(PartBytes(block, 90, 94)));
   r.SubclipCount = Byte(block, 29) * 256 + Byte(block, 30);
-  r.RecordDate = PackedDateText(Bytes(block, 41, 42));
-  r.KillDate = PackedDateText(Bytes(block, 43, 44));
+  r.RecordDate = TransferDateText(PartBytes(block, 41, 42));
+  r.KillDate = TransferDateText(PartBytes(block, 43, 44));
   r.VideoFormatCode = static_cast<qint16>(Byte(block, 45));
-  r.Duration = serverlink::FrameBytesToTimecode(r.VideoFormatCode, Bytes(block, 17, 20));
+  r.Duration = serverlink::FrameBytesToTimecode(r.VideoFormatCode, PartBytes(block, 17, 20));
   if (context.fixed_texts) context.fixed_texts(r.Agency, r.ClipType);
-  r.Accepted = IsFlagBit5Clear(Bytes(fixed, 117, 118)) ? -1 : 0;
+  r.Accepted = IsFlagBit5Clear(PartBytes(fixed, 117, 118)) ? -1 : 0;
   ForEachFieldEntry(parts.fields, [&](int number, QByteArrayView value) {
     if (value.isEmpty()) return;
     switch (number) {

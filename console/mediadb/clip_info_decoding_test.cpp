@@ -10,8 +10,8 @@ namespace mediadb {
 namespace {
 
 // A clip-information reply from its third payload byte.
-QByteArray InfoReply(const QByteArray& reply_id, int compression, int format2 = 0,
-                     int format3 = 0) {
+QByteArray ClipInfoReply(const QByteArray& reply_id, int compression, int format2 = 0,
+                         int format3 = 0) {
   QByteArray r(94, '\0');
   r.replace(0, 8, reply_id.leftJustified(8, '\0', true));
   r[8] = static_cast<char>(compression);
@@ -35,7 +35,7 @@ QByteArray InfoReply(const QByteArray& reply_id, int compression, int format2 = 
 TEST(ClipInfoDecodingTest, ReplyFillsTheRecord) {
   ClipInfoRecord r;
   r.RequestedId = "CLIP0001";
-  ParseClipInfoIntoRecord(r, InfoReply("CLIP0001", 21), ClipDecodeContext{true});
+  ParseClipInfoIntoRecord(r, ClipInfoReply("CLIP0001", 21), ClipDecodeContext{true});
   EXPECT_EQ(r.ReplyId, "CLIP0001");
   EXPECT_EQ(r.IdMatches, -1);
   EXPECT_EQ(r.FormatName, "DV25");
@@ -52,13 +52,13 @@ TEST(ClipInfoDecodingTest, ReplyFillsTheRecord) {
 
   ClipInfoRecord sub;
   sub.RequestedId = "CLIP0002";
-  ParseClipInfoIntoRecord(sub, InfoReply("CLIP0001", 10), ClipDecodeContext{true});
+  ParseClipInfoIntoRecord(sub, ClipInfoReply("CLIP0001", 10), ClipDecodeContext{true});
   EXPECT_EQ(sub.IdMatches, 0);
   EXPECT_EQ(sub.FormatName, "10");
 
   // A reply cut short gives short or empty fields.
   ClipInfoRecord cut;
-  ParseClipInfoIntoRecord(cut, InfoReply("CLIP0001", 2).left(20), ClipDecodeContext{true});
+  ParseClipInfoIntoRecord(cut, ClipInfoReply("CLIP0001", 2).left(20), ClipDecodeContext{true});
   EXPECT_EQ(cut.ReplyId, "CLIP0001");
   EXPECT_TRUE(cut.Description.isEmpty());
   EXPECT_TRUE(cut.KillDate.isEmpty());
@@ -87,7 +87,7 @@ TEST(ClipInfoDecodingTest, HdFormatNames) {
   };
   for (const Case& c : cases) {
     ClipInfoRecord r;
-    ParseClipInfoIntoRecord(r, InfoReply("X", c.compression, c.format2, c.format3),
+    ParseClipInfoIntoRecord(r, ClipInfoReply("X", c.compression, c.format2, c.format3),
                             ClipDecodeContext{c.pal});
     RefineHdFormatName(r, c.value, c.pal);
     EXPECT_EQ(r.FormatName, c.name) << c.compression;

@@ -6,7 +6,7 @@ namespace newsroom {
 
 namespace {
 
-constexpr std::uint8_t kFieldSubTypeMedia = 2;
+constexpr std::uint8_t kMediaFieldSubType = 2;
 
 void StartBuild(NewsStoryList& list) {
   ResetNewsStoryList(list);
@@ -17,8 +17,8 @@ void ClearChanged(std::array<bool, 5>& changed, int playlist) {
   if (playlist >= 1 && playlist <= 4) changed[static_cast<std::size_t>(playlist)] = false;
 }
 
-NewsStory Entry(const QString& title, const QString& id, std::uint8_t type, const QString& duration,
-                const QString& key) {
+NewsStory StoryEntry(const QString& title, const QString& id, std::uint8_t type,
+                     const QString& duration, const QString& key) {
   NewsStory s;
   s.InUse = -1;
   s.Title = title;
@@ -70,10 +70,11 @@ void BuildStoriesFromKtrx(NewsStoryList& list, KtrxRundown* rundown, int playlis
       const QString title = NulsToBlanksTrimmed(s.Title);
       const QString media = NulsToBlanksTrimmed(s.MediaId);
       if (!media.isEmpty()) {
-        count =
-            AppendNewsStory(list, count, Entry(title, media, kStoryTypeServer, s.Duration, slot));
+        count = AppendNewsStory(list, count,
+                                StoryEntry(title, media, kStoryTypeServer, s.Duration, slot));
       } else if (show_all) {
-        count = AppendNewsStory(list, count, Entry(title, title, kStoryTypeMemo, s.Duration, slot));
+        count = AppendNewsStory(list, count,
+                                StoryEntry(title, title, kStoryTypeMemo, s.Duration, slot));
       }
       return;
     }
@@ -93,7 +94,8 @@ void BuildStoriesFromMos(NewsStoryList& list, MosRunningOrder* running_order, in
       if (s.StoryId.size() != kMosIdWidth || s.StoryId != slot) continue;
       s.Listed = -1;
       const QString slug = NulsToBlanksTrimmed(s.ItemSlug);
-      count = AppendNewsStory(list, count, Entry(slug, slug, kStoryTypeServer, ZeroTime(), slot));
+      count =
+          AppendNewsStory(list, count, StoryEntry(slug, slug, kStoryTypeServer, ZeroTime(), slot));
       return;
     }
   });
@@ -114,7 +116,7 @@ void BuildStoriesFromINews(NewsStoryList& list, INewsLineup* lineup, int playlis
       QString value;
       QString key;
       for (const INewsStoryField& f : s.Fields) {
-        if (f.FieldId.isEmpty() || f.SubType != kFieldSubTypeMedia) continue;
+        if (f.FieldId.isEmpty() || f.SubType != kMediaFieldSubType) continue;
         value = f.Data.MediaId;
         key = f.FieldId + f.StoryId;
       }
@@ -122,14 +124,14 @@ void BuildStoriesFromINews(NewsStoryList& list, INewsLineup* lineup, int playlis
       value = NulsToBlanksTrimmed(value);
       if (text.isEmpty()) return;
       if (value.compare(QStringLiteral("X"), Qt::CaseInsensitive) == 0) {
-        count =
-            AppendNewsStory(list, count, Entry(QString(), text, kStoryTypeServer, ZeroTime(), key));
+        count = AppendNewsStory(list, count,
+                                StoryEntry(QString(), text, kStoryTypeServer, ZeroTime(), key));
       } else if (!value.isEmpty()) {
         count = AppendNewsStory(list, count,
-                                Entry(QString(), value, kStoryTypeServer, ZeroTime(), key));
+                                StoryEntry(QString(), value, kStoryTypeServer, ZeroTime(), key));
       } else if (show_all) {
-        count =
-            AppendNewsStory(list, count, Entry(QString(), text, kStoryTypeMemo, ZeroTime(), key));
+        count = AppendNewsStory(list, count,
+                                StoryEntry(QString(), text, kStoryTypeMemo, ZeroTime(), key));
       }
       return;
     }

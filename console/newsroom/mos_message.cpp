@@ -7,7 +7,7 @@ namespace newsroom {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
+const QString kMosCrLf = QStringLiteral("\r\n");
 
 }  // namespace
 
@@ -88,9 +88,10 @@ QString MosElementActionOperation(const QString& message) {
 }
 
 QString BuildMosMessage(const QString& mos_id, const QString& ncs_id, const QString& body) {
-  return QStringLiteral("<mos>") + kCrLf + QStringLiteral("<mosID>") + mos_id +
-         QStringLiteral("</mosID>") + kCrLf + QStringLiteral("<ncsID>") + ncs_id +
-         QStringLiteral("</ncsID>") + kCrLf + body + kCrLf + QStringLiteral("</mos>") + kCrLf;
+  return QStringLiteral("<mos>") + kMosCrLf + QStringLiteral("<mosID>") + mos_id +
+         QStringLiteral("</mosID>") + kMosCrLf + QStringLiteral("<ncsID>") + ncs_id +
+         QStringLiteral("</ncsID>") + kMosCrLf + body + kMosCrLf + QStringLiteral("</mos>") +
+         kMosCrLf;
 }
 
 QString BuildMosReqConfig() { return QStringLiteral("<mgwReqConfig/>"); }
@@ -98,23 +99,24 @@ QString BuildMosReqConfig() { return QStringLiteral("<mgwReqConfig/>"); }
 QString BuildMosRoReqAll() { return QStringLiteral("<roReqAll/>"); }
 
 QString BuildMosClientRegister() {
-  return QStringLiteral("<mgwClientRegister>") + kCrLf +
-         QStringLiteral("<roNotification>TRUE</roNotification>") + kCrLf +
+  return QStringLiteral("<mgwClientRegister>") + kMosCrLf +
+         QStringLiteral("<roNotification>TRUE</roNotification>") + kMosCrLf +
          QStringLiteral("</mgwClientRegister>");
 }
 
 QString BuildMosRoReq(const QString& ro_id) {
   if (ro_id.isEmpty()) return {};
-  return QStringLiteral("<roReq>") + kCrLf + QStringLiteral("<roID>") +
-         foundation::TrimBlanks(ro_id) + QStringLiteral("</roID>") + kCrLf +
+  return QStringLiteral("<roReq>") + kMosCrLf + QStringLiteral("<roID>") +
+         foundation::TrimBlanks(ro_id) + QStringLiteral("</roID>") + kMosCrLf +
          QStringLiteral("</roReq>");
 }
 
 QString BuildMosRoAck(const QString& message_id, const QString& ro_id) {
   return QStringLiteral("<messageID>") + foundation::TrimBlanks(message_id) +
-         QStringLiteral("</messageID>") + kCrLf + QStringLiteral("<roAck>") + kCrLf +
+         QStringLiteral("</messageID>") + kMosCrLf + QStringLiteral("<roAck>") + kMosCrLf +
          QStringLiteral("<roID>") + foundation::TrimBlanks(ro_id) + QStringLiteral("</roID>") +
-         kCrLf + QStringLiteral("<roStatus>OK</roStatus>") + kCrLf + QStringLiteral("</roAck>");
+         kMosCrLf + QStringLiteral("<roStatus>OK</roStatus>") + kMosCrLf +
+         QStringLiteral("</roAck>");
 }
 
 QStringList MosReceiveBuffer::Append(QByteArrayView bytes, bool* overflowed) {

@@ -4,6 +4,7 @@
 
 #include "console/foundation/activity_log.h"
 #include "console/foundation/common_helpers.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
 #include "console/serverlink/channel_views.h"
@@ -12,14 +13,6 @@
 #include "platform/text.h"
 
 namespace playout {
-
-namespace {
-
-bool ValidChannel(int channel) {
-  return channel >= 1 && channel <= foundation::kServerChannelCount;
-}
-
-}  // namespace
 
 MediaListLog::MediaListLog(const platform::DataRoot& data_root, const platform::Clock& clock,
                            const foundation::SettingsStore& settings,
@@ -33,8 +26,9 @@ MediaListLog::MediaListLog(const platform::DataRoot& data_root, const platform::
       activity_log_(activity_log) {}
 
 QString MediaListLog::ChannelLabel(int channel) const {
-  return ValidChannel(channel) ? settings_.ServerChannelSettings[static_cast<size_t>(channel)].Label
-                               : QString();
+  return foundation::ValidServerChannel(channel)
+             ? settings_.ServerChannelSettings[static_cast<size_t>(channel)].Label
+             : QString();
 }
 
 QString MediaListLog::FilePath() const {
@@ -54,7 +48,7 @@ QString MediaListLog::MediaListLogLine(int channel, const QString& message) cons
   line += QStringLiteral("Current Server: ") + ChannelLabel(channel) + tab;
   QString loaded;
   QString full;
-  if (ValidChannel(channel)) {
+  if (foundation::ValidServerChannel(channel)) {
     loaded = platform::FromAnsi(link_.LoadedId(channel));
     full = link_.LoadedLongId(channel);
   }

@@ -23,7 +23,7 @@ class NoTransport : public serverlink::ServerTransport {
   bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
 };
 
-std::chrono::system_clock::time_point At(int h, int m, int s, int day = 16) {
+std::chrono::system_clock::time_point LogLineAt(int h, int m, int s, int day = 16) {
   return std::chrono::system_clock::time_point(std::chrono::milliseconds(
       QDateTime(QDate(2026, 12, day), QTime(h, m, s)).toMSecsSinceEpoch()));
 }
@@ -31,7 +31,7 @@ std::chrono::system_clock::time_point At(int h, int m, int s, int day = 16) {
 class MediaListLogTest : public ::testing::Test {
  protected:
   MediaListLogTest()
-      : clock_(At(14, 5, 9)),
+      : clock_(LogLineAt(14, 5, 9)),
         root_(dir_.path()),
         activity_(root_, clock_),
         link_(settings_, clock_, transport_, bindings_),
@@ -79,10 +79,10 @@ TEST_F(MediaListLogTest, LinesAreByteExact) {
 }
 
 TEST_F(MediaListLogTest, AFilePerDateAndTheFolderMadeAgain) {
-  clock_.SetWallClock(At(23, 59, 59));
+  clock_.SetWallClock(LogLineAt(23, 59, 59));
   log_.WriteMediaListLog(0, QStringLiteral("before"));
   const QString first = log_.FilePath();
-  clock_.SetWallClock(At(0, 0, 1, 17));
+  clock_.SetWallClock(LogLineAt(0, 0, 1, 17));
   // The folder went between the two lines.
   ASSERT_TRUE(QDir(QFileInfo(first).absolutePath()).removeRecursively());
   log_.WriteMediaListLog(0, QStringLiteral("after"));

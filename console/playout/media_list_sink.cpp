@@ -14,7 +14,7 @@ std::array<std::int16_t, 9> TwoLevels(const std::array<std::int16_t, 9>& values)
   return levels;
 }
 
-constexpr double kMeterLevelFactor = 0.6;
+constexpr double kSinkMeterLevelFactor = 0.6;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void MediaListSink::SetMeterValues(const serverlink::ViewRef& view, int /*audio_
   }
   // A closed window: the peaks are held all the same.
   meter_peaks_.Paint(serverlink::MeterScale(), view.index, 2,
-                     serverlink::ScaleMeterLevels(TwoLevels(values), kMeterLevelFactor));
+                     serverlink::ScaleMeterLevels(TwoLevels(values), kSinkMeterLevelFactor));
 }
 
 void MediaListSink::SetPlayReverse(const serverlink::ViewRef& view, bool lit) {

@@ -9,12 +9,11 @@
 #include "console/replay/replay_bank_file.h"
 #include "console/replay/replay_bank_grids.h"
 #include "console/replay/replay_banks.h"
+#include "console/replay/replay_context.h"
 
 namespace replay {
 
 namespace {
-
-std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
 
 // A mark that is not a time code counts as zero; a mark out not after the mark in becomes the
 // mark in plus the default duration.

@@ -7,12 +7,6 @@
 
 namespace replay {
 
-namespace {
-
-std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
-
-}  // namespace
-
 bool ReplayContext::IsPal() const { return settings.IsPal; }
 
 bool ReplayContext::Online(int channel) const {

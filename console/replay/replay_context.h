@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -126,5 +127,8 @@ struct ReplayContext {
 };
 
 inline bool ValidServerChannel(int channel) { return channel >= 1 && channel <= 32; }
+
+// A channel, angle or bank number as an index into the tables, which keep slot 0 unused.
+inline std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace replay

@@ -12,11 +12,13 @@
 #include "console/foundation/timecode.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/replay/replay_bank_file.h"
+#include "console/replay/replay_context.h"
 #include "console/replay/replay_module.h"
 #include "console/replay/replay_texts.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/reply_handlers.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
 #include "platform/clock.h"
@@ -26,16 +28,8 @@ namespace replay {
 
 namespace {
 
-std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-  QByteArray out;
-  for (int b : bytes) out.append(static_cast<char>(b));
-  return out;
-}
-
 QByteArray CueTo(const QString& timecode) {
-  return Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false);
+  return serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false);
 }
 
 QString Indexed(const char* control, int index) {
@@ -204,11 +198,11 @@ QByteArray ReplayDesk::StillCommand() const {
   if (!ValidServerChannel(c)) return {};
   switch (module_.context().tables.KnobMode[Slot(c)]) {
     case 1:
-      return Bytes({0x21, 0x11, 0x00});
+      return serverlink::CommandBytes({0x21, 0x11, 0x00});
     case 2:
-      return Bytes({0x21, 0x13, 0x00});
+      return serverlink::CommandBytes({0x21, 0x13, 0x00});
     case 3:
-      return Bytes({0x21, 0x12, 0x00});
+      return serverlink::CommandBytes({0x21, 0x12, 0x00});
     default:
       return {};
   }
@@ -406,7 +400,7 @@ void ReplayDesk::LoadDroppedIdOnPlayChannel(bool press) {
   const QString id = serverlink::PadClipId(seams_.dragged->ShortId);
   auto load = [this, channel, id] {
     if (seams_.loads != nullptr) seams_.loads->pending_load_id[Slot(channel)] = id;
-    Send(channel, Bytes({0xC8, 0x4A}) + platform::ToAnsi(id), 5);
+    Send(channel, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id), 5);
   };
   if (seams_.channel_on_air && seams_.channel_on_air(channel)) {
     c.prompt.Ask(QStringLiteral("SERVER ON-AIR!!!!"),
@@ -679,7 +673,7 @@ void ReplayDesk::LoadOrCue(int angle_of_clip, const ReplayClipAngle& a, int play
       seams_.loads->pending_cue_time[Slot(play)] = foundation::TimecodeToBcd(a.MarkIn, false);
       seams_.loads->pending_cue_out[Slot(play)] = foundation::TimecodeToBcd(a.MarkOut, false);
     }
-    Send(play, Bytes({0xC8, 0x4A}) + platform::ToAnsi(a.Id), 15);
+    Send(play, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(a.Id), 15);
   } else {
     Send(play, CueTo(a.MarkIn));
   }
@@ -782,7 +776,7 @@ void ReplayDesk::GotoMark(bool mark_in) {
     const QString& mark = mark_in ? s.AngleMarkIn[Slot(n)] : s.AngleMarkOut[Slot(n)];
     if (mark.size() != 11) continue;
     c.tables.KnobMode[Slot(play)] = 1;
-    Send(play, Bytes({0x21, 0x11, 0x00}));
+    Send(play, serverlink::CommandBytes({0x21, 0x11, 0x00}));
     Send(play, CueTo(mark));
   }
   Press(mark_in ? QStringLiteral("imgGotoIn") : QStringLiteral("imgGotoOut"), kImglstButShot,
@@ -805,11 +799,11 @@ void ReplayDesk::GoLive() {
     const bool same = c.LoadedId(play) == live_id;
     if (c.ShowsLive(play) && same) continue;
     if (!c.ShowsLive(play) && same) {
-      Send(play, Bytes({0x20, 0x0F}));
+      Send(play, serverlink::CommandBytes({0x20, 0x0F}));
       continue;
     }
     if (seams_.loads != nullptr) seams_.loads->pending_load_id[Slot(play)] = live_id;
-    Send(play, Bytes({0xC8, 0x4A}) + c.LoadedIdBytes(ingest), 5);
+    Send(play, serverlink::CommandBytes({0xC8, 0x4A}) + c.LoadedIdBytes(ingest), 5);
     go_live_pending_[Slot(n)] = true;
     Start(kTimeEe);
   }
@@ -830,7 +824,7 @@ void ReplayDesk::CueBack(int angle, int play) {
     return;
   }
   if (c.settings.CueBackTod) {
-    Send(play, Bytes({0xC0, 0xA4}), 1);
+    Send(play, serverlink::CommandBytes({0xC0, 0xA4}), 1);
     return;
   }
   Send(play,
@@ -846,7 +840,8 @@ void ReplayDesk::Chase() {
     const int ingest = c.IngestChannel(n);
     if (!c.Selected(n) || !c.Online(play)) continue;
     if (c.LoadedId(play) == c.LoadedId(ingest)) {
-      module_.selection().SendReplayTransport(Bytes({0x20, 0x0F}), 0, false, false, false);
+      module_.selection().SendReplayTransport(serverlink::CommandBytes({0x20, 0x0F}), 0, false,
+                                              false, false);
       continue;
     }
     CueBack(n, play);
@@ -958,12 +953,13 @@ void ReplayDesk::MakeSubClip() {
   if (seams_.begin_sub_clip && !seams_.begin_sub_clip(request)) return;
   if (long_ids) {
     if (c.settings.UnicodeMode) {
-      Send(target, Bytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
+      Send(target,
+           serverlink::CommandBytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
     }
     const QByteArray text = platform::ToAnsi(new_long_id);
-    Send(target, Bytes({0xCF, 0xC4}) + static_cast<char>(text.size()) + text, 6);
+    Send(target, serverlink::CommandBytes({0xCF, 0xC4}) + static_cast<char>(text.size()) + text, 6);
   } else {
-    Send(target, Bytes({0xC8, 0x4A}) + platform::ToAnsi(new_id), 6);
+    Send(target, serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(new_id), 6);
   }
   Press(QStringLiteral("imgSubClip"), kImgLstEvs, 9);
   Changed();
@@ -981,10 +977,10 @@ void ReplayDesk::AdvancedSubClips() {
 void ReplayDesk::Eject() {
   if (!Privilege()) return;
   for (int i = 0; i < 2; ++i) {
-    Transport(Bytes({0x40, 0x20}));
-    Transport(Bytes({0x40, 0x40}));
+    Transport(serverlink::CommandBytes({0x40, 0x20}));
+    Transport(serverlink::CommandBytes({0x40, 0x40}));
   }
-  Transport(Bytes({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00}));
+  Transport(serverlink::CommandBytes({0xA4, 0x02, 0x00, 0x00, 0x00, 0x00}));
   Picture(QStringLiteral("btEject"), kImageBut, 8);
   Start(kTimeContBut);
   Changed();
@@ -997,10 +993,12 @@ void ReplayDesk::TransportKey(const QByteArray& command, const QString& control,
   Picture(control, kImageBut, picture);
 }
 
-void ReplayDesk::Rewind() { TransportKey(Bytes({0x20, 0x20}), QStringLiteral("btRew"), 25); }
+void ReplayDesk::Rewind() {
+  TransportKey(serverlink::CommandBytes({0x20, 0x20}), QStringLiteral("btRew"), 25);
+}
 
 void ReplayDesk::PlayReverse() {
-  TransportKey(Bytes({0x21, 0x22, 0x40}), QStringLiteral("btPlRev"), 40);
+  TransportKey(serverlink::CommandBytes({0x21, 0x22, 0x40}), QStringLiteral("btPlRev"), 40);
 }
 
 void ReplayDesk::Pause() {
@@ -1015,16 +1013,16 @@ void ReplayDesk::Play(bool shift, int button) {
   ReplayContext& c = context();
   const int current = state().CurrentPlayChannel;
   if (!shift) {
-    Transport(Bytes({0x20, 0x01}), true);
-    Transport(Bytes({0x20, 0x60}));
-    Transport(Bytes({0x20, 0x01}));
+    Transport(serverlink::CommandBytes({0x20, 0x01}), true);
+    Transport(serverlink::CommandBytes({0x20, 0x60}));
+    Transport(serverlink::CommandBytes({0x20, 0x01}));
   } else if (button == 1) {
     const int percent = ValidServerChannel(current) ? c.tables.ShiftPlaySpeed[Slot(current)] : 50;
     const QByteArray speed =
         seams_.speed_bytes ? seams_.speed_bytes(percent, current) : QByteArray();
-    Transport(Bytes({0x22, 0x12}) + speed, true);
-    Transport(Bytes({0x20, 0x60}));
-    Transport(Bytes({0x22, 0x12}) + speed);
+    Transport(serverlink::CommandBytes({0x22, 0x12}) + speed, true);
+    Transport(serverlink::CommandBytes({0x20, 0x60}));
+    Transport(serverlink::CommandBytes({0x22, 0x12}) + speed);
   } else if (button == 2) {
     if (seams_.open_speed_menu) seams_.open_speed_menu(current);
     return;
@@ -1034,7 +1032,9 @@ void ReplayDesk::Play(bool shift, int button) {
   Picture(QStringLiteral("btPlay"), kImageBut, 33);
 }
 
-void ReplayDesk::FastForward() { TransportKey(Bytes({0x20, 0x10}), QStringLiteral("btFF"), 21); }
+void ReplayDesk::FastForward() {
+  TransportKey(serverlink::CommandBytes({0x20, 0x10}), QStringLiteral("btFF"), 21);
+}
 
 void ReplayDesk::Stop() {
   if (!Privilege()) return;
@@ -1043,7 +1043,8 @@ void ReplayDesk::Stop() {
   // Decided once, on the current play channel; every selected channel gets the same.
   const bool back_to_live = c.Recording(current) ||
                             (ValidServerChannel(current) && c.link.Status()[current].Stopped != 0);
-  Transport(back_to_live ? Bytes({0x20, 0x0F}) : Bytes({0x20, 0x00}));
+  Transport(back_to_live ? serverlink::CommandBytes({0x20, 0x0F})
+                         : serverlink::CommandBytes({0x20, 0x00}));
   Picture(QStringLiteral("btStop"), kImageBut, 45);
 }
 
@@ -1055,7 +1056,7 @@ void ReplayDesk::Loop() {
   std::int16_t& requested = c.bindings.ChannelLoop[Slot(current)];
   if (requested != 0) {
     requested = 0;
-    Transport(Bytes({0xA0, 0x06}));
+    Transport(serverlink::CommandBytes({0xA0, 0x06}));
     return;
   }
   if (c.Recording(current)) {
@@ -1084,7 +1085,7 @@ void ReplayDesk::Loop() {
 
 void ReplayDesk::StartKey() {
   if (!Privilege()) return;
-  Transport(Bytes({0x20, 0x31}));
+  Transport(serverlink::CommandBytes({0x20, 0x31}));
   Picture(QStringLiteral("btStart"), kImageBut, 52);
   Start(kTimeContBut);
   Changed();
@@ -1113,7 +1114,8 @@ void ReplayDesk::EndDoubleClick() {
 
 void ReplayDesk::FrameStep(bool forward) {
   if (!Privilege()) return;
-  const QByteArray step = forward ? Bytes({0xC1, 0x01, 0x01}) : Bytes({0xC1, 0x02, 0x01});
+  const QByteArray step = forward ? serverlink::CommandBytes({0xC1, 0x01, 0x01})
+                                  : serverlink::CommandBytes({0xC1, 0x02, 0x01});
   Transport(step);
   Transport(step);
   Picture(forward ? QStringLiteral("btFrFw") : QStringLiteral("btFrRev"), kImageBut,
@@ -1130,7 +1132,7 @@ void ReplayDesk::ModeKey(int mode) {
   if (ValidServerChannel(current))
     c.tables.KnobMode[Slot(current)] = static_cast<std::int16_t>(mode);
   static const int kStill[4] = {0, 0x11, 0x13, 0x12};
-  Transport(Bytes({0x21, kStill[mode], 0x00}));
+  Transport(serverlink::CommandBytes({0x21, kStill[mode], 0x00}));
   if (c.settings.SearchKnobEnabled && !c.settings.SearchKnobType && seams_.queue_panel_mode_frame) {
     seams_.queue_panel_mode_frame(mode == 1, mode != 1);
   }
@@ -1142,7 +1144,8 @@ void ReplayDesk::FourTimesDown(int key) {
   if (key != 1 && key != 2) return;
   if (!Privilege()) return;
   // The fast commands go out as the desk has always sent them.
-  Transport(key == 1 ? Bytes({0x22, 0x22, 0x49, 0xA0}) : Bytes({0x22, 0x12, 0x53, 0x42}));
+  Transport(key == 1 ? serverlink::CommandBytes({0x22, 0x22, 0x49, 0xA0})
+                     : serverlink::CommandBytes({0x22, 0x12, 0x53, 0x42}));
   Picture(Indexed("imgFourTimes", key), kImgLstEvs, key == 1 ? 2 : 4);
 }
 
@@ -1154,14 +1157,14 @@ void ReplayDesk::FourTimesUp(int key) {
   Picture(Indexed("imgFourTimes", key), kImgLstEvs, key == 1 ? 1 : 3);
 }
 
-void ReplayDesk::Faders() { Transport(Bytes({0x20, 0x60})); }
+void ReplayDesk::Faders() { Transport(serverlink::CommandBytes({0x20, 0x60})); }
 
 void ReplayDesk::DropOnPlay() {
   LoadDroppedIdOnPlayChannel();
   Play(false, 1);
 }
 
-void ReplayDesk::PanelDoubleClick() { Transport(Bytes({0x20, 0x61})); }
+void ReplayDesk::PanelDoubleClick() { Transport(serverlink::CommandBytes({0x20, 0x61})); }
 
 // ---------------------------------------------------------------------------------------------
 // T-bar, ramp, dial.
@@ -1472,7 +1475,8 @@ void ReplayDesk::TickEe() {
   ReplayContext& c = context();
   for (int n = 1; n <= kAngleCount; ++n) {
     const int play = c.PlayChannel(n);
-    if (go_live_pending_[Slot(n)] && play > 0 && c.Online(play)) Send(play, Bytes({0x20, 0x0F}));
+    if (go_live_pending_[Slot(n)] && play > 0 && c.Online(play))
+      Send(play, serverlink::CommandBytes({0x20, 0x0F}));
   }
   go_live_pending_ = {};
   Stop(kTimeEe);
@@ -1482,8 +1486,8 @@ void ReplayDesk::TickChase() {
   for (int n = 1; n <= kAngleCount; ++n) {
     const int play = chase_channel_[Slot(n)];
     if (play <= 0) continue;
-    Send(play, Bytes({0x20, 0x60}));
-    Send(play, Bytes({0x20, 0x01}));
+    Send(play, serverlink::CommandBytes({0x20, 0x60}));
+    Send(play, serverlink::CommandBytes({0x20, 0x01}));
   }
   chase_channel_ = {};
   Stop(kTimeChase);
@@ -1507,11 +1511,11 @@ void ReplayDesk::TickPlay() {
     Stop(kTimePlay);
     return;
   }
-  Send(channel, Bytes({0x20, 0x01}), 0, true);
-  Send(channel, Bytes({0x20, 0x60}));
-  Send(channel, Bytes({0x20, 0x01}));
-  c.link.SendListChannelCommand(channel, Bytes({0x20, 0x60}), 0, true);
-  c.link.SendListChannelCommand(channel, Bytes({0x20, 0x01}), 0, true);
+  Send(channel, serverlink::CommandBytes({0x20, 0x01}), 0, true);
+  Send(channel, serverlink::CommandBytes({0x20, 0x60}));
+  Send(channel, serverlink::CommandBytes({0x20, 0x01}));
+  c.link.SendListChannelCommand(channel, serverlink::CommandBytes({0x20, 0x60}), 0, true);
+  c.link.SendListChannelCommand(channel, serverlink::CommandBytes({0x20, 0x01}), 0, true);
   Picture(QStringLiteral("btPlay"), kImageBut, 33);
   Stop(kTimePlay);
 }

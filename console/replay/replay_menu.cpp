@@ -10,6 +10,7 @@
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -24,12 +25,6 @@ using station::BoxIcon;
 
 // The tag of the conjoin field query after a trim; its reply offers to load the conjoined clip.
 constexpr int kConjoinQueryTag = 12;
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-  QByteArray out;
-  for (int b : bytes) out.append(static_cast<char>(b));
-  return out;
-}
 
 }  // namespace
 
@@ -161,7 +156,7 @@ void ReplayMenu::Start() {
   c_.state.MenuPage = kReplayMenuMain;
   RunReplayMenu(1);
   // The request every channel window sends when it opens.
-  c_.sender.SendChannelCommand(c, Bytes({0xC0, 0x50}), 0, false);
+  c_.sender.SendChannelCommand(c, serverlink::CommandBytes({0xC0, 0x50}), 0, false);
 }
 
 void ReplayMenu::TakeMark(bool mark_in) {
@@ -217,16 +212,17 @@ void ReplayMenu::SegmentWindow(int channel) {
 void ReplayMenu::ProtectToggle(int channel) {
   const int flag = c_.LoadedIdProtected(channel) ? 0 : 1;
   c_.sender.SendChannelCommand(channel,
-                               Bytes({0xCC, 0x84}) +
+                               serverlink::CommandBytes({0xCC, 0x84}) +
                                    serverlink::PadClipIdBytes(c_.LoadedIdBytes(channel)) +
-                                   Bytes({0x00, 0x01, 0x00, flag}),
+                                   serverlink::CommandBytes({0x00, 0x01, 0x00, flag}),
                                0, false);
   c_.link.Link(channel).LastInfoRequestId.clear();
 }
 
 void ReplayMenu::GoTo(int channel, const QString& mark) {
   c_.sender.SendChannelCommand(
-      channel, Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(mark, false), 0, false);
+      channel, serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(mark, false), 0,
+      false);
 }
 
 void ReplayMenu::Trim(int channel, bool front) {
@@ -260,7 +256,9 @@ void ReplayMenu::Trim(int channel, bool front) {
                     c_.sender.SendInOutMarksExact(channel, mark, eom);
                   }
                   c_.link.Link(channel).LastInfoRequestId.clear();
-                  c_.sender.SendChannelCommand(channel, Bytes({0xC9, 0xC3}) + id + Bytes({0x0B}),
+                  c_.sender.SendChannelCommand(channel,
+                                               serverlink::CommandBytes({0xC9, 0xC3}) + id +
+                                                   serverlink::CommandBytes({0x0B}),
                                                kConjoinQueryTag, false);
                 });
 }

@@ -3,6 +3,7 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
+#include "console/replay/replay_context.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr int kKnobServerChannel = 1;
 const QString kDisabled = QStringLiteral("Disabled");
-
-std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
 
 bool IsCueCommand(const QByteArray& command) {
   return command.size() >= 2 && static_cast<std::uint8_t>(command[0]) == 0x24 &&

@@ -1,12 +1,12 @@
 #include "console/replay/replay_settings_form.h"
 
 #include "console/foundation/settings_rules.h"
+#include "console/replay/replay_context.h"
 
 namespace replay {
 
 namespace {
 
-std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
 constexpr int kChannels = 32;
 
 }  // namespace

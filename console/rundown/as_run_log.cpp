@@ -22,12 +22,12 @@ void Put(QString& line, int column, int width, const QString& text) {
   line.replace(column - 1, cut.size(), cut);
 }
 
-QString TwoDigits(int value) { return foundation::PadNumber(value, 2); }
-
 QString DateColumn(const QDate& date) {
   const int year = date.year();
-  const QString year_text = year > 2000 ? TwoDigits(year - 2000) : QString::number(year);
-  return TwoDigits(date.month()) + u'/' + TwoDigits(date.day()) + u'/' + year_text;
+  const QString year_text =
+      year > 2000 ? foundation::PadNumber(year - 2000, 2) : QString::number(year);
+  return foundation::PadNumber(date.month(), 2) + u'/' + foundation::PadNumber(date.day(), 2) +
+         u'/' + year_text;
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ QString AsRunLine(const AsRunEntry& e, const QDate& written_on) {
   Put(line, 2, 8, DateColumn(written_on));
   Put(line, 11, 11, foundation::HmsfToText(e.AirHours, e.AirMinutes, e.AirSeconds, e.AirFrames));
   Put(line, 23, 32, e.Id.trimmed());
-  if (e.Segment != 0) Put(line, 56, 2, TwoDigits(e.Segment));
+  if (e.Segment != 0) Put(line, 56, 2, foundation::PadNumber(e.Segment, 2));
   Put(line, 59, 32, e.Title.trimmed());
   Put(line, 92, 11, foundation::HmsfToText(e.DurHours, e.DurMinutes, e.DurSeconds, e.DurFrames));
   if (e.Status == 1) Put(line, 104, 7, QStringLiteral("SHORT"));
@@ -87,8 +87,10 @@ TimecodeParts AsRunLog::GetTimeOfDayTimecode(bool is_pal) const {
   // Frames in steps of 0.04 s (25 fps) or 0.033 s (30 fps), at most the last frame of a second.
   const int ms = now.msec();
   parts.frames = static_cast<std::uint8_t>(is_pal ? std::min(ms / 40, 24) : std::min(ms / 33, 29));
-  parts.text = TwoDigits(parts.hours) + u':' + TwoDigits(parts.minutes) + u':' +
-               TwoDigits(parts.seconds) + u';' + TwoDigits(parts.frames);
+  parts.text = foundation::PadNumber(parts.hours, 2) + u':' +
+               foundation::PadNumber(parts.minutes, 2) + u':' +
+               foundation::PadNumber(parts.seconds, 2) + u';' +
+               foundation::PadNumber(parts.frames, 2);
   return parts;
 }
 

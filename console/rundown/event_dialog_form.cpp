@@ -29,11 +29,9 @@ int KindOf(const RundownEvent& e) {
   return kEventServer;
 }
 
-QString TwoDigits(int value) { return QString::number(value).rightJustified(2, u'0'); }
-
 QString BoxText(const TimeBytes& t) {
-  return TwoDigits(t[kHours]) + u':' + TwoDigits(t[kMinutes]) + u':' + TwoDigits(t[kSeconds]) +
-         u':' + TwoDigits(t[kFrames]);
+  return foundation::PadNumber(t[kHours], 2) + u':' + foundation::PadNumber(t[kMinutes], 2) + u':' +
+         foundation::PadNumber(t[kSeconds], 2) + u':' + foundation::PadNumber(t[kFrames], 2);
 }
 
 // The four bytes a time-code box stands for: the numbers at characters 1, 4, 7 and 10.
@@ -53,7 +51,7 @@ TimeBytes BoxBytes(const QString& text) {
 QString IdTextOf(const RundownEvent& e) {
   QString id = foundation::StripNulls(e.Id);
   if (e.MediaState < kMediaNotValid && !id.isEmpty() && e.Segment != 0) {
-    id += u'-' + TwoDigits(e.Segment);
+    id += u'-' + foundation::PadNumber(e.Segment, 2);
   }
   return id;
 }

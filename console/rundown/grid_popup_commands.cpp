@@ -1,6 +1,7 @@
 #include "console/rundown/grid_popup_commands.h"
 
 #include "console/foundation/entry_filters.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/rundown/automation_channels.h"
@@ -14,7 +15,7 @@ namespace rundown {
 namespace {
 
 constexpr char kLoad[] = "\xC8\x4A";
-constexpr int kLoadTag = 5;
+constexpr int kPopupLoadTag = 5;
 constexpr char kPauseShuttle[] = "\x21\x13\x00";
 constexpr char kPrePlay[] = "\x20\x60";
 constexpr char kPlay[] = "\x20\x01";
@@ -24,9 +25,7 @@ constexpr char kStop[] = "\x20\x00";
 constexpr int kOperator = 1;
 constexpr int kMasterOperator = 2;
 
-QByteArray WireId(const QString& id) { return platform::ToAnsi(serverlink::PadClipId(id)); }
-
-bool ValidChannel(int channel) { return channel >= 1 && channel <= kLastChannel; }
+QByteArray PopupWireId(const QString& id) { return platform::ToAnsi(serverlink::PadClipId(id)); }
 
 station::MessageSpec Question(const QString& title, const QString& text) {
   return {title, text, station::BoxIcon::kWarning, station::BoxButtons::kYesNo,
@@ -188,7 +187,7 @@ bool GridPopupMenu::OneRow(const Target& t, const QString& title, const QString&
 }
 
 void GridPopupMenu::AskOnAir(int channel, const QString& text, std::function<void()> go) {
-  if (!ValidChannel(channel) || !parts_.port.ChannelTally(channel)) {
+  if (!foundation::ValidServerChannel(channel) || !parts_.port.ChannelTally(channel)) {
     go();
     return;
   }
@@ -204,23 +203,24 @@ void GridPopupMenu::AskOnAir(int channel, const QString& text, std::function<voi
 
 bool GridPopupMenu::Available(int channel, bool check_eject) const {
   const AutomationChannels& c = parts_.channels;
-  if (!ValidChannel(channel) || c.KeyLocked(channel)) return false;
+  if (!foundation::ValidServerChannel(channel) || c.KeyLocked(channel)) return false;
   if (check_eject && c.EjectPending(channel)) return false;
   return c.Online(channel);
 }
 
 void GridPopupMenu::Load(int channel, const QString& server_id) {
-  const QByteArray id = WireId(server_id);
+  const QByteArray id = PopupWireId(server_id);
   parts_.channels.SetCueId(channel, id);
-  parts_.sender.SendChannelCommand(channel, QByteArray(kLoad, 2) + id, kLoadTag, false);
+  parts_.sender.SendChannelCommand(channel, QByteArray(kLoad, 2) + id, kPopupLoadTag, false);
 }
 
 void GridPopupMenu::LoadPartner(int channel, const QString& server_id2) {
   // The partner loads its own clip as it is, without the ID check.
-  const QByteArray id = WireId(server_id2);
+  const QByteArray id = PopupWireId(server_id2);
   const int partner = parts_.channels.ProtectChannel(channel);
-  if (ValidChannel(partner)) parts_.channels.SetCueId(partner, id);
-  parts_.sender.SendListChannelCommand(channel, QByteArray(kLoad, 2) + id, kLoadTag, false, false);
+  if (foundation::ValidServerChannel(partner)) parts_.channels.SetCueId(partner, id);
+  parts_.sender.SendListChannelCommand(channel, QByteArray(kLoad, 2) + id, kPopupLoadTag, false,
+                                       false);
 }
 
 void GridPopupMenu::Send(int channel, const char* command, int length, int tag) {
@@ -397,7 +397,7 @@ void GridPopupMenu::RollServer(const Target& t, int ch) {
     if (partner > 0) {
       SendPartner(ch, kPrePlay, 2, 0, true);
       SendPartner(ch, kPlay, 2, 0, true);
-      if (ValidChannel(partner) && needs_after_play(partner)) {
+      if (foundation::ValidServerChannel(partner) && needs_after_play(partner)) {
         SendPartner(ch, kAfterPlay, 2, 0, true);
       }
     }
@@ -429,9 +429,9 @@ void GridPopupMenu::Preview(int element) {
   const int pc =
       parts_.grid.settings().PlaylistSettings[static_cast<std::size_t>(t.playlist)].PreviewZyrk;
   const AutomationChannels& c = parts_.channels;
-  if (ValidChannel(pc) && c.KeyLocked(pc)) return;
+  if (foundation::ValidServerChannel(pc) && c.KeyLocked(pc)) return;
   if (!parts_.port.CheckPrivilege(kOperator)) return;
-  if (!ValidChannel(pc) || !c.Online(pc)) return;
+  if (!foundation::ValidServerChannel(pc) || !c.Online(pc)) return;
   switch (element) {
     case kPreviewCue:
     case kPreviewCueAndPlay: {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "console/foundation/operator_messages.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
 #include "console/rundown/row_editing.h"
@@ -11,10 +12,6 @@
 namespace rundown {
 
 namespace {
-
-bool ValidChannel(int channel) {
-  return channel >= 1 && channel <= foundation::kServerChannelCount;
-}
 
 struct LineColours {
   std::int32_t foreground = 0;
@@ -88,22 +85,23 @@ int SettingsGridChannels::PanelChannel(int playlist, int panel) const {
     return 0;
   }
   const int channel = panel_channel_(playlist, panel);
-  return ValidChannel(channel) ? channel : 0;
+  return foundation::ValidServerChannel(channel) ? channel : 0;
 }
 
 QString SettingsGridChannels::ChannelLabel(int channel) const {
-  return ValidChannel(channel) ? settings_.ServerChannelSettings[static_cast<size_t>(channel)].Label
-                               : QString();
+  return foundation::ValidServerChannel(channel)
+             ? settings_.ServerChannelSettings[static_cast<size_t>(channel)].Label
+             : QString();
 }
 
 int SettingsGridChannels::ProtectChannel(int channel) const {
-  if (!ValidChannel(channel)) return 0;
+  if (!foundation::ValidServerChannel(channel)) return 0;
   const int partner = settings_.ServerChannelSettings[static_cast<size_t>(channel)].ProtectChannel;
-  return ValidChannel(partner) ? partner : 0;
+  return foundation::ValidServerChannel(partner) ? partner : 0;
 }
 
 std::int32_t SettingsGridChannels::ChannelColour(int channel) const {
-  if (!ValidChannel(channel)) return 0;
+  if (!foundation::ValidServerChannel(channel)) return 0;
   const double colour =
       settings_.ServerChannelSettings[static_cast<size_t>(channel)].BackgroundColor;
   // The colour number is held as a floating-point value; one that is no 32-bit colour gives

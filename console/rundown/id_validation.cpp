@@ -21,7 +21,7 @@ namespace rundown {
 namespace {
 
 constexpr int kDescriptionWidth = 25;
-constexpr int kAgencyWidth = 15;
+constexpr int kIdAgencyWidth = 15;
 
 bool TakesPart(const RundownEvent& event) {
   return event.InUse == 1 && (event.Type == 0 || event.Type == 32);
@@ -59,7 +59,7 @@ void ParseIdInfoReply(QByteArrayView data, IdStatusRecord& record, bool is_pal,
       foundation::IsDateBeforeToday(kill_text, clock).value_or(false) ? kSet : kClear;
 
   record.Description = platform::FromAnsi(Bytes(data, 48, kDescriptionWidth).toByteArray());
-  record.Agency = platform::FromAnsi(Bytes(data, 74, kAgencyWidth).toByteArray());
+  record.Agency = platform::FromAnsi(Bytes(data, 74, kIdAgencyWidth).toByteArray());
 
   const double count = ByteAt(data, 17) + 256.0 * ByteAt(data, 18) + 65536.0 * ByteAt(data, 19);
   record.Duration = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/gpi_tables.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -23,8 +24,6 @@ constexpr std::int64_t kShortestLoopFrames = 90;
 const std::array<QString, 4> kTimeSteps = {
     QStringLiteral("01:00:00;00"), QStringLiteral("00:01:00;00"), QStringLiteral("00:00:01;00"),
     QStringLiteral("00:00:00;01")};
-
-bool ValidChannel(int channel) { return channel >= 1 && channel <= kLastChannel; }
 
 QString WithoutNuls(QString text) { return text.remove(QChar(u'\0')).trimmed(); }
 
@@ -121,7 +120,7 @@ void PanelTransport::SendPlay(int channel) {
 }
 
 void PanelTransport::SendVariPlay(int channel) {
-  if (!ValidChannel(channel)) return;
+  if (!foundation::ValidServerChannel(channel)) return;
   const int speed = parts_.fast_cue.shift_play_speed[static_cast<std::size_t>(channel)];
   const QByteArray var_play =
       cmd::VarPlay(parts_.channels.SpeedPercentToSpeedBytes(speed, channel));

@@ -26,7 +26,7 @@ QString IdAt(const RundownStore& store, int row) {
   return e.in_use() ? e.Id.trimmed() : QString();
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadPlaylistBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -70,7 +70,7 @@ TEST_F(PlaylistFileTest, SavedFileIsHeaderThenRecordsInRowOrder) {
       const RundownEvent& e = store_.Event(kPl, row);
       expected += wide ? *BuildEventRecordTextWide(e) : *BuildEventRecordText(e);
     }
-    EXPECT_EQ(ReadAll(path), expected) << wide;
+    EXPECT_EQ(ReadPlaylistBytes(path), expected) << wide;
   }
 }
 
@@ -202,10 +202,10 @@ TEST_F(PlaylistFileTest, SaveReportsUnbuildableRowsAndKeepsTheOldFileOnFailure) 
   EXPECT_TRUE(result.error.contains("row 2"));
   EXPECT_EQ(CountPlaylistFileEvents(path), 1);
 
-  const QByteArray before = ReadAll(path);
+  const QByteArray before = ReadPlaylistBytes(path);
   result = SavePlaylistFile(store_, Path("no-such-folder/e.PLF"), kPl, false, true, false);
   EXPECT_FALSE(result.ok());
-  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_EQ(ReadPlaylistBytes(path), before);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/foundation/common_helpers.h"
+
 namespace rundown {
 
 namespace {
@@ -16,8 +18,6 @@ void EmptyRow(RundownStore& store, int playlist, int row) {
   store.Event(playlist, row) = EmptyRundownEvent();
   store.MarkEventChanged(playlist, row);
 }
-
-QString TwoDigits(int value) { return QString::number(value).rightJustified(2, QChar(u'0')); }
 
 class DurationTotal {
  public:
@@ -50,8 +50,9 @@ class DurationTotal {
     parts.seconds = static_cast<std::uint8_t>(seconds_);
     parts.minutes = static_cast<std::uint8_t>(minutes_);
     parts.hours = static_cast<std::uint8_t>(hours_);
-    parts.text = TwoDigits(hours_) + u':' + TwoDigits(minutes_) + u':' + TwoDigits(seconds_) +
-                 u';' + TwoDigits(frames_);
+    parts.text = foundation::PadNumber(hours_, 2) + u':' + foundation::PadNumber(minutes_, 2) +
+                 u':' + foundation::PadNumber(seconds_, 2) + u';' +
+                 foundation::PadNumber(frames_, 2);
     return parts;
   }
 

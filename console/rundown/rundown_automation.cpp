@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/gpi_tables.h"
 #include "console/foundation/timecode.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr char kStackCommand[] = "\xA8\x04";
 constexpr char kLoadCommand[] = "\xC8\x4A";
 constexpr int kLoadTag = 5;
-
-bool ValidChannel(int channel) { return channel >= 0 && channel <= kLastChannel; }
 
 QByteArray WireId(const QString& id) { return platform::ToAnsi(serverlink::PadClipId(id)); }
 
@@ -88,8 +87,8 @@ void RundownAutomation::Tick(int playlist, AutomationWindow* window) {
 
   for (int panel = kFirstPanel; panel <= kLastPanel; ++panel) {
     const int ch = t.Channel(playlist, panel);
-    if (ValidChannel(ch) && parts_.gpi.ChannelTally[static_cast<std::size_t>(ch)] &&
-        window != nullptr) {
+    if (foundation::ValidServerChannelOrNone(ch) &&
+        parts_.gpi.ChannelTally[static_cast<std::size_t>(ch)] && window != nullptr) {
       window->StartTallyTimer(panel);
     }
   }
@@ -172,7 +171,7 @@ void RundownAutomation::ServerRow(int playlist, int row, RundownEvent& event) {
   scratch_.switcher_panel = panel;
   if (panel > kLastPanel) return;
   const int ch = parts_.tables.Channel(playlist, panel);
-  if (!ValidChannel(ch)) return;
+  if (!foundation::ValidServerChannelOrNone(ch)) return;
   if (ch < 1 || Loaded(ch) != event.ServerId) {
     UnloadedRow(playlist, row, event, panel, ch);
     return;
@@ -303,7 +302,7 @@ bool RundownAutomation::Stackable(int current, int row, const RundownEvent& even
 }
 
 void RundownAutomation::WantNextClip(int channel, const QString& id) {
-  if (!ValidChannel(channel)) return;
+  if (!foundation::ValidServerChannelOrNone(channel)) return;
   scratch_.next_clip_wanted[static_cast<std::size_t>(channel)] = true;
   scratch_.next_clip_id[static_cast<std::size_t>(channel)] = id;
 }
@@ -370,7 +369,7 @@ void RundownAutomation::UnloadedRow(int playlist, int row, RundownEvent& event, 
   }
 
   const int partner = c.ProtectChannel(ch);
-  if (!ValidChannel(partner)) return;
+  if (!foundation::ValidServerChannelOrNone(partner)) return;
   const bool stackable2 = Stackable(current, row, event, event.MediaState2);
   switch (event.RunState2) {
     case kRunIdle:
@@ -420,7 +419,8 @@ void RundownAutomation::StackCancelPass(int playlist) {
 // --- Finding the current row and cueing the next event ---------------------------------------
 
 int RundownAutomation::FindChannelCurrentRow(int playlist, int channel) {
-  if (!RundownStore::ValidPlaylist(playlist) || !ValidChannel(channel)) return -1;
+  if (!RundownStore::ValidPlaylist(playlist) || !foundation::ValidServerChannelOrNone(channel))
+    return -1;
   int idle = -1, cued = -1, on_air = -1, done = -1;
   const QString loaded = channel >= 1 ? parts_.channels.LoadedId(channel) : QString();
   for (int row = kFirstRow; row <= kLastRow; ++row) {
@@ -445,7 +445,8 @@ int RundownAutomation::FindChannelCurrentRow(int playlist, int channel) {
 }
 
 bool RundownAutomation::CueNextEvent(int playlist, int row, int channel) {
-  if (!RundownStore::ValidPlaylist(playlist) || !ValidChannel(channel)) return false;
+  if (!RundownStore::ValidPlaylist(playlist) || !foundation::ValidServerChannelOrNone(channel))
+    return false;
   AutomationChannels& c = parts_.channels;
   // These do not depend on the row: while one fails no row qualifies.
   if (c.KeyLocked(channel) || c.EjectPending(channel) || !c.Online(channel)) return false;
@@ -462,7 +463,7 @@ bool RundownAutomation::CueNextEvent(int playlist, int row, int channel) {
     parts_.sender.SendChannelCommand(channel, QByteArray(kLoadCommand, 2) + id, kLoadTag, false);
     const int partner = c.ProtectChannel(channel);
     const QByteArray id2 = WireId(event.ServerId2);
-    c.SetCueId(ValidChannel(partner) ? partner : 0, id2);
+    c.SetCueId(foundation::ValidServerChannelOrNone(partner) ? partner : 0, id2);
     parts_.sender.SendListChannelCommand(channel, QByteArray(kLoadCommand, 2) + id2, kLoadTag,
                                          false, false);
     return true;

@@ -7,6 +7,7 @@
 
 #include "console/foundation/activity_log.h"
 #include "console/foundation/common_helpers.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
 #include "platform/clock.h"
@@ -14,14 +15,6 @@
 #include "platform/text.h"
 
 namespace rundown {
-
-namespace {
-
-bool ValidChannel(int channel) {
-  return channel >= 0 && channel <= foundation::kServerChannelCount;
-}
-
-}  // namespace
 
 QString LogFileLabel(const QString& label) {
   QString safe = label;
@@ -62,11 +55,11 @@ QString RundownOperatorLog::RundownLogLine(int playlist, int channel,
   static constexpr char16_t kPanelLetters[] = u"ABCD";
   for (int panel = 1; panel <= 4; ++panel) {
     const int panel_channel = live_.PanelChannel(playlist, panel);
-    if (!ValidChannel(panel_channel)) continue;
+    if (!foundation::ValidServerChannelOrNone(panel_channel)) continue;
     line += QStringLiteral("Server ") + QChar(kPanelLetters[panel - 1]) + QStringLiteral(": ") +
             ChannelLabel(panel_channel) + tab;
   }
-  if (ValidChannel(channel)) {
+  if (foundation::ValidServerChannelOrNone(channel)) {
     line += QStringLiteral("Current Server: ") + ChannelLabel(channel) + tab;
     line += QStringLiteral("Current Loaded ID: ") + live_.LoadedId(channel) +
             QStringLiteral(" / ") + live_.LoadedLongId(channel) + tab;

@@ -15,12 +15,12 @@
 namespace rundown {
 namespace {
 
-std::chrono::system_clock::time_point LocalTime(const QDate& date, const QTime& time) {
+std::chrono::system_clock::time_point OperatorLogLocalTime(const QDate& date, const QTime& time) {
   return std::chrono::system_clock::time_point(
       std::chrono::milliseconds(QDateTime(date, time).toMSecsSinceEpoch()));
 }
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadOperatorLog(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -28,7 +28,7 @@ QByteArray ReadAll(const QString& path) {
 class RundownOperatorLogTest : public ::testing::Test {
  protected:
   RundownOperatorLogTest()
-      : root_(dir_.path()), clock_(LocalTime(QDate(2024, 1, 15), QTime(9, 5, 7))) {
+      : root_(dir_.path()), clock_(OperatorLogLocalTime(QDate(2024, 1, 15), QTime(9, 5, 7))) {
     settings_.PlaylistSettings[1].Label = QStringLiteral("Play List 1");
     settings_.PlaylistSettings[2].Label = QStringLiteral("Late News");
     settings_.ServerChannelSettings[3].Label = QStringLiteral("Zyrk#3");
@@ -53,7 +53,7 @@ TEST_F(RundownOperatorLogTest, LinesGoToTheDaysFileOfThePlaylistLabel) {
   ASSERT_FALSE(QDir(LogFile("")).exists());
   ASSERT_TRUE(log_.WriteRundownLog(1, 3, QStringLiteral("roll shorcut key pressed")));
   ASSERT_TRUE(log_.WriteRundownLog(1, 0, QStringLiteral("open playlist.  File name=x.PLF")));
-  EXPECT_EQ(ReadAll(LogFile("20240115_Play List 1.TXT")),
+  EXPECT_EQ(ReadOperatorLog(LogFile("20240115_Play List 1.TXT")),
             "09:05:07\tServer A: Zyrk#3\tServer B: \tServer C: Zyrk#4\tServer D: \t"
             "Current Server: Zyrk#3\tCurrent Loaded ID: CLIP0003 / CLIP0003-LONG\t"
             "Message =roll shorcut key pressed.\r\n"
@@ -66,16 +66,16 @@ TEST_F(RundownOperatorLogTest, LinesGoToTheDaysFileOfThePlaylistLabel) {
   settings_.PlaylistSettings[1].Label = QStringLiteral("Morning");
   ASSERT_TRUE(log_.WriteRundownLog(1, 0, QStringLiteral("clear playlist")));
   ASSERT_TRUE(log_.WriteRundownLog(0, 3, QStringLiteral("Tally On")));
-  EXPECT_FALSE(ReadAll(LogFile("20240115_Late News.TXT")).isEmpty());
-  EXPECT_FALSE(ReadAll(LogFile("20240115_Morning.TXT")).isEmpty());
-  EXPECT_TRUE(ReadAll(LogFile("20240115_.TXT"))
+  EXPECT_FALSE(ReadOperatorLog(LogFile("20240115_Late News.TXT")).isEmpty());
+  EXPECT_FALSE(ReadOperatorLog(LogFile("20240115_Morning.TXT")).isEmpty());
+  EXPECT_TRUE(ReadOperatorLog(LogFile("20240115_.TXT"))
                   .startsWith("09:05:07\tServer A: \tServer B: \tServer C: \tServer D: \t"
                               "Current Server: Zyrk#3\t"));
 
   // The next day starts a new file.
   clock_.AdvanceMs(24LL * 3600 * 1000);
   ASSERT_TRUE(log_.WriteRundownLog(2, 0, QStringLiteral("x")));
-  EXPECT_FALSE(ReadAll(LogFile("20240116_Late News.TXT")).isEmpty());
+  EXPECT_FALSE(ReadOperatorLog(LogFile("20240116_Late News.TXT")).isEmpty());
 }
 
 TEST_F(RundownOperatorLogTest, LabelsAreMadeSafeForFileNames) {

@@ -3,6 +3,7 @@
 
 #include <QDate>
 
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/gpi_tables.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -18,14 +19,12 @@
 namespace rundown {
 namespace {
 
-constexpr int kLoadTag = 5;
+constexpr int kDragLoadTag = 5;
 constexpr int kLastDragPicture = 8;
 // A primary event must run for three seconds.
 constexpr int kShortestSeconds = 3;
 
-QString WithoutNuls(QString text) { return text.replace(QChar(u'\0'), QChar(u' ')).trimmed(); }
-
-bool ValidChannel(int channel) { return channel >= 1 && channel <= kLastChannel; }
+QString BlankedNuls(QString text) { return text.replace(QChar(u'\0'), QChar(u' ')).trimmed(); }
 
 }  // namespace
 
@@ -44,9 +43,9 @@ void RundownWindowLogic::DragTick() {
 bool RundownWindowLogic::StartPanelDrag(int panel) {
   if (parts_.keys == nullptr || panel < kFirstPanel || panel > kLastPanel) return false;
   const int ch = Channel(panel);
-  if (!ValidChannel(ch)) return false;
+  if (!foundation::ValidServerChannel(ch)) return false;
   const QString loaded = parts_.channels.LoadedId(ch);
-  if (WithoutNuls(loaded).isEmpty()) return false;
+  if (BlankedNuls(loaded).isEmpty()) return false;
   StartDragIcon();
   DraggedClipFields clip = parts_.keys->DraggedClip();
   clip.ShortId = loaded;
@@ -82,7 +81,7 @@ void RundownWindowLogic::GridMouseMoved() {
 void RundownWindowLogic::DropClipOnPanel(int panel) {
   if (parts_.keys == nullptr || panel < kFirstPanel || panel > kLastPanel) return;
   const int c = Channel(panel);
-  if (!ValidChannel(c)) return;
+  if (!foundation::ValidServerChannel(c)) return;
   const foundation::SettingsStore& settings = parts_.settings;
   const int partner = settings.ServerChannelSettings[static_cast<std::size_t>(c)].ProtectChannel;
   const DraggedClipFields clip = parts_.keys->DraggedClip();
@@ -91,7 +90,7 @@ void RundownWindowLogic::DropClipOnPanel(int panel) {
                          clip.Id.trimmed().endsWith(settings.ClipConjoinSuffix.trimmed());
   // The IDs are compared as the operator reads them: the server pads with NULs, a list with
   // blanks.
-  if (WithoutNuls(clip.ShortId) == WithoutNuls(parts_.channels.LoadedId(c))) return;
+  if (BlankedNuls(clip.ShortId) == BlankedNuls(parts_.channels.LoadedId(c))) return;
   const QByteArray id8 = platform::ToAnsi(serverlink::PadClipId(clip.ShortId));
   if (parts_.channels.KeyLocked(c) || !parts_.channels.Online(c)) return;
   if (!parts_.keys->CheckPrivilege(1)) return;
@@ -100,19 +99,20 @@ void RundownWindowLogic::DropClipOnPanel(int panel) {
     AutomationChannels& channels = parts_.channels;
     const int loader = conjoined ? partner : c;
     channels.SetCueId(loader, id8);
-    parts_.sender.SendChannelCommand(loader, serverlink::transport::LoadClip(id8), kLoadTag, false);
+    parts_.sender.SendChannelCommand(loader, serverlink::transport::LoadClip(id8), kDragLoadTag,
+                                     false);
     if (parts_.settings.ClipSyncEnabled) {
       if (partner > 0 && !channels.KeyLocked(partner)) {
         // The channel that did not load the clip asks the server about the same ID.
         const int other = conjoined ? c : partner;
         channels.SetCueId(other, id8);
         parts_.sender.SendChannelCommand(other, serverlink::transport::ClipSyncRequest(id8),
-                                         kLoadTag, false);
+                                         kDragLoadTag, false);
       }
     } else {
       // The partner loads the clip dropped, never a load without an ID.
-      channels.SetCueId(ValidChannel(partner) ? partner : 0, id8);
-      parts_.sender.SendListChannelCommand(c, serverlink::transport::LoadClip(id8), kLoadTag,
+      channels.SetCueId(foundation::ValidServerChannel(partner) ? partner : 0, id8);
+      parts_.sender.SendListChannelCommand(c, serverlink::transport::LoadClip(id8), kDragLoadTag,
                                            /*check_id=*/false, false);
     }
     if (parts_.keys->DragDropFocusEnabled()) {

@@ -39,7 +39,7 @@ int WholeRate(std::int16_t rate_code) {
   }
 }
 
-int Field(const QString& text, int position) {
+int TimecodeField(const QString& text, int position) {
   bool ok = false;
   const int value = text.mid(position, 2).toInt(&ok);
   return ok ? value : 0;
@@ -109,7 +109,8 @@ QString AddFrameBytesToTimecode(std::int16_t rate_code, const QString& start,
   if (!FrameCount(frame_bytes, &n)) return QStringLiteral("00:00:00;00");
   if (rate_code != 1) return FrameBytesToTimecode(rate_code, frame_bytes);
 
-  Position pos{Field(start, 0), Field(start, 3), Field(start, 6), Field(start, 9)};
+  Position pos{TimecodeField(start, 0), TimecodeField(start, 3), TimecodeField(start, 6),
+               TimecodeField(start, 9)};
   long long hours = 0, minutes = 0, seconds = 0, frames = 0;
   while (n >= 107892) {
     n -= 107892;

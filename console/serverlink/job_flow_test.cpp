@@ -11,7 +11,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Answer = OperatorPrompt::Answer;
+using JobAnswer = OperatorPrompt::Answer;
 
 class JobFlows : public IdFlowsTest {
  protected:
@@ -81,7 +81,7 @@ TEST_F(JobFlows, FailedJobsShowTheirReasonAndReleaseWhatWaits) {
     StartJob(2, 6);
     EXPECT_THAT(prompt_.asked, ElementsAre(std::string("Warning!|") + s.text));
     EXPECT_FALSE(flows_.state().sub_clip.step_done);  // the box comes first
-    prompt_.Answer(Answer::kOk);
+    prompt_.Answer(JobAnswer::kOk);
     EXPECT_TRUE(flows_.state().sub_clip.step_done);
     EXPECT_TRUE(Received().back().command.startsWith(Wire("C4 B3")));
   }
@@ -93,7 +93,7 @@ TEST_F(JobFlows, FailedJobsShowTheirReasonAndReleaseWhatWaits) {
   StartJob(3, 3);
   EXPECT_THAT(effects_.lines, ElementsAre("AddId wait off"));
   EXPECT_THAT(prompt_.asked, Contains("Warning!|Operation Aborted. Disk Error."));
-  prompt_.Answer(Answer::kOk);
+  prompt_.Answer(JobAnswer::kOk);
   EXPECT_TRUE(handlers_.add_id().digitise_step_done);
   EXPECT_FALSE(handlers_.add_id().digitise_created);
 }
@@ -177,7 +177,7 @@ TEST_F(JobFlows, RenameWritesTheWindowsOtherChangesOrPutsTheOldIdBack) {
   StartJob(1, 2);
   EXPECT_THAT(prompt_.asked, ElementsAre("Warning!|New name ID already exists and cannot be "
                                          "replaced!  Please try a different name."));
-  prompt_.Answer(Answer::kOk);
+  prompt_.Answer(JobAnswer::kOk);
   EXPECT_THAT(effects_.lines, ElementsAre("Info restore Old name"));
   EXPECT_EQ(Received().back().command.left(2), Wire("C4 B3"));
 }

@@ -32,7 +32,7 @@ std::uint8_t At(const QByteArray& payload, int position) {
   return static_cast<std::uint8_t>(payload[position - 1]);
 }
 
-bool Has(const QByteArray& payload, int position) { return payload.size() >= position; }
+bool PayloadReaches(const QByteArray& payload, int position) { return payload.size() >= position; }
 
 // A time data field that is four valid BCD bytes of a time of day.
 bool IsTimeOfDayBcd(const QByteArray& data, bool is_pal) {
@@ -101,7 +101,7 @@ void ReplyHandlers::Register() {
                         [this](int c, const ServerReply& r, int) { OnCatalogueCount(c, r); });
   link_.SetReplyHandler(0xDC81, [](int, const ServerReply&, int) {});
   link_.SetReplyHandler(0xD1C2, [this](int c, const ServerReply& r, int) {
-    if (Has(r.payload, 3)) codec_class_[Slot(c)] = At(r.payload, 3);
+    if (PayloadReaches(r.payload, 3)) codec_class_[Slot(c)] = At(r.payload, 3);
   });
   link_.SetReplyHandler(0x722E, [this](int c, const ServerReply& r, int) { OnSpeed(c, r); });
   link_.SetReplyHandler(0xD4A4,
@@ -365,7 +365,7 @@ void ReplyHandlers::OnNoIdLoaded(int channel) {
 
 void ReplyHandlers::OnFormatData(int channel, const ServerReply& reply, int tag) {
   if (tag == 0 || tag == 1) {
-    if (!Has(reply.payload, 4)) return;
+    if (!PayloadReaches(reply.payload, 4)) return;
     const int code = At(reply.payload, 4);
     ChannelStatusRecord& s = link_.Status()[channel];
     std::int16_t& field = tag == 0 ? s.FormatClass0 : s.FormatClass1;
@@ -435,7 +435,8 @@ void ReplyHandlers::OnIdFlags(int channel, const ServerReply& reply, int tag) {
     }
     return;
   }
-  if (Has(reply.payload, 4)) clip_protected_[Slot(channel)] = (At(reply.payload, 4) & 1) ? -1 : 0;
+  if (PayloadReaches(reply.payload, 4))
+    clip_protected_[Slot(channel)] = (At(reply.payload, 4) & 1) ? -1 : 0;
   const ClipInfoRecord& clip = link_.LoadedClipInfo(channel);
   const Rgb lamp = clip_protected_[Slot(channel)] == -1 ? kRed : kLightGrey;
   QString frame_mode;
@@ -481,7 +482,7 @@ void ReplyHandlers::OnIdFlags(int channel, const ServerReply& reply, int tag) {
 // --- Extended replies ------------------------------------------------------------------------
 
 void ReplyHandlers::OnIdLength(int channel, const ServerReply& reply) {
-  if (Has(reply.payload, 3)) server_id_length_ = At(reply.payload, 3);
+  if (PayloadReaches(reply.payload, 3)) server_id_length_ = At(reply.payload, 3);
   if (link_.Settings().EightByteModeOnly) server_id_length_ = 8;
   description_max_length_ = 25;
   agency_max_length_ = 15;
@@ -505,7 +506,7 @@ void ReplyHandlers::OnIdLength(int channel, const ServerReply& reply) {
 
 void ReplyHandlers::OnCatalogueCount(int channel, const ServerReply& reply) {
   auto value = [&](int position) {
-    return Has(reply.payload, position) ? At(reply.payload, position) : 0;
+    return PayloadReaches(reply.payload, position) ? At(reply.payload, position) : 0;
   };
   const int a = value(4) * 65536 + value(5) * 256 + value(6);
   const int b = value(8) * 65536 + value(9) * 256 + value(10);
@@ -519,7 +520,7 @@ void ReplyHandlers::OnCatalogueCount(int channel, const ServerReply& reply) {
 void ReplyHandlers::OnSpeed(int channel, const ServerReply& reply) {
   ChannelStatusRecord& s = link_.Status()[channel];
   s.Speed = BytesToSignedWord(reply.payload.mid(2, 2));
-  const bool lit = Has(reply.payload, 4) && At(reply.payload, 4) == 0x9C;
+  const bool lit = PayloadReaches(reply.payload, 4) && At(reply.payload, 4) == 0x9C;
   for (const ViewRef& v : ViewsShowingChannel(link_.Bindings(), link_.Settings(), channel)) {
     switch (v.kind) {
       case ViewKind::kSegmentWindow:

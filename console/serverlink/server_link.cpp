@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxDecodedCount = 255;
 
-QString CodeText(QByteArrayView bytes) {
+QString LinkCodeText(QByteArrayView bytes) {
   QString out;
   for (qsizetype i = 0; i < std::min<qsizetype>(bytes.size(), 2); ++i) {
     if (i > 0) out += u' ';
@@ -128,13 +128,13 @@ void ServerLink::LogQueueOutcome(int channel, ChannelCommandQueue::Outcome outco
       ++counters_.queue_overflows;
       Log(QStringLiteral("Server channel %1 queue full: command %2 dropped")
               .arg(channel)
-              .arg(CodeText(code)));
+              .arg(LinkCodeText(code)));
       break;
     case ChannelCommandQueue::Outcome::kQueuedPushedOut:
       ++counters_.queue_overflows;
       Log(QStringLiteral("Server channel %1 queue full: command %2 dropped for an urgent command")
               .arg(channel)
-              .arg(CodeText(pushed_out.bytes.mid(5, 2))));
+              .arg(LinkCodeText(pushed_out.bytes.mid(5, 2))));
       break;
   }
 }
@@ -553,7 +553,7 @@ void ServerLink::ParseServerReply(int channel, const QByteArray& datagram) {
     if (!unhandled_logged_[code]) {
       unhandled_logged_[code] = true;
       Log(QStringLiteral("Server reply %1 on channel %2 not handled")
-              .arg(CodeText(reply.payload))
+              .arg(LinkCodeText(reply.payload))
               .arg(channel));
     }
     return;

@@ -5,15 +5,10 @@
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
 #include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/server_channel_message.h"
 
 namespace windows {
 namespace {
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-  QByteArray out;
-  for (int b : bytes) out.append(static_cast<char>(b));
-  return out;
-}
 
 const QString kFullCueTime = QStringLiteral(" 00:04:00;00");
 
@@ -62,8 +57,8 @@ void DigitiseRun::SendCueToVtr(int row) const {
   const QString pre_roll = p_.pre_roll ? p_.pre_roll(vtr ? vtr() : 0) : QString();
   const QString cue = foundation::AddSubtractTimecode(
       pal, grid_.Cell(row, list_col::kStart).trimmed(), pre_roll, QStringLiteral("-"));
-  SendVtr(
-      devices::AppendNinePinChecksum(Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(cue, false)));
+  SendVtr(devices::AppendNinePinChecksum(serverlink::CommandBytes({0x24, 0x31}) +
+                                         foundation::TimecodeToBcd(cue, false)));
 }
 
 std::int64_t DigitiseRun::RecordWaitMs() const {
@@ -132,8 +127,8 @@ void DigitiseRun::AskStop(std::function<void(bool stopped)> done) {
 }
 
 void DigitiseRun::StopConfirmed() {
-  SendChannel(Bytes({0x20, 0x00}));
-  SendVtr(Bytes({0x20, 0x00, 0x20}));
+  SendChannel(serverlink::CommandBytes({0x20, 0x00}));
+  SendVtr(serverlink::CommandBytes({0x20, 0x00, 0x20}));
   status_.clear();
   Abandon();
   Paint();
@@ -233,13 +228,15 @@ void DigitiseRun::StepRow(int r, int s) {
       if (p_.begin_record_lookup) p_.begin_record_lookup(ch, cue_id);
       if (long_ids) {
         if (p_.unicode_mode && p_.unicode_mode()) {
-          SendChannel(Bytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
+          SendChannel(serverlink::CommandBytes(
+              {0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
         }
         const QByteArray bytes = id.toLatin1();
-        SendChannel(Bytes({0xCF, 0xC4}) + QByteArray(1, static_cast<char>(bytes.size())) + bytes,
+        SendChannel(serverlink::CommandBytes({0xCF, 0xC4}) +
+                        QByteArray(1, static_cast<char>(bytes.size())) + bytes,
                     8);
       } else {
-        SendChannel(Bytes({0xA8, 0x18}) + cue_id.toLatin1(), 8);
+        SendChannel(serverlink::CommandBytes({0xA8, 0x18}) + cue_id.toLatin1(), 8);
       }
       status_ = Text(digitise_text::kPreparingId, r);
       SetState(r, 2);
@@ -260,7 +257,7 @@ void DigitiseRun::StepRow(int r, int s) {
       return;
     case 7:
       status_ = Text(digitise_text::kCueing, r);
-      SendChannel(Bytes({0xA0, 0x02}));
+      SendChannel(serverlink::CommandBytes({0xA0, 0x02}));
       SendCueToVtr(r);
       cue_time_ = digitise_text::kCueTime + kFullCueTime;
       cue_steps_ = 0;
@@ -268,9 +265,9 @@ void DigitiseRun::StepRow(int r, int s) {
       SetState(r, 8);
       return;
     case 8:
-      SendChannel(Bytes({0x44, 0x15}) +
+      SendChannel(serverlink::CommandBytes({0x44, 0x15}) +
                   foundation::TimecodeToBcd(grid_.Cell(r, list_col::kDuration).trimmed(), false));
-      SendChannel(Bytes({0x61, 0x20, 0x0B}));
+      SendChannel(serverlink::CommandBytes({0x61, 0x20, 0x0B}));
       SendCueToVtr(r);
       cue_time_ = digitise_text::kCueTime + kFullCueTime;
       cue_steps_ = 0;
@@ -285,7 +282,7 @@ void DigitiseRun::StepRow(int r, int s) {
         if (p_.channel_cue_complete && p_.channel_cue_complete(ch)) {
           SetState(r, 10);
         } else {
-          SendChannel(Bytes({0x61, 0x20, 0x0B}));
+          SendChannel(serverlink::CommandBytes({0x61, 0x20, 0x0B}));
         }
       } else if (cue_steps_ >= kDigitiseCueSteps) {
         Fail(r, digitise_text::kCueTimeOut);
@@ -296,13 +293,13 @@ void DigitiseRun::StepRow(int r, int s) {
     case 12:
     case 13:
       SendVtr(devices::kNinePinTimeSense, 5);
-      SendChannel(Bytes({0x61, 0x0C, 0x03}));
-      SendChannel(Bytes({0xC0, 0x03}));
+      SendChannel(serverlink::CommandBytes({0x61, 0x0C, 0x03}));
+      SendChannel(serverlink::CommandBytes({0xC0, 0x03}));
       SetState(r, s + 1);
       return;
     case 14:
       status_ = Text(digitise_text::kPreRolling, r);
-      SendVtr(Bytes({0x20, 0x01, 0x21}), window_ + 10);
+      SendVtr(serverlink::CommandBytes({0x20, 0x01, 0x21}), window_ + 10);
       ArmRecord();
       SetState(r, 15);
       return;
@@ -314,27 +311,27 @@ void DigitiseRun::StepRow(int r, int s) {
           if (use_vtr_timecode && use_vtr_timecode()) timers_[kStripe].Start(p_.now_ms());
         }
       }
-      SendChannel(Bytes({0x61, 0x20, 0x0B}));
+      SendChannel(serverlink::CommandBytes({0x61, 0x20, 0x0B}));
       return;
     case 16:
       if (!(p_.channel_recording && p_.channel_recording(ch))) {
         SetState(r, 17);
         return;
       }
-      SendChannel(Bytes({0x61, 0x20, 0x0B}));
+      SendChannel(serverlink::CommandBytes({0x61, 0x20, 0x0B}));
       if (!(p_.vtr_servo_lock && p_.vtr_servo_lock(v))) {
-        SendChannel(Bytes({0x20, 0x00}));
-        SendVtr(Bytes({0x20, 0x00, 0x20}));
+        SendChannel(serverlink::CommandBytes({0x20, 0x00}));
+        SendVtr(serverlink::CommandBytes({0x20, 0x00, 0x20}));
         Fail(r, digitise_text::kServoProblem);
       }
       return;
     case 17:
       status_ = Text(digitise_text::kDone, r);
-      SendVtr(Bytes({0x20, 0x00, 0x20}));
+      SendVtr(serverlink::CommandBytes({0x20, 0x00, 0x20}));
       SetState(r, 18);
       return;
     case 18:
-      SendVtr(Bytes({0x20, 0x04, 0x24}));
+      SendVtr(serverlink::CommandBytes({0x20, 0x04, 0x24}));
       SetState(r, 19);
       return;
     default:
@@ -362,7 +359,7 @@ void DigitiseRun::RecordTick() {
     record_due_ms_ = sent + RecordWaitMs();
   }
   if (p_.now_ms() < record_due_ms_) return;
-  SendChannel(Bytes({0x20, 0x02}), 0, true);
+  SendChannel(serverlink::CommandBytes({0x20, 0x02}), 0, true);
   record_armed_ = false;
   record_due_ms_ = -1;
 }
@@ -389,7 +386,8 @@ void DigitiseRun::StripeTick() {
   if (start.size() != 11) return;
   const bool drop = p_.channel_timecode_mode && p_.channel_timecode_mode(ch) == 1;
   const QByteArray loaded = p_.channel_loaded_id ? p_.channel_loaded_id(ch) : QByteArray();
-  SendChannel(Bytes({0xCC, 0xB6}) + foundation::TimecodeToBcd(start, drop) + loaded);
+  SendChannel(serverlink::CommandBytes({0xCC, 0xB6}) + foundation::TimecodeToBcd(start, drop) +
+              loaded);
   if (p_.forget_info_request) p_.forget_info_request(ch);
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 // In TimerId order: start, progress, warning, timeBUT, chase, play reverse, timeContBut, timeEE,
 // in to out.
-constexpr std::int64_t kIntervals[] = {1, 400, 500, 200, 250, 250, 250, 500, 500};
+constexpr std::int64_t kFastMarkIntervals[] = {1, 400, 500, 200, 250, 250, 250, 500, 500};
 
 // A settings colour (0x00BBGGRR) as red, green and blue.
 serverlink::Rgb ColourOf(double value) {
@@ -43,7 +43,8 @@ FastMarkTool::FastMarkTool(FastMarkToolsArea& area, int number, FastMarkToolView
       number_(number),
       view_(view),
       guard_(s_.settings, s_.users, s_.messages, s_.link) {
-  for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
+  for (int t = 0; t < kTimerCount; ++t)
+    timers_[static_cast<size_t>(t)].SetInterval(kFastMarkIntervals[t]);
   for (QString& tip : state_.mark_label_tips) tip = fast_mark_text::kMarkLabelTip;
   state_.title = fast_mark_text::kTitle + QString::number(number_);
   area_.AttachTool(number_, this);

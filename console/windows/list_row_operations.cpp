@@ -2,21 +2,16 @@
 
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/privilege.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/timecode.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
+#include "console/foundation/timecode.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 
 namespace windows {
-namespace {
-
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
-
-}  // namespace
-
 ListRowOperations::ListRowOperations(ListServices& services, Finder find)
     : services_(services), find_(std::move(find)) {}
 
@@ -31,7 +26,7 @@ bool ListRowOperations::MayMove(const ListWindow& list) const {
   ServerWindowServices& s = services_.s;
   const int device = list.Device();
   if (list.kind() == ListKind::kSegment) {
-    if (!ValidChannel(device)) return false;
+    if (!foundation::ValidServerChannel(device)) return false;
     if (s.link.Status()[device].Recording == -1) return false;
     if (s.settings.ServerChannelSettings[static_cast<size_t>(device)].KeyLock) return false;
   } else {

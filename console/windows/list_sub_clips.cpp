@@ -3,6 +3,7 @@
 // server link's ID flows carry on reply by reply.
 
 #include "console/foundation/entry_filters.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/mediadb/id_dialog_context.h"
@@ -21,13 +22,11 @@ namespace {
 constexpr int kSubClipTag = 6;
 constexpr int kAddIdTag = 3;
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
-
 // The first request of an exchange: the long ID looked up (after the Unicode preamble in
 // Unicode mode), or the 8-character ID asked for with its information slot primed.
 void SendIdLookup(serverlink::ServerLink& link, int channel, const QString& long_id,
                   const QString& short_id, int slot, bool long_ids, int tag) {
-  if (!ValidChannel(channel)) return;
+  if (!foundation::ValidServerChannel(channel)) return;
   if (long_ids) {
     if (link.UnicodeMode()) link.SendChannelCommand(channel, mediadb::UnicodePreamble(), 0);
     QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
@@ -63,7 +62,8 @@ bool ListWindow::ValidateRow(int row) {
   if (segment) {
     const int ch = Channel();
     serverlink::ClipInfoRecord none;
-    const serverlink::ClipInfoRecord& parent = ValidChannel(ch) ? s_.link.LoadedClipInfo(ch) : none;
+    const serverlink::ClipInfoRecord& parent =
+        foundation::ValidServerChannel(ch) ? s_.link.LoadedClipInfo(ch) : none;
     const int parent_start = Frames(parent.StartTc);
     const int parent_end = Frames(parent.EndTc);
     // A parent that runs past midnight, or none known: the marks are not compared with it.
@@ -94,7 +94,8 @@ void ListWindow::BeginSubClip(int row) {
   } else {
     sub.short_id = serverlink::PadClipId(id_cell);
   }
-  if (ValidChannel(ch)) sub.parent_id = platform::FromAnsi(s_.link.LoadedClipInfo(ch).ReplyId);
+  if (foundation::ValidServerChannel(ch))
+    sub.parent_id = platform::FromAnsi(s_.link.LoadedClipInfo(ch).ReplyId);
   sub.description = grid.Cell(row, list_col::kDescription).trimmed();
   sub.agency = grid.Cell(row, list_col::kAgency).trimmed();
   sub.type = grid.Cell(row, list_col::kType).trimmed();
@@ -127,7 +128,7 @@ void ListWindow::PrepareId(int row) {
   id.kill_date = grid.Cell(row, list_col::kKillDate).trimmed();
   id.duration = grid.Cell(row, list_col::kDuration).trimmed();
   s_.id_flows.BeginDigitiseId(id);
-  if (ValidChannel(ch)) s_.link.RecordDuration(ch) = id.duration;
+  if (foundation::ValidServerChannel(ch)) s_.link.RecordDuration(ch) = id.duration;
   SendIdLookup(s_.link, ch, id.long_id, id.short_id, serverlink::kAddIdSlot, long_ids, kAddIdTag);
 }
 

@@ -21,7 +21,7 @@ namespace {
 // The number the file services give a file that ends before its lines do.
 constexpr int kInputPastEnd = 62;
 
-bool ValidWindow(int number) { return number >= 1 && number <= 8; }
+bool ValidListWindow(int number) { return number >= 1 && number <= 8; }
 
 }  // namespace
 
@@ -50,21 +50,21 @@ int ListWindow::Frames(const QString& timecode) const {
 }
 
 int ListWindow::Device() const {
-  if (!ValidWindow(number_)) return 0;
+  if (!ValidListWindow(number_)) return 0;
   const auto n = static_cast<size_t>(number_);
   return kind_ == ListKind::kSegment ? s_.bindings.SegmentWindowChannel[n]
                                      : services_.lists.DigitiseWindowVtr()[n];
 }
 
 int ListWindow::Channel() const {
-  if (!ValidWindow(number_)) return 0;
+  if (!ValidListWindow(number_)) return 0;
   const auto n = static_cast<size_t>(number_);
   return kind_ == ListKind::kSegment ? s_.bindings.SegmentWindowChannel[n]
                                      : services_.lists.DigitiseWindowChannel[n];
 }
 
 void ListWindow::SetDevice(int device) {
-  if (!ValidWindow(number_)) return;
+  if (!ValidListWindow(number_)) return;
   const auto n = static_cast<size_t>(number_);
   const auto value = static_cast<std::int16_t>(device);
   if (kind_ == ListKind::kSegment) {

@@ -16,7 +16,7 @@
 namespace windows {
 namespace {
 
-constexpr std::int64_t kIntervals[] = {1, 250, 250, 250, 100, 50, 250, 400, 500, 250};
+constexpr std::int64_t kPreviewIntervals[] = {1, 250, 250, 250, 100, 50, 250, 400, 500, 250};
 
 // Server channel, as KnobDeviceKind counts it.
 constexpr int kKnobServerChannel = 1;
@@ -82,7 +82,8 @@ PreviewPanel::PreviewPanel(ServerWindowServices& services, PreviewPanelShared& p
       view_(view),
       capture_(capture),
       guard_(services.settings, services.users, services.messages, services.link) {
-  for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
+  for (int t = 0; t < kTimerCount; ++t)
+    timers_[static_cast<size_t>(t)].SetInterval(kPreviewIntervals[t]);
   s_.soft_keys.AttachWindow(serverlink::ServerSoftKeys::kPreviewSlot, this);
   Load();
 }

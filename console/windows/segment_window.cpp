@@ -3,6 +3,7 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/common_helpers.h"
 #include "console/foundation/entry_filters.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
@@ -18,14 +19,12 @@
 namespace windows {
 namespace {
 
-constexpr std::int64_t kIntervals[] = {1, 1, 250, 150};
+constexpr std::int64_t kSegmentIntervals[] = {1, 1, 250, 150};
 // The sub-clip run looks for its next row this often once it has started.
 constexpr std::int64_t kRunInterval = 500;
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
-
 // A settings colour (0x00BBGGRR) as red, green and blue.
-serverlink::Rgb ColourOf(double value) {
+serverlink::Rgb SegmentColourOf(double value) {
   const auto v = static_cast<std::uint32_t>(value);
   return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
           static_cast<int>((v >> 16) & 0xFF)};
@@ -43,8 +42,9 @@ SegmentWindow::SegmentWindow(ListServices& services, int number, SegmentWindowVi
       number_(number),
       view_(view),
       list_(ListKind::kSegment, number, services, *this) {
-  for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
-  state_.id_colour = ColourOf(s_.settings.OtherColors[1]);
+  for (int t = 0; t < kTimerCount; ++t)
+    timers_[static_cast<size_t>(t)].SetInterval(kSegmentIntervals[t]);
+  state_.id_colour = SegmentColourOf(s_.settings.OtherColors[1]);
 }
 
 SegmentWindow::~SegmentWindow() { Unload(); }
@@ -60,7 +60,7 @@ void SegmentWindow::Start() {
   started_ = true;
   list_.StartMenu();
   list_.SetUpGrid();
-  const int ch = ValidChannel(pending_channel_) ? pending_channel_ : 1;
+  const int ch = foundation::ValidServerChannel(pending_channel_) ? pending_channel_ : 1;
   pending_channel_ = 0;
   list_.SetDevice(ch);
   list_.SetDeviceLabel(s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].Label);
@@ -74,7 +74,7 @@ void SegmentWindow::Start() {
 void SegmentWindow::Activated() {
   state_.title_picture = kFormActive;
   const int ch = Channel();
-  if (ValidChannel(ch)) {
+  if (foundation::ValidServerChannel(ch)) {
     if (s_.shared.knob.set_knob_window) s_.shared.knob.set_knob_window(0);
     if (s_.shared.knob.select_knob_device) s_.shared.knob.select_knob_device(1, ch);
   }
@@ -121,7 +121,8 @@ bool SegmentWindow::PreviewKey(int qt_key, Qt::KeyboardModifiers modifiers) {
 
 void SegmentWindow::KeyBoxCharacter(QChar character) {
   const int ch = Channel();
-  const QString current = ValidChannel(ch) ? s_.link.Link(ch).CurrentTimecode : QString();
+  const QString current =
+      foundation::ValidServerChannel(ch) ? s_.link.Link(ch).CurrentTimecode : QString();
   if (character == u'm' || character == u'M') {
     list_.SetMarkIn(current);
   } else if (character == u',' || character == u'<') {
@@ -135,7 +136,7 @@ void SegmentWindow::KeyBoxCharacter(QChar character) {
 
 void SegmentWindow::CueRow(int row, int col) {
   const int ch = Channel();
-  if (!ValidChannel(ch) || s_.link.Status()[ch].Recording == -1) return;
+  if (!foundation::ValidServerChannel(ch) || s_.link.Status()[ch].Recording == -1) return;
   // A cue fires on every press: a locked channel or a user without the level is passed over
   // without a message.
   if (s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].KeyLock) return;
@@ -273,7 +274,7 @@ void SegmentWindow::AskCreateSubClips() {
     if (timers_[kSubClipTimer].Enabled()) return;
     run_row_ = 0;
     run_waiting_ = false;
-    timers_[kSubClipTimer].SetInterval(kIntervals[kSubClipTimer]);
+    timers_[kSubClipTimer].SetInterval(kSegmentIntervals[kSubClipTimer]);
     timers_[kSubClipTimer].Start(s_.clock.MonotonicMs());
   });
 }
@@ -302,7 +303,7 @@ void SegmentWindow::SubClipTick() {
   // ended one.
   if (flows.SubClipBusy(now)) return;
   const int ch = Channel();
-  if (ValidChannel(ch) && s_.link.Link(ch).Online == 0) return;
+  if (foundation::ValidServerChannel(ch) && s_.link.Link(ch).Online == 0) return;
   const ListGrid& grid = list_.grid();
   for (++run_row_; run_row_ < grid.Rows(); ++run_row_) {
     if (!grid.RowChecked(run_row_)) continue;
@@ -324,7 +325,7 @@ void SegmentWindow::Close(bool idle_banner) {
     return;
   }
   const int ch = Channel();
-  const QString label = ValidChannel(ch)
+  const QString label = foundation::ValidServerChannel(ch)
                             ? s_.settings.ServerChannelSettings[static_cast<size_t>(ch)].Label
                             : QString();
   station::MessageSpec question{

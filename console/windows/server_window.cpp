@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::int64_t kIntervals[] = {1, 250, 400, 500, 250, 100, 50, 250, 250, 100, 500, 250};
 
-QString Zero() { return foundation::ZeroTimecode(); }
+QString ZeroMark() { return foundation::ZeroTimecode(); }
 
 }  // namespace
 
@@ -350,11 +350,11 @@ void ServerWindow::ClearSubClipPanel(bool reset_marks) {
   state_.sub_agency.clear();
   state_.sub_type.clear();
   if (reset_marks) {
-    state_.mark_in = Zero();
-    state_.mark_out = Zero();
+    state_.mark_in = ZeroMark();
+    state_.mark_out = ZeroMark();
     SetSubSom(state_.mark_in);
     SetSubEom(state_.mark_out);
-    state_.sub_duration = Zero();
+    state_.sub_duration = ZeroMark();
   }
   for (QString& field : state_.sub_fields) field.clear();
   const QString remembered = s_.id_flows.SubClipKillDate().trimmed();

@@ -18,15 +18,15 @@
 namespace windows {
 namespace {
 
-constexpr int kShift = serverlink::kShiftKey;
-constexpr int kCtrl = serverlink::kCtrlKey;
-constexpr int kAlt = serverlink::kAltKey;
+constexpr int kSrvShift = serverlink::kShiftKey;
+constexpr int kSrvCtrl = serverlink::kCtrlKey;
+constexpr int kSrvAlt = serverlink::kAltKey;
 
 }  // namespace
 
 void ServerWindow::KeyDown(int key, int shift) {
   // Plain and shifted keys belong to the metadata field being typed in.
-  if (metadata_focused_ && (shift == 0 || shift == kShift)) return;
+  if (metadata_focused_ && (shift == 0 || shift == kSrvShift)) return;
   const bool taken = s_.shortcut_keys.HandleChannelShortcutKey(key, shift, false);
   const int ch = Channel();
   if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
@@ -47,32 +47,32 @@ void ServerWindow::KeyDown(int key, int shift) {
       }
       return;
     case 69:  // E
-      if (shift == kShift) ClickButton(SrvButton::kEject);
+      if (shift == kSrvShift) ClickButton(SrvButton::kEject);
       return;
     case 73:  // I
       ReleaseMark(false, 0);
       return;
     case 74:  // J
-      ClickButton(shift == kShift  ? SrvButton::kStart
-                  : shift == kCtrl ? SrvButton::kRew
-                                   : SrvButton::kPlRev);
+      ClickButton(shift == kSrvShift  ? SrvButton::kStart
+                  : shift == kSrvCtrl ? SrvButton::kRew
+                                      : SrvButton::kPlRev);
       return;
     case 75:  // K
       ClickButton(SrvButton::kPause);
       return;
     case 76:  // L
-      if (shift == kShift) {
+      if (shift == kSrvShift) {
         ClickButton(SrvButton::kEnd);
-      } else if (shift == kCtrl) {
+      } else if (shift == kSrvCtrl) {
         ClickButton(SrvButton::kFF);
-      } else if (shift == kAlt) {
+      } else if (shift == kSrvAlt) {
         DoubleClickEnd();
       } else {
         PressPlay(1, 0);
       }
       return;
     case 77:  // M
-      if (shift == kCtrl) {
+      if (shift == kSrvCtrl) {
         ClearMetadata();
       } else {
         ReleaseMark(false, 0);
@@ -85,13 +85,13 @@ void ServerWindow::KeyDown(int key, int shift) {
       ClickSubPlay();
       return;
     case 81:  // Q
-      if (shift == kCtrl + kAlt) CrashRecord();
+      if (shift == kSrvCtrl + kSrvAlt) CrashRecord();
       return;
     case 83:  // S
       RequestSubClip();
       return;
     case 85:  // U
-      if (shift == kCtrl) ClickSubClear();
+      if (shift == kSrvCtrl) ClickSubClear();
       return;
     case 112:  // F1
       if (s_.openers.add_id) s_.openers.add_id(ch);
@@ -113,12 +113,12 @@ void ServerWindow::KeyDown(int key, int shift) {
   }
   const bool digit = key >= 49 && key <= 56;
   const bool keypad = key >= 97 && key <= 104;
-  if ((digit || keypad) && shift == kCtrl) ReleasePreset(digit ? key - 48 : key - 96, 0);
+  if ((digit || keypad) && shift == kSrvCtrl) ReleasePreset(digit ? key - 48 : key - 96, 0);
 }
 
 void ServerWindow::KeyPress(int character, int shift) {
   // Ctrl and Alt combinations are key-down's alone.
-  if ((shift & (kCtrl | kAlt)) != 0) return;
+  if ((shift & (kSrvCtrl | kSrvAlt)) != 0) return;
   const int ch = Channel();
   if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
   if (!guard_.PrivilegeGranted() || metadata_focused_) return;

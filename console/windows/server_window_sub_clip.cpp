@@ -21,7 +21,7 @@
 namespace windows {
 namespace {
 
-QString TrimmedRight(const QString& text) {
+QString SubClipTrimmedRight(const QString& text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1).isSpace()) --end;
   return text.left(end);
@@ -101,7 +101,7 @@ void ServerWindow::RequestSubClip() {
   sub.restripe = state_.restripe;
   const bool long_ids = s_.replies.LongIdMode();
   if (long_ids) {
-    sub.long_id = TrimmedRight(typed).left(32);
+    sub.long_id = SubClipTrimmedRight(typed).left(32);
   } else {
     sub.short_id = serverlink::PadClipId(typed);
   }

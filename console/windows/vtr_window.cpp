@@ -5,6 +5,7 @@
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/windows/knob_angle.h"
 #include "platform/clock.h"
 
@@ -12,12 +13,6 @@ namespace windows {
 namespace {
 
 constexpr size_t B(VtrButton b) { return static_cast<size_t>(b); }
-
-QByteArray Bytes(std::initializer_list<int> bytes) {
-  QByteArray out;
-  for (int b : bytes) out.append(static_cast<char>(b));
-  return out;
-}
 
 // The pictures the buttons show before the first status reply.
 constexpr std::array<int, kVtrButtonCount> kReleasedPictures = {
@@ -54,23 +49,23 @@ std::int16_t& VtrWindowsShared::KnobMode(int vtr) {
 QByteArray VtrButtonCommand(VtrButton button) {
   switch (button) {
     case VtrButton::kPlay:
-      return Bytes({0x20, 0x01, 0x21});
+      return serverlink::CommandBytes({0x20, 0x01, 0x21});
     case VtrButton::kStop:
-      return Bytes({0x20, 0x00, 0x20});
+      return serverlink::CommandBytes({0x20, 0x00, 0x20});
     case VtrButton::kFastForward:
-      return Bytes({0x20, 0x10, 0x30});
+      return serverlink::CommandBytes({0x20, 0x10, 0x30});
     case VtrButton::kRewind:
-      return Bytes({0x20, 0x20, 0x40});
+      return serverlink::CommandBytes({0x20, 0x20, 0x40});
     case VtrButton::kEject:
-      return Bytes({0x20, 0x0F, 0x2F});
+      return serverlink::CommandBytes({0x20, 0x0F, 0x2F});
     case VtrButton::kRecord:
-      return Bytes({0x20, 0x02, 0x22});
+      return serverlink::CommandBytes({0x20, 0x02, 0x22});
     case VtrButton::kJog:
-      return Bytes({0x21, 0x11, 0x00, 0x32});
+      return serverlink::CommandBytes({0x21, 0x11, 0x00, 0x32});
     case VtrButton::kShuttle:
-      return Bytes({0x21, 0x13, 0x00, 0x34});
+      return serverlink::CommandBytes({0x21, 0x13, 0x00, 0x34});
     case VtrButton::kVar:
-      return Bytes({0x21, 0x12, 0x00, 0x33});
+      return serverlink::CommandBytes({0x21, 0x12, 0x00, 0x33});
     default:
       return {};
   }
@@ -241,7 +236,8 @@ void VtrWindow::Act(VtrButton button, int vtr) {
   switch (button) {
     case VtrButton::kStandby: {
       const bool standby = c_.vtrs.Record(vtr).Standby;
-      Send(vtr, standby ? Bytes({0x20, 0x04, 0x24}) : Bytes({0x20, 0x05, 0x25}));
+      Send(vtr, standby ? serverlink::CommandBytes({0x20, 0x04, 0x24})
+                        : serverlink::CommandBytes({0x20, 0x05, 0x25}));
       state_.pictures[B(button)] = standby ? 2 : 1;
       break;
     }

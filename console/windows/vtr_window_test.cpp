@@ -16,7 +16,7 @@
 namespace windows {
 namespace {
 
-class CountingMessages : public foundation::OperatorMessages {
+class CountingVtrMessages : public foundation::OperatorMessages {
  public:
   void ShowWarning(const QString& text, const QString&) override { shown << text; }
   QStringList shown;
@@ -28,10 +28,10 @@ class NullView : public VtrWindowView {
   int paints = 0;
 };
 
-QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')).toUpper(); }
+QString VtrHex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')).toUpper(); }
 
 // What VTR 1 was sent when the knob's pending command was the text `pending`.
-QString Pending(const char* pending) { return QStringLiteral("1: ") + Hex(QByteArray(pending)); }
+QString Pending(const char* pending) { return QStringLiteral("1: ") + VtrHex(QByteArray(pending)); }
 
 // 11 status bytes with the named bits set.
 QByteArray StatusBytes(std::initializer_list<std::pair<int, int>> bits) {
@@ -50,7 +50,7 @@ class VtrWindowTest : public ::testing::Test {
     users_.slot[1] = {QStringLiteral("Olga"), {}, foundation::kPrivilegeOperator};
     users_.logged_in_user = 1;
     context_.send = [this](int vtr, const QByteArray& payload) {
-      sent_ << QStringLiteral("%1: %2").arg(vtr).arg(Hex(payload));
+      sent_ << QStringLiteral("%1: %2").arg(vtr).arg(VtrHex(payload));
     };
     context_.menu_button = [this](int button, int window) {
       menu_ << QStringLiteral("%1/%2").arg(button).arg(window);
@@ -82,7 +82,7 @@ class VtrWindowTest : public ::testing::Test {
 
   foundation::SettingsStore settings_;
   foundation::UserTable users_;
-  CountingMessages messages_;
+  CountingVtrMessages messages_;
   platform::ManualClock clock_;
   devices::VtrWindowTables tables_;
   devices::VtrStatusTable vtrs_;
@@ -382,7 +382,7 @@ class VtrOverviewTest : public VtrWindowTest {
             tables_,
             vtrs_,
             [this](int vtr, const QByteArray& payload) {
-              sent_ << QStringLiteral("%1: %2").arg(vtr).arg(Hex(payload));
+              sent_ << QStringLiteral("%1: %2").arg(vtr).arg(VtrHex(payload));
             },
             {}};
   }

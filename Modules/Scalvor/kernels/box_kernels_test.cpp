@@ -48,8 +48,8 @@ int GroupSamples(int kernel_index) {
   return kGroup[kernel_index];
 }
 
-std::vector<std::uint8_t> ModelBox(int kernel_index, const std::vector<std::uint32_t>& sums,
-                                   int left, int right, std::uint32_t factor) {
+std::vector<std::uint8_t> ModelBoxKernel(int kernel_index, const std::vector<std::uint32_t>& sums,
+                                         int left, int right, std::uint32_t factor) {
   const bool wide = kernel_index >= 7;
   const int count = static_cast<int>(sums.size());
   std::vector<std::uint8_t> out(count * (wide ? 2 : 1));
@@ -96,7 +96,7 @@ TEST(BoxFilterKernels, EveryEntryMatchesTheModel) {
         const int left = window.w / 2;
         const int right = window.w - window.w / 2 - 1;
         const std::uint32_t factor = BoxNormalisationFactor(window.w, window.h);
-        const auto expected = ModelBox(kernel_index, sums, left, right, factor);
+        const auto expected = ModelBoxKernel(kernel_index, sums, left, right, factor);
         for (const auto* table : {&BoxFilterKernelTable, &BoxFilterKernelTableScalar}) {
           GuardedBuffer dst(count * (wide ? 2 : 1), static_cast<int>(rng() % 16));
           RunBox(*table, kernel_index, sums, dst.data(), left, right, factor);

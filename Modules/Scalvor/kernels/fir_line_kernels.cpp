@@ -415,17 +415,17 @@ void FirEntry(const std::uint8_t* src, std::uint8_t* dst, int region_start, int 
 }
 
 template <bool kSimd, int... kEntry>
-constexpr FirLineKernelArray MakeTable(std::integer_sequence<int, kEntry...>) {
+constexpr FirLineKernelArray MakeFirLineTable(std::integer_sequence<int, kEntry...>) {
   return {&FirEntry<kEntry / 7, kEntry % 7, kSimd>...};
 }
 
 }  // namespace
 
 constinit const FirLineKernelArray FirLineKernelTableScalar =
-    MakeTable<false>(std::make_integer_sequence<int, kFirLineKernelCount>{});
+    MakeFirLineTable<false>(std::make_integer_sequence<int, kFirLineKernelCount>{});
 
-constinit const FirLineKernelArray FirLineKernelTable =
-    MakeTable<SCALVOR_HAVE_SSE2 != 0>(std::make_integer_sequence<int, kFirLineKernelCount>{});
+constinit const FirLineKernelArray FirLineKernelTable = MakeFirLineTable<SCALVOR_HAVE_SSE2 != 0>(
+    std::make_integer_sequence<int, kFirLineKernelCount>{});
 
 int FirLineKernelMargin(int entry) {
   constexpr int kMargins[12] = {32, 32, 32, 32, 48, 32, 16, 64, 64, 96, 64, 32};

@@ -59,9 +59,9 @@ std::vector<int> RandomHalf(std::mt19937& rng, int variant) {
   return half;
 }
 
-std::vector<std::uint8_t> ModelLine(const std::vector<int>& taps, const std::vector<int>& half,
-                                    const std::uint8_t* image, int line_distance, int x0,
-                                    int width) {
+std::vector<std::uint8_t> ModelFirLine(const std::vector<int>& taps, const std::vector<int>& half,
+                                       const std::uint8_t* image, int line_distance, int x0,
+                                       int width) {
   const int pairs = static_cast<int>(half.size()) - 1;
   std::vector<std::uint8_t> out(width);
   for (int x = 0; x < width; ++x) {
@@ -166,7 +166,7 @@ TEST(VerticalFirKernels, EveryEntryMatchesTheModel) {
               table[variant](image.data() + line * stride + x0, dst.data(), field_lines, line,
                              width, stride, head, tail, shift, &record);
               const auto taps = ModelFrameTaps(variant, field_lines, line, shift);
-              ASSERT_EQ(dst.Bytes(), ModelLine(taps, half, image.data(), stride, x0, width))
+              ASSERT_EQ(dst.Bytes(), ModelFirLine(taps, half, image.data(), stride, x0, width))
                   << "frame v" << variant << " phase " << phase << " width " << width;
               ASSERT_TRUE(dst.GuardsIntact());
             }
@@ -180,7 +180,7 @@ TEST(VerticalFirKernels, EveryEntryMatchesTheModel) {
               table[variant](image.data() + x0, dst.data(), lines, indexed_line, width,
                              stride << shift, &record, 99, head, tail, shift);
               const auto taps = ModelIndexedTaps(variant, lines, indexed_line, shift);
-              ASSERT_EQ(dst.Bytes(), ModelLine(taps, half, image.data(), stride, x0, width))
+              ASSERT_EQ(dst.Bytes(), ModelFirLine(taps, half, image.data(), stride, x0, width))
                   << "indexed v" << variant << " phase " << phase << " width " << width;
               ASSERT_TRUE(dst.GuardsIntact());
             }

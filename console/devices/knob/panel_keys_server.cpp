@@ -14,16 +14,18 @@
 namespace devices {
 namespace {
 
-const QString kZeroTimecode = QStringLiteral("00:00:00;00");
-constexpr int kTimecodeLength = 11;
+const QString kServerZeroTimecode = QStringLiteral("00:00:00;00");
+constexpr int kServerTimecodeLength = 11;
 
-QByteArray Cmd(std::initializer_list<int> bytes) {
+QByteArray ServerCmd(std::initializer_list<int> bytes) {
   QByteArray c;
   for (int b : bytes) c += char(b);
   return c;
 }
 
-bool Down(const PanelKeyRecord& keys, PanelKey key) { return keys[static_cast<size_t>(key)]; }
+bool ServerKeyDown(const PanelKeyRecord& keys, PanelKey key) {
+  return keys[static_cast<size_t>(key)];
+}
 
 // The keypad of the package builder: digit d's action.
 struct KeypadEntry {
@@ -66,7 +68,7 @@ void PanelKeysForServer::Handle(const PanelKeyRecord& keys) {
   ch_ = c_.state.Device;
   if (ch_ < 1 || ch_ > kKnobChannelCount) return;
   const QString& bank_time = BankTime(c_.state.FastCueBank[static_cast<size_t>(ch_)]);
-  entry_ = bank_time.size() == kTimecodeLength ? bank_time : kZeroTimecode;
+  entry_ = bank_time.size() == kServerTimecodeLength ? bank_time : kServerZeroTimecode;
   store_ = false;
   cue_taken_ = false;
   mark_out_taken_ = false;
@@ -74,12 +76,12 @@ void PanelKeysForServer::Handle(const PanelKeyRecord& keys) {
   Digits(keys);
   EntryKeys(keys);
   if (!Transport(keys)) return;
-  if (Down(keys, kGotoLive)) GotoLive();
+  if (ServerKeyDown(keys, kGotoLive)) GotoLive();
   if (!ReverseAndPause(keys)) return;
-  if (Down(keys, kSaveClip)) SaveClip();
-  if (Down(keys, kFastSearch)) c_.state.FastSearchOn = !c_.state.FastSearchOn;
+  if (ServerKeyDown(keys, kSaveClip)) SaveClip();
+  if (ServerKeyDown(keys, kFastSearch)) c_.state.FastSearchOn = !c_.state.FastSearchOn;
   ModeAndBankKeys(keys);
-  if (Down(keys, kRecall) && c_.windows.Replay().ReplayWindowActive()) {
+  if (ServerKeyDown(keys, kRecall) && c_.windows.Replay().ReplayWindowActive()) {
     c_.windows.Replay().Click(KnobReplayWindow::Button::kRecallClip);
     c_.Flash(kFlashRecall);
   }
@@ -87,7 +89,7 @@ void PanelKeysForServer::Handle(const PanelKeyRecord& keys) {
   if (!WheelModes(keys)) return;
   CueAndMarks(keys);
   for (int k = 1; k <= 4; ++k) {
-    if (Down(keys, static_cast<PanelKey>(kSelectA + k - 1))) SelectKey(k);
+    if (ServerKeyDown(keys, static_cast<PanelKey>(kSelectA + k - 1))) SelectKey(k);
   }
   StoreBank();
 }
@@ -98,7 +100,7 @@ void PanelKeysForServer::TypeEntryKey(int key) {
                                         c_.tables.TimecodeEntryText);
   c_.state.PanelEntryCaret = static_cast<std::int16_t>(caret);
   store_ = true;
-  if (c_.state.PanelEntryCaret == kTimecodeLength) c_.state.PanelDisplayMode = kPanelBankMode;
+  if (c_.state.PanelEntryCaret == kServerTimecodeLength) c_.state.PanelDisplayMode = kPanelBankMode;
 }
 
 void PanelKeysForServer::Digits(const PanelKeyRecord& keys) {
@@ -106,7 +108,7 @@ void PanelKeysForServer::Digits(const PanelKeyRecord& keys) {
   KnobPackageBuilder& package = c_.windows.Package();
   KnobReplayWindow& replay = c_.windows.Replay();
   for (int d : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
-    if (!Down(keys, PanelDigitKey(d))) continue;
+    if (!ServerKeyDown(keys, PanelDigitKey(d))) continue;
     if (s.PanelDisplayMode == kPanelShowsDevice && PackageEngaged()) {
       const KeypadEntry& e = kPackageKeypad[d];
       if (d == 0 && package.PackageFocusArea() == kBrowserGrid) {
@@ -143,7 +145,7 @@ void PanelKeysForServer::EntryKeys(const PanelKeyRecord& keys) {
   KnobState& s = c_.state;
   KnobPackageBuilder& package = c_.windows.Package();
   KnobReplayWindow& replay = c_.windows.Replay();
-  if (Down(keys, kEnter)) {
+  if (ServerKeyDown(keys, kEnter)) {
     if (s.PanelDisplayMode == kPanelShowsDevice && PackageEngaged()) {
       if (package.PackageFocusArea() == kBrowserGrid) {
         package.TypeIntoFocusedArea(QStringLiteral("{ENTER}"));
@@ -160,7 +162,7 @@ void PanelKeysForServer::EntryKeys(const PanelKeyRecord& keys) {
       TypeEntryKey(caret >= 0 && caret < entry_.size() ? entry_[caret].unicode() : 0);
     }
   }
-  if (Down(keys, kClear)) {
+  if (ServerKeyDown(keys, kClear)) {
     if (s.PanelDisplayMode == kPanelShowsDevice && PackageEngaged()) {
       package.TypeIntoFocusedArea(QStringLiteral("{DEL}"));
     }
@@ -168,7 +170,7 @@ void PanelKeysForServer::EntryKeys(const PanelKeyRecord& keys) {
       replay.TypeIntoClipBox(QStringLiteral("{BS}"));
     }
     if (s.PanelDisplayMode == kPanelEntryMode) {
-      entry_ = kZeroTimecode;
+      entry_ = kServerZeroTimecode;
       s.PanelEntryCaret = 0;
       store_ = true;
     }
@@ -180,46 +182,46 @@ bool PanelKeysForServer::Transport(const PanelKeyRecord& keys) {
   const bool locked = c_.ChannelLocked(ch_);
   std::int16_t& mode = c_.tables.KnobMode[static_cast<size_t>(ch_)];
   const QByteArray speed = FastSearchSpeedBytes(c_.settings.SearchKnobSpeed);
-  const QByteArray stop_speed_play = Cmd({0x21, 0x12, 0x00});
+  const QByteArray stop_speed_play = ServerCmd({0x21, 0x12, 0x00});
 
   // Rewind and FastForward: with fast search on, a speed play that runs while either is held.
   bool rewind_started = false;
-  if (Down(keys, kRewind)) {
+  if (ServerKeyDown(keys, kRewind)) {
     if (locked) return false;
     if (s.FastSearchOn) {
-      if (!speed.isEmpty()) c_.SendToKnobChannel(ch_, Cmd({0x22, 0x22}) + speed);
+      if (!speed.isEmpty()) c_.SendToKnobChannel(ch_, ServerCmd({0x22, 0x22}) + speed);
       mode = kKnobModeVar;
       output_.QueueModeFrame(false, true);
       s.SpeedPlayActive = true;
       rewind_started = true;
     } else {
-      c_.SendToKnobChannel(ch_, Cmd({0x20, 0x31}));
+      c_.SendToKnobChannel(ch_, ServerCmd({0x20, 0x31}));
       LightStartButtons();
     }
   } else if (s.SpeedPlayActive) {
     s.SpeedPlayActive = false;
     if (!locked) c_.SendToKnobChannel(ch_, stop_speed_play);
   }
-  if (Down(keys, kFastForward)) {
+  if (ServerKeyDown(keys, kFastForward)) {
     if (locked) return false;
     if (s.FastSearchOn) {
-      if (!speed.isEmpty()) c_.SendToKnobChannel(ch_, Cmd({0x22, 0x12}) + speed);
+      if (!speed.isEmpty()) c_.SendToKnobChannel(ch_, ServerCmd({0x22, 0x12}) + speed);
       mode = kKnobModeVar;
       output_.QueueModeFrame(false, true);
       s.SpeedPlayActive = true;
     } else {
-      c_.SendToKnobChannel(ch_, Cmd({0x20, 0x10}));
+      c_.SendToKnobChannel(ch_, ServerCmd({0x20, 0x10}));
     }
   } else if (!rewind_started && s.SpeedPlayActive) {
     s.SpeedPlayActive = false;
     if (!locked) c_.SendToKnobChannel(ch_, stop_speed_play);
   }
-  if (Down(keys, kStop)) {
+  if (ServerKeyDown(keys, kStop)) {
     if (locked) return false;
-    c_.SendToKnobChannel(ch_, Cmd({0x20, 0x00}));
+    c_.SendToKnobChannel(ch_, ServerCmd({0x20, 0x00}));
   }
-  if (Down(keys, kPlay) && !Play()) return false;
-  if (Down(keys, kVar)) {
+  if (ServerKeyDown(keys, kPlay) && !Play()) return false;
+  if (ServerKeyDown(keys, kVar)) {
     if (locked) return false;
     s.MotionLampActive = true;
     s.MotionLampMode = kMotionLampVar;
@@ -232,9 +234,9 @@ bool PanelKeysForServer::Transport(const PanelKeyRecord& keys) {
 
 bool PanelKeysForServer::Play() {
   if (c_.ChannelLocked(ch_)) return false;
-  const QByteArray resume = Cmd({0xC0, 0x02});
-  const QByteArray play = Cmd({0x20, 0x01});
-  const QByteArray cue_play = Cmd({0x20, 0x60});
+  const QByteArray resume = ServerCmd({0xC0, 0x02});
+  const QByteArray play = ServerCmd({0x20, 0x01});
+  const QByteArray cue_play = ServerCmd({0x20, 0x60});
   const bool can_resume = CanResume(ch_);
   KnobReplayWindow& replay = c_.windows.Replay();
   if (replay.ReplayWindowActive()) {
@@ -278,22 +280,22 @@ void PanelKeysForServer::GotoLive() {
 }
 
 bool PanelKeysForServer::ReverseAndPause(const PanelKeyRecord& keys) {
-  if (Down(keys, kPlayReverse)) {
+  if (ServerKeyDown(keys, kPlayReverse)) {
     if (c_.ChannelLocked(ch_)) return false;
-    c_.SendToKnobChannel(ch_, Cmd({0x21, 0x22, 0x40}));
+    c_.SendToKnobChannel(ch_, ServerCmd({0x21, 0x22, 0x40}));
     LightPlayReverseButtons();
   }
-  if (Down(keys, kPause)) {
+  if (ServerKeyDown(keys, kPause)) {
     if (c_.ChannelLocked(ch_)) return false;
     switch (c_.tables.KnobMode[static_cast<size_t>(ch_)]) {
       case kKnobModeJog:
-        c_.SendToKnobChannel(ch_, Cmd({0x21, 0x11, 0x00}));
+        c_.SendToKnobChannel(ch_, ServerCmd({0x21, 0x11, 0x00}));
         break;
       case kKnobModeShuttle:
-        c_.SendToKnobChannel(ch_, Cmd({0x21, 0x13, 0x00}));
+        c_.SendToKnobChannel(ch_, ServerCmd({0x21, 0x13, 0x00}));
         break;
       case kKnobModeVar:
-        c_.SendToKnobChannel(ch_, Cmd({0x21, 0x12, 0x00}));
+        c_.SendToKnobChannel(ch_, ServerCmd({0x21, 0x12, 0x00}));
         break;
       default:
         break;
@@ -315,7 +317,7 @@ void PanelKeysForServer::SaveClip() {
 
 void PanelKeysForServer::ModeAndBankKeys(const PanelKeyRecord& keys) {
   KnobState& s = c_.state;
-  if (Down(keys, kTimecodeEntry)) {
+  if (ServerKeyDown(keys, kTimecodeEntry)) {
     if (s.PanelDisplayMode == kPanelEntryMode) {
       s.PanelDisplayMode = kPanelBankMode;
     } else {
@@ -324,14 +326,14 @@ void PanelKeysForServer::ModeAndBankKeys(const PanelKeyRecord& keys) {
     }
   }
   KnobReplayWindow& replay = c_.windows.Replay();
-  if (Down(keys, kPreviousBank)) {
+  if (ServerKeyDown(keys, kPreviousBank)) {
     if (s.PanelDisplayMode == kPanelShowsDevice && replay.ReplayWindowActive()) {
       replay.TypeIntoClipGrid(QStringLiteral("{UP}"));
       c_.Flash(kFlashPreviousBank);
     }
     if (s.PanelDisplayMode == kPanelBankMode) StepBank(-1);
   }
-  if (Down(keys, kNextBank)) {
+  if (ServerKeyDown(keys, kNextBank)) {
     if (s.PanelDisplayMode == kPanelShowsDevice && replay.ReplayWindowActive()) {
       replay.TypeIntoClipGrid(QStringLiteral("{DOWN}"));
       c_.Flash(kFlashNextBank);
@@ -358,11 +360,11 @@ void PanelKeysForServer::StepBank(int delta) {
 
 void PanelKeysForServer::BankDisplayAndEscape(const PanelKeyRecord& keys) {
   KnobState& s = c_.state;
-  if (Down(keys, kBankDisplay)) {
+  if (ServerKeyDown(keys, kBankDisplay)) {
     s.PanelDisplayMode =
         s.PanelDisplayMode == kPanelShowsDevice ? kPanelBankMode : kPanelShowsDevice;
   }
-  if (Down(keys, kEscape)) {
+  if (ServerKeyDown(keys, kEscape)) {
     s.PanelDisplayMode = kPanelShowsDevice;
     if (PackageEngaged()) c_.windows.Package().AddItemFromMarks(6);
     if (c_.windows.Replay().ReplayWindowActive()) c_.windows.Replay().GangCueReplayChannels();
@@ -372,11 +374,11 @@ void PanelKeysForServer::BankDisplayAndEscape(const PanelKeyRecord& keys) {
 bool PanelKeysForServer::WheelModes(const PanelKeyRecord& keys) {
   KnobState& s = c_.state;
   std::int16_t& mode = c_.tables.KnobMode[static_cast<size_t>(ch_)];
-  if (Down(keys, kJog)) {
+  if (ServerKeyDown(keys, kJog)) {
     if (c_.ChannelLocked(ch_)) return false;
     s.MotionLampActive = true;
     s.MotionLampMode = kMotionLampJog;
-    const QByteArray jog = Cmd({0x21, 0x11, 0x00});
+    const QByteArray jog = ServerCmd({0x21, 0x11, 0x00});
     if (c_.windows.Replay().ReplayWindowActive()) {
       c_.windows.Replay().SendReplayTransport(jog, 0, false, false, true);
     } else {
@@ -385,11 +387,11 @@ bool PanelKeysForServer::WheelModes(const PanelKeyRecord& keys) {
     mode = kKnobModeJog;
     output_.QueueModeFrame(true, false);
   }
-  if (Down(keys, kShuttle)) {
+  if (ServerKeyDown(keys, kShuttle)) {
     if (c_.ChannelLocked(ch_)) return false;
     s.MotionLampActive = true;
     s.MotionLampMode = kMotionLampShuttle;
-    c_.SendToKnobChannel(ch_, Cmd({0x21, 0x13, 0x00}));
+    c_.SendToKnobChannel(ch_, ServerCmd({0x21, 0x13, 0x00}));
     mode = kKnobModeShuttle;
     output_.QueueModeFrame(false, true);
   }
@@ -408,7 +410,7 @@ void PanelKeysForServer::CueAndMarks(const PanelKeyRecord& keys) {
     return mark;
   };
 
-  if (Down(keys, kCue)) {
+  if (ServerKeyDown(keys, kCue)) {
     if (engaged) {
       package.AddItemFromMarks(7);
       c_.Flash(kFlashCue);
@@ -428,12 +430,12 @@ void PanelKeysForServer::CueAndMarks(const PanelKeyRecord& keys) {
         c_.link.Status()[ch_].Recording != -1) {
       const QString& time = BankTime(s.FastCueBank[static_cast<size_t>(ch_)]);
       c_.SendToKnobChannel(
-          ch_,
-          Cmd({0x24, 0x31}) + foundation::TimecodeToBcd(
-                                  time.size() == kTimecodeLength ? time : kZeroTimecode, false));
+          ch_, ServerCmd({0x24, 0x31}) +
+                   foundation::TimecodeToBcd(
+                       time.size() == kServerTimecodeLength ? time : kServerZeroTimecode, false));
     }
   }
-  if (Down(keys, kMarkIn)) {
+  if (ServerKeyDown(keys, kMarkIn)) {
     if (engaged) {
       package.AddItemFromMarks(3);
       c_.Flash(kFlashMarkIn);
@@ -453,7 +455,7 @@ void PanelKeysForServer::CueAndMarks(const PanelKeyRecord& keys) {
       if (c_.services.sync_channel_cue_bank) c_.services.sync_channel_cue_bank(ch_);
     }
   }
-  if (Down(keys, kMarkOut)) {
+  if (ServerKeyDown(keys, kMarkOut)) {
     if (engaged) {
       package.AddItemFromMarks(4);
       c_.Flash(kFlashMarkOut);
@@ -473,7 +475,7 @@ void PanelKeysForServer::CueAndMarks(const PanelKeyRecord& keys) {
     if (!mark_out_taken_ && s.PanelDisplayMode == kPanelBankMode) {
       const QString& now = c_.link.Link(ch_).CurrentTimecode;
       BankTime(s.FastCueBank[static_cast<size_t>(ch_)]) =
-          now.size() == kTimecodeLength ? now : kZeroTimecode;
+          now.size() == kServerTimecodeLength ? now : kServerZeroTimecode;
       if (c_.services.queue_bank_marks_for_id) c_.services.queue_bank_marks_for_id(ch_);
       if (c_.services.sync_channel_cue_bank) c_.services.sync_channel_cue_bank(ch_);
     }

@@ -14,7 +14,7 @@ namespace devices {
 namespace {
 
 const QString kZeroTimecode = QStringLiteral("00:00:00;00");
-constexpr int kTimecodeLength = 11;
+constexpr int kVtrTimecodeLength = 11;
 
 bool Down(const PanelKeyRecord& keys, PanelKey key) { return keys[static_cast<size_t>(key)]; }
 
@@ -38,7 +38,7 @@ void PanelKeysForVtr::TypeEntryKey(int key) {
                                         c_.tables.TimecodeEntryText);
   s.PanelEntryCaret = static_cast<std::int16_t>(caret);
   store_ = true;
-  if (s.PanelEntryCaret == kTimecodeLength) s.PanelDisplayMode = kPanelBankMode;
+  if (s.PanelEntryCaret == kVtrTimecodeLength) s.PanelDisplayMode = kPanelBankMode;
 }
 
 void PanelKeysForVtr::Handle(const PanelKeyRecord& keys) {
@@ -48,7 +48,7 @@ void PanelKeysForVtr::Handle(const PanelKeyRecord& keys) {
   KnobState& s = c_.state;
   std::int16_t& bank = s.VtrFastCueBank[static_cast<size_t>(vtr_)];
   const QString& bank_time = BankTime(bank);
-  entry_ = bank_time.size() == kTimecodeLength ? bank_time : kZeroTimecode;
+  entry_ = bank_time.size() == kVtrTimecodeLength ? bank_time : kZeroTimecode;
   store_ = false;
   const bool locked = c_.VtrLocked(vtr_);
 
@@ -136,12 +136,13 @@ void PanelKeysForVtr::Handle(const PanelKeyRecord& keys) {
   if (Down(keys, kCue) && s.PanelDisplayMode == kPanelBankMode && !c_.vtrs.Record(vtr_).Record) {
     const QString& time = BankTime(bank);
     QByteArray cue("\x24\x31", 2);
-    cue += foundation::TimecodeToBcd(time.size() == kTimecodeLength ? time : kZeroTimecode, false);
+    cue +=
+        foundation::TimecodeToBcd(time.size() == kVtrTimecodeLength ? time : kZeroTimecode, false);
     c_.commands.SendDeviceServerCommand(kDeviceTypeVtr, vtr_, AppendNinePinChecksum(cue), 0);
   }
   if (Down(keys, kMarkOut) && s.PanelDisplayMode == kPanelBankMode) {
     const QString& now = c_.vtrs.VtrTimecode(vtr_);
-    BankTime(bank) = now.size() == kTimecodeLength ? now : kZeroTimecode;
+    BankTime(bank) = now.size() == kVtrTimecodeLength ? now : kZeroTimecode;
   }
   // The typed time goes into the bank selected now, digit by digit.
   if (store_) BankTime(bank) = entry_;

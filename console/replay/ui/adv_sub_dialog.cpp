@@ -12,14 +12,13 @@
 #include <QVBoxLayout>
 
 #include "console/mediadb/ui/dialog_chrome.h"
+#include "console/replay/replay_context.h"
 #include "console/replay/ui/named_widget.h"
 #include "platform/clock.h"
 
 namespace replay::ui {
 
 namespace {
-
-std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
 
 // The rating pictures' colours: green, yellow, red.
 QLabel* RatingPicture(QWidget* parent, int rating) {

@@ -15,14 +15,13 @@
 
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/mediadb/ui/dialog_chrome.h"
+#include "console/replay/replay_context.h"
 #include "console/replay/replay_settings_form.h"
 #include "console/replay/ui/named_widget.h"
 
 namespace replay::ui {
 
 namespace {
-
-std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
 
 QGroupBox* Group(QWidget* parent, const QString& title) {
   auto* group = new QGroupBox(title, parent);

@@ -1,6 +1,7 @@
 #include "console/serverlink/area/bank_marks.h"
 
 #include "console/foundation/bcd_time.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/timecode.h"
 #include "console/serverlink/server_link.h"
@@ -17,8 +18,6 @@ constexpr int kPart2Length = 15;
 constexpr int kMetadataBlockLength = 59;
 // The flags byte of an ID-metadata write that writes the 25-byte and the 15-byte text fields.
 constexpr char kTextFieldsFlags = 0x30;
-
-bool ValidChannel(int channel) { return channel >= 1 && channel <= station::kChannelCount; }
 
 }  // namespace
 
@@ -39,7 +38,7 @@ void BankMarks::Tick() {
 }
 
 void BankMarks::QueueBankMarksForId(int channel) {
-  if (!link_.Settings().StoreBanksWithId || !ValidChannel(channel)) return;
+  if (!link_.Settings().StoreBanksWithId || !foundation::ValidServerChannel(channel)) return;
   // The write goes out three seconds after the last change.
   timer_.Start(clock_.MonotonicMs());
   const QByteArray id = link_.LoadedId(channel);
@@ -110,7 +109,8 @@ bool BankMarks::IsIdPendingBankMarks(const QByteArray& id) const {
 }
 
 void BankMarks::ApplyBankMarksFromServer(int channel, const QString& part1, const QString& part2) {
-  if (!ValidChannel(channel) || part1.size() != kPart1Length || part2.size() != kPart2Length) {
+  if (!foundation::ValidServerChannel(channel) || part1.size() != kPart1Length ||
+      part2.size() != kPart2Length) {
     return;
   }
   const QByteArray marks = platform::ToAnsi(part1 + part2);

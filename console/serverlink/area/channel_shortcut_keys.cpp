@@ -1,5 +1,6 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
@@ -10,12 +11,6 @@
 #include "console/serverlink/speed_bytes.h"
 
 namespace serverlink {
-
-namespace {
-
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
-
-}  // namespace
 
 int ShortcutKeyNumber(int key, bool text_entry) {
   if (key >= 112 && key <= 123) return key - 110;  // F1..F12
@@ -113,12 +108,12 @@ foundation::ChannelShortcutKeyHandler ChannelShortcutKeys::Handler() {
 }
 
 bool ChannelShortcutKeys::IsChannelAssignedToList(int channel) const {
-  if (!ValidChannel(channel)) return false;
+  if (!foundation::ValidServerChannel(channel)) return false;
   const WindowBindings& b = link_.Bindings();
   if (b.PreviewChannel == channel) return true;
   // A used channel, and the partner of a channel that is used where partners follow.
   auto uses = [&](int shown, bool with_partner) {
-    if (!ValidChannel(shown)) return false;
+    if (!foundation::ValidServerChannel(shown)) return false;
     return shown == channel || (with_partner && Partner(shown) == channel);
   };
   for (int k = 1; k <= 8; ++k) {
@@ -137,7 +132,7 @@ bool ChannelShortcutKeys::IsChannelAssignedToList(int channel) const {
 }
 
 int ChannelShortcutKeys::Partner(int channel) const {
-  if (!ValidChannel(channel)) return 0;
+  if (!foundation::ValidServerChannel(channel)) return 0;
   return link_.Settings().ServerChannelSettings[static_cast<size_t>(channel)].ProtectChannel;
 }
 
@@ -184,7 +179,7 @@ void ChannelShortcutKeys::SendToPartner(int channel, const QByteArray& command) 
 // C0 02 follows a roll only on a channel that was already playing, not recording, with status
 // byte 3 bit 0 set.
 bool ChannelShortcutKeys::AfterPlayWanted(int channel) const {
-  if (!ValidChannel(channel)) return false;
+  if (!foundation::ValidServerChannel(channel)) return false;
   const ChannelStatusRecord& s = link_.Status()[channel];
   return s.Playing == -1 && s.Recording == 0 && s.Status3Bit0 == -1;
 }
@@ -235,7 +230,7 @@ void ChannelShortcutKeys::Eject(int channel) {
   if (partner <= 0) return;
   for (const QByteArray& command : sequence) SendToPartner(channel, command);
   // The partner counts as ejected even when its copy was not sent.
-  if (ValidChannel(partner)) {
+  if (foundation::ValidServerChannel(partner)) {
     link_.Link(partner).EjectPending = -1;
     link_.IdlePoll(partner).ElapsedIdCheck = 0;
   }

@@ -36,7 +36,7 @@ namespace windows {
 namespace {
 
 // Twips as the logic counts them, pixels as the screen does.
-constexpr int kTwipsPerPixel = 15;
+constexpr int kFaderTwipsPerPixel = 15;
 
 }  // namespace
 
@@ -89,7 +89,7 @@ class KnobPad : public QLabel {
 class FaderTrack : public QWidget {
  public:
   explicit FaderTrack(QWidget* parent) : QWidget(parent) {
-    setFixedSize(24, (kFaderTopSilent + 255) / kTwipsPerPixel);
+    setFixedSize(24, (kFaderTopSilent + 255) / kFaderTwipsPerPixel);
   }
   std::function<void(double y)> pressed;
   std::function<void(int buttons, double y)> dragged;
@@ -102,13 +102,13 @@ class FaderTrack : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(QRect(width() / 2 - 2, kFaderTopFull / kTwipsPerPixel, 4,
-                     (kFaderTopSilent - kFaderTopFull) / kTwipsPerPixel + 8),
+    p.fillRect(QRect(width() / 2 - 2, kFaderTopFull / kFaderTwipsPerPixel, 4,
+                     (kFaderTopSilent - kFaderTopFull) / kFaderTwipsPerPixel + 8),
                QColor(40, 40, 40));
-    p.fillRect(QRect(2, top_ / kTwipsPerPixel, width() - 4, 8), QColor(200, 200, 210));
+    p.fillRect(QRect(2, top_ / kFaderTwipsPerPixel, width() - 4, 8), QColor(200, 200, 210));
   }
   // Positions relative to the knob, in twips.
-  double KnobY(QMouseEvent* e) const { return e->position().y() * kTwipsPerPixel - top_; }
+  double KnobY(QMouseEvent* e) const { return e->position().y() * kFaderTwipsPerPixel - top_; }
   void mousePressEvent(QMouseEvent* e) override {
     if (pressed) pressed(KnobY(e));
   }
@@ -134,8 +134,8 @@ class MeterStrip : public QWidget {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     for (const serverlink::MeterDrawOp& op : ops_) {
-      p.fillRect(QRect(op.x / kTwipsPerPixel, op.y / kTwipsPerPixel,
-                       std::max(1, op.width / kTwipsPerPixel), 1),
+      p.fillRect(QRect(op.x / kFaderTwipsPerPixel, op.y / kFaderTwipsPerPixel,
+                       std::max(1, op.width / kFaderTwipsPerPixel), 1),
                  QColor(op.colour.red, op.colour.green, op.colour.blue));
     }
   }
@@ -677,7 +677,7 @@ void ServerWindowWidget::ApplyLayout() {
   const ServerWindowState& s = logic_->state();
   pill_row_->setVisible(s.pill_row_visible);
   sub_panel_->setVisible(s.sub_clip_controls_visible);
-  const int height = s.height / kTwipsPerPixel;
+  const int height = s.height / kFaderTwipsPerPixel;
   setMinimumHeight(std::min(height, 200));
   if (QWidget* frame = parentWidget()) {
     frame->resize(frame->width(), height + (frame->height() - this->height()));

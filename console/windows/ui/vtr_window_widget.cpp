@@ -22,7 +22,7 @@
 namespace windows {
 namespace {
 
-QString ColourSheet(std::uint32_t bgr) {
+QString LampSheet(std::uint32_t bgr) {
   return QStringLiteral("background: rgb(%1, %2, %3); border: 1px solid gray;")
       .arg(bgr & 0xFF)
       .arg((bgr >> 8) & 0xFF)
@@ -293,8 +293,8 @@ void VtrWindowWidget::ShowVtrWindow() {
     vtr_list_->addItems(s.vtr_list);
   }
   vtr_list_->setCurrentIndex(s.list_selection);
-  key_lamp_->setStyleSheet(ColourSheet(s.key_locked ? kRed : kGrey));
-  servo_lamp_->setStyleSheet(ColourSheet(s.servo_colour));
+  key_lamp_->setStyleSheet(LampSheet(s.key_locked ? kRed : kGrey));
+  servo_lamp_->setStyleSheet(LampSheet(s.servo_colour));
   const int lamp_pictures[3] = {s.lamp_left, s.lamp_middle, s.lamp_right};
   for (int i = 0; i < 3; ++i) {
     lamps_[static_cast<size_t>(i)]->setPixmap(

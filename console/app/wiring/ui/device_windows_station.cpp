@@ -20,7 +20,7 @@
 namespace windows {
 namespace {
 
-const QString kOwnerName = QStringLiteral("DeviceWindowsStation");
+const QString kDeviceWindowsOwner = QStringLiteral("DeviceWindowsStation");
 
 QPixmap TitleFace(const QColor& colour) {
   QPixmap face(16, 16);
@@ -59,7 +59,7 @@ class DeviceWindowsStation : public QObject {
             {},
             host_.shortcut_keys},
         knob_part_([this] { return Router(); }, [this] { return LoadRouterHidden(); }) {
-    setObjectName(kOwnerName);
+    setObjectName(kDeviceWindowsOwner);
     station::StationParts* p = &parts_;
     router_deps_.select_knob_device = [p](int kind, int device) {
       if (devices::KnobArea* knob = devices::FindKnobArea(*p)) knob->SelectKnobDevice(kind, device);
@@ -146,7 +146,8 @@ class DeviceWindowsStation : public QObject {
 }  // namespace
 
 bool RegisterDeviceWindows(station::StationParts& parts, DeviceWindowsHost host) {
-  if (parts.registry.findChild<QObject*>(kOwnerName, Qt::FindDirectChildrenOnly) != nullptr) {
+  if (parts.registry.findChild<QObject*>(kDeviceWindowsOwner, Qt::FindDirectChildrenOnly) !=
+      nullptr) {
     return true;
   }
   devices::DevicesArea* devices = devices::FindDevicesArea(parts);

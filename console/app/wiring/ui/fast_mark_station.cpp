@@ -16,7 +16,7 @@
 namespace windows {
 namespace {
 
-const QString kOwnerName = QStringLiteral("FastMarkStation");
+const QString kFastMarkOwner = QStringLiteral("FastMarkStation");
 
 // Keeps the area alive as long as the registry.
 class FastMarkStation : public QObject {
@@ -24,7 +24,7 @@ class FastMarkStation : public QObject {
   FastMarkStation(station::StationParts& parts, ServerWindowsArea& server_windows,
                   FastMarkJoins joins)
       : QObject(&parts.registry), area_(server_windows.services(), std::move(joins)) {
-    setObjectName(kOwnerName);
+    setObjectName(kFastMarkOwner);
   }
   FastMarkToolsArea& area() { return area_; }
 
@@ -39,7 +39,7 @@ FastMarkToolsArea* RegisterFastMarkTools(station::StationParts& parts,
                                          ServerWindowsArea& server_windows,
                                          serverlink::BankMarks* bank_marks) {
   if (auto* existing =
-          parts.registry.findChild<FastMarkStation*>(kOwnerName, Qt::FindDirectChildrenOnly)) {
+          parts.registry.findChild<FastMarkStation*>(kFastMarkOwner, Qt::FindDirectChildrenOnly)) {
     return &existing->area();
   }
   devices::KnobArea* knob = devices::FindKnobArea(parts);

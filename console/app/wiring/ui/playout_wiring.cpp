@@ -33,7 +33,7 @@ namespace {
 
 namespace form = station::form;
 
-const QString kOwnerName = QStringLiteral("PlayoutStation");
+const QString kPlayoutOwner = QStringLiteral("PlayoutStation");
 
 class PlayoutStation : public QObject, public devices::KnobMediaList {
  public:
@@ -66,7 +66,7 @@ class PlayoutStation : public QObject, public devices::KnobMediaList {
                   meter_peaks_,
                   parts.tables.TimecodeEntryText,
                   joins_} {
-    setObjectName(kOwnerName);
+    setObjectName(kPlayoutOwner);
     FillJoins(link_area, catalogue);
     FillSeams();
     if (devices::KnobArea* knob = Knob()) knob->windows().media_list = this;
@@ -200,8 +200,8 @@ class PlayoutStation : public QObject, public devices::KnobMediaList {
   QPointer<MediaListWindow> window_;
 };
 
-PlayoutStation* Find(station::StationParts& parts) {
-  return parts.registry.findChild<PlayoutStation*>(kOwnerName, Qt::FindDirectChildrenOnly);
+PlayoutStation* FindPlayoutChild(station::StationParts& parts) {
+  return parts.registry.findChild<PlayoutStation*>(kPlayoutOwner, Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ PlayoutWiring RegisterWithStation(station::StationParts& parts, mainwindow::Main
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   const mediadb::MediadbWiring& catalogue,
                                   serverlink::IdFlows* id_flows) {
-  PlayoutStation* station = Find(parts);
+  PlayoutStation* station = FindPlayoutChild(parts);
   if (station == nullptr) {
     if (catalogue.views == nullptr || link_area.openers == nullptr) return {};
     station = new PlayoutStation(parts, main_window, link_area, catalogue, id_flows);
@@ -225,7 +225,7 @@ PlayoutWiring RegisterWithStation(station::StationParts& parts, mainwindow::Main
 }
 
 MediaListWindow* FindMediaListWindow(station::StationParts& parts) {
-  PlayoutStation* station = Find(parts);
+  PlayoutStation* station = FindPlayoutChild(parts);
   return station != nullptr ? station->window() : nullptr;
 }
 

@@ -18,7 +18,7 @@
 namespace windows {
 namespace {
 
-const QString kOwnerName = QStringLiteral("PreviewPanelStation");
+const QString kPreviewPanelOwner = QStringLiteral("PreviewPanelStation");
 
 // The knob's selection reaches the open panel.
 class KnobPreviewPart : public devices::KnobPreview {
@@ -37,7 +37,7 @@ class PreviewPanelStation : public QObject {
  public:
   PreviewPanelStation(station::StationParts& parts, ServerWindowsArea& server_windows)
       : QObject(&parts.registry), area_(server_windows.services()), knob_part_(area_) {
-    setObjectName(kOwnerName);
+    setObjectName(kPreviewPanelOwner);
   }
   ~PreviewPanelStation() override {
     if (knob_ != nullptr && knob_->windows().preview == &knob_part_) {
@@ -63,8 +63,8 @@ PreviewPanelArea* RegisterPreviewPanel(station::StationParts& parts,
                                        mainwindow::MainWindow& main_window,
                                        ServerWindowsArea& server_windows,
                                        const serverlink::ServerLinkAreaWiring& link_area) {
-  if (auto* existing =
-          parts.registry.findChild<PreviewPanelStation*>(kOwnerName, Qt::FindDirectChildrenOnly)) {
+  if (auto* existing = parts.registry.findChild<PreviewPanelStation*>(kPreviewPanelOwner,
+                                                                      Qt::FindDirectChildrenOnly)) {
     return &existing->area();
   }
   if (link_area.audio == nullptr) return nullptr;

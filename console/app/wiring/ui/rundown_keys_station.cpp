@@ -20,7 +20,7 @@
 namespace rundown::ui {
 namespace {
 
-const QString kObjectName = QStringLiteral("RundownKeysStation");
+const QString kKeysObjectName = QStringLiteral("RundownKeysStation");
 
 void WritePopupContext(station::ProgramTables& tables, const PopupValues& v) {
   station::GridPopupContext& c = tables.GridPopup;
@@ -176,7 +176,7 @@ RundownKeysStation* RegisterRundownKeys(station::StationParts& parts, RundownWin
   windows.is_clip_drag = [](const QMimeData* data) {
     return data != nullptr && data->hasFormat(QLatin1String(mediadb::kDraggedClipMimeType));
   };
-  station->setObjectName(kObjectName);
+  station->setObjectName(kKeysObjectName);
   // The windows keep pointers to the hosts: they go when the station part goes.
   QObject::connect(station, &QObject::destroyed, &windows,
                    [&windows] { windows.key_hosts.fill(nullptr); });
@@ -206,7 +206,7 @@ void ConnectRundownKeysToGridPopup(station::StationParts& parts, GridPopupMenu* 
 }
 
 RundownKeysStation* FindRundownKeys(station::StationParts& parts) {
-  return parts.registry.findChild<RundownKeysStation*>(kObjectName, Qt::FindDirectChildrenOnly);
+  return parts.registry.findChild<RundownKeysStation*>(kKeysObjectName, Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace rundown::ui

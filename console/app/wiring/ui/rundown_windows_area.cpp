@@ -23,7 +23,7 @@
 namespace rundown::ui {
 namespace {
 
-const QString kAreaObjectName = QStringLiteral("RundownWindowsArea");
+const QString kRundownAreaObjectName = QStringLiteral("RundownWindowsArea");
 
 bool ValidPanelView(const serverlink::ViewRef& view) {
   return view.kind == serverlink::ViewKind::kRundownPanel && view.index >= 1 && view.index <= 4 &&
@@ -428,13 +428,14 @@ RundownWindowsArea* RegisterRundownWindows(station::StationParts& parts,
                                            const RundownWindowsLinks& links) {
   if (RundownWindowsArea* existing = FindRundownWindowsArea(parts)) return existing;
   auto* area = new RundownWindowsArea(parts, loads, links, &parts.registry);
-  area->setObjectName(kAreaObjectName);
+  area->setObjectName(kRundownAreaObjectName);
   area->Register();
   return area;
 }
 
 RundownWindowsArea* FindRundownWindowsArea(station::StationParts& parts) {
-  return parts.registry.findChild<RundownWindowsArea*>(kAreaObjectName, Qt::FindDirectChildrenOnly);
+  return parts.registry.findChild<RundownWindowsArea*>(kRundownAreaObjectName,
+                                                       Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace rundown::ui

@@ -25,7 +25,7 @@
 namespace windows {
 namespace {
 
-const QString kOwnerName = QStringLiteral("SegmentWindowsStation");
+const QString kSegmentWindowsOwner = QStringLiteral("SegmentWindowsStation");
 
 // Until the VTR windows bring their own view, the VTR soft key's Fast Cue opens the pad and
 // everything else of the VTR windows is dropped.
@@ -51,7 +51,7 @@ class SegmentWindowsStation : public QObject {
         area_(server_windows.services()),
         main_window_(main_window),
         vtr_views_([this](bool server, int number) { OpenPad(server, number); }) {
-    setObjectName(kOwnerName);
+    setObjectName(kSegmentWindowsOwner);
   }
   // The device area goes after this one: it keeps no view of ours meanwhile.
   ~SegmentWindowsStation() override {
@@ -150,8 +150,8 @@ void ConnectRowPopups(ListRowOperations& ops, mainwindow::MainWindow& main_windo
 }  // namespace
 
 ListWindowsArea* FindListWindowsArea(station::StationParts& parts) {
-  auto* station =
-      parts.registry.findChild<SegmentWindowsStation*>(kOwnerName, Qt::FindDirectChildrenOnly);
+  auto* station = parts.registry.findChild<SegmentWindowsStation*>(kSegmentWindowsOwner,
+                                                                   Qt::FindDirectChildrenOnly);
   return station != nullptr ? &station->area() : nullptr;
 }
 

@@ -28,7 +28,7 @@
 namespace windows {
 namespace {
 
-const QString kOwnerName = QStringLiteral("ServerWindowsStation");
+const QString kServerWindowsOwner = QStringLiteral("ServerWindowsStation");
 
 // Keeps the area alive as long as the registry.
 class ServerWindowsStation : public QObject {
@@ -45,7 +45,7 @@ class ServerWindowsStation : public QObject {
               *link_area.shortcut_keys, link_area.audio->FaderValue(), *link_area.openers,
               flows_.get()),
         main_window_(main_window) {
-    setObjectName(kOwnerName);
+    setObjectName(kServerWindowsOwner);
   }
 
   ServerWindowsArea& area() { return area_; }
@@ -130,8 +130,8 @@ ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
                                          mainwindow::MainWindow& main_window,
                                          const serverlink::ServerLinkAreaWiring& link_area,
                                          serverlink::IdFlows* id_flows) {
-  if (auto* existing =
-          parts.registry.findChild<ServerWindowsStation*>(kOwnerName, Qt::FindDirectChildrenOnly)) {
+  if (auto* existing = parts.registry.findChild<ServerWindowsStation*>(
+          kServerWindowsOwner, Qt::FindDirectChildrenOnly)) {
     return &existing->area();
   }
   if (link_area.soft_keys == nullptr || link_area.shortcut_keys == nullptr ||

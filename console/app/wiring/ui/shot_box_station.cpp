@@ -29,7 +29,7 @@ namespace shotbox {
 
 namespace {
 
-const QString kOwnerName = QStringLiteral("ShotBoxStation");
+const QString kShotBoxOwner = QStringLiteral("ShotBoxStation");
 
 class ShotBoxStation : public QObject, public serverlink::ChannelViewSink {
  public:
@@ -60,7 +60,7 @@ class ShotBoxStation : public QObject, public serverlink::ChannelViewSink {
                   tables_,
                   picons_,
                   joins_} {
-    setObjectName(kOwnerName);
+    setObjectName(kShotBoxOwner);
     ui::RegisterShotBoxPictures(main_window.pictures());
     FillJoins(link_area, catalogue, server_windows);
     FillSeams(*catalogue.views, link_area);
@@ -206,8 +206,8 @@ class ShotBoxStation : public QObject, public serverlink::ChannelViewSink {
   QPointer<ui::ShotBoxWindow> window_;
 };
 
-ShotBoxStation* Find(station::StationParts& parts) {
-  return parts.registry.findChild<ShotBoxStation*>(kOwnerName, Qt::FindDirectChildrenOnly);
+ShotBoxStation* FindShotBoxChild(station::StationParts& parts) {
+  return parts.registry.findChild<ShotBoxStation*>(kShotBoxOwner, Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -217,18 +217,18 @@ void RegisterWithStation(station::StationParts& parts, mainwindow::MainWindow& m
                          const mediadb::MediadbWiring& catalogue, serverlink::IdFlows* id_flows,
                          rundown::IdValidation* validation,
                          windows::ServerWindowsArea* server_windows) {
-  if (Find(parts) != nullptr || catalogue.views == nullptr) return;
+  if (FindShotBoxChild(parts) != nullptr || catalogue.views == nullptr) return;
   new ShotBoxStation(parts, main_window, link_area, catalogue, id_flows, validation,
                      server_windows);
 }
 
 ui::ShotBoxWindow* FindShotBoxWindow(station::StationParts& parts) {
-  ShotBoxStation* station = Find(parts);
+  ShotBoxStation* station = FindShotBoxChild(parts);
   return station != nullptr ? station->window() : nullptr;
 }
 
 ShotBoxTables* FindShotBoxTables(station::StationParts& parts) {
-  ShotBoxStation* station = Find(parts);
+  ShotBoxStation* station = FindShotBoxChild(parts);
   return station != nullptr ? &station->tables() : nullptr;
 }
 
@@ -242,7 +242,7 @@ struct ShownList {
 
 ShownList Shown(station::StationParts& parts) {
   ShownList shown;
-  shown.station = Find(parts);
+  shown.station = FindShotBoxChild(parts);
   const int panel = parts.bindings.ShotBoxProgramSelect;
   shown.panel = panel >= 1 && panel <= kPanelCount ? panel : 1;
   if (shown.station != nullptr) {

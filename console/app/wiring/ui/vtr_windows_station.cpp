@@ -30,7 +30,7 @@
 namespace windows {
 namespace {
 
-const QString kOwnerName = QStringLiteral("VtrWindowsStation");
+const QString kVtrWindowsOwner = QStringLiteral("VtrWindowsStation");
 
 VtrButton FromKnob(devices::VtrKnobButton b) {
   switch (b) {
@@ -99,7 +99,7 @@ class VtrWindowsStation : public QObject,
                  {},
                  {},
                  {}} {
-    setObjectName(kOwnerName);
+    setObjectName(kVtrWindowsOwner);
     shared_.knob_last_angle = &server_windows.shared().KnobLastAngle;
     devices::DevicesArea* d = &devices_;
     context_.send = [d](int vtr, const QByteArray& payload) {
@@ -362,8 +362,8 @@ VtrWindowsStation* RegisterVtrWindows(station::StationParts& parts,
                                       mainwindow::MainWindow& main_window,
                                       ServerWindowsArea& server_windows,
                                       serverlink::IdFlows* id_flows) {
-  if (auto* existing =
-          parts.registry.findChild<VtrWindowsStation*>(kOwnerName, Qt::FindDirectChildrenOnly)) {
+  if (auto* existing = parts.registry.findChild<VtrWindowsStation*>(kVtrWindowsOwner,
+                                                                    Qt::FindDirectChildrenOnly)) {
     return existing;
   }
   devices::DevicesArea* devices = devices::FindDevicesArea(parts);
