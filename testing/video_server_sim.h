@@ -36,8 +36,10 @@
 //                          them out of the clip store
 //
 // Transport commands change the channel's state: 20 01 play, 20 0F and 20 00 stop, 20 02
-// record, 24 31 cue (time code from the command), 28 31 load, A4 02 eject. Commands without a
-// modelled answer get the 9-pin acknowledgement 10 01.
+// record, 24 31 cue (time code from the command), 28 31 load, 4C 14 load and cue at the in point
+// it carries, A4 02 eject; 44 15 and C4 87 preset the out point and A8 04, AC 04, A0 05, A4 05
+// and A0 06 fill and empty the stack (see Channel). Commands without a modelled answer get the
+// 9-pin acknowledgement 10 01.
 //
 // ID lists: C1 4C starts a walk and answers its first entry (D8 4C, or D0 4C when the list is
 // empty), C0 4D the next one (D8 4D, or D0 4D at the end). The data byte chooses the list: 02

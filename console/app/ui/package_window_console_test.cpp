@@ -1,7 +1,9 @@
 // The package builder's window inside the composed console: toolbar button 16 opens it on list
 // 2 the first time and brings the one window forward after, it paints the engine's lists and
 // runs their commands from its buttons, the knob learns whether it is active, and closing it
-// leaves the lists but clears the program channels and on-line flags.
+// leaves the lists but clears the program channels and on-line flags. On line, a straight list
+// plays row after row through the server's stack to the end of the list, and a mixed one passes
+// to the other list's channel with the switcher's pulses, each with its exact commands.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
+#include "console/app/ui/package_console_test_support.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/app/wiring/ui/package_window_station.h"
 #include "console/devices/knob/knob_area.h"
@@ -302,31 +305,6 @@ QStringList PackageSimReceived(const testing_peers::VideoServerSim& sim, int cha
   return out;
 }
 
-// The commands console channel `channel` received with their tags ("18: C8 4A ..."), without
-// what the link asks by itself whatever the list does: its polls (status, time, loaded ID,
-// audio, speed, codec, ID length, audio mode), the upkeep's requests, the catalogue's ID walk
-// and the information it asks of a newly loaded clip.
-QStringList PackageListCommands(const testing_peers::VideoServerSim& sim, int channel) {
-  static const char* const kLinkOwn[] = {"C0 C0", "C1 51", "C0 03", "60 2E", "61",    "C0 A4",
-                                         "A0 1C", "C4 B1", "C8 C3", "C1 C7", "C0 C2", "C0 C3",
-                                         "C0 50", "C1 4C", "C0 4D"};
-  QStringList out;
-  for (const auto& d : sim.received()) {
-    if (d.data.size() <= 5 || d.data[2] != channel) continue;
-    const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
-    const int tag = static_cast<std::uint8_t>(d.data[1]);
-    bool own = false;
-    for (const char* prefix : kLinkOwn) own = own || command.startsWith(QLatin1String(prefix));
-    // The list's loads carry tag 15 or 18; the link's own look at a clip another.
-    if (tag != 15 && tag != 18 &&
-        (command.startsWith(QLatin1String("C8 4A")) || command.startsWith(QLatin1String("C8 84")))) {
-      own = true;
-    }
-    if (!own) out << QStringLiteral("%1: %2").arg(tag).arg(command);
-  }
-  return out;
-}
-
 TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTheStack) {
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
                                             "clip CL000002 750 10:01:00:00\n"
@@ -410,6 +388,11 @@ TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTh
   ASSERT_EQ(sim_.channel(1).loaded_id, QByteArray("CL000003"));
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return states() == QList<int>{kPlayed, kPlayed, kOnAir}; }, 5000));
+  // Nothing is left to stack, and the time left keeps coming from the channel: 10:02:00;05 of
+  // a row ending at 10:02:04;00.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window->lblTopDurRem->text() == QStringLiteral("00:00:03:20"); }, 5000))
+      << window->lblTopDurRem->text().toStdString();
   sim_.StepRunningTimecodes(5 * 25, 25);
   EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 2, 4, 0}));
   EXPECT_EQ(sim_.channel(1).status[1], 0x20);
