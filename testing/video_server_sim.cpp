@@ -517,8 +517,7 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
       ch.status[2] = 0x01;
       return ack;
     case 0x2831:
-      ch.loaded_id = data.left(8);
-      while (ch.loaded_id.endsWith('\0')) ch.loaded_id.chop(1);
+      ch.loaded_id = BareId(data.left(8));
       ch.out_point.reset();
       // A channel readied for recording is cued on the ID it loads.
       if (record_ready_) ch.status[2] |= 0x01;
