@@ -22,8 +22,8 @@ TEST(PackageClipItemTest, EveryWayInMakesTheSameItemFromTheSameClip) {
     ItemTime length;
   };
   const Case cases[] = {
-      // A drop counted such a start from zero and took the duration as its out point.
-      {"start no time code", "10:00", "00:00:05;00", {}, {}, {}},
+      // Counted from zero: the catalogue once gave such a clip no length at all.
+      {"start no time code", "10:00", "00:00:05;00", {}, {0, 5, 0, 0}, {0, 5, 0, 0}},
       // The catalogue lost the out point past midnight; a drop gave a duration across it.
       {"past midnight", "23:59:50;00", "00:00:20;00", {0, 50, 59, 23}, {0, 10, 0, 0}, {}},
       {"within the day", "10:00:00;00", "00:00:05;10", {0, 0, 0, 10}, {10, 5, 0, 10},

@@ -146,7 +146,10 @@ PackageItem PackageItemFromTexts(const PackageClipTexts& clip, bool boot_mix, bo
 }
 
 QString PackageClipOutText(bool is_pal, const QString& start, const QString& duration) {
-  return foundation::AddSubtractTimecodeWrap(is_pal, start, duration, QStringLiteral("+"),
+  // A start that is no time code counts from zero, as the item's in point does: the clip keeps
+  // its length instead of becoming an item that plays nothing.
+  const QString from = start.size() == kNoTimecode.size() ? start : kNoTimecode;
+  return foundation::AddSubtractTimecodeWrap(is_pal, from, duration, QStringLiteral("+"),
                                              /*wrap=*/true);
 }
 

@@ -141,8 +141,9 @@ struct PackageClipTexts {
 // before the in point gives a zero duration (no day wrap).
 PackageItem PackageItemFromTexts(const PackageClipTexts& clip, bool boot_mix, bool is_pal);
 
-// The out point of a clip given by its start and duration, folded into the day past midnight;
-// "00:00:00;00" when the start or the duration is no whole time code.
+// The out point of a clip given by its start and duration, folded into the day past midnight; a
+// start that is no whole time code counts from 00:00:00;00, and a duration that is none gives
+// "00:00:00;00".
 QString PackageClipOutText(bool is_pal, const QString& start, const QString& duration);
 
 }  // namespace playout
