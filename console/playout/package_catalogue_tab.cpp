@@ -66,7 +66,8 @@ CatalogueKeyOutcome PackageCatalogueKey(int key, const mediadb::CatalogueScrollB
 PackageItem PackageItemFromCatalogueRow(const CatalogueCells& cells, bool is_pal, bool boot_mix) {
   return PackageItemFromTexts({foundation::StripNulls(cells[0]), serverlink::PadClipId(cells[21]),
                                foundation::StripNulls(cells[1]), cells[4],
-                               PackageClipOutText(is_pal, cells[4], cells[2])},
+                               PackageClipOutText(is_pal, cells[4], cells[2]),
+                               /*out_may_cross_midnight=*/true},
                               boot_mix, is_pal);
 }
 

@@ -24,8 +24,9 @@ TEST(PackageClipItemTest, EveryWayInMakesTheSameItemFromTheSameClip) {
   const Case cases[] = {
       // Counted from zero: the catalogue once gave such a clip no length at all.
       {"start no time code", "10:00", "00:00:05;00", {}, {0, 5, 0, 0}, {0, 5, 0, 0}},
-      // The catalogue lost the out point past midnight; a drop gave a duration across it.
-      {"past midnight", "23:59:50;00", "00:00:20;00", {0, 50, 59, 23}, {0, 10, 0, 0}, {}},
+      // The catalogue once lost the out point past midnight.
+      {"past midnight", "23:59:50;00", "00:00:20;00", {0, 50, 59, 23}, {0, 10, 0, 0},
+       {0, 20, 0, 0}},
       {"within the day", "10:00:00;00", "00:00:05;10", {0, 0, 0, 10}, {10, 5, 0, 10},
        {10, 5, 0, 0}},
   };
@@ -35,7 +36,8 @@ TEST(PackageClipItemTest, EveryWayInMakesTheSameItemFromTheSameClip) {
     const QString duration = QString::fromLatin1(c.duration);
     const PackageItem made = PackageItemFromTexts(
         {QStringLiteral("STORM"), serverlink::PadClipId(QStringLiteral("CL1")),
-         QStringLiteral("Storm"), start, PackageClipOutText(false, start, duration)},
+         QStringLiteral("Storm"), start, PackageClipOutText(false, start, duration),
+         /*out_may_cross_midnight=*/true},
         /*boot_mix=*/true, /*is_pal=*/false);
     EXPECT_EQ(made.InPoint, c.in);
     EXPECT_EQ(made.OutPoint, c.out);

@@ -77,7 +77,8 @@ QString ListCellToolTip(int column, const QString& text) {
 PackageItem ItemFromDraggedClip(const mediadb::DraggedClip& clip, bool boot_mix, bool is_pal) {
   return PackageItemFromTexts({foundation::StripNulls(clip.Id), serverlink::PadClipId(clip.ShortId),
                                foundation::StripNulls(clip.Description), clip.Start,
-                               PackageClipOutText(is_pal, clip.Start, clip.Duration)},
+                               PackageClipOutText(is_pal, clip.Start, clip.Duration),
+                               /*out_may_cross_midnight=*/true},
                               boot_mix, is_pal);
 }
 

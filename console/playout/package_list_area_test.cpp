@@ -118,8 +118,7 @@ TEST(PackageListAreaDrag, OnlyAnItemInUseWithAnEightCharacterIdStartsADrag) {
 }
 
 TEST(PackageListAreaDrag, ADroppedClipBecomesAReadyItemWithItsTimes) {
-  // A start that is no time code gives zero points; an out point past midnight wraps into the
-  // day, and lying before the in point it leaves a zero duration.
+  // A start that is no time code counts from zero; a clip running past midnight keeps its length.
   struct Case {
     const char* start;
     const char* duration;
@@ -128,9 +127,9 @@ TEST(PackageListAreaDrag, ADroppedClipBecomesAReadyItemWithItsTimes) {
     ItemTime length;
   };
   const Case cases[] = {
-      {"", "00:01:10;05", {}, {}, {}},
+      {"", "00:01:10;05", {}, {5, 10, 1, 0}, {5, 10, 1, 0}},
       {"01:00:00;00", "00:00:30;00", {0, 0, 0, 1}, {0, 30, 0, 1}, {0, 30, 0, 0}},
-      {"23:59:50;00", "00:00:20;00", {0, 50, 59, 23}, {0, 10, 0, 0}, {}},
+      {"23:59:50;00", "00:00:20;00", {0, 50, 59, 23}, {0, 10, 0, 0}, {0, 20, 0, 0}},
   };
   for (const Case& c : cases) {
     const mediadb::DraggedClip clip{

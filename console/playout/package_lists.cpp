@@ -141,7 +141,7 @@ PackageItem PackageItemFromTexts(const PackageClipTexts& clip, bool boot_mix, bo
                                            item.Duration.minutes, item.Duration.hours,
                                            item.InPoint.frames, item.InPoint.seconds,
                                            item.InPoint.minutes, item.InPoint.hours,
-                                           /*wrap=*/false);
+                                           clip.out_may_cross_midnight);
   return item;
 }
 

@@ -133,12 +133,15 @@ struct PackageClipTexts {
   QString description;
   QString in;
   QString out;
+  // The out point was reckoned from the clip's start and length, so one lying before the in point
+  // is in the next day and the length runs across midnight; marks set before each other give none.
+  bool out_may_cross_midnight = false;
 };
 
 // The one way a list item is made from a clip, whether it comes from the panel's marks, a replay
 // clip, a catalogue row or a drop: ready, running on into it, tracks 1..8 on, a mix when
 // `boot_mix` says so. A point that is no whole time code counts as 00:00:00;00, and an out point
-// before the in point gives a zero duration (no day wrap).
+// before the in point gives a zero duration unless it may cross midnight.
 PackageItem PackageItemFromTexts(const PackageClipTexts& clip, bool boot_mix, bool is_pal);
 
 // The out point of a clip given by its start and duration, folded into the day past midnight; a
