@@ -12,14 +12,14 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTabBar>
-#include <cmath>
 #include <QStyle>
+#include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cmath>
 
 #include "console/app/ui/console_tour_test_support.h"
 #include "console/app/ui/package_console_test_support.h"
@@ -61,8 +61,8 @@ QStringList CutCellTexts(const QAbstractItemView* view) {
       const QString text = index.data(Qt::DisplayRole).toString().trimmed();
       if (text.isEmpty()) continue;
       const QVariant font = index.data(Qt::FontRole);
-      const qreal needed =
-          QFontMetricsF(font.isValid() ? font.value<QFont>() : view->font()).horizontalAdvance(text);
+      const qreal needed = QFontMetricsF(font.isValid() ? font.value<QFont>() : view->font())
+                               .horizontalAdvance(text);
       if (needed > cell.width() - 2 * margin) {
         cuts << QStringLiteral("%1 row %2 column %3: \"%4\" needs %5 px, has %6")
                     .arg(view->objectName())
@@ -98,8 +98,7 @@ double ContrastRatio(const QColor& a, const QColor& b) {
     auto channel = [](double v) {
       return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-           0.0722 * channel(c.blueF());
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
   };
   const double la = luminance(a);
   const double lb = luminance(b);
@@ -157,12 +156,13 @@ TEST_F(PackageWindowLookConsoleTest, EveryGridCellShowsItsWholeTextInDisplayFont
   bank.Name = QStringLiteral("Evening news");
   bank.Items[0] = item;
   replay_module().banks().Bank(0, 1).Name = QStringLiteral("Cup final");
+  replay_module().banks().Clip(0, 1, 1).InUse = true;
   replay::ReplayClipAngle& angle = replay_module().banks().Clip(0, 1, 1).Angle(1);
   angle.Id = QStringLiteral("SPORT001");
   angle.LongId = QStringLiteral("SPORT001");
   angle.MarkIn = QStringLiteral("11:00:02;00");
   angle.MarkOut = QStringLiteral("11:00:12;00");
-  angle.Description = QStringLiteral("Goal");
+  angle.Description = QStringLiteral("Penalty save");
 
   PackageBuilderWindow* window = OpenPackageWindow();
   ASSERT_NE(window, nullptr);
@@ -179,6 +179,7 @@ TEST_F(PackageWindowLookConsoleTest, EveryGridCellShowsItsWholeTextInDisplayFont
   playout::PackageReplayTabUi* tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return tab->gridItem->isVisible(); }, 2000));
+  ASSERT_EQ(tab->gridItem->item(0, 1)->text(), QStringLiteral("Penalty save"));
   cuts << CutCellTexts(tab->gridBank) << CutCellTexts(tab->gridItem);
   // Both tab captions stand out from their tabs as the frame captions do (contrast of at least
   // 4.5 to 1 between text and tab).

@@ -194,7 +194,6 @@ void SetFill(QWidget* shape, std::int32_t rgb) {
   shape->setProperty("fill", rgb);
 }
 
-
 }  // namespace
 
 enum StatusTimer { kMainTimer, kWarningTimer, kProgTimer, kTallyTimer };

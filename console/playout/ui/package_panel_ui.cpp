@@ -397,8 +397,7 @@ void PackagePanelUi::ReleaseMarkButtons() {
   for (QLabel* button : window_.lblZyrkBut) {
     if (button == nullptr) continue;
     const QVariant picture = button->property("picture");
-    const bool pressed =
-        picture.isValid() && picture.toInt() != panel_picture::kMarkReleased;
+    const bool pressed = picture.isValid() && picture.toInt() != panel_picture::kMarkReleased;
     if (!button->property("lit").toBool() && !pressed) continue;
     button->setProperty("picture", panel_picture::kMarkReleased);
     button->setProperty("lit", false);
