@@ -156,13 +156,9 @@ TEST_F(PackageWindowLookConsoleTest, EveryGridCellShowsItsWholeTextInDisplayFont
   bank.Name = QStringLiteral("Evening news");
   bank.Items[0] = item;
   replay_module().banks().Bank(0, 1).Name = QStringLiteral("Cup final");
-  replay_module().banks().Clip(0, 1, 1).InUse = true;
-  replay::ReplayClipAngle& angle = replay_module().banks().Clip(0, 1, 1).Angle(1);
-  angle.Id = QStringLiteral("SPORT001");
-  angle.LongId = QStringLiteral("SPORT001");
-  angle.MarkIn = QStringLiteral("11:00:02;00");
-  angle.MarkOut = QStringLiteral("11:00:12;00");
-  angle.Description = QStringLiteral("Penalty save");
+  PutReplayClip(replay_module().banks(),
+                {1, 1, QStringLiteral("SPORT001"), QStringLiteral("11:00:02;00"),
+                 QStringLiteral("11:00:12;00"), QStringLiteral("Penalty save")});
 
   PackageBuilderWindow* window = OpenPackageWindow();
   ASSERT_NE(window, nullptr);
