@@ -67,17 +67,7 @@ class PackageDragsConsoleTest : public ::testing::Test {
   replay::ReplayModule& replay_module() { return *replay::RegisterWithStation(parts(), {}).module; }
 
   PackageBuilderWindow* OpenWindow() {
-    console_->main_window().ClickToolbar(16);
-    PackageBuilderWindow* window = playout::FindPackageBuilderWindow(parts());
-    if (window == nullptr) return nullptr;
-    if (!QTest::qWaitFor([window] { return !window->starting() && window->active(); }, 3000)) {
-      return nullptr;
-    }
-    return window;
-  }
-
-  static playout::PackageReplayTabUi* ReplayTab(PackageBuilderWindow* window) {
-    return window->findChild<playout::PackageReplayTabUi*>(QString(), Qt::FindDirectChildrenOnly);
+    return OpenPackageWindowFromToolbar(console_->main_window(), parts());
   }
 
   QStringList ListIds(int list) {
@@ -104,12 +94,9 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
   serverlink::ServerLink& link = console_->station().link();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   // Clip 2 of this console's bank 1, marked on its first angle.
-  replay::ReplayClipAngle& angle = replay_module().banks().Clip(0, 1, 2).Angle(1);
-  angle.Id = QStringLiteral("CL000002");
-  angle.LongId = QStringLiteral("CL000002");
-  angle.MarkIn = QStringLiteral("10:01:02;00");
-  angle.MarkOut = QStringLiteral("10:01:12;00");
-  angle.Description = QStringLiteral("Replay");
+  PutReplayClip(replay_module().banks(),
+                {1, 2, QStringLiteral("CL000002"), QStringLiteral("10:01:02;00"),
+                 QStringLiteral("10:01:12;00"), QStringLiteral("Replay")});
 
   PackageBuilderWindow* window = OpenWindow();
   ASSERT_NE(window, nullptr);
@@ -119,7 +106,7 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
   ASSERT_EQ(engine().ProgramChannel(2), 1);
 
   // The replay tab: the clip's angle cell chosen with the mouse, then "Append >>".
-  playout::PackageReplayTabUi* tab = ReplayTab(window);
+  playout::PackageReplayTabUi* tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);
   window->tabBottom->setCurrentIndex(1);
   QTableWidget* clips = tab->gridItem;
@@ -214,7 +201,7 @@ TEST_F(PackageDragsConsoleTest,
 
   PackageBuilderWindow* window = OpenWindow();
   ASSERT_NE(window, nullptr);
-  playout::PackageReplayTabUi* tab = ReplayTab(window);
+  playout::PackageReplayTabUi* tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);
   // This console's banks, bank row 1 chosen.
   EXPECT_EQ(tab->gridBank->currentRow(), 0);
@@ -245,7 +232,7 @@ TEST_F(PackageDragsConsoleTest,
   ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
   window = OpenWindow();
   ASSERT_NE(window, nullptr);
-  tab = ReplayTab(window);
+  tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(tab->tab().source(), 0);
   EXPECT_EQ(tab->gridBank->currentRow(), 0);

@@ -71,13 +71,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
   playout::PackageBuilder& engine() { return *playout::FindPackageBuilder(parts()); }
 
   PackageBuilderWindow* OpenFromToolbar() {
-    console_->main_window().ClickToolbar(16);
-    PackageBuilderWindow* window = playout::FindPackageBuilderWindow(parts());
-    if (window == nullptr) return nullptr;
-    if (!QTest::qWaitFor([window] { return !window->starting() && window->active(); }, 3000)) {
-      return nullptr;
-    }
-    return window;
+    return OpenPackageWindowFromToolbar(console_->main_window(), parts());
   }
 
   void AddItem(int list, const QString& id) {

@@ -26,6 +26,7 @@
 #include "console/app/ui/console_tour_test_support.h"
 #include "console/foundation/station/ui/twips.h"
 #include "console/mediadb/catalogue_browser_logic.h"
+#include "console/mediadb/catalogue_store.h"
 
 namespace station {
 namespace {
@@ -241,6 +242,9 @@ class WindowTextsTest : public ::testing::Test {
     ASSERT_TRUE(on_sim_->StartAndLogIn()) << on_sim_->error().toStdString();
     ASSERT_TRUE(on_sim_->WaitForChannels());
     on_sim_->FillPlaylistOne();
+    // The catalogue grids show the demo clips, whose IDs fill their 8-character fields.
+    (void)QTest::qWaitFor(
+        [&] { return on_sim_->console().station().parts().catalogue.record_count() >= 4; }, 15000);
     QTest::qWait(200);
   }
 
