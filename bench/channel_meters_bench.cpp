@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/settings_store.h"
 #include "console/serverlink/audio_meter_reply.h"
 #include "console/serverlink/channel_view_sink.h"
@@ -22,10 +23,7 @@ using serverlink::ViewKind;
 constexpr double kRepliesPerSecond = 128;
 constexpr double kBudgetShare = 0.10;
 
-class NullTransport : public serverlink::ServerTransport {
- public:
-  bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
-};
+using NullTransport = bench_stubs::NullServerTransport;
 
 // Takes what a window would paint, so nothing is optimised away.
 class CountingViews : public serverlink::ChannelViewSink {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -31,15 +32,8 @@ class NoTransport : public serverlink::ServerTransport {
   bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
 };
 
-class NoMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
-
-class NoDialogs : public station::OperatorDialogs {
- public:
-  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {}
-};
+using NoMessages = bench_stubs::SilentMessages;
+using NoDialogs = bench_stubs::SilentDialogs;
 
 class NoViews : public serverlink::ChannelViewSink {};
 

@@ -1,2 +1,2 @@
-target_link_libraries(${bench_target} PRIVATE console_serverlink_idflows testing_peers)
+target_link_libraries(${bench_target} PRIVATE console_wiring console_mediadb console_rundown console_serverlink testing_peers)
 target_link_libraries(${bench_target} PRIVATE bench_qt_main)

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "bench/console_bench_stubs.h"
 #include "console/app/wiring/id_status_records.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
@@ -35,10 +36,7 @@ class NoPrompt : public serverlink::OperatorPrompt {
  public:
   void Ask(const QString&, const QString&, bool, std::function<void(Answer)>) override {}
 };
-class NoMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
+using NoMessages = bench_stubs::SilentMessages;
 
 struct Walk {
   explicit Walk(bool long_text) {

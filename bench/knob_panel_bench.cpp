@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/console_bench_stubs.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/panel_frames.h"
 #include "console/devices/vtr_status.h"
@@ -26,10 +27,7 @@ namespace {
 
 constexpr double kIdleTickBudgetUs = 50;
 
-class NullTransport : public serverlink::ServerTransport {
- public:
-  bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
-};
+using NullTransport = bench_stubs::NullServerTransport;
 
 class CountingCommands : public devices::KnobCommandSink {
  public:

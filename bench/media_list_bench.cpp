@@ -13,6 +13,8 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/console_bench_stubs.h"
+#include "bench/media_list_counting_view.h"
 #include "console/devices/knob_state.h"
 #include "console/foundation/activity_log.h"
 #include "console/foundation/operator_messages.h"
@@ -35,48 +37,12 @@ namespace {
 
 using playout::kPanelCount;
 
-class NullTransport : public serverlink::ServerTransport {
- public:
-  bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
-};
+using NullTransport = bench_stubs::NullServerTransport;
+using NoMessages = bench_stubs::SilentMessages;
+using NoDialogs = bench_stubs::SilentDialogs;
+using NoMainWindow = bench_stubs::NoMainWindow;
 
-class NoMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
-
-class NoDialogs : public station::OperatorDialogs {
- public:
-  void ShowMessage(const station::MessageSpec&,
-                   std::function<void(station::BoxAnswer)>) override {}
-};
-
-class NoMainWindow : public station::MainWindowControl {
- public:
-  QObject* OpenWindow(const QString&, int) override { return nullptr; }
-  void UpdateFileMenu(int) override {}
-  void SetFocusControlMenuVisible(bool) override {}
-  void LightRollMasterButton() override {}
-  void SetKnobSettingsMenuEnabled(bool) override {}
-};
-
-// Counts what a widget would repaint.
-class CountingView : public playout::MediaListView {
- public:
-  void ShowWindow() override { ++painted; }
-  void ShowPanel(int) override { ++painted; }
-  void ShowLayout(const playout::MediaListLayout&) override {}
-  void ShowGrid(int, bool) override {}
-  void FocusGrid(int) override {}
-  void PaintMeter(int, const std::vector<serverlink::MeterDrawOp>& ops) override {
-    painted += ops.size();
-  }
-  void FocusWindow() override {}
-  void ShowSpeedMenu(int) override {}
-  void SetDragPicture(int) override {}
-  void CloseWindow() override {}
-  std::size_t painted = 0;
-};
+using CountingView = bench_stubs::CountingMediaListView;
 
 struct Rig {
   Rig()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/privilege.h"
 #include "console/newsroom/newsroom_links.h"
 #include "console/newsroom/newsstar_lineup.h"
@@ -62,10 +63,7 @@ void BM_ImportWorstCaseLineupFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportWorstCaseLineupFile)->Unit(benchmark::kMillisecond);
 
-class NoMessages final : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
+using NoMessages = bench_stubs::SilentMessages;
 
 // Brask export of `count` stories, the order rotated by `shift`.
 QByteArray BraskExport(int count, int shift) {

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/privilege.h"
 #include "console/newsroom/newsroom_links.h"
 #include "console/newsroom/story_merge.h"
@@ -17,10 +18,7 @@ namespace {
 
 using newsroom::NewsroomLinks;
 
-class NoMessages final : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
+using NoMessages = bench_stubs::SilentMessages;
 
 QString Key(int n) { return QStringLiteral("STORY%1").arg(n, 11, 10, QChar(u'0')); }
 

@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/console_bench_stubs.h"
+#include "bench/media_list_counting_view.h"
 #include "console/devices/knob_state.h"
 #include "console/foundation/activity_log.h"
 #include "console/foundation/operator_messages.h"
@@ -70,16 +72,8 @@ class PlayWatchTransport : public serverlink::ServerTransport {
   bool seen = false;
 };
 
-class NoMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
-
-class NoDialogs : public station::OperatorDialogs {
- public:
-  void ShowMessage(const station::MessageSpec&,
-                   std::function<void(station::BoxAnswer)>) override {}
-};
+using NoMessages = bench_stubs::SilentMessages;
+using NoDialogs = bench_stubs::SilentDialogs;
 
 class NoFiles : public station::FileDialogs {
  public:
@@ -89,33 +83,11 @@ class NoFiles : public station::FileDialogs {
   }
 };
 
-class NoMainWindow : public station::MainWindowControl {
- public:
-  QObject* OpenWindow(const QString&, int) override { return nullptr; }
-  void UpdateFileMenu(int) override {}
-  void SetFocusControlMenuVisible(bool) override {}
-  void LightRollMasterButton() override {}
-  void SetKnobSettingsMenuEnabled(bool) override {}
-};
+using NoMainWindow = bench_stubs::NoMainWindow;
 
 class QuietViews : public serverlink::ChannelViewSink {};
 
-class CountingMediaView : public playout::MediaListView {
- public:
-  void ShowWindow() override { ++painted; }
-  void ShowPanel(int) override { ++painted; }
-  void ShowLayout(const playout::MediaListLayout&) override {}
-  void ShowGrid(int, bool) override {}
-  void FocusGrid(int) override {}
-  void PaintMeter(int, const std::vector<serverlink::MeterDrawOp>& ops) override {
-    painted += ops.size();
-  }
-  void FocusWindow() override {}
-  void ShowSpeedMenu(int) override {}
-  void SetDragPicture(int) override {}
-  void CloseWindow() override {}
-  std::size_t painted = 0;
-};
+using CountingMediaView = bench_stubs::CountingMediaListView;
 
 QString HostOf(int channel) { return QStringLiteral("10.1.%1.1").arg(channel); }
 

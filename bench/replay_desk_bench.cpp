@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/console_bench_stubs.h"
 #include "console/devices/knob_state.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -26,10 +27,7 @@ class NoTransport : public serverlink::ServerTransport {
  public:
   bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
 };
-class NoDialogs : public station::OperatorDialogs {
- public:
-  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {}
-};
+using NoDialogs = bench_stubs::SilentDialogs;
 class NoPrompt : public serverlink::OperatorPrompt {
  public:
   void Ask(const QString&, const QString&, bool, std::function<void(Answer)>) override {}

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/gpi_tables.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -179,11 +180,7 @@ class QuietHost final : public RundownWindowHost {
   long lines = 0;
 };
 
-class NoDialogs final : public station::OperatorDialogs {
- public:
-  void ShowMessage(const station::MessageSpec&,
-                   std::function<void(station::BoxAnswer)>) override {}
-};
+using NoDialogs = bench_stubs::SilentDialogs;
 
 // The server link's bank sharing: every listener hears of every change.
 class FanOutBankLink final : public CueBankLink {

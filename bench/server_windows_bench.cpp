@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -46,15 +47,8 @@ class CountingTransport : public serverlink::ServerTransport {
   std::vector<QByteArray> log;
 };
 
-class NoMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
-
-class NoDialogs : public station::OperatorDialogs {
- public:
-  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {}
-};
+using NoMessages = bench_stubs::SilentMessages;
+using NoDialogs = bench_stubs::SilentDialogs;
 
 class NullView : public windows::ServerWindowView {
  public:

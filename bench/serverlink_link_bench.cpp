@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/settings_store.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/udp_server_transport.h"
@@ -18,10 +19,7 @@ namespace {
 
 using serverlink::ServerLink;
 
-class NullTransport : public serverlink::ServerTransport {
- public:
-  bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
-};
+using NullTransport = bench_stubs::NullServerTransport;
 
 void ConfigureChannels(foundation::SettingsStore& settings, int servers, quint16 port) {
   settings.ZyrkUdpAddress = QStringLiteral("1");

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/console_bench_stubs.h"
 #include "console/foundation/settings_store.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/reply_handlers.h"
@@ -20,10 +21,7 @@ namespace {
 
 using serverlink::ServerLink;
 
-class NullTransport : public serverlink::ServerTransport {
- public:
-  bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
-};
+using NullTransport = bench_stubs::NullServerTransport;
 
 // Every channel is on screen: server windows 1..8, the 16 rundown panels, media list panels 1..8.
 void ShowAllChannels(serverlink::WindowBindings& b) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 
+#include "bench/console_bench_stubs.h"
 #include "console/devices/knob_state.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
@@ -32,29 +33,15 @@ namespace {
 
 constexpr int kClips = 250000;
 
-class NullTransport : public serverlink::ServerTransport {
- public:
-  bool Send(int, const QString&, quint16, const QByteArray&) override { return true; }
-};
-
-class NoMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
+using NullTransport = bench_stubs::NullServerTransport;
+using NoMessages = bench_stubs::SilentMessages;
 
 class NoPrompt : public serverlink::OperatorPrompt {
  public:
   void Ask(const QString&, const QString&, bool, std::function<void(Answer)>) override {}
 };
 
-class NoMainWindow : public station::MainWindowControl {
- public:
-  QObject* OpenWindow(const QString&, int) override { return nullptr; }
-  void UpdateFileMenu(int) override {}
-  void SetFocusControlMenuVisible(bool) override {}
-  void LightRollMasterButton() override {}
-  void SetKnobSettingsMenuEnabled(bool) override {}
-};
+using NoMainWindow = bench_stubs::NoMainWindow;
 
 class CountingView : public shotbox::ShotBoxView {
  public:

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/console_bench_stubs.h"
 #include "console/devices/device_server_link.h"
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
@@ -29,10 +30,7 @@
 
 namespace {
 
-class NoMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString&, const QString&) override {}
-};
+using NoMessages = bench_stubs::SilentMessages;
 
 class YesDialogs : public station::OperatorDialogs {
  public:

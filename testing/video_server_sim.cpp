@@ -24,6 +24,22 @@ std::uint8_t ToBcd(int value) {
 
 int FromBcd(std::uint8_t byte) { return (byte >> 4 & 0x07) * 10 + (byte & 0x0F); }
 
+// Four BCD bytes frames, seconds, minutes, hours (the drop-frame bit ignored).
+std::array<int, 4> TimecodeOfBcd(const QByteArray& bcd) {
+  return {FromBcd(static_cast<std::uint8_t>(bcd[3])), FromBcd(static_cast<std::uint8_t>(bcd[2])),
+          FromBcd(static_cast<std::uint8_t>(bcd[1])),
+          FromBcd(static_cast<std::uint8_t>(bcd[0]) & 0x3F)};
+}
+
+QByteArray BareId(QByteArray id) {
+  while (id.endsWith('\0')) id.chop(1);
+  return id;
+}
+
+long long FrameOfDay(const std::array<int, 4>& t, int frames_per_second) {
+  return ((static_cast<long long>(t[0]) * 60 + t[1]) * 60 + t[2]) * frames_per_second + t[3];
+}
+
 QByteArray Padded(const QByteArray& text, int width, char fill) {
   QByteArray out = text.left(width);
   while (out.size() < width) out.append(fill);
@@ -386,11 +402,8 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
 
   if (c1 == 0xC4 && (c2 == 0x86 || c2 == 0x87) && data.size() >= 4) {
     timecode_commands_.push_back(
-        {server_channel,
-         static_cast<std::uint8_t>(c2),
-         {FromBcd(static_cast<std::uint8_t>(data[3])), FromBcd(static_cast<std::uint8_t>(data[2])),
-          FromBcd(static_cast<std::uint8_t>(data[1])),
-          FromBcd(static_cast<std::uint8_t>(data[0]) & 0x3F)}});
+        {server_channel, static_cast<std::uint8_t>(c2), TimecodeOfBcd(data)});
+    if (c2 == 0x87) ch.out_point = TimecodeOfBcd(data);
   }
 
   // A timed recording ends once its length has passed (status byte 1: recording, then stopped).
@@ -409,6 +422,8 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
                                                     30 +
                                                 FromBcd(static_cast<std::uint8_t>(data[0]) & 0x3F)
                                           : 0;
+      // Before a play the same command presets where the loaded clip ends.
+      if (data.size() >= 4) ch.out_point = TimecodeOfBcd(data);
       return ack;
     case 0x6120: {
       QByteArray status;
@@ -490,6 +505,7 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
     case 0x2002:
       ch.status[1] = 0x02;
       ch.recording_for.start();
+      ch.out_point.reset();
       return ack;
     case 0x2431:
       if (data.size() >= 4) {
@@ -501,22 +517,51 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
       ch.status[2] = 0x01;
       return ack;
     case 0x2831:
-      ch.loaded_id = data.left(8);
-      while (ch.loaded_id.endsWith('\0')) ch.loaded_id.chop(1);
+      ch.loaded_id = BareId(data.left(8));
+      ch.out_point.reset();
       // A channel readied for recording is cued on the ID it loads.
       if (record_ready_) ch.status[2] |= 0x01;
       return ack;
     case 0xA402:
       ch.loaded_id.clear();
+      ch.out_point.reset();
       return ack;
-    // Stacking: a stack request sets the channel's stack flag (status byte 9, bit 0); A0 06
-    // ends the stack.
+    // Load and cue in one: the ID stands cued at the in point, stopped, its out point not set.
+    case 0x4C14:
+      if (data.size() >= 12) {
+        ch.loaded_id = BareId(data.mid(4, 8));
+        ch.timecode = TimecodeOfBcd(data);
+        ch.out_point.reset();
+        ch.status[1] = 0x20;
+        ch.status[2] |= 0x01;
+      }
+      return ack;
+    // Stacking: a stack request loads the stack (status byte 9, bit 0), the stack's out point or
+    // A0 05 arms it (bit 1; A0 05 also loads it); A0 06 empties it.
     case 0xA804:
-    case 0xA005:
+    case 0xAC04:
       ch.status[9] |= 0x01;
+      if (c1 == 0xA8 && !data.isEmpty()) {
+        ch.stack_id = BareId(data.left(8));
+        ch.stack_in.reset();
+      } else if (c1 == 0xAC && data.size() >= 12) {
+        ch.stack_id = BareId(data.mid(4, 8));
+        ch.stack_in = TimecodeOfBcd(data);
+      }
+      ch.stack_out.reset();
+      return ack;
+    case 0xA005:
+      ch.status[9] |= 0x03;
+      return ack;
+    case 0xA405:
+      if (data.size() >= 4) ch.stack_out = TimecodeOfBcd(data);
+      ch.status[9] |= 0x02;
       return ack;
     case 0xA006:
-      ch.status[9] &= static_cast<std::uint8_t>(~0x01);
+      ch.status[9] &= static_cast<std::uint8_t>(~0x03);
+      ch.stack_id.clear();
+      ch.stack_in.reset();
+      ch.stack_out.reset();
       return ack;
     default:
       break;
@@ -731,13 +776,57 @@ QByteArray VideoServerSim::ChangeAnswers(std::uint16_t code, const QByteArray& d
   return Code(0x10, 0x01);
 }
 
+std::optional<std::array<int, 4>> VideoServerSim::PlayEnd(const Channel& ch) const {
+  if (ch.out_point) return ch.out_point;
+  if (ch.stack_id.isEmpty()) return std::nullopt;
+  const Clip* clip = FindClip(ch.loaded_id);
+  if (clip == nullptr) return std::nullopt;
+  std::array<int, 4> end = clip->start;
+  AdvanceTimecode(end, clip->frames, clip->rate_code == 2 ? 25 : 30);
+  return end;
+}
+
+// The channel moves on to its stacked clip as a server does at the out point: the stacked ID
+// loaded, playing from the stacked in point, the stack empty again.
+void VideoServerSim::TakeStack(Channel& ch) {
+  const Clip* clip = FindClip(ch.stack_id);
+  ch.loaded_id = ch.stack_id;
+  ch.timecode = ch.stack_in ? *ch.stack_in : clip != nullptr ? clip->start : std::array<int, 4>{};
+  ch.out_point = ch.stack_out;
+  ch.stack_id.clear();
+  ch.stack_in.reset();
+  ch.stack_out.reset();
+  ch.status[1] = 0x01;
+  ch.status[2] &= static_cast<std::uint8_t>(~0x01);
+  ch.status[9] &= static_cast<std::uint8_t>(~0x03);
+}
+
 // The running time code: play and record move the channel's time on by whole frames.
 void VideoServerSim::StepRunningTimecodes(int frames, int frames_per_second) {
   if (frames <= 0 || frames_per_second <= 0) return;
   for (auto& [number, ch] : channels_) {
     (void)number;
     if ((ch.status[1] & 0x03) == 0) continue;
-    AdvanceTimecode(ch.timecode, frames, frames_per_second);
+    long long left = frames;
+    // A step long enough can carry a channel through a stacked clip to the out point after it.
+    while (left > 0 && (ch.status[1] & 0x01) != 0) {
+      const std::optional<std::array<int, 4>> end = PlayEnd(ch);
+      if (!end) break;
+      const long long at = FrameOfDay(ch.timecode, frames_per_second);
+      const long long to_end = FrameOfDay(*end, frames_per_second) - at;
+      if (to_end <= 0 || to_end > left) break;
+      left -= to_end;
+      if (ch.stack_id.isEmpty()) {
+        ch.timecode = *end;
+        ch.status[1] = 0x20;
+        left = 0;
+      } else {
+        TakeStack(ch);
+      }
+    }
+    if (left > 0 && (ch.status[1] & 0x03) != 0) {
+      AdvanceTimecode(ch.timecode, left, frames_per_second);
+    }
   }
 }
 

@@ -36,8 +36,10 @@
 //                          them out of the clip store
 //
 // Transport commands change the channel's state: 20 01 play, 20 0F and 20 00 stop, 20 02
-// record, 24 31 cue (time code from the command), 28 31 load, A4 02 eject. Commands without a
-// modelled answer get the 9-pin acknowledgement 10 01.
+// record, 24 31 cue (time code from the command), 28 31 load, 4C 14 load and cue at the in point
+// it carries, A4 02 eject; 44 15 and C4 87 preset the out point and A8 04, AC 04, A0 05, A4 05
+// and A0 06 fill and empty the stack (see Channel). Commands without a modelled answer get the
+// 9-pin acknowledgement 10 01.
 //
 // ID lists: C1 4C starts a walk and answers its first entry (D8 4C, or D0 4C when the list is
 // empty), C0 4D the next one (D8 4D, or D0 4D at the end). The data byte chooses the list: 02
@@ -85,6 +87,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "testing/loopback_peer.h"
@@ -135,6 +138,14 @@ class VideoServerSim : public QObject {
     // time since its record command; the recording ends by itself when the length has passed.
     std::int64_t record_frames = 0;
     QElapsedTimer recording_for;
+    // The out point preset for the loaded clip (44 15 or C4 87; a load or a recording forgets
+    // it), and the stack: the clip the channel takes when play reaches that out point. A stack
+    // request (A8 04, or AC 04 with an in point) loads the stack (status byte 9, bit 0); A0 05,
+    // or A4 05 with the stacked clip's out point, arms it (bit 1); A0 06 empties it.
+    std::optional<std::array<int, 4>> out_point;
+    QByteArray stack_id;                        // empty: nothing stacked
+    std::optional<std::array<int, 4>> stack_in;   // none: from the clip's start
+    std::optional<std::array<int, 4>> stack_out;  // none: no out point preset
   };
 
   // Binds `port` (0: an ephemeral one) on `address` (127.0.0.1 by default; a second simulator on
@@ -164,7 +175,10 @@ class VideoServerSim : public QObject {
   // How many C4 B3 polls the jobs have had.
   int job_polls() const { return job_polls_; }
   // Moves the time code of every channel that plays or records on by `frames` (the test steps
-  // the time; the simulator keeps none of its own).
+  // the time; the simulator keeps none of its own). A playing channel that reaches its out point
+  // (the preset one, or with a clip stacked and none preset the end of its clip) takes the
+  // stacked clip there and plays on from the stacked in point (or the clip's start), the frames
+  // beyond the out point carried into it; with nothing stacked it stops on its out point.
   void StepRunningTimecodes(int frames, int frames_per_second = 30);
 
   // Time codes that run and the cue points the console sets on them: each recording channel's
@@ -214,6 +228,10 @@ class VideoServerSim : public QObject {
     return field == 7 || field == 8 || (field >= 11 && field <= 17);
   }
   QByteArray NextCreatedId();
+  // Where a playing channel's clip ends: its preset out point, else the end of the loaded clip
+  // when a clip waits in the stack; none: it plays on.
+  std::optional<std::array<int, 4>> PlayEnd(const Channel& ch) const;
+  void TakeStack(Channel& ch);
 
   // A server job (CF C2, CF CA, C8 4F) and what it does when it finishes.
   struct Job {

@@ -121,6 +121,65 @@ TEST_F(VideoServerSimTest, StackingSetsTheStackFlagAndPlayRunsTheTimeCode) {
   EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{0, 1, 1, 1}));
 }
 
+// Play reaching the preset out point: the channel takes the stacked clip, from its in point,
+// with the frames beyond the out point; with nothing stacked it stops on the out point.
+TEST_F(VideoServerSimTest, PlayThroughTheOutPointTakesTheStackedClipOrStops) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip ONE 750 10:00:00:00\nclip TWO 750 10:01:00:00\n"
+                                            "status 1 00 00 00 02 00 00 00 00 00 00 00\n")));
+  auto bcd = [](int h, int m, int s, int f) { return VideoServerSim::Bcd({h, m, s, f}); };
+  const QByteArray one("ONE\0\0\0\0\0", 8);
+  const QByteArray two("TWO\0\0\0\0\0", 8);
+  Ask(Command(15, 1, '1', 0, QByteArray("\x4C\x14", 2) + bcd(10, 0, 0, 0) + one));
+  VideoServerSim::Channel& ch = sim_.channel(1);
+  EXPECT_EQ(ch.loaded_id, QByteArray("ONE"));
+  EXPECT_EQ(ch.timecode, (std::array<int, 4>{10, 0, 0, 0}));
+  EXPECT_EQ(ch.status[1], 0x20);
+  EXPECT_EQ(ch.status[2] & 0x01, 0x01);  // cue-up complete
+  Ask(Command(0, 1, '2', 0, QByteArray("\x44\x15", 2) + bcd(10, 0, 10, 0)));
+  Ask(Command(18, 1, '3', 0, QByteArray("\xAC\x04", 2) + bcd(10, 1, 2, 0) + two));
+  EXPECT_EQ(ch.status[9], 0x01);  // loaded, not armed yet
+  Ask(Command(18, 1, '4', 0, QByteArray("\xA4\x05", 2) + bcd(10, 1, 12, 0)));
+  // The status a server reports with its stack full: byte 9, bits 0 and 1.
+  EXPECT_EQ(Ask(Command(0, 1, '5', 0, QByteArray("\x61\x20\x0B", 3))).mid(7),
+            QByteArray("\x00\x20\x01\x02\x00\x00\x00\x00\x00\x03\x00", 11));
+
+  Ask(Command(0, 1, '6', 0, QByteArray("\x20\x01", 2)));
+  sim_.StepRunningTimecodes(299);
+  EXPECT_EQ(ch.loaded_id, QByteArray("ONE"));
+  EXPECT_EQ(ch.timecode, (std::array<int, 4>{10, 0, 9, 29}));
+  sim_.StepRunningTimecodes(3);
+  EXPECT_EQ(ch.loaded_id, QByteArray("TWO"));
+  EXPECT_EQ(ch.timecode, (std::array<int, 4>{10, 1, 2, 2}));
+  EXPECT_EQ(ch.status[1], 0x01);
+  EXPECT_EQ(ch.status[9], 0x00);
+  EXPECT_TRUE(ch.stack_id.isEmpty());
+  EXPECT_EQ(Ask(Command(0, 1, '7', 0, QByteArray("\xC0\x03", 2))).mid(5),
+            QByteArray("\xD8\x03TWO\0\0\0\0\0", 10));
+
+  // The stacked clip's out point, with nothing stacked after it: play stops there.
+  sim_.StepRunningTimecodes(400);
+  EXPECT_EQ(ch.loaded_id, QByteArray("TWO"));
+  EXPECT_EQ(ch.timecode, (std::array<int, 4>{10, 1, 12, 0}));
+  EXPECT_EQ(ch.status[1], 0x20);
+
+  // A clip stacked without points is taken at the end of the loaded clip, from its start; A0 06
+  // empties the stack again.
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip SHORT 50 09:00:00:00\n")));
+  Ask(Command(0, 1, '8', 0, QByteArray("\x28\x31SHORT\0\0\0", 10)));
+  Ask(Command(0, 1, '9', 0, QByteArray("\xA8\x04", 2) + one));
+  Ask(Command(0, 1, '0', 0, QByteArray("\xA0\x05", 2)));
+  EXPECT_EQ(ch.status[9], 0x03);
+  ch.timecode = {9, 0, 0, 0};
+  Ask(Command(0, 1, '1', 0, QByteArray("\x20\x01", 2)));
+  sim_.StepRunningTimecodes(51, 25);
+  EXPECT_EQ(ch.loaded_id, QByteArray("ONE"));
+  EXPECT_EQ(ch.timecode, (std::array<int, 4>{10, 0, 0, 1}));
+  Ask(Command(0, 1, '2', 0, QByteArray("\xA8\x04", 2) + two));
+  Ask(Command(0, 1, '3', 0, QByteArray("\xA0\x06", 2)));
+  EXPECT_EQ(ch.status[9], 0x00);
+  EXPECT_TRUE(ch.stack_id.isEmpty());
+}
+
 TEST_F(VideoServerSimTest, DropsDuplicatesDelaysAndSendsStrays) {
   const QByteArray poll = Command(0, 1, '1', 0, QByteArray("\x61\x20\x0B", 3));
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("drop 1\n")));

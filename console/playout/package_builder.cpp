@@ -37,16 +37,6 @@ QByteArray Bcd(const ItemTime& t) {
   return foundation::HmsfToBcd(t.hours, t.minutes, t.seconds, t.frames, false);
 }
 
-// The fields of a time-code text at characters 1, 4, 7 and 10.
-ItemTime TimeFields(const QString& text) {
-  auto field = [&text](int position) {
-    bool ok = false;
-    const int value = text.mid(position - 1, 2).trimmed().toInt(&ok);
-    return static_cast<std::uint8_t>(ok && value >= 0 && value <= 255 ? value : 0);
-  };
-  return {field(10), field(7), field(4), field(1)};
-}
-
 int ListPicture(int list) { return list == 2 ? 3 : 9; }
 
 }  // namespace
@@ -792,32 +782,23 @@ void PackageBuilder::MakeItem(int mode) {
     if (!still || !*still) return;
     const bool pal = IsPal();
     const int ch = ProgramChannel(n);
-    PackageItem item = NewPackageItem();
-    QString in;
-    QString out;
+    PackageClipTexts texts;
     bool test = true;
     if (mode == 11 || mode == 12) {
       const std::optional<PackageReplayClip> clip =
           s_.joins.selected_replay_clip ? s_.joins.selected_replay_clip() : std::nullopt;
       if (clip) {
-        in = clip->mark_in;
-        out = clip->mark_out;
-        item.Id = clip->long_id;
-        item.ShortId = clip->short_id;
-        item.Description = clip->description;
+        texts = {clip->long_id, clip->short_id, clip->description, clip->mark_in, clip->mark_out};
       }
     } else {
-      in = mark_labels_.in_text.trimmed();
-      out = mark_labels_.out_text.trimmed();
       const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(ch);
       test = foundation::TimecodeToFrameCount(pal, clip.EndTc.trimmed()) >
              foundation::TimecodeToFrameCount(pal, clip.StartTc.trimmed());
-      item.Id = s_.link.LoadedLongId(ch);
-      item.ShortId = platform::FromAnsi(s_.link.LoadedId(ch));
-      item.Description = clip.Description;
+      texts = {s_.link.LoadedLongId(ch), platform::FromAnsi(s_.link.LoadedId(ch)),
+               clip.Description, mark_labels_.in_text.trimmed(), mark_labels_.out_text.trimmed()};
     }
-    const std::int64_t in_frames = foundation::TimecodeToFrameCount(pal, in);
-    const std::int64_t out_frames = foundation::TimecodeToFrameCount(pal, out);
+    const std::int64_t in_frames = foundation::TimecodeToFrameCount(pal, texts.in);
+    const std::int64_t out_frames = foundation::TimecodeToFrameCount(pal, texts.out);
     if (test && in_frames > out_frames) {
       Message(QStringLiteral("Warning!"), package_text::kBadTimecode,
               static_cast<int>(station::BoxIcon::kWarning));
@@ -829,15 +810,8 @@ void PackageBuilder::MakeItem(int mode) {
               static_cast<int>(station::BoxIcon::kWarning));
       return;
     }
-    item.Transition = s_.settings.MultiPointSettings.BootMix ? 1 : 0;
-    item.InPoint = TimeFields(in);
-    item.OutPoint = TimeFields(out);
-    item.Duration = item.OutPoint;
-    (void)foundation::SubtractTimecodeFields(pal, item.Duration.frames, item.Duration.seconds,
-                                             item.Duration.minutes, item.Duration.hours,
-                                             item.InPoint.frames, item.InPoint.seconds,
-                                             item.InPoint.minutes, item.InPoint.hours, false);
-    PlaceMadeItem(mode, std::move(item));
+    PlaceMadeItem(mode,
+                  PackageItemFromTexts(texts, s_.settings.MultiPointSettings.BootMix, pal));
   };
   if (state_.OnLine[static_cast<std::size_t>(n)] != -1) {
     make();

@@ -24,17 +24,6 @@ constexpr int kVkDown = 40;
 constexpr int kVkInsert = 45;
 constexpr int kVkDelete = 46;
 
-const QString kZeroTime = QStringLiteral("00:00:00;00");
-
-ItemTime FieldsOf(const QString& text) {
-  auto field = [&text](int position) {
-    bool ok = false;
-    const int value = text.mid(position - 1, 2).trimmed().toInt(&ok);
-    return static_cast<std::uint8_t>(ok && value >= 0 && value <= 255 ? value : 0);
-  };
-  return {field(10), field(7), field(4), field(1)};
-}
-
 }  // namespace
 
 CatalogueKeyOutcome PackageCatalogueKey(int key, const mediadb::CatalogueScrollBar& bar,
@@ -75,35 +64,11 @@ CatalogueKeyOutcome PackageCatalogueKey(int key, const mediadb::CatalogueScrollB
 }
 
 PackageItem PackageItemFromCatalogueRow(const CatalogueCells& cells, bool is_pal, bool boot_mix) {
-  QString start = cells[4];
-  QString out = foundation::AddSubtractTimecode(is_pal, start, cells[2], QStringLiteral("+"));
-  if (start.size() != kZeroTime.size()) start = kZeroTime;
-  if (out.size() != kZeroTime.size()) out = kZeroTime;
-  PackageItem item = NewPackageItem();
-  item.InUse = -1;
-  item.State = item_state::kReady;
-  item.Id = foundation::StripNulls(cells[0]);
-  item.ShortId = serverlink::PadClipId(cells[21]);
-  item.Description = foundation::StripNulls(cells[1]);
-  item.Transition = boot_mix ? 1 : 0;
-  item.MixRate = 0;
-  item.Speed = 0;
-  item.Reverse = 0;
-  item.AudioLevel.fill(100);
-  item.AudioLevel[0] = 0;
-  item.InPoint = FieldsOf(start);
-  item.OutPoint = FieldsOf(out);
-  item.Duration = item.OutPoint;
-  (void)foundation::SubtractTimecodeFields(is_pal, item.Duration.frames, item.Duration.seconds,
-                                           item.Duration.minutes, item.Duration.hours,
-                                           item.InPoint.frames, item.InPoint.seconds,
-                                           item.InPoint.minutes, item.InPoint.hours, false);
-  item.AutoPlay = -1;
-  item.Skip = 0;
-  item.Number = 0;
-  item.TotalTime = {};
-  item.Reserved = {};
-  return item;
+  return PackageItemFromTexts({foundation::StripNulls(cells[0]), serverlink::PadClipId(cells[21]),
+                               foundation::StripNulls(cells[1]), cells[4],
+                               PackageClipOutText(is_pal, cells[4], cells[2]),
+                               /*out_may_cross_midnight=*/true},
+                              boot_mix, is_pal);
 }
 
 int PackageListRowAtGridRow(const PackageList& list, int grid_row) {

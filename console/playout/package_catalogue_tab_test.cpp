@@ -71,12 +71,12 @@ TEST(PackageCatalogueItemTest, TheRowMakesAReadyItemWithItsMarks) {
   EXPECT_EQ(item.AutoPlay, -1);
   EXPECT_EQ(item.Number, 0);
 
-  // A start that is no whole time code gives zero marks.
+  // A start that is no whole time code counts from zero: the clip keeps its length.
   const PackageItem bare = PackageItemFromCatalogueRow(
       Row(QStringLiteral("X"), QStringLiteral("10:00"), QStringLiteral("00:00:05;00")), false,
       false);
   EXPECT_EQ(bare.InPoint, ItemTime{});
-  EXPECT_EQ(bare.OutPoint, ItemTime{});
+  EXPECT_EQ(bare.OutPoint, (ItemTime{0, 5, 0, 0}));
   EXPECT_EQ(bare.Transition, 0);
 }
 

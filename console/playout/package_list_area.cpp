@@ -13,18 +13,6 @@ namespace playout {
 
 namespace {
 
-const QString kZeroText = QStringLiteral("00:00:00;00");
-
-// Hours, minutes, seconds and frames at positions 1-2, 4-5, 7-8 and 10-11, as plain numbers.
-ItemTime FieldsOfText(const QString& text) {
-  auto field = [&text](int position) {
-    bool ok = false;
-    const int value = text.mid(position - 1, 2).toInt(&ok);
-    return static_cast<std::uint8_t>(ok && value >= 0 && value <= 255 ? value : 0);
-  };
-  return {field(10), field(7), field(4), field(1)};
-}
-
 void AddWord(QString& words, const char* word) {
   if (!words.isEmpty()) words += u'/';
   words += QLatin1String(word);
@@ -87,26 +75,11 @@ QString ListCellToolTip(int column, const QString& text) {
 }
 
 PackageItem ItemFromDraggedClip(const mediadb::DraggedClip& clip, bool boot_mix, bool is_pal) {
-  PackageItem item = NewPackageItem();
-  // A start that is no time code counts from zero, so the out point is the clip's duration.
-  QString in = clip.Start;
-  if (in.size() != 11) in = kZeroText;
-  QString out = foundation::AddSubtractTimecodeWrap(is_pal, in, clip.Duration, QStringLiteral("+"),
-                                                    /*wrap=*/true);
-  if (out.size() != 11) out = kZeroText;
-  item.Skip = 0;
-  item.Transition = boot_mix ? 1 : 0;
-  item.ShortId = serverlink::PadClipId(clip.ShortId);
-  item.Id = foundation::StripNulls(clip.Id);
-  item.Description = foundation::StripNulls(clip.Description);
-  item.InPoint = FieldsOfText(in);
-  item.OutPoint = FieldsOfText(out);
-  item.Duration = item.OutPoint;
-  (void)foundation::SubtractTimecodeFields(is_pal, item.Duration.frames, item.Duration.seconds,
-                                           item.Duration.minutes, item.Duration.hours,
-                                           item.InPoint.frames, item.InPoint.seconds,
-                                           item.InPoint.minutes, item.InPoint.hours, /*wrap=*/true);
-  return item;
+  return PackageItemFromTexts({foundation::StripNulls(clip.Id), serverlink::PadClipId(clip.ShortId),
+                               foundation::StripNulls(clip.Description), clip.Start,
+                               PackageClipOutText(is_pal, clip.Start, clip.Duration),
+                               /*out_may_cross_midnight=*/true},
+                              boot_mix, is_pal);
 }
 
 // --- The list and bank areas ---------------------------------------------------------------------

@@ -118,7 +118,7 @@ TEST(PackageListAreaDrag, OnlyAnItemInUseWithAnEightCharacterIdStartsADrag) {
 }
 
 TEST(PackageListAreaDrag, ADroppedClipBecomesAReadyItemWithItsTimes) {
-  // A start that is no time code counts from zero; a sum past midnight wraps into the day.
+  // A start that is no time code counts from zero; a clip running past midnight keeps its length.
   struct Case {
     const char* start;
     const char* duration;

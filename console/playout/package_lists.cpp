@@ -111,4 +111,46 @@ PackageItem NewPackageItem() {
   return item;
 }
 
+namespace {
+
+const QString kNoTimecode = QStringLiteral("00:00:00;00");
+
+// Hours, minutes, seconds and frames at positions 1-2, 4-5, 7-8 and 10-11, as plain numbers.
+ItemTime ItemTimeOfText(const QString& text) {
+  const QString whole = text.size() == kNoTimecode.size() ? text : kNoTimecode;
+  auto field = [&whole](int position) {
+    bool ok = false;
+    const int value = whole.mid(position - 1, 2).trimmed().toInt(&ok);
+    return static_cast<std::uint8_t>(ok && value >= 0 && value <= 255 ? value : 0);
+  };
+  return {field(10), field(7), field(4), field(1)};
+}
+
+}  // namespace
+
+PackageItem PackageItemFromTexts(const PackageClipTexts& clip, bool boot_mix, bool is_pal) {
+  PackageItem item = NewPackageItem();
+  item.Id = clip.id;
+  item.ShortId = clip.short_id;
+  item.Description = clip.description;
+  item.Transition = boot_mix ? 1 : 0;
+  item.InPoint = ItemTimeOfText(clip.in);
+  item.OutPoint = ItemTimeOfText(clip.out);
+  item.Duration = item.OutPoint;
+  (void)foundation::SubtractTimecodeFields(is_pal, item.Duration.frames, item.Duration.seconds,
+                                           item.Duration.minutes, item.Duration.hours,
+                                           item.InPoint.frames, item.InPoint.seconds,
+                                           item.InPoint.minutes, item.InPoint.hours,
+                                           clip.out_may_cross_midnight);
+  return item;
+}
+
+QString PackageClipOutText(bool is_pal, const QString& start, const QString& duration) {
+  // A start that is no time code counts from zero, as the item's in point does: the clip keeps
+  // its length instead of becoming an item that plays nothing.
+  const QString from = start.size() == kNoTimecode.size() ? start : kNoTimecode;
+  return foundation::AddSubtractTimecodeWrap(is_pal, from, duration, QStringLiteral("+"),
+                                             /*wrap=*/true);
+}
+
 }  // namespace playout

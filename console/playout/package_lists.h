@@ -13,6 +13,8 @@ namespace playout {
 inline constexpr int kPackageRowCount = 251;  // rows 0..250
 inline constexpr int kPackageLastRow = kPackageRowCount - 1;
 inline constexpr int kPackageListCount = 2;  // lists 1..2
+// No row waits to be mixed into at once. Not 0: "Mix To Next" may name row 0.
+inline constexpr std::int32_t kNoMixRow = -1;
 
 // Item run states; no other values are ever stored.
 namespace item_state {
@@ -82,7 +84,7 @@ struct PackageBuilderState {
   std::array<std::int16_t, 3> Starting{};
   std::array<std::int16_t, 3> SingleItem{};
   std::int16_t MixMode = 0;
-  std::int32_t MixNowRow = 0;
+  std::int32_t MixNowRow = kNoMixRow;
 };
 
 struct PanelMarks {
@@ -122,5 +124,29 @@ PackageItem NewPackageItem();
 
 // The HH:MM:SS:FF text of an item time.
 QString ItemTimeText(const ItemTime& time);
+
+// A clip stretch as the ways into a list give it: its IDs and description as the item keeps
+// them, and its in and out points as time-code texts (HH:MM:SS;FF).
+struct PackageClipTexts {
+  QString id;
+  QString short_id;
+  QString description;
+  QString in;
+  QString out;
+  // The out point was reckoned from the clip's start and length, so one lying before the in point
+  // is in the next day and the length runs across midnight; marks set before each other give none.
+  bool out_may_cross_midnight = false;
+};
+
+// The one way a list item is made from a clip, whether it comes from the panel's marks, a replay
+// clip, a catalogue row or a drop: ready, running on into it, tracks 1..8 on, a mix when
+// `boot_mix` says so. A point that is no whole time code counts as 00:00:00;00, and an out point
+// before the in point gives a zero duration unless it may cross midnight.
+PackageItem PackageItemFromTexts(const PackageClipTexts& clip, bool boot_mix, bool is_pal);
+
+// The out point of a clip given by its start and duration, folded into the day past midnight; a
+// start that is no whole time code counts from 00:00:00;00, and a duration that is none gives
+// "00:00:00;00".
+QString PackageClipOutText(bool is_pal, const QString& start, const QString& duration);
 
 }  // namespace playout

@@ -111,6 +111,10 @@ TEST_F(PackageListsTest, MixToNextTakesTheLastCuedMixAndSkipTurnsArmedRowsSkippe
   Append(5);
   PackageBuilderState state;
   MarkMixToNext(list(), state);
+  EXPECT_EQ(state.MixNowRow, kNoMixRow);
+  list()[0].State = item_state::kCued;  // the top row can be named
+  list()[0].Transition = 1;
+  MarkMixToNext(list(), state);
   EXPECT_EQ(state.MixNowRow, 0);
   list()[1].State = item_state::kCued;
   list()[1].Transition = 1;

@@ -322,7 +322,7 @@ void PackageRunEngine::TickMix(int n) {
         if (item.Transition != 1) break;
         double rem = s_.engine.RemainingItemTime(n, d);
         if (i == st.MixNowRow) {
-          st.MixNowRow = 0;
+          st.MixNowRow = kNoMixRow;
           rem = 0;
         }
         if (rem > mp.MixFrames) break;

@@ -230,7 +230,7 @@ TEST_F(PackageRunEngineTest, MixPlayStartsTheOtherChannelAndPulsesTheMixGpo) {
     const std::int64_t start = clock_.MonotonicMs();
     run_->TickMix(1);
     EXPECT_EQ(Row(1, 1).State, item_state::kArmed);
-    EXPECT_EQ(builder_->state().MixNowRow, 0);
+    EXPECT_EQ(builder_->state().MixNowRow, kNoMixRow);
     EXPECT_EQ(knob_, 2);
     QStringList sent = Got();
     EXPECT_EQ(sent, QStringList({"2: 20 01", "2: 20 60", "2: 20 01"}));
@@ -267,6 +267,31 @@ TEST_F(PackageRunEngineTest, AtTheEndOfAMixedListMixStopPresetsTheOutOnce) {
                               : QStringList());
     EXPECT_TRUE(builder_->pending_load_out(2).isEmpty());
   }
+}
+
+// A mix row cued at the top of the list (the item menu made the on-air top row ready again)
+// waits for its time like any other: no "Mix To Next" is pending.
+TEST_F(PackageRunEngineTest, AMixIntoTheTopRowWaitsForItsTimeUnlessMixToNextNamesIt) {
+  Add(1, "CLIP0001", 0, 1);
+  OnLine(1);
+  builder_->state().Starting[1] = 0;
+  builder_->state().ActiveChannel[1] = 1;
+  Status(1, false, false);
+  Status(2, false, false);
+  run_->TickMix(1);
+  ASSERT_EQ(Row(1, 0).State, item_state::kCued);
+  Status(2, false, false);
+  Got();
+  run_->TickMix(1);  // the time left is unknown (100 frames): not yet
+  EXPECT_EQ(Row(1, 0).State, item_state::kCued);
+  EXPECT_TRUE(Got().isEmpty());
+
+  MarkMixToNext(builder_->list(1), builder_->state());
+  ASSERT_EQ(builder_->state().MixNowRow, 0);
+  run_->TickMix(1);
+  EXPECT_EQ(Row(1, 0).State, item_state::kArmed);
+  EXPECT_EQ(builder_->state().MixNowRow, kNoMixRow);
+  EXPECT_TRUE(Got().contains(QStringLiteral("2: 20 01")));
 }
 
 TEST_F(PackageRunEngineTest, TheOnAirQuestionHoldsTheListUntilAnsweredAndIsAskedOnce) {

@@ -21,6 +21,7 @@
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
+#include "console/app/ui/package_console_test_support.h"
 #include "console/app/wiring/ui/package_replay_tab_ui.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/app/wiring/ui/package_window_station.h"
@@ -66,17 +67,7 @@ class PackageDragsConsoleTest : public ::testing::Test {
   replay::ReplayModule& replay_module() { return *replay::RegisterWithStation(parts(), {}).module; }
 
   PackageBuilderWindow* OpenWindow() {
-    console_->main_window().ClickToolbar(16);
-    PackageBuilderWindow* window = playout::FindPackageBuilderWindow(parts());
-    if (window == nullptr) return nullptr;
-    if (!QTest::qWaitFor([window] { return !window->starting() && window->active(); }, 3000)) {
-      return nullptr;
-    }
-    return window;
-  }
-
-  static playout::PackageReplayTabUi* ReplayTab(PackageBuilderWindow* window) {
-    return window->findChild<playout::PackageReplayTabUi*>(QString(), Qt::FindDirectChildrenOnly);
+    return OpenPackageWindowFromToolbar(console_->main_window(), parts());
   }
 
   QStringList ListIds(int list) {
@@ -87,22 +78,7 @@ class PackageDragsConsoleTest : public ::testing::Test {
     return ids;
   }
 
-  // The commands console channel `channel` received, as hex from the command on, without what
-  // the link asks on its own whatever the list does: its idle polls (long, audio, ID check,
-  // speed, status and time) and the upkeep's clock and housekeeping requests.
-  QStringList CommandsTo(int channel) const {
-    static const char* const kLinkOwn[] = {"C0 C0", "C1 51", "C0 03", "60 2E",
-                                           "61",    "C0 A4", "A0 1C", "C4 B1"};
-    QStringList out;
-    for (const auto& d : sim_.received()) {
-      if (d.data.size() <= 5 || d.data[2] != channel) continue;
-      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
-      bool own = false;
-      for (const char* prefix : kLinkOwn) own = own || command.startsWith(QLatin1String(prefix));
-      if (!own) out << command;
-    }
-    return out;
-  }
+  QStringList CommandsTo(int channel) const { return PackageListCommands(sim_, channel); }
 
   testing_peers::VideoServerSim sim_;
   QTemporaryDir dir_;
@@ -118,12 +94,9 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
   serverlink::ServerLink& link = console_->station().link();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   // Clip 2 of this console's bank 1, marked on its first angle.
-  replay::ReplayClipAngle& angle = replay_module().banks().Clip(0, 1, 2).Angle(1);
-  angle.Id = QStringLiteral("CL000002");
-  angle.LongId = QStringLiteral("CL000002");
-  angle.MarkIn = QStringLiteral("10:01:02;00");
-  angle.MarkOut = QStringLiteral("10:01:12;00");
-  angle.Description = QStringLiteral("Replay");
+  PutReplayClip(replay_module().banks(),
+                {1, 2, QStringLiteral("CL000002"), QStringLiteral("10:01:02;00"),
+                 QStringLiteral("10:01:12;00"), QStringLiteral("Replay")});
 
   PackageBuilderWindow* window = OpenWindow();
   ASSERT_NE(window, nullptr);
@@ -133,7 +106,7 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
   ASSERT_EQ(engine().ProgramChannel(2), 1);
 
   // The replay tab: the clip's angle cell chosen with the mouse, then "Append >>".
-  playout::PackageReplayTabUi* tab = ReplayTab(window);
+  playout::PackageReplayTabUi* tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);
   window->tabBottom->setCurrentIndex(1);
   QTableWidget* clips = tab->gridItem;
@@ -188,19 +161,19 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
   QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
   EXPECT_EQ(engine().state().OnLine[2], -1);
   const QStringList cued = {
-      QStringLiteral("40 20"),
-      QStringLiteral("40 21"),
-      QStringLiteral("A0 06"),
-      QStringLiteral("C8 4A 43 4C 30 30 30 30 30 31"),
-      QStringLiteral("C8 84 43 4C 30 30 30 30 30 31"),
-      QStringLiteral("4C 14 00 00 00 10 43 4C 30 30 30 30 30 31"),
-      QStringLiteral("44 15 00 30 00 10"),
-      QStringLiteral("44 15 00 30 00 10"),
-      QStringLiteral("C8 4A 43 4C 30 30 30 30 30 32"),
-      QStringLiteral("C8 84 43 4C 30 30 30 30 30 32"),
-      QStringLiteral("AC 04 00 02 01 10 43 4C 30 30 30 30 30 32"),
-      QStringLiteral("A4 05 00 12 01 10"),
-      QStringLiteral("A4 05 00 12 01 10"),
+      QStringLiteral("0: 40 20"),
+      QStringLiteral("0: 40 21"),
+      QStringLiteral("0: A0 06"),
+      QStringLiteral("15: C8 4A 43 4C 30 30 30 30 30 31"),
+      QStringLiteral("15: C8 84 43 4C 30 30 30 30 30 31"),
+      QStringLiteral("0: 4C 14 00 00 00 10 43 4C 30 30 30 30 30 31"),
+      QStringLiteral("0: 44 15 00 30 00 10"),
+      QStringLiteral("0: 44 15 00 30 00 10"),
+      QStringLiteral("18: C8 4A 43 4C 30 30 30 30 30 32"),
+      QStringLiteral("18: C8 84 43 4C 30 30 30 30 30 32"),
+      QStringLiteral("0: AC 04 00 02 01 10 43 4C 30 30 30 30 30 32"),
+      QStringLiteral("0: A4 05 00 12 01 10"),
+      QStringLiteral("0: A4 05 00 12 01 10"),
   };
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return CommandsTo(1).filter(QStringLiteral("A4 05")).size() >= 2; }, 5000));
@@ -211,8 +184,8 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->btPlay->isVisible(); }, 3000));
   sim_.ClearReceived();
   QTest::mouseClick(window->btPlay, Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !CommandsTo(1).isEmpty(); }, 5000));
-  EXPECT_EQ(CommandsTo(1), QStringList{QStringLiteral("20 01")})
+  EXPECT_TRUE(QTest::qWaitFor([&] { return CommandsTo(1).size() >= 3; }, 5000));
+  EXPECT_EQ(CommandsTo(1), QStringList({"0: 20 01", "0: 20 60", "0: 20 01"}))
       << CommandsTo(1).join(u',').toStdString();
 }
 
@@ -228,7 +201,7 @@ TEST_F(PackageDragsConsoleTest,
 
   PackageBuilderWindow* window = OpenWindow();
   ASSERT_NE(window, nullptr);
-  playout::PackageReplayTabUi* tab = ReplayTab(window);
+  playout::PackageReplayTabUi* tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);
   // This console's banks, bank row 1 chosen.
   EXPECT_EQ(tab->gridBank->currentRow(), 0);
@@ -259,7 +232,7 @@ TEST_F(PackageDragsConsoleTest,
   ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
   window = OpenWindow();
   ASSERT_NE(window, nullptr);
-  tab = ReplayTab(window);
+  tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);
   EXPECT_EQ(tab->tab().source(), 0);
   EXPECT_EQ(tab->gridBank->currentRow(), 0);

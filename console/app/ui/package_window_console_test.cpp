@@ -1,7 +1,9 @@
 // The package builder's window inside the composed console: toolbar button 16 opens it on list
 // 2 the first time and brings the one window forward after, it paints the engine's lists and
 // runs their commands from its buttons, the knob learns whether it is active, and closing it
-// leaves the lists but clears the program channels and on-line flags.
+// leaves the lists but clears the program channels and on-line flags. On line, a straight list
+// plays row after row through the server's stack to the end of the list, and a mixed one passes
+// to the other list's channel with the switcher's pulses, each with its exact commands.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,12 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <filesystem>
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
+#include "console/app/ui/package_console_test_support.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/app/wiring/ui/package_window_station.h"
 #include "console/devices/knob/knob_area.h"
@@ -66,13 +71,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
   playout::PackageBuilder& engine() { return *playout::FindPackageBuilder(parts()); }
 
   PackageBuilderWindow* OpenFromToolbar() {
-    console_->main_window().ClickToolbar(16);
-    PackageBuilderWindow* window = playout::FindPackageBuilderWindow(parts());
-    if (window == nullptr) return nullptr;
-    if (!QTest::qWaitFor([window] { return !window->starting() && window->active(); }, 3000)) {
-      return nullptr;
-    }
-    return window;
+    return OpenPackageWindowFromToolbar(console_->main_window(), parts());
   }
 
   void AddItem(int list, const QString& id) {
@@ -300,6 +299,134 @@ QStringList PackageSimReceived(const testing_peers::VideoServerSim& sim, int cha
   return out;
 }
 
+TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTheStack) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                            "clip CL000002 750 10:01:00:00\n"
+                                            "clip CL000003 750 10:02:00:00\n"
+                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n")));
+  StartWith({}, {});
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
+  // Three stretches: 10 s of the first clip, 10 s of the second from 2 s in, 4 s of the third.
+  const struct {
+    const char* id;
+    playout::ItemTime in;
+    playout::ItemTime out;
+  } stretches[] = {{"CL000001", {0, 0, 0, 10}, {0, 10, 0, 10}},
+                   {"CL000002", {0, 2, 1, 10}, {0, 12, 1, 10}},
+                   {"CL000003", {0, 0, 2, 10}, {0, 4, 2, 10}}};
+  for (const auto& s : stretches) {
+    AddItem(2, QString::fromLatin1(s.id));
+    for (playout::PackageItem& item : engine().list(2)) {
+      if (item.ShortId != QLatin1String(s.id)) continue;
+      item.InPoint = s.in;
+      item.OutPoint = s.out;
+    }
+  }
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  ChooseProgramChannel(window, 1);
+  ASSERT_EQ(engine().state().MixMode, 0);
+  const playout::PackageList& list = engine().list(2);
+  auto states = [&list] {
+    return QList<int>{list[0].State, list[1].State, list[2].State};
+  };
+  constexpr int kReady = playout::item_state::kReady;
+  constexpr int kArmed = playout::item_state::kArmed;
+  constexpr int kOnAir = playout::item_state::kOnAir;
+  constexpr int kPlayed = playout::item_state::kPlayed;
+
+  // "Cue To Top": the top row is loaded, cued to its in point and its out point preset; the
+  // second goes into the stack with its points, and the server's full stack arms it.
+  sim_.ClearReceived();
+  QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return states() == QList<int>{kOnAir, kArmed, kReady}; }, 5000))
+      << PackageSimReceived(sim_, 1).join(u',').toStdString();
+  EXPECT_EQ(PackageListCommands(sim_, 1),
+            QStringList({"0: 40 20", "0: 40 21", "0: A0 06", "15: C8 4A 43 4C 30 30 30 30 30 31",
+                         "15: C8 84 43 4C 30 30 30 30 30 31",
+                         "0: 4C 14 00 00 00 10 43 4C 30 30 30 30 30 31", "0: 44 15 00 10 00 10",
+                         "0: 44 15 00 10 00 10", "18: C8 4A 43 4C 30 30 30 30 30 32",
+                         "18: C8 84 43 4C 30 30 30 30 30 32",
+                         "0: AC 04 00 02 01 10 43 4C 30 30 30 30 30 32", "0: A4 05 00 12 01 10",
+                         "0: A4 05 00 12 01 10"}));
+  EXPECT_TRUE(PackageListCommands(sim_, 2).isEmpty());
+
+  // The panel's Play starts the top row; 10 s and 5 frames later it has passed its out point
+  // and the server plays the stacked clip from 5 frames past its in point.
+  sim_.ClearReceived();
+  QTest::mouseClick(window->btPlay, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return PackageListCommands(sim_, 1).size() >= 3; }, 5000));
+  EXPECT_EQ(PackageListCommands(sim_, 1), QStringList({"0: 20 01", "0: 20 60", "0: 20 01"}));
+  ASSERT_EQ(sim_.channel(1).status[1], 0x01);
+  sim_.ClearReceived();
+  sim_.StepRunningTimecodes(10 * 25 + 5, 25);
+  ASSERT_EQ(sim_.channel(1).loaded_id, QByteArray("CL000002"));
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 1, 2, 5}));
+  // The console follows: the second row on air, the third stacked and armed in its place.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return states() == QList<int>{kPlayed, kOnAir, kArmed}; }, 5000))
+      << PackageSimReceived(sim_, 1).join(u',').toStdString();
+  EXPECT_EQ(engine().state().CurrentRow[2], 1);
+  EXPECT_EQ(engine().state().StackedRow[2], 2);
+  EXPECT_EQ(PackageListCommands(sim_, 1),
+            QStringList({"18: C8 4A 43 4C 30 30 30 30 30 33",
+                         "18: C8 84 43 4C 30 30 30 30 30 33",
+                         "0: AC 04 00 00 02 10 43 4C 30 30 30 30 30 33", "0: A4 05 00 04 02 10",
+                         "0: A4 05 00 04 02 10"}));
+
+  // The last row: taken from the stack, it plays to its out point and stops there; the list
+  // stays on line with it on air and nothing more goes to the server.
+  sim_.StepRunningTimecodes(10 * 25, 25);
+  ASSERT_EQ(sim_.channel(1).loaded_id, QByteArray("CL000003"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return states() == QList<int>{kPlayed, kPlayed, kOnAir}; }, 5000));
+  // Nothing is left to stack, and the time left keeps coming from the channel: 10:02:00;05 of
+  // a row ending at 10:02:04;00.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return window->lblTopDurRem->text() == QStringLiteral("00:00:03:20"); }, 5000))
+      << window->lblTopDurRem->text().toStdString();
+  sim_.StepRunningTimecodes(5 * 25, 25);
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 2, 4, 0}));
+  EXPECT_EQ(sim_.channel(1).status[1], 0x20);
+  sim_.ClearReceived();
+  QTest::qWait(500);
+  EXPECT_EQ(engine().state().OnLine[2], -1);
+  EXPECT_EQ(states(), (QList<int>{kPlayed, kPlayed, kOnAir}));
+  EXPECT_TRUE(PackageListCommands(sim_, 1).isEmpty())
+      << PackageListCommands(sim_, 1).join(u',').toStdString();
+}
+
+// The switcher outputs as the console switches them, in order ("5 on", "5 off", ...): the
+// simulated board's file read every few milliseconds while the recorder lives.
+class PackageGpoRecorder {
+ public:
+  explicit PackageGpoRecorder(const QString& board) : board_(board.toStdString()) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(2);
+  }
+  const QStringList& changes() const { return changes_; }
+
+ private:
+  void Look() {
+    const auto state = platform::ReadSimulatedGpioState(board_);
+    if (!state) return;
+    for (int bit = 0; bit < 16; ++bit) {
+      const bool on = (state->outputs >> bit & 1) != 0;
+      if (on != ((last_ >> bit & 1) != 0)) {
+        changes_ << QStringLiteral("%1 %2").arg(bit + 1).arg(on ? "on" : "off");
+      }
+    }
+    last_ = state->outputs;
+  }
+
+  std::filesystem::path board_;
+  QTimer timer_;
+  std::uint16_t last_ = 0;
+  QStringList changes_;
+};
+
 TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithTheSwitcherPulses) {
   const QString board = dir_.filePath(QStringLiteral("GPI_BOARD.TXT"));
   ASSERT_TRUE(platform::WriteSimulatedGpioState(board.toStdString(), {}));
@@ -324,76 +451,51 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
   window->chkMix->setChecked(true);
   ASSERT_EQ(engine().state().MixMode, -1);
   sim_.ClearReceived();
-  auto output5 = [&board] {
-    const auto state = platform::ReadSimulatedGpioState(board.toStdString());
-    return state && (state->outputs & (1u << 4)) != 0;
-  };
+  PackageGpoRecorder gpo(board);
+  const playout::PackageList& list = engine().list(2);
   QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
   EXPECT_EQ(engine().state().OnLine[2], -1);
-  // The list's switcher output goes on and its clear timer puts it off again.
-  EXPECT_TRUE(QTest::qWaitFor(output5, 2000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !output5(); }, 3000));
-  // The top row is loaded with its out point kept, then cued to its in point by the reply.
-  const QString load = QStringLiteral("C8 4A 43 4C 30 30 30 30 30 31");
-  const QString cue = QStringLiteral("4C 14 00 00 00 00 43 4C 30 30 30 30 30 31");
-  EXPECT_TRUE(QTest::qWaitFor(
+  // The top row is loaded with its out point kept, cued to its in point by the reply, and its
+  // out point preset once both channels report ready; then the mix row is loaded and cued on
+  // the other list's channel.
+  ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        const QStringList got = PackageSimReceived(sim_, 1);
-        return got.contains(load) && got.contains(cue);
+        return list[1].State == playout::item_state::kCued &&
+               PackageListCommands(sim_, 2).filter(QStringLiteral("4C 14")).size() == 1;
       },
       5000))
-      << PackageSimReceived(sim_, 1).join(u',').toStdString();
-  // Once both channels report ready, the mix row is cued on the other list's channel.
-  const QString load2 = QStringLiteral("C8 4A 43 4C 30 30 30 30 30 32");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return PackageSimReceived(sim_, 2).contains(load2); }, 5000))
-      << PackageSimReceived(sim_, 2).join(u',').toStdString();
-  // Mix To Next starts it at once, with the mix output for the switcher.
-  auto output6 = [&board] {
-    const auto state = platform::ReadSimulatedGpioState(board.toStdString());
-    return state && (state->outputs & (1u << 5)) != 0;
-  };
+      << PackageListCommands(sim_, 2).join(u',').toStdString();
+  EXPECT_EQ(PackageListCommands(sim_, 1),
+            QStringList({"0: 40 20", "0: 40 21", "0: A0 06", "15: C8 4A 43 4C 30 30 30 30 30 31",
+                         "15: C8 84 43 4C 30 30 30 30 30 31",
+                         "0: 4C 14 00 00 00 00 43 4C 30 30 30 30 30 31", "0: 44 15 00 10 00 00",
+                         "0: 44 15 00 10 00 00"}));
+  EXPECT_EQ(PackageListCommands(sim_, 2),
+            QStringList({"0: 40 20", "0: 40 21", "0: A0 06", "15: C8 4A 43 4C 30 30 30 30 30 32",
+                         "15: C8 84 43 4C 30 30 30 30 30 32",
+                         "0: 4C 14 00 00 00 00 43 4C 30 30 30 30 30 32"}));
+
+  // Mix To Next starts the other channel at once, with the mix output for the switcher; the mix
+  // row then goes on air there.
   sim_.ClearReceived();
   window->gridPL->setCurrentCell(1, 3);
   QTest::mouseClick(window->lblPLBut[12], Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return PackageSimReceived(sim_, 2).contains("20 01"); }, 5000))
-      << PackageSimReceived(sim_, 2).join(u',').toStdString();
-  EXPECT_TRUE(QTest::qWaitFor(output6, 2000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !output6(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return list[1].State == playout::item_state::kOnAir; }, 5000));
+  EXPECT_EQ(engine().state().ActiveChannel[2], 2);
+  // The list's output pulses as it goes on line, the mix output as the mix starts.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gpo.changes().size() >= 4; }, 3000))
+      << gpo.changes().join(u',').toStdString();
+  EXPECT_EQ(gpo.changes(), QStringList({"5 on", "5 off", "6 on", "6 off"}));
+  EXPECT_TRUE(PackageListCommands(sim_, 1).isEmpty())
+      << PackageListCommands(sim_, 1).join(u',').toStdString();
+  EXPECT_EQ(PackageListCommands(sim_, 2), QStringList({"0: 20 01", "0: 20 60", "0: 20 01"}));
+
   // Closing the window sends nothing and takes the list off line.
   sim_.ClearReceived();
   QPointer<PackageBuilderWindow> alive(window);
   qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
   EXPECT_EQ(engine().state().OnLine[2], 0);
-}
-
-TEST_F(PackageWindowConsoleTest, AStraightListGoesOnLineAndStacksItsNextRowOnItsChannel) {
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
-                                            "clip CL000002 750 10:01:00:00\n"
-                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n")));
-  StartWith({}, {});
-  serverlink::ServerLink& link = console_->station().link();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
-  AddItem(2, QStringLiteral("CL000001"));
-  AddItem(2, QStringLiteral("CL000002"));
-  PackageBuilderWindow* window = OpenFromToolbar();
-  ASSERT_NE(window, nullptr);
-  ChooseProgramChannel(window, 1);
-  ASSERT_EQ(engine().state().MixMode, 0);
-  sim_.ClearReceived();
-  QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
-  EXPECT_EQ(engine().state().OnLine[2], -1);
-  // The top row is loaded and cued, then the next one goes into the same channel's stack.
-  const QString cue = QStringLiteral("4C 14 00 00 00 00 43 4C 30 30 30 30 30 31");
-  const QString stack = QStringLiteral("AC 04 00 00 00 00 43 4C 30 30 30 30 30 32");
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        const QStringList got = PackageSimReceived(sim_, 1);
-        return got.contains(cue) && got.contains(stack);
-      },
-      5000))
-      << PackageSimReceived(sim_, 1).join(u',').toStdString();
-  EXPECT_TRUE(PackageSimReceived(sim_, 2).filter(QStringLiteral("C8 4A 43")).isEmpty());
 }
 
 TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {

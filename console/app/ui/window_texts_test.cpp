@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -20,12 +21,14 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <cmath>
 #include <map>
 #include <set>
 
 #include "console/app/ui/console_tour_test_support.h"
 #include "console/foundation/station/ui/twips.h"
 #include "console/mediadb/catalogue_browser_logic.h"
+#include "console/mediadb/catalogue_store.h"
 
 namespace station {
 namespace {
@@ -75,6 +78,16 @@ int TextWidth(const QFontMetrics& fm, const QString& text) {
     width = std::max(width, fm.horizontalAdvance(QString(line).remove(u'&')));
   }
   return width;
+}
+
+// The same in fractional pixels, rounded up: a cell cuts a text that overflows it by a quarter
+// pixel, which whole-pixel advances round away.
+int TextWidth(const QFontMetricsF& fm, const QString& text) {
+  qreal width = 0;
+  for (const QString& line : text.split(u'\n')) {
+    width = std::max(width, fm.horizontalAdvance(QString(line).remove(u'&')));
+  }
+  return static_cast<int>(std::ceil(width));
 }
 
 struct Cut {
@@ -179,7 +192,7 @@ void CheckCells(const QAbstractItemView* view, const QWidget* window, std::vecto
       const QString text = index.data(Qt::DisplayRole).toString();
       if (text.trimmed().isEmpty()) continue;
       const QVariant font = index.data(Qt::FontRole);
-      const QFontMetrics fm(font.isValid() ? font.value<QFont>() : view->font());
+      const QFontMetricsF fm(font.isValid() ? font.value<QFont>() : view->font());
       const int needed = TextWidth(fm, text.trimmed()) + 2 * margin;
       if (needed > cell.width()) {
         cuts.push_back({Describe(view, window) + QStringLiteral(".cell[%1]").arg(column),
@@ -241,6 +254,9 @@ class WindowTextsTest : public ::testing::Test {
     ASSERT_TRUE(on_sim_->StartAndLogIn()) << on_sim_->error().toStdString();
     ASSERT_TRUE(on_sim_->WaitForChannels());
     on_sim_->FillPlaylistOne();
+    // The catalogue grids show the demo clips, whose IDs fill their 8-character fields.
+    (void)QTest::qWaitFor(
+        [&] { return on_sim_->console().station().parts().catalogue.record_count() >= 4; }, 15000);
     QTest::qWait(200);
   }
 

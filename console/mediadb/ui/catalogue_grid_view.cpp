@@ -1,6 +1,7 @@
 #include "console/mediadb/ui/catalogue_grid_view.h"
 
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 
 #include "console/mediadb/ui/dialog_chrome.h"
@@ -29,11 +30,32 @@ class RowColourDelegate : public QStyledItemDelegate {
   }
 };
 
+// The view's style with the cell text margin of the grids the forms were laid out for: the item
+// text sits PM_FocusFrameHMargin + 1 pixels inside each side of its cell.
+class NarrowCellStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    if (metric == PM_FocusFrameHMargin) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 }  // namespace
+
+void UseNarrowCellMargins(QAbstractItemView* view) {
+  if (view == nullptr || view->property("narrow_cells").toBool()) return;
+  view->setProperty("narrow_cells", true);
+  auto* style = new NarrowCellStyle;
+  style->setParent(view);
+  view->setStyle(style);
+}
 
 void SetUpCatalogueGrid(QTableView* grid, CatalogueGridModel* model, const QFont& font) {
   grid->setModel(model);
   grid->setItemDelegate(new RowColourDelegate(grid));
+  UseNarrowCellMargins(grid);
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTabBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -15,12 +16,14 @@
 #include "console/foundation/settings_store.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
+#include "console/mediadb/ui/catalogue_grid_view.h"
 #include "console/playout/media_list_layout.h"
 #include "console/playout/package_status_look.h"
 #include "console/playout/panel_shortcut_legend.h"
 #include "console/playout/ui/media_list_panel.h"
 #include "console/playout/ui/media_list_window.h"
 #include "console/playout/ui/package_list_area_ui.h"
+#include "console/playout/ui/package_panel_ui.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
@@ -127,6 +130,8 @@ QTableWidget* NewGrid(const QString& name, QWidget* parent) {
   grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Time codes fill their 950-twip columns as they fill the catalogue's.
+  mediadb::UseNarrowCellMargins(grid);
   return grid;
 }
 
@@ -189,21 +194,13 @@ void SetFill(QWidget* shape, std::int32_t rgb) {
   shape->setProperty("fill", rgb);
 }
 
-// Lit and resting looks of the list, bank and mark buttons (pictures 9 or 3, and 2).
-const QString kButtonRest = QStringLiteral("background: #303848; color: #FFFFFF;");
-QString LitButton(int picture) {
-  return picture == 3 ? QStringLiteral("background: #C08000; color: #000000;")
-                      : QStringLiteral("background: #00A0C0; color: #000000;");
-}
-
 }  // namespace
 
-enum StatusTimer { kMainTimer, kWarningTimer, kProgTimer, kTallyTimer, kListButTimer, kMarkButTimer };
+enum StatusTimer { kMainTimer, kWarningTimer, kProgTimer, kTallyTimer };
 
 struct PackageBuilderWindow::StatusTimers {
-  std::array<foundation::ClockTimer, 6> t{foundation::ClockTimer(100), foundation::ClockTimer(500),
-                                          foundation::ClockTimer(400), foundation::ClockTimer(250),
-                                          foundation::ClockTimer(250), foundation::ClockTimer(250)};
+  std::array<foundation::ClockTimer, 4> t{foundation::ClockTimer(100), foundation::ClockTimer(500),
+                                          foundation::ClockTimer(400), foundation::ClockTimer(250)};
 };
 
 PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool& first_opening,
@@ -281,12 +278,6 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
               break;
             case kTallyTimer:
               TallyTick();
-              break;
-            case kListButTimer:
-              ReleaseListButtons();
-              break;
-            case kMarkButTimer:
-              ReleaseMarkButtons();
               break;
             default:
               break;
@@ -647,6 +638,15 @@ void PackageBuilderWindow::BuildTabs() {
   tabBottom = new QTabWidget(this);
   tabBottom->setObjectName(QStringLiteral("tabBottom"));
   tabBottom->setGeometry(Px(90), Px(6180), Px(16365), Px(6195));
+  // The tabs read as the frames' captions do: white on the unfocused frames' #404040.
+  QPalette tabs = tabBottom->tabBar()->palette();
+  for (QPalette::ColorRole role : {QPalette::Button, QPalette::Window}) {
+    tabs.setColor(role, QColor(0x40, 0x40, 0x40));
+  }
+  for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText}) {
+    tabs.setColor(role, QColor(0xFF, 0xFF, 0xFF));
+  }
+  tabBottom->tabBar()->setPalette(tabs);
   auto* arkivo = new QWidget;
   frameFocus[3] = arkivo;
   arkivo->setObjectName(QStringLiteral("frameFocus3"));
@@ -1052,42 +1052,17 @@ void PackageBuilderWindow::PaintMeter(const std::vector<serverlink::MeterDrawOp>
   static_cast<TwipsPicture*>(picMeter)->DrawMeter(ops);
 }
 
+// The areas own their buttons and the timers that put them back.
 void PackageBuilderWindow::FlashPanelButton(int mode, int picture) {
-  if (mode < 0 || mode >= static_cast<int>(lblZyrkBut.size())) return;
-  QLabel* button = lblZyrkBut[static_cast<std::size_t>(mode)];
-  if (button == nullptr) return;
-  button->setStyleSheet(LitButton(picture));
-  button->setProperty("lit", true);
-  timers_->t[kMarkButTimer].Start(s_.clock.MonotonicMs());
-  status_driver_->Rearm();
+  if (auto* panel = findChild<PackagePanelUi*>(QString(), Qt::FindDirectChildrenOnly)) {
+    panel->FlashMarkButton(mode, picture);
+  }
 }
 
 void PackageBuilderWindow::FlashListButton(int command, int picture) {
-  if (command < 1 || command > kPackageListButtons) return;
-  foundation::ClickLabel* button = lblPLBut[static_cast<std::size_t>(command)];
-  button->setStyleSheet(LitButton(picture));
-  button->setProperty("lit", true);
-  timers_->t[kListButTimer].Start(s_.clock.MonotonicMs());
-  status_driver_->Rearm();
-}
-
-void PackageBuilderWindow::ReleaseListButtons() {
-  for (int n = 1; n <= kPackageListButtons; ++n) {
-    foundation::ClickLabel* button = lblPLBut[static_cast<std::size_t>(n)];
-    if (!button->property("lit").toBool()) continue;
-    button->setStyleSheet(kButtonRest);
-    button->setProperty("lit", false);
+  if (auto* area = findChild<PackageListAreaUi*>(QString(), Qt::FindDirectChildrenOnly)) {
+    area->FlashListButton(command, picture);
   }
-  timers_->t[kListButTimer].Stop();
-}
-
-void PackageBuilderWindow::ReleaseMarkButtons() {
-  for (QLabel* button : lblZyrkBut) {
-    if (button == nullptr || !button->property("lit").toBool()) continue;
-    button->setStyleSheet(kButtonRest);
-    button->setProperty("lit", false);
-  }
-  timers_->t[kMarkButTimer].Stop();
 }
 
 void PackageBuilderWindow::StartStatusTimers() {

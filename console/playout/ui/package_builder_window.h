@@ -263,8 +263,6 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   void SplitterUp(int x);
   void PaintLiveLook();
   void PaintDimLook();
-  void ReleaseListButtons();
-  void ReleaseMarkButtons();
   void StartStatusTimers();
 
   PackageWindowServices& s_;

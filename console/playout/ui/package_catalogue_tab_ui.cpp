@@ -103,6 +103,9 @@ PackageCatalogueTabUi::PackageCatalogueTabUi(PackageBuilderWindow& window,
   tree->installEventFilter(this);
   gridSB->installEventFilter(this);
   gridSB->viewport()->installEventFilter(this);
+  // Every move over the grid counts, with a button held or not: the first one after a press
+  // ends the drag icon's animation.
+  gridSB->viewport()->setMouseTracking(true);
   // The window's key handling keeps its place ahead of the grid's own keys.
   gridSB->installEventFilter(&window_);
   UpdateVisibleRows();
@@ -201,6 +204,7 @@ bool PackageCatalogueTabUi::GridMouse(QEvent* event) {
       if (mouse->button() == Qt::LeftButton) {
         s_.views.drag_pending = -1;
         drag_pending_ = true;
+        if (run_drag_timer) run_drag_timer(true);
       }
       if (const std::optional<CatalogueCells> cells = RowCells(CurrentRow())) {
         const CatalogueCells& c = *cells;
@@ -209,7 +213,10 @@ bool PackageCatalogueTabUi::GridMouse(QEvent* event) {
       return mouse->button() == Qt::RightButton;
     }
     case QEvent::MouseMove:
-      if (s_.views.drag_pending == -1) s_.views.drag_pending = 0;
+      if (s_.views.drag_pending == -1) {
+        s_.views.drag_pending = 0;
+        if (run_drag_timer) run_drag_timer(false);
+      }
       if (drag_pending_ && (mouse->buttons() & Qt::LeftButton)) {
         drag_pending_ = false;
         auto* drag = new QDrag(gridSB);

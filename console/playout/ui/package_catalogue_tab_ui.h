@@ -40,6 +40,10 @@ class PackageCatalogueTabUi : public QObject {
   PackageCatalogueTabUi(PackageBuilderWindow& window, PackageWindowServices& services,
                         PackageCatalogueJoins joins = {});
 
+  // The drag-icon timer (timeDrag) started (a left press on a clip) or stopped (the first move
+  // after it); left empty it does nothing.
+  std::function<void(bool run)> run_drag_timer;
+
   // RefreshMediaGrid for view 3 on this tab's grid.
   void RefreshCatalogueGrid(bool focus_request);
   const mediadb::CatalogueGridState& grid_state() const { return grid_; }

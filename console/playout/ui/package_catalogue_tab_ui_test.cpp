@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -186,6 +187,36 @@ TEST_F(PackageCatalogueTabUiTest, ACategoryClickFiltersViewThree) {
   EXPECT_EQ(title, QStringLiteral("Arkivo"));
   // The other views keep their filters.
   EXPECT_TRUE(cat_views_.state().filter_slots[1].isEmpty());
+}
+
+}  // namespace
+}  // namespace playout
+
+namespace playout {
+namespace {
+
+TEST_F(PackageCatalogueTabUiTest, ALeftPressRunsTheDragIconUntilTheNextMove) {
+  QList<bool> runs;
+  tab_->run_drag_timer = [&runs](bool run) { runs << run; };
+  QTableView* grid = window_->gridSB;
+  const QPoint on_row = grid->visualRect(grid->model()->index(1, 1)).center();
+  auto move = [grid](const QPoint& at) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->viewport(), &event);
+  };
+  // A right press chooses the row and starts nothing; a move with nothing running stops nothing.
+  QTest::mousePress(grid->viewport(), Qt::RightButton, {}, on_row);
+  QTest::mouseRelease(grid->viewport(), Qt::RightButton, {}, on_row);
+  move(on_row);
+  EXPECT_TRUE(runs.isEmpty());
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, on_row);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, on_row);
+  EXPECT_EQ(runs, QList<bool>{true});
+  EXPECT_EQ(cat_views_.dragged_clip().Id, QStringLiteral("BRAVO"));
+  move(on_row);
+  move(on_row);
+  EXPECT_EQ(runs, (QList<bool>{true, false}));
 }
 
 }  // namespace

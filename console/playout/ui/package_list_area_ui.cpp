@@ -40,6 +40,7 @@ QString PictureStyle(int picture) {
 void SetPicture(foundation::ClickLabel* button, int picture) {
   if (button == nullptr) return;
   button->setProperty("picture", picture);
+  button->setProperty("lit", picture != kRestPicture);
   button->setStyleSheet(PictureStyle(picture));
 }
 

@@ -342,9 +342,12 @@ bool PackagePanelUi::DropEvent(QObject* watched, QEvent* event) {
 }
 
 void PackagePanelUi::FlashMarkButton(int mode, int picture) {
-  if (mode < 0 || mode >= kPanelMarkButtons) return;
-  foundation::ClickLabel* button = lblZyrkBut[static_cast<std::size_t>(mode)];
+  // The replay tab's Append and Insert (11, 12) share the panel's buttons' timer.
+  if (mode < 0 || mode >= static_cast<int>(window_.lblZyrkBut.size())) return;
+  QLabel* button = window_.lblZyrkBut[static_cast<std::size_t>(mode)];
+  if (button == nullptr) return;
   button->setProperty("picture", picture);
+  button->setProperty("lit", true);
   button->setStyleSheet(QStringLiteral("background: #FFFF00; color: #000000;"));
   Do([&] { panel_->StartMarkRelease(); });
 }
@@ -391,9 +394,13 @@ void PackagePanelUi::PopUpSpeedMenu(int checked_item, std::function<void(int ite
 }
 
 void PackagePanelUi::ReleaseMarkButtons() {
-  for (foundation::ClickLabel* button : lblZyrkBut) {
-    if (button->property("picture").toInt() == panel_picture::kMarkReleased) continue;
+  for (QLabel* button : window_.lblZyrkBut) {
+    if (button == nullptr) continue;
+    const QVariant picture = button->property("picture");
+    const bool pressed = picture.isValid() && picture.toInt() != panel_picture::kMarkReleased;
+    if (!button->property("lit").toBool() && !pressed) continue;
     button->setProperty("picture", panel_picture::kMarkReleased);
+    button->setProperty("lit", false);
     button->setStyleSheet(QString());
   }
 }

@@ -43,7 +43,8 @@ class PackagePanelUi : public QObject, public PackagePanelView {
 
   PackageProgramPanel& panel() { return *panel_; }
 
-  // The engine pressed mark button `mode` with `picture`; timeZyrkBut puts it back.
+  // The engine pressed mark button `mode` (0..12, the replay tab's 11 and 12 included) with
+  // `picture`; timeZyrkBut puts every pressed one back 250 ms later.
   void FlashMarkButton(int mode, int picture);
   // The drag icon of `source` cycles until StopDragIcon gives it its rest picture.
   void StartDragIcon(QWidget* source);

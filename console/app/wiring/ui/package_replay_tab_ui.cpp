@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -42,6 +44,7 @@ PackageReplayTabUi::PackageReplayTabUi(PackageBuilderWindow& window, PackageRepl
   const foundation::SettingsStore& settings = services.settings;
   tab_ = std::make_unique<PackageReplayTab>(std::move(services), *station_, *this);
   BuildControls();
+  TitleUserFields(settings);
   for (int n = 0; n <= 4; ++n) {
     foundation::ClickLabel* b = imgPlButChange[static_cast<std::size_t>(n)];
     b->setText(n == 0 ? QStringLiteral("Local")
@@ -122,6 +125,8 @@ void PackageReplayTabUi::BuildControls() {
     connect(b, &foundation::ClickLabel::Clicked, this, [this, mode] { Press(mode); });
     connect(b, &foundation::ClickLabel::DoubleClicked, this, [this, mode] { Press(mode); });
     lblZyrkBut[static_cast<std::size_t>(i)] = b;
+    // Lit and put back with the panel's mark buttons.
+    window_.lblZyrkBut[static_cast<std::size_t>(mode)] = b;
   }
   x += 12;
   imgSubClip = button(QStringLiteral("imgSubClip"), QStringLiteral("Fast Subclips:"), 110);
@@ -164,6 +169,32 @@ void PackageReplayTabUi::BuildControls() {
     for (QObject* o = w; o != nullptr && o != page; o = o->parent())
       typed = typed || IsSubClipBox(o);
     if (!typed) w->installEventFilter(&window_);
+  }
+}
+
+void PackageReplayTabUi::TitleUserFields(const foundation::SettingsStore& settings) {
+  // The grids widget lines its boxes up as ID, Description / Agency, the four fields; the fields
+  // take their titles to their left, two pairs beside the agency and two below it.
+  auto* outer = qobject_cast<QGridLayout*>(grids->layout());
+  QLayoutItem* item = outer != nullptr ? outer->itemAtPosition(1, 0) : nullptr;
+  auto* boxes = item != nullptr ? qobject_cast<QGridLayout*>(item->layout()) : nullptr;
+  for (int n = 1; n <= 4; ++n) {
+    const auto i = static_cast<std::size_t>(n);
+    QComboBox* box = grids->field(n);
+    auto* title = new QLabel(settings.UserFieldTitles[i], grids);
+    title->setObjectName(QStringLiteral("lblLANGFIELD%1").arg(n));
+    title->setBuddy(box);
+    lblLANGFIELD[i] = title;
+    if (boxes == nullptr) continue;
+    boxes->removeWidget(box);
+    const int row = n <= 2 ? 1 : 2;
+    const int column = n <= 2 ? 2 * n : 2 * (n - 3);
+    boxes->addWidget(title, row, column);
+    boxes->addWidget(box, row, column + 1);
+  }
+  // The boxes of a row share its width.
+  if (boxes != nullptr) {
+    for (int column : {1, 3, 5}) boxes->setColumnStretch(column, 1);
   }
 }
 

@@ -21,6 +21,7 @@ class QTableWidget;
 namespace foundation {
 class ClickLabel;
 class ClockTimerDriver;
+struct SettingsStore;
 }  // namespace foundation
 namespace replay::ui {
 class ReplayBankGridsWidget;
@@ -53,6 +54,8 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
   // Mark buttons 11 ("Append >>") and 12 ("Insert >>"); index 0 is 11.
   std::array<foundation::ClickLabel*, 2> lblZyrkBut{};
   foundation::ClickLabel* imgSubClip = nullptr;
+  // The titles of cmbField (1..4): the user field titles.
+  std::array<QLabel*, 5> lblLANGFIELD{};
 
   // PackageReplayTabView.
   void ShowSourcePictures(const std::array<int, 5>& pictures) override;
@@ -74,6 +77,7 @@ class PackageReplayTabUi : public QObject, public PackageReplayTabView {
 
  private:
   void BuildControls();
+  void TitleUserFields(const foundation::SettingsStore& settings);
   void Press(int mode);
   bool IsSubClipBox(QObject* watched) const;
 

@@ -13,8 +13,10 @@
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
+#include "console/mediadb/ui/catalogue_tree.h"
 #include "console/playout/media_list_log.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_builder_window.h"
@@ -133,6 +135,14 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     seams.package_builder_title = [this](const QString& title) {
       if (window_) window_->SetCatalogueTitle(title);
     };
+    // An agency learned while the window is open joins its tree.
+    mediadb::CatalogueCategories& categories = parts.categories;
+    categories.on_agency_node = [self = QPointer<PackageWindowStation>(this),
+                                 before = categories.on_agency_node](
+                                    const mediadb::CatalogueTreeNode& node) {
+      if (self && self->window_) mediadb::AddCatalogueAgencyNode(self->window_->treeView, node);
+      if (before) before(node);
+    };
     if (devices::KnobArea* knob = devices::FindKnobArea(parts)) {
       // The engine's station answered the knob until the window joined it.
       knob->windows().package = this;
@@ -244,9 +254,17 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
         panel->StopDragIcon();
       }
     };
-    new PackageCatalogueTabUi(window, services_,
-                              {&parts_.categories, catalogue_.sort_by_column,
-                               catalogue_.open_id_information, catalogue_.delete_clip});
+    auto* catalogue_tab =
+        new PackageCatalogueTabUi(window, services_,
+                                  {&parts_.categories, catalogue_.sort_by_column,
+                                   catalogue_.open_id_information, catalogue_.delete_clip});
+    catalogue_tab->run_drag_timer = [panel, &window](bool run) {
+      if (run) {
+        panel->StartDragIcon(window.gridSB);
+      } else {
+        panel->StopDragIcon();
+      }
+    };
     if (PackageReplayTabUi* replay =
             AttachPackageReplayTab(parts_, window, services_, id_flows_, catalogue_.user_fields)) {
       services_.joins.typing = [replay] { return replay->tab().typing(); };
