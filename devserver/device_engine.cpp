@@ -11,8 +11,6 @@
 namespace devserver {
 namespace {
 
-bool ValidPort(int port) { return port >= 1 && port <= kSerialPortCount; }
-
 // Moves the waiting commands down while the head is blank, at most ten times.
 void Compact(CommandQueue& queue) {
   for (int i = 0; i < kQueueSlots - 1; ++i) {
@@ -52,11 +50,11 @@ DeviceEngine::DeviceEngine(const DeviceServerSettings& settings, const platform:
     : settings_(settings), clock_(clock), timecode_reader_(timecode_reader), log_(log) {}
 
 void DeviceEngine::AttachSerialLine(int port, SerialLine* line) {
-  if (ValidPort(port)) ports_[static_cast<std::size_t>(port)].line = line;
+  if (ValidSerialPort(port)) ports_[static_cast<std::size_t>(port)].line = line;
 }
 
 void DeviceEngine::SetReplyWaitMs(int port, int ms) {
-  if (ValidPort(port)) ports_[static_cast<std::size_t>(port)].reply_wait_ms = std::max(ms, 1);
+  if (ValidSerialPort(port)) ports_[static_cast<std::size_t>(port)].reply_wait_ms = std::max(ms, 1);
 }
 
 void DeviceEngine::StartAllReplyWaits() {
@@ -77,10 +75,10 @@ const CommandQueue& DeviceEngine::RouterCommandQueue(int unit) const {
   return routers_[static_cast<std::size_t>(ValidUnit(unit) ? unit : 0)];
 }
 bool DeviceEngine::ReplyWaitOn(int port) const {
-  return ValidPort(port) && ports_[static_cast<std::size_t>(port)].waiting;
+  return ValidSerialPort(port) && ports_[static_cast<std::size_t>(port)].waiting;
 }
 bool DeviceEngine::WritingPacedCommand(int port) const {
-  return ValidPort(port) && !ports_[static_cast<std::size_t>(port)].paced.isEmpty();
+  return ValidSerialPort(port) && !ports_[static_cast<std::size_t>(port)].paced.isEmpty();
 }
 
 bool DeviceEngine::PortOpen(int port) const {

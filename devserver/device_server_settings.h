@@ -20,6 +20,8 @@ enum DeviceType : std::int16_t {
 
 inline constexpr int kCardCount = 4;
 inline constexpr int kSerialPortCount = 32;
+
+inline bool ValidSerialPort(int port) { return port >= 1 && port <= kSerialPortCount; }
 inline constexpr int kNetDeviceCount = 8;
 // Units of one device type are numbered 1..16; unit 0 exists in the tables but no console asks
 // for it.

@@ -11,8 +11,6 @@ namespace {
 constexpr char kLineFeed = 0x0A, kCarriageReturn = 0x0D;
 constexpr qsizetype kLineLength = 10;
 
-bool ValidReaderPort(int port) { return port >= 1 && port <= kSerialPortCount; }
-
 // Two decimal digits at `at`, or -1. The reader always sends two digits per field; anything
 // else in a field means a damaged line, and a damaged line must not set the clock.
 int TwoDigits(const QByteArray& line, qsizetype at) {
@@ -28,17 +26,17 @@ TimecodeReader::TimecodeReader(const platform::Clock& clock, ClockSetter& setter
     : clock_(clock), setter_(setter), log_(log) {}
 
 QByteArray TimecodeReader::TimecodeLineBuffer(int port) const {
-  return ValidReaderPort(port) ? buffers_[static_cast<std::size_t>(port)] : QByteArray();
+  return ValidSerialPort(port) ? buffers_[static_cast<std::size_t>(port)] : QByteArray();
 }
 
 void TimecodeReader::Append(int port, const QByteArray& bytes) {
-  if (!ValidReaderPort(port)) return;
+  if (!ValidSerialPort(port)) return;
   buffers_[static_cast<std::size_t>(port)] += bytes;
   ParseTimecodeReader(port);
 }
 
 void TimecodeReader::ParseTimecodeReader(int port) {
-  if (!ValidReaderPort(port)) return;
+  if (!ValidSerialPort(port)) return;
   QByteArray& buffer = buffers_[static_cast<std::size_t>(port)];
   const qsizetype last_cr = buffer.lastIndexOf(kCarriageReturn);
   if (last_cr < 0) {

@@ -30,8 +30,6 @@ _TOKEN = re.compile(r"""
   | (?P<punct>::|->|\.\.\.|[{}()\[\];,<>=:~!%^&*+\-/|?.#])
 """, re.VERBOSE)
 
-_CONTROL = {"static_assert", "template", "friend", "using", "typedef", "namespace", "extern",
-            "operator", "return"}
 _DECL_KEYWORDS = {"static", "inline", "constexpr", "consteval", "constinit", "const", "volatile",
                   "thread_local", "mutable", "typename", "unsigned", "signed", "long", "short",
                   "int", "char", "bool", "void", "float", "double", "auto", "noexcept",
@@ -196,9 +194,9 @@ def _enumerators(toks, i):
     expect = True
     depth = 0
     for t in toks[i + 1:end - 1]:
-        if t in "({[":
+        if t in ("(", "{", "["):
             depth += 1
-        elif t in ")}]":
+        elif t in (")", "}", "]"):
             depth -= 1
         elif depth == 0 and t == ",":
             expect = True

@@ -128,7 +128,7 @@ struct ReplayContext {
 
 inline bool ValidServerChannel(int channel) { return channel >= 1 && channel <= 32; }
 
-// A channel, angle or bank number as an index into the tables, which keep slot 0 unused.
+// A channel, angle, bank or timer number as an index into the desk's arrays.
 inline std::size_t Slot(int n) { return static_cast<std::size_t>(n); }
 
 }  // namespace replay

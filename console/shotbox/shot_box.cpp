@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kShotBoxSlot = 4;  // the shot box's catalogue view
 constexpr std::int64_t kIntervals[] = {1, 500, 1000, 500, 100, 500, 400, 500, 200, 250};
-const QString kZero = QStringLiteral("00:00:00;00");
 
 QString Trimmed(const QString& text) { return text.trimmed(); }
 
@@ -112,13 +111,15 @@ void ShotBox::StartIfStopped(Timer timer) {
 void ShotBox::Load() {
   ShotBoxTables& t = s_.shot_box;
   for (int p = 1; p <= 2; ++p) {
-    t.MarkIn[static_cast<size_t>(p)] = kZero;
-    t.MarkOut[static_cast<size_t>(p)] = kZero;
+    t.MarkIn[static_cast<size_t>(p)] = foundation::ZeroTimecode();
+    t.MarkOut[static_cast<size_t>(p)] = foundation::ZeroTimecode();
   }
   // Panels 3 and 4 keep their marks; until first taken they read as the zero time code.
   for (int p = 3; p <= kPanelCount; ++p) {
-    if (t.MarkIn[static_cast<size_t>(p)].isEmpty()) t.MarkIn[static_cast<size_t>(p)] = kZero;
-    if (t.MarkOut[static_cast<size_t>(p)].isEmpty()) t.MarkOut[static_cast<size_t>(p)] = kZero;
+    if (t.MarkIn[static_cast<size_t>(p)].isEmpty())
+      t.MarkIn[static_cast<size_t>(p)] = foundation::ZeroTimecode();
+    if (t.MarkOut[static_cast<size_t>(p)].isEmpty())
+      t.MarkOut[static_cast<size_t>(p)] = foundation::ZeroTimecode();
   }
   ApplyEnabledLook(false);
   s_.bindings.ShotBoxProgramSelect = 1;
@@ -561,7 +562,7 @@ void ShotBox::ApplyEnabledLook(bool enabled) {
   look_.id.clear();
   look_.description.clear();
   look_.stacked_id.clear();
-  look_.som = look_.eom = look_.duration = look_.position = kZero;
+  look_.som = look_.eom = look_.duration = look_.position = foundation::ZeroTimecode();
   look_.auto_visible = false;
 }
 
@@ -607,7 +608,7 @@ void ShotBox::ProgTick() {
     const QString current = link.CurrentTimecode;
     if (Recording(ch)) {
       const QString planned = s_.link.RecordDuration(ch).trimmed();
-      if (planned.isEmpty() || planned == kZero) {
+      if (planned.isEmpty() || planned == foundation::ZeroTimecode()) {
         p = 100;
       } else {
         const QString end =

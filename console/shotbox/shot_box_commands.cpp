@@ -25,7 +25,6 @@ namespace shotbox {
 
 namespace {
 
-const QString kZeroTotal = QStringLiteral("00:00:00;00");
 // The delayed play gives up when the channel has not taken it within this time.
 constexpr std::int64_t kDelayedPlayLimitMs = 3000;
 
@@ -272,7 +271,7 @@ std::int16_t& ShotBox::FirstShown() {
 ShotBoxList& ShotBox::CurrentList() { return s_.shot_box.playlists.list(List()); }
 
 void ShotBox::RefreshShotBoxPlaylist() {
-  QString total = kZeroTotal;
+  QString total = foundation::ZeroTimecode();
   int count = 0;
   int e = FirstShown();
   const int selected = Selected();
@@ -643,8 +642,8 @@ int ShotBox::CueKeyPress(int key, int caret, int selection_length) {
 void ShotBox::CueFocus() { s_.tables.TimecodeEntryText = look_.cue_text; }
 
 void ShotBox::CueDoubleClick() {
-  s_.tables.TimecodeEntryText = kZeroTotal;
-  SetCueText(kZeroTotal);
+  s_.tables.TimecodeEntryText = foundation::ZeroTimecode();
+  SetCueText(foundation::ZeroTimecode());
 }
 
 void ShotBox::CueTextChanged(const QString& /*text*/) {
@@ -690,7 +689,7 @@ void ShotBox::ClickMark() {
   const int c = Channel();
   QString position =
       serverlink::CommandGuard::ValidChannel(c) ? s_.link.Link(c).CurrentTimecode : QString();
-  if (position.size() != 11) position = kZeroTotal;
+  if (position.size() != 11) position = foundation::ZeroTimecode();
   s_.tables.TimecodeEntryText = position;
   SetCueText(position);
   look_.mark_picture = picture::kMark + 1;
@@ -765,7 +764,7 @@ void ShotBox::SetBank(int bank) {
   const int ch = Channel();
   s_.knob.FastCueBank[static_cast<size_t>(ch)] = static_cast<std::int16_t>(bank);
   QString t = s_.tables.ChannelCueBanks[static_cast<size_t>(ch)][static_cast<size_t>(bank)];
-  if (t.size() != 11) t = kZeroTotal;
+  if (t.size() != 11) t = foundation::ZeroTimecode();
   s_.tables.TimecodeEntryText = t;
   SetCueText(t);
   if (serverlink::CommandGuard::ValidChannel(ch) && s_.joins.sync_channel_cue_bank) {
@@ -779,7 +778,7 @@ void ShotBox::SyncChannelCueBank(int channel) {
   const int bank = std::clamp<int>(s_.knob.FastCueBank[static_cast<size_t>(channel)], 0, kLastBank);
   if (bank == look_.bank) {
     QString t = s_.tables.ChannelCueBanks[static_cast<size_t>(channel)][static_cast<size_t>(bank)];
-    if (t.size() != 11) t = kZeroTotal;
+    if (t.size() != 11) t = foundation::ZeroTimecode();
     s_.tables.TimecodeEntryText = t;
     SetCueText(t);
   } else {

@@ -26,8 +26,6 @@
 namespace windows {
 namespace {
 
-QString Zero() { return foundation::ZeroTimecode(); }
-
 QString TrimmedRight(const QString& text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1).isSpace()) --end;
@@ -73,7 +71,7 @@ void FastMarkTool::TakeMark(int mark, int button) {
   if (mark < 0 || mark >= kFastMarkCount) return;
   const int r = RecordChannel();
   const int p = PlayChannel();
-  QString value = Zero();
+  QString value = foundation::ZeroTimecode();
   if (button == 1) {
     if (Online(r)) {
       value = CurrentTimecode(r);
@@ -98,11 +96,12 @@ void FastMarkTool::TakeMark(int mark, int button) {
 
 void FastMarkTool::ClickClear(int mark) {
   if (mark < 0 || mark >= kFastMarkCount) return;
-  s_.tables.TimecodeEntryText = Zero();
-  WriteMarkBox(mark, Zero());
+  s_.tables.TimecodeEntryText = foundation::ZeroTimecode();
+  WriteMarkBox(mark, foundation::ZeroTimecode());
   const int p = PlayChannel();
   if (CommandGuard::ValidChannel(p)) {
-    s_.tables.ChannelCueBanks[static_cast<size_t>(p)][static_cast<size_t>(mark)] = Zero();
+    s_.tables.ChannelCueBanks[static_cast<size_t>(p)][static_cast<size_t>(mark)] =
+        foundation::ZeroTimecode();
     area_.QueueBankMarksForId(p);
     area_.SyncChannelCueBank(p);
   }
@@ -127,8 +126,8 @@ int FastMarkTool::TypeIntoMark(int mark, int key, int caret, int selection_lengt
 }
 
 void FastMarkTool::DoubleClickMark(int mark) {
-  s_.tables.TimecodeEntryText = Zero();
-  WriteMarkBox(mark, Zero());
+  s_.tables.TimecodeEntryText = foundation::ZeroTimecode();
+  WriteMarkBox(mark, foundation::ZeroTimecode());
 }
 
 void FastMarkTool::PasteIntoMark(int mark, const QString& text) {
@@ -159,8 +158,8 @@ void FastMarkTool::ClickCue(int mark) {
 }
 
 void FastMarkTool::ClickClearMarks() {
-  state_.play_mark_in = Zero();
-  state_.play_mark_out = Zero();
+  state_.play_mark_in = foundation::ZeroTimecode();
+  state_.play_mark_out = foundation::ZeroTimecode();
   state_.buttons[static_cast<size_t>(FmButton::kClearMarks)] = 84;
   Paint(FastMarkToolView::kMarks | FastMarkToolView::kButtons);
   StartBut();
@@ -171,7 +170,7 @@ void FastMarkTool::ClickClearMarks() {
 void FastMarkTool::TakePlayMark(bool out) {
   const int p = PlayChannel();
   const int r = RecordChannel();
-  QString value = Zero();
+  QString value = foundation::ZeroTimecode();
   if (Online(p) && s_.link.Status()[p].EE != -1) {
     value = CurrentTimecode(p);
   } else if (Online(r)) {

@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::int64_t kIntervals[] = {1, 250, 400, 500, 250, 100, 50, 250, 250, 100, 500, 250};
 
-QString ZeroMark() { return foundation::ZeroTimecode(); }
-
 }  // namespace
 
 ServerWindow::ServerWindow(ServerWindowServices& services, int window_number,
@@ -350,11 +348,11 @@ void ServerWindow::ClearSubClipPanel(bool reset_marks) {
   state_.sub_agency.clear();
   state_.sub_type.clear();
   if (reset_marks) {
-    state_.mark_in = ZeroMark();
-    state_.mark_out = ZeroMark();
+    state_.mark_in = foundation::ZeroTimecode();
+    state_.mark_out = foundation::ZeroTimecode();
     SetSubSom(state_.mark_in);
     SetSubEom(state_.mark_out);
-    state_.sub_duration = ZeroMark();
+    state_.sub_duration = foundation::ZeroTimecode();
   }
   for (QString& field : state_.sub_fields) field.clear();
   const QString remembered = s_.id_flows.SubClipKillDate().trimmed();

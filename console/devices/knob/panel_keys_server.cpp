@@ -7,6 +7,7 @@
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
+#include "console/foundation/timecode.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
@@ -14,7 +15,6 @@
 namespace devices {
 namespace {
 
-const QString kServerZeroTimecode = QStringLiteral("00:00:00;00");
 constexpr int kServerTimecodeLength = 11;
 
 QByteArray ServerCmd(std::initializer_list<int> bytes) {
@@ -68,7 +68,7 @@ void PanelKeysForServer::Handle(const PanelKeyRecord& keys) {
   ch_ = c_.state.Device;
   if (ch_ < 1 || ch_ > kKnobChannelCount) return;
   const QString& bank_time = BankTime(c_.state.FastCueBank[static_cast<size_t>(ch_)]);
-  entry_ = bank_time.size() == kServerTimecodeLength ? bank_time : kServerZeroTimecode;
+  entry_ = bank_time.size() == kServerTimecodeLength ? bank_time : foundation::ZeroTimecode();
   store_ = false;
   cue_taken_ = false;
   mark_out_taken_ = false;
@@ -170,7 +170,7 @@ void PanelKeysForServer::EntryKeys(const PanelKeyRecord& keys) {
       replay.TypeIntoClipBox(QStringLiteral("{BS}"));
     }
     if (s.PanelDisplayMode == kPanelEntryMode) {
-      entry_ = kServerZeroTimecode;
+      entry_ = foundation::ZeroTimecode();
       s.PanelEntryCaret = 0;
       store_ = true;
     }
@@ -430,9 +430,10 @@ void PanelKeysForServer::CueAndMarks(const PanelKeyRecord& keys) {
         c_.link.Status()[ch_].Recording != -1) {
       const QString& time = BankTime(s.FastCueBank[static_cast<size_t>(ch_)]);
       c_.SendToKnobChannel(
-          ch_, ServerCmd({0x24, 0x31}) +
-                   foundation::TimecodeToBcd(
-                       time.size() == kServerTimecodeLength ? time : kServerZeroTimecode, false));
+          ch_,
+          ServerCmd({0x24, 0x31}) +
+              foundation::TimecodeToBcd(
+                  time.size() == kServerTimecodeLength ? time : foundation::ZeroTimecode(), false));
     }
   }
   if (ServerKeyDown(keys, kMarkIn)) {
@@ -475,7 +476,7 @@ void PanelKeysForServer::CueAndMarks(const PanelKeyRecord& keys) {
     if (!mark_out_taken_ && s.PanelDisplayMode == kPanelBankMode) {
       const QString& now = c_.link.Link(ch_).CurrentTimecode;
       BankTime(s.FastCueBank[static_cast<size_t>(ch_)]) =
-          now.size() == kServerTimecodeLength ? now : kServerZeroTimecode;
+          now.size() == kServerTimecodeLength ? now : foundation::ZeroTimecode();
       if (c_.services.queue_bank_marks_for_id) c_.services.queue_bank_marks_for_id(ch_);
       if (c_.services.sync_channel_cue_bank) c_.services.sync_channel_cue_bank(ch_);
     }

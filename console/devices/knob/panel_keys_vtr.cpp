@@ -9,11 +9,11 @@
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
+#include "console/foundation/timecode.h"
 
 namespace devices {
 namespace {
 
-const QString kZeroTimecode = QStringLiteral("00:00:00;00");
 constexpr int kVtrTimecodeLength = 11;
 
 bool Down(const PanelKeyRecord& keys, PanelKey key) { return keys[static_cast<size_t>(key)]; }
@@ -48,7 +48,7 @@ void PanelKeysForVtr::Handle(const PanelKeyRecord& keys) {
   KnobState& s = c_.state;
   std::int16_t& bank = s.VtrFastCueBank[static_cast<size_t>(vtr_)];
   const QString& bank_time = BankTime(bank);
-  entry_ = bank_time.size() == kVtrTimecodeLength ? bank_time : kZeroTimecode;
+  entry_ = bank_time.size() == kVtrTimecodeLength ? bank_time : foundation::ZeroTimecode();
   store_ = false;
   const bool locked = c_.VtrLocked(vtr_);
 
@@ -71,7 +71,7 @@ void PanelKeysForVtr::Handle(const PanelKeyRecord& keys) {
     TypeEntryKey(caret >= 0 && caret < entry_.size() ? entry_[caret].unicode() : 0);
   }
   if (Down(keys, kClear) && s.PanelDisplayMode == kPanelEntryMode) {
-    entry_ = kZeroTimecode;
+    entry_ = foundation::ZeroTimecode();
     s.PanelEntryCaret = 0;
     store_ = true;
   }
@@ -136,13 +136,13 @@ void PanelKeysForVtr::Handle(const PanelKeyRecord& keys) {
   if (Down(keys, kCue) && s.PanelDisplayMode == kPanelBankMode && !c_.vtrs.Record(vtr_).Record) {
     const QString& time = BankTime(bank);
     QByteArray cue("\x24\x31", 2);
-    cue +=
-        foundation::TimecodeToBcd(time.size() == kVtrTimecodeLength ? time : kZeroTimecode, false);
+    cue += foundation::TimecodeToBcd(
+        time.size() == kVtrTimecodeLength ? time : foundation::ZeroTimecode(), false);
     c_.commands.SendDeviceServerCommand(kDeviceTypeVtr, vtr_, AppendNinePinChecksum(cue), 0);
   }
   if (Down(keys, kMarkOut) && s.PanelDisplayMode == kPanelBankMode) {
     const QString& now = c_.vtrs.VtrTimecode(vtr_);
-    BankTime(bank) = now.size() == kVtrTimecodeLength ? now : kZeroTimecode;
+    BankTime(bank) = now.size() == kVtrTimecodeLength ? now : foundation::ZeroTimecode();
   }
   // The typed time goes into the bank selected now, digit by digit.
   if (store_) BankTime(bank) = entry_;
