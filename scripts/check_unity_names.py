@@ -38,61 +38,19 @@ _DECL_KEYWORDS = {"static", "inline", "constexpr", "consteval", "constinit", "co
 _MACRO_CALL = re.compile(r"^[A-Z][A-Z0-9_]*$")
 
 
+_NOT_CODE = re.compile(r"""
+    //[^\n]*
+  | /\*.*?\*/
+  | (?<!\w)(?:u8|u|U|L)?R"(?P<delim>[^()\\\s]{0,16})\(.*?\)(?P=delim)"
+  | (?<!\w)(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"
+  | (?<!\w)(?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'
+  | ^[ \t]*\#(?:\\\n|[^\n])*
+""", re.VERBOSE | re.DOTALL | re.MULTILINE)
+
+
 def _strip(text):
     """Removes comments, string and character literals, and preprocessor lines."""
-    out = []
-    i = 0
-    n = len(text)
-    line_start = True
-    while i < n:
-        c = text[i]
-        if line_start and c == "#":
-            # A directive runs to the end of the line, continuations included.
-            while i < n and text[i] != "\n":
-                if text[i] == "\\" and i + 1 < n and text[i + 1] == "\n":
-                    i += 2
-                    continue
-                i += 1
-            continue
-        if c == "\n":
-            line_start = True
-            out.append(c)
-            i += 1
-            continue
-        if c in " \t\r":
-            out.append(c)
-            i += 1
-            continue
-        line_start = False
-        if text.startswith("//", i):
-            while i < n and text[i] != "\n":
-                i += 1
-            continue
-        if text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            i = n if end < 0 else end + 2
-            out.append(" ")
-            continue
-        raw = re.match(r'(?:u8|u|U|L)?R"([^()\\ ]{0,16})\(', text[i:i + 24])
-        if raw:
-            end = text.find(")" + raw.group(1) + '"', i + raw.end())
-            i = n if end < 0 else end + len(raw.group(1)) + 2
-            out.append('""')
-            continue
-        if c in "\"'":
-            # A digit separator (1'000) is no character literal.
-            if c == "'" and i > 0 and text[i - 1].isalnum():
-                i += 1
-                continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            i = j + 1
-            out.append('""')
-            continue
-        out.append(c)
-        i += 1
-    return "".join(out)
+    return _NOT_CODE.sub(" ", text)
 
 
 def _tokens(text):
@@ -309,7 +267,8 @@ def clashes(source_dir, build_dir):
     source_dir = os.path.realpath(source_dir)
     found = []
     cache = {}
-    for target, sources in sorted(unity_targets(build_dir).items()):
+    targets = unity_targets(build_dir)
+    for target, sources in sorted(targets.items()):
         owners = collections.defaultdict(list)
         for path in sorted(sources):
             real = os.path.realpath(path)
@@ -324,7 +283,7 @@ def clashes(source_dir, build_dir):
         for name, files in sorted(owners.items()):
             if len(files) > 1:
                 found.append(f"{target.split(':')[1]}: '{name}' in {', '.join(files)}")
-    return found, len(unity_targets(build_dir))
+    return found, len(targets)
 
 
 def _self_test():
