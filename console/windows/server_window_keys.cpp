@@ -16,17 +16,10 @@
 #include "platform/text.h"
 
 namespace windows {
-namespace {
-
-constexpr int kSrvShift = serverlink::kShiftKey;
-constexpr int kSrvCtrl = serverlink::kCtrlKey;
-constexpr int kSrvAlt = serverlink::kAltKey;
-
-}  // namespace
 
 void ServerWindow::KeyDown(int key, int shift) {
   // Plain and shifted keys belong to the metadata field being typed in.
-  if (metadata_focused_ && (shift == 0 || shift == kSrvShift)) return;
+  if (metadata_focused_ && (shift == 0 || shift == serverlink::kShiftKey)) return;
   const bool taken = s_.shortcut_keys.HandleChannelShortcutKey(key, shift, false);
   const int ch = Channel();
   if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
@@ -47,32 +40,32 @@ void ServerWindow::KeyDown(int key, int shift) {
       }
       return;
     case 69:  // E
-      if (shift == kSrvShift) ClickButton(SrvButton::kEject);
+      if (shift == serverlink::kShiftKey) ClickButton(SrvButton::kEject);
       return;
     case 73:  // I
       ReleaseMark(false, 0);
       return;
     case 74:  // J
-      ClickButton(shift == kSrvShift  ? SrvButton::kStart
-                  : shift == kSrvCtrl ? SrvButton::kRew
-                                      : SrvButton::kPlRev);
+      ClickButton(shift == serverlink::kShiftKey  ? SrvButton::kStart
+                  : shift == serverlink::kCtrlKey ? SrvButton::kRew
+                                                  : SrvButton::kPlRev);
       return;
     case 75:  // K
       ClickButton(SrvButton::kPause);
       return;
     case 76:  // L
-      if (shift == kSrvShift) {
+      if (shift == serverlink::kShiftKey) {
         ClickButton(SrvButton::kEnd);
-      } else if (shift == kSrvCtrl) {
+      } else if (shift == serverlink::kCtrlKey) {
         ClickButton(SrvButton::kFF);
-      } else if (shift == kSrvAlt) {
+      } else if (shift == serverlink::kAltKey) {
         DoubleClickEnd();
       } else {
         PressPlay(1, 0);
       }
       return;
     case 77:  // M
-      if (shift == kSrvCtrl) {
+      if (shift == serverlink::kCtrlKey) {
         ClearMetadata();
       } else {
         ReleaseMark(false, 0);
@@ -85,13 +78,13 @@ void ServerWindow::KeyDown(int key, int shift) {
       ClickSubPlay();
       return;
     case 81:  // Q
-      if (shift == kSrvCtrl + kSrvAlt) CrashRecord();
+      if (shift == serverlink::kCtrlKey + serverlink::kAltKey) CrashRecord();
       return;
     case 83:  // S
       RequestSubClip();
       return;
     case 85:  // U
-      if (shift == kSrvCtrl) ClickSubClear();
+      if (shift == serverlink::kCtrlKey) ClickSubClear();
       return;
     case 112:  // F1
       if (s_.openers.add_id) s_.openers.add_id(ch);
@@ -113,12 +106,13 @@ void ServerWindow::KeyDown(int key, int shift) {
   }
   const bool digit = key >= 49 && key <= 56;
   const bool keypad = key >= 97 && key <= 104;
-  if ((digit || keypad) && shift == kSrvCtrl) ReleasePreset(digit ? key - 48 : key - 96, 0);
+  if ((digit || keypad) && shift == serverlink::kCtrlKey)
+    ReleasePreset(digit ? key - 48 : key - 96, 0);
 }
 
 void ServerWindow::KeyPress(int character, int shift) {
   // Ctrl and Alt combinations are key-down's alone.
-  if ((shift & (kSrvCtrl | kSrvAlt)) != 0) return;
+  if ((shift & (serverlink::kCtrlKey | serverlink::kAltKey)) != 0) return;
   const int ch = Channel();
   if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
   if (!guard_.PrivilegeGranted() || metadata_focused_) return;
