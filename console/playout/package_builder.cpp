@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "console/foundation/bcd_time.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/file_dialogs.h"
 #include "console/foundation/station/file_failure.h"
@@ -31,9 +32,7 @@ constexpr std::int32_t kKeepColour = -1;
 // The failure number a damaged bank file reports in its box.
 constexpr int kBadFileFormat = 321;
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
-
-QByteArray Bcd(const ItemTime& t) {
+QByteArray ItemTimeBcd(const ItemTime& t) {
   return foundation::HmsfToBcd(t.hours, t.minutes, t.seconds, t.frames, false);
 }
 
@@ -127,22 +126,22 @@ QByteArray& PackageBuilder::pending_load_out(int channel) {
 }
 
 bool PackageBuilder::KeyLocked(int channel) const {
-  return ValidChannel(channel) &&
+  return foundation::ValidServerChannel(channel) &&
          s_.settings.ServerChannelSettings[static_cast<std::size_t>(channel)].KeyLock;
 }
 
 bool PackageBuilder::ChannelOk(int channel) const {
-  return ValidChannel(channel) && !KeyLocked(channel) && s_.link.Link(channel).Online == -1;
+  return foundation::ValidServerChannel(channel) && !KeyLocked(channel) && s_.link.Link(channel).Online == -1;
 }
 
 bool PackageBuilder::OnAir(int channel) const {
-  return ValidChannel(channel) && s_.joins.channel_on_air && s_.joins.channel_on_air(channel);
+  return foundation::ValidServerChannel(channel) && s_.joins.channel_on_air && s_.joins.channel_on_air(channel);
 }
 
 int PackageBuilder::Partner(int channel) const {
-  if (!ValidChannel(channel)) return 0;
+  if (!foundation::ValidServerChannel(channel)) return 0;
   const int p = s_.settings.ServerChannelSettings[static_cast<std::size_t>(channel)].ProtectChannel;
-  return ValidChannel(p) ? p : 0;
+  return foundation::ValidServerChannel(p) ? p : 0;
 }
 
 bool PackageBuilder::Conjoined(int partner, const PackageItem& item) const {
@@ -153,11 +152,11 @@ bool PackageBuilder::Conjoined(int partner, const PackageItem& item) const {
 }
 
 void PackageBuilder::Send(int channel, const QByteArray& command, int tag) {
-  if (ValidChannel(channel)) s_.link.SendChannelCommand(channel, command, tag);
+  if (foundation::ValidServerChannel(channel)) s_.link.SendChannelCommand(channel, command, tag);
 }
 
 void PackageBuilder::Mirror(int channel, const QByteArray& command, int tag, bool check) {
-  if (ValidChannel(channel)) s_.link.SendListChannelCommand(channel, command, tag, check);
+  if (foundation::ValidServerChannel(channel)) s_.link.SendListChannelCommand(channel, command, tag, check);
 }
 
 void PackageBuilder::Log(int channel, const QString& text) {
@@ -178,7 +177,7 @@ void PackageBuilder::CueItemOnChannel(int c, const PackageItem& item, std::funct
   auto finish = [done] {
     if (done) done();
   };
-  if (!ValidChannel(c)) return finish();
+  if (!foundation::ValidServerChannel(c)) return finish();
   s_.link.Status()[c].Valid = 0;
   if (!ChannelOk(c)) return finish();
   auto cue = [this, c, item] {
@@ -190,8 +189,8 @@ void PackageBuilder::CueItemOnChannel(int c, const PackageItem& item, std::funct
     auto& ins = s_.loads.pending_cue_time;
     LoadOnPair(c, item, 15, QStringLiteral("MP cue ID from playlist"), s_.loads.pending_load_id,
                [&](int channel) {
-                 ins[static_cast<std::size_t>(channel)] = Bcd(item.InPoint);
-                 pending_load_out_[static_cast<std::size_t>(channel)] = Bcd(item.OutPoint);
+                 ins[static_cast<std::size_t>(channel)] = ItemTimeBcd(item.InPoint);
+                 pending_load_out_[static_cast<std::size_t>(channel)] = ItemTimeBcd(item.OutPoint);
                },
                {});
     s_.commands.ApplyItemAudioMute(c, item.AudioLevel);
@@ -232,8 +231,8 @@ void PackageBuilder::CueItemToStack(int c, const PackageItem& item) {
       s_.loads.pending_stack_id,
       [&](int channel) {
         const auto k = static_cast<std::size_t>(channel);
-        s_.loads.pending_stack_in[k] = Bcd(item.InPoint);
-        s_.loads.pending_stack_out[k] = Bcd(item.OutPoint);
+        s_.loads.pending_stack_in[k] = ItemTimeBcd(item.InPoint);
+        s_.loads.pending_stack_out[k] = ItemTimeBcd(item.OutPoint);
       },
       [&](int other) { stacked[static_cast<std::size_t>(other)] = item.Id; });
   s_.link.IdlePoll(c).ElapsedIdCheck = 0;
@@ -288,7 +287,7 @@ void PackageBuilder::TakeListOffLine(int n) {
   if (state_.OnLine[k] != -1) return;
   state_.OnLine[k] = 0;
   const int c = ProgramChannel(n);
-  if (ValidChannel(c) && s_.link.LoadedId(c).size() == 8) {
+  if (foundation::ValidServerChannel(c) && s_.link.LoadedId(c).size() == 8) {
     Send(c, CommandBytes({0x40, 0x20}));
     Send(c, CommandBytes({0x40, 0x21}));
     Send(c, CommandBytes({0xA0, 0x06}));
@@ -324,7 +323,7 @@ void PackageBuilder::TakeListOffLine(int n) {
 // --- Times -------------------------------------------------------------------------------------
 
 double PackageBuilder::RemainingItemTime(int n, int c) const {
-  if (!PackageLists::ValidList(n) || !ValidChannel(c)) return 100;
+  if (!PackageLists::ValidList(n) || !foundation::ValidServerChannel(c)) return 100;
   const int row = state_.CurrentRow[static_cast<std::size_t>(n)];
   if (!PackageLists::ValidRow(row)) return 100;
   const ChannelPosition position{s_.link.Status()[c].Recording != 0,
@@ -336,7 +335,7 @@ void PackageBuilder::UpdatePackageTimers(int n, bool item_only, bool use_active,
   if (!PackageLists::ValidList(n)) return;
   const auto k = static_cast<std::size_t>(n);
   const int c = use_active ? state_.ActiveChannel[k] : ProgramChannel(n);
-  if (!ValidChannel(c)) return;
+  if (!foundation::ValidServerChannel(c)) return;
   const ChannelPosition position{s_.link.Status()[c].Recording != 0,
                                  s_.link.Link(c).CurrentTimecode, s_.link.Status()[c].Speed};
   const auto label = playout::UpdatePackageTimers(IsPal(), list(n), state_.CurrentRow[k], position,
@@ -508,7 +507,7 @@ void PackageBuilder::GoOnLine(int command) {
   const int n = CurrentList();
   const auto k = static_cast<std::size_t>(n);
   const int c = ProgramChannel(n);
-  if (!ValidChannel(c)) return;
+  if (!foundation::ValidServerChannel(c)) return;
   s_.bindings.ChannelLoop[static_cast<std::size_t>(c)] = 0;
   const std::vector<int> rows = GridRows(n);
   const int row = command == 1 ? (rows.empty() ? -1 : rows.front()) : SelectedRow();
@@ -706,7 +705,7 @@ void PackageBuilder::AddItemFromMarks(int mode) {
       TakeMark(mode);
       break;
     case 5: {
-      QString t = ValidChannel(ch) ? s_.link.Link(ch).CurrentTimecode : QString();
+      QString t = foundation::ValidServerChannel(ch) ? s_.link.Link(ch).CurrentTimecode : QString();
       if (t.size() != 11) t = kZeroTimecode;
       cue_box_text_ = t;
       if (view_) view_->ShowCueBox(t);
@@ -727,7 +726,7 @@ void PackageBuilder::CueToTime(int mode) {
     const int ch = ProgramChannel(n);
     if (yes) {
       TakeListOffLine(n);
-      if (ValidChannel(ch) && s_.link.Status()[ch].Recording == 0 && ChannelOk(ch)) {
+      if (foundation::ValidServerChannel(ch) && s_.link.Status()[ch].Recording == 0 && ChannelOk(ch)) {
         const QString text = mode == 0   ? cue_box_text_
                              : mode == 7 ? mark_labels_.in_text
                                          : mark_labels_.out_text;
@@ -747,7 +746,7 @@ void PackageBuilder::TakeMark(int mode) {
   const int ch = ProgramChannel(n);
   QString t;
   if (mode == 3 || mode == 4) {
-    t = ValidChannel(ch) ? s_.link.Link(ch).CurrentTimecode : QString();
+    t = foundation::ValidServerChannel(ch) ? s_.link.Link(ch).CurrentTimecode : QString();
     if (t.size() != 11) return;
   } else {
     t = foundation::TimeOfDayTimecode(IsPal(), s_.clock);
@@ -924,7 +923,7 @@ void PackageBuilder::RefreshBankGrid() {
 }
 
 void PackageBuilder::ShowPackageTally(int channel) {
-  if (!ValidChannel(channel) || channel != ProgramChannel(CurrentList())) return;
+  if (!foundation::ValidServerChannel(channel) || channel != ProgramChannel(CurrentList())) return;
   const PackageTally tally = playout::ShowPackageTally(
       s_.link.Status()[channel], s_.loads.stack_id_text[static_cast<std::size_t>(channel)]);
   if (view_) view_->ShowTally(tally);

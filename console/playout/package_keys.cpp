@@ -1,6 +1,7 @@
 #include "console/playout/package_keys.h"
 
 #include "console/foundation/bcd_time.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
@@ -9,6 +10,7 @@
 #include "console/serverlink/channel_commands.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/pad_clip_id.h"
+#include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "platform/text.h"
@@ -17,12 +19,6 @@ namespace playout {
 
 namespace {
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
-QByteArray Bytes(std::initializer_list<int> values) {
-  QByteArray out;
-  for (int v : values) out.append(static_cast<char>(v));
-  return out;
-}
 
 const QString kCueNextQuestion = QStringLiteral(" is On-Air!!  Are you sure you want to cue next?");
 const QString kEjectQuestion = QStringLiteral(" is On-Air!!  Are you sure you want to eject?");
@@ -33,11 +29,11 @@ const QString kLoadIdQuestion =
 }  // namespace
 
 void PackageKeys::Send(int channel, const QByteArray& command, bool first) {
-  if (ValidChannel(channel)) s_.link.SendChannelCommand(channel, command, 0, first);
+  if (foundation::ValidServerChannel(channel)) s_.link.SendChannelCommand(channel, command, 0, first);
 }
 
 void PackageKeys::Mirror(int channel, const QByteArray& command, bool check) {
-  if (ValidChannel(channel)) s_.link.SendListChannelCommand(channel, command, 0, check, false);
+  if (foundation::ValidServerChannel(channel)) s_.link.SendListChannelCommand(channel, command, 0, check, false);
 }
 
 void PackageKeys::Log(int channel, const QString& text) {
@@ -75,7 +71,7 @@ bool PackageKeys::KeyDown(int key_code, int shift) {
   }
   if (code > 0) {
     const int channel = s_.engine.ProgramChannel(s_.engine.CurrentList());
-    if (ValidChannel(channel)) ChannelKey(channel, code, shift);
+    if (foundation::ValidServerChannel(channel)) ChannelKey(channel, code, shift);
     for (int n = 1; n <= kPackageShortcutCount; ++n) {
       if (s_.settings.MultiPointSettings.ShortcutKey[static_cast<std::size_t>(n)] == code &&
           s_.joins.press_shortcut) {
@@ -104,30 +100,30 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
   }
   if (key == Key::kNone || shift > 2) return;
   if (cs.KeyLock != 0 || s_.link.Link(c).Online != -1) return;
-  const int p = ValidChannel(cs.ProtectChannel) ? cs.ProtectChannel : 0;
+  const int p = foundation::ValidServerChannel(cs.ProtectChannel) ? cs.ProtectChannel : 0;
   const serverlink::ChannelStatusTable& status = s_.link.Status();
   auto playing_live = [&status](int x) {
     return status[x].Playing == -1 && status[x].Recording == 0 && status[x].Status3Bit0 == -1;
   };
-  const QByteArray still = Bytes({0x20, 0x60});
+  const QByteArray still = serverlink::CommandBytes({0x20, 0x60});
   switch (key) {
     case Key::kRoll:
       if (shift == 0) {
-        const QByteArray play = Bytes({0x20, 0x01});
+        const QByteArray play = serverlink::CommandBytes({0x20, 0x01});
         Send(c, play, true);
         Send(c, still);
         Send(c, play);
-        if (playing_live(c)) Send(c, Bytes({0xC0, 0x02}));
+        if (playing_live(c)) Send(c, serverlink::CommandBytes({0xC0, 0x02}));
         if (p > 0) {
           Mirror(c, still);
           Mirror(c, play);
-          if (playing_live(p)) Mirror(c, Bytes({0xC0, 0x02}));
+          if (playing_live(p)) Mirror(c, serverlink::CommandBytes({0xC0, 0x02}));
         }
         if (s_.joins.show_transport_picture) s_.joins.show_transport_picture(kTransportPlay, 33);
         Log(c, QStringLiteral("MP roll shorcut key pressed"));
       } else if (shift == 1) {
         const QByteArray speed =
-            Bytes({0x22, 0x12}) +
+            serverlink::CommandBytes({0x22, 0x12}) +
             serverlink::SpeedPercentToSpeedBytes(
                 s_.tables.ShiftPlaySpeed[static_cast<std::size_t>(c)], c, s_.link.Status());
         Send(c, speed, true);
@@ -142,9 +138,9 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
     case Key::kEject:
       if (shift != 0) break;
       Confirm(c, kEjectQuestion, [this, c, p] {
-        const QByteArray stop = Bytes({0x40, 0x20});
-        const QByteArray eject = Bytes({0x40, 0x40});
-        const QByteArray clear = Bytes({0xA4, 0x02, 0, 0, 0, 0});
+        const QByteArray stop = serverlink::CommandBytes({0x40, 0x20});
+        const QByteArray eject = serverlink::CommandBytes({0x40, 0x40});
+        const QByteArray clear = serverlink::CommandBytes({0xA4, 0x02, 0, 0, 0, 0});
         for (const QByteArray& command : {stop, eject, stop, eject, clear}) Send(c, command);
         if (p > 0) {
           for (const QByteArray& command : {stop, eject, stop, eject, clear}) Mirror(c, command);
@@ -164,8 +160,8 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
     case Key::kCue:
       if (shift == 0) {
         Confirm(c, kReCueQuestion, [this, c] {
-          Send(c, Bytes({0x20, 0x31}));
-          Mirror(c, Bytes({0x20, 0x31}));
+          Send(c, serverlink::CommandBytes({0x20, 0x31}));
+          Mirror(c, serverlink::CommandBytes({0x20, 0x31}));
           if (s_.joins.show_transport_picture) {
             s_.joins.show_transport_picture(kTransportStart, 52);
           }
@@ -180,7 +176,7 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
         Confirm(c, kLoadIdQuestion, [this, c] {
           if (s_.link.Status()[c].Recording != 0) return;
           const QString text = s_.joins.cue_box_text ? s_.joins.cue_box_text() : QString();
-          const QByteArray cue = Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(text, false);
+          const QByteArray cue = serverlink::CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(text, false);
           Send(c, cue);
           Mirror(c, cue);
           Log(c, QStringLiteral("MP cue to cue point shorcut key pressed"));
@@ -193,8 +189,8 @@ void PackageKeys::ChannelKey(int c, int code, int shift) {
       } else if (shift == 1) {
         CatalogueLoad(c, 8);
       } else {
-        Send(c, Bytes({0xA0, 0x06}));
-        Mirror(c, Bytes({0xA0, 0x06}), false);
+        Send(c, serverlink::CommandBytes({0xA0, 0x06}));
+        Mirror(c, serverlink::CommandBytes({0xA0, 0x06}), false);
         s_.link.Link(c).EndPulsePending = 0;
         Log(c, QStringLiteral("MP clear stack shorcut key pressed"));
       }
@@ -210,7 +206,7 @@ void PackageKeys::CatalogueLoad(int c, int tag) {
   const QString id = raw_id.trimmed();
   const QString name = raw_name.trimmed();
   const auto& channels = s_.settings.ServerChannelSettings;
-  const int p = ValidChannel(channels[static_cast<std::size_t>(c)].ProtectChannel)
+  const int p = foundation::ValidServerChannel(channels[static_cast<std::size_t>(c)].ProtectChannel)
                     ? channels[static_cast<std::size_t>(c)].ProtectChannel
                     : 0;
   // A conjoined clip's half lives on the partner: it loads there.
@@ -224,7 +220,7 @@ void PackageKeys::CatalogueLoad(int c, int tag) {
   const QString id8 = serverlink::PadClipId(id);
   std::array<QString, 33>& pending = tag == 5 ? loads.pending_load_id : loads.pending_stack_id;
   pending[static_cast<std::size_t>(target)] = id8;
-  const QByteArray load = Bytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
+  const QByteArray load = serverlink::CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
   s_.link.SendChannelCommand(target, load, tag, false);
   Log(target, tag == 5 ? QStringLiteral("MP cue ID from Arkivo shorcut key pressed")
                        : QStringLiteral("MP cue ID from Arkivo to stack position"));
@@ -234,9 +230,9 @@ void PackageKeys::CatalogueLoad(int c, int tag) {
       const int other = conjoined ? c : p;
       pending[static_cast<std::size_t>(other)] = pending[static_cast<std::size_t>(target)];
       s_.link.SendChannelCommand(other,
-                                 Bytes({0xC9, 0xC3}) +
+                                 serverlink::CommandBytes({0xC9, 0xC3}) +
                                      platform::ToAnsi(pending[static_cast<std::size_t>(other)]) +
-                                     Bytes({0x0B}),
+                                     serverlink::CommandBytes({0x0B}),
                                  tag, false);
       if (tag == 8 && s_.joins.dragged_clip_id) {
         loads.stack_id_text[static_cast<std::size_t>(other)] = s_.joins.dragged_clip_id();

@@ -2,6 +2,7 @@
 
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/entry_filters.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/shift_play_speed_menu.h"
@@ -27,9 +28,7 @@ const QString kZero = QStringLiteral("00:00:00;00");
 constexpr int kLoadTag = 5;
 constexpr int kDeleteKey = 46;
 
-bool ValidChannel(int channel) { return channel >= 1 && channel <= 32; }
-
-QByteArray Bcd(const QString& timecode) { return foundation::TimecodeToBcd(timecode, false); }
+QByteArray TimecodeBcd(const QString& timecode) { return foundation::TimecodeToBcd(timecode, false); }
 
 QString CueBack(const foundation::SettingsStore& settings) {
   const QString t = settings.CueBackTime.trimmed();
@@ -54,18 +53,18 @@ int PackageProgramPanel::PanelChannel() const {
 }
 
 bool PackageProgramPanel::KeyLocked(int channel) const {
-  return ValidChannel(channel) &&
+  return foundation::ValidServerChannel(channel) &&
          s_.settings.ServerChannelSettings[static_cast<std::size_t>(channel)].KeyLock;
 }
 
 bool PackageProgramPanel::Online(int channel) const {
-  return ValidChannel(channel) && s_.link.Link(channel).Online == -1;
+  return foundation::ValidServerChannel(channel) && s_.link.Link(channel).Online == -1;
 }
 
 int PackageProgramPanel::Partner(int channel) const {
-  if (!ValidChannel(channel)) return 0;
+  if (!foundation::ValidServerChannel(channel)) return 0;
   const int p = s_.settings.ServerChannelSettings[static_cast<std::size_t>(channel)].ProtectChannel;
-  return ValidChannel(p) ? p : 0;
+  return foundation::ValidServerChannel(p) ? p : 0;
 }
 
 bool PackageProgramPanel::Guard(int channel) const {
@@ -80,11 +79,11 @@ bool PackageProgramPanel::PlayCueReady(int channel) const {
 }
 
 void PackageProgramPanel::Send(int channel, const QByteArray& command, bool first, int tag) {
-  if (ValidChannel(channel)) s_.link.SendChannelCommand(channel, command, tag, first);
+  if (foundation::ValidServerChannel(channel)) s_.link.SendChannelCommand(channel, command, tag, first);
 }
 
 void PackageProgramPanel::Mirror(int channel, const QByteArray& command, bool check, int tag) {
-  if (ValidChannel(channel)) s_.link.SendListChannelCommand(channel, command, tag, check);
+  if (foundation::ValidServerChannel(channel)) s_.link.SendListChannelCommand(channel, command, tag, check);
 }
 
 void PackageProgramPanel::Log(int channel, const QString& text) {
@@ -142,7 +141,7 @@ void PackageProgramPanel::Click(PanelTransport button) {
       Log(ch, QStringLiteral("MP operator pushed pause"));
       break;
     case PanelTransport::kEnd:
-      both(CommandBytes({0x24, 0x31}) + Bcd(view_.EomText()));
+      both(CommandBytes({0x24, 0x31}) + TimecodeBcd(view_.EomText()));
       Press(button, panel_picture::kEndPressed, true);
       Log(ch, QStringLiteral("MP operator pushed end"));
       break;
@@ -238,7 +237,7 @@ void PackageProgramPanel::Chase(int ch) {
     return;
   }
   const QString point = foundation::AddSubtractTimecode(pal, clip.EndTc, back, QStringLiteral("-"));
-  const QByteArray cue = CommandBytes({0x24, 0x31}) + Bcd(point);
+  const QByteArray cue = CommandBytes({0x24, 0x31}) + TimecodeBcd(point);
   Send(ch, cue);
   Mirror(ch, cue);
   timers_[kChase].Start(Now());
@@ -260,9 +259,9 @@ void PackageProgramPanel::ChooseChannel(int index) {
   const int ch = index >= 0 && index <= 32 ? index : 0;
   s_.bindings.PackageProgramChannel[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(ch);
   // The channel's next report of its loaded ID counts as new.
-  if (ValidChannel(ch)) s_.link.Link(ch).LastInfoRequestId.clear();
+  if (foundation::ValidServerChannel(ch)) s_.link.Link(ch).LastInfoRequestId.clear();
   view_.SetKeyLamp(KeyLocked(ch) ? kKeyLampLocked : kKeyLampFree);
-  if (ValidChannel(ch)) {
+  if (foundation::ValidServerChannel(ch)) {
     Send(ch, CommandBytes({0xC0, 0x50}));
     Mirror(ch, CommandBytes({0xC0, 0x50}), false);
   }
@@ -326,9 +325,9 @@ void PackageProgramPanel::StepNow(int field, bool up) {
   s_.tables.TimecodeEntryText = t;
   s_.engine.SetCueBoxText(t);
   view_.SetCueBox(t, caret_);
-  if (!ValidChannel(ch) || s_.link.Status()[ch].Recording != 0) return;
+  if (!foundation::ValidServerChannel(ch) || s_.link.Status()[ch].Recording != 0) return;
   if (KeyLocked(ch) || !Online(ch)) return;
-  const QByteArray go = CommandBytes({0xC4, 0x86}) + Bcd(t);
+  const QByteArray go = CommandBytes({0xC4, 0x86}) + TimecodeBcd(t);
   Send(ch, go);
   Mirror(ch, go);
 }
@@ -409,7 +408,7 @@ void PackageProgramPanel::DropNow(int ch) {
   const bool conjoined = p > 0 && sync && clip.Id.trimmed().endsWith(suffix);
   const QString id = serverlink::PadClipId(clip.ShortId);
   // A refused drop leaves the focus where it was.
-  if (!ValidChannel(ch) || KeyLocked(ch) || !Online(ch)) return;
+  if (!foundation::ValidServerChannel(ch) || KeyLocked(ch) || !Online(ch)) return;
   if (s_.joins.check_privilege && !s_.joins.check_privilege()) return;
   if (s_.engine.drag().source_row != -1) {
     timers_[kDelayedCue].Start(Now());
@@ -473,8 +472,8 @@ void PackageProgramPanel::DelayedCue() {
   const QString out = s_.engine.drag().out_text;
   ShowEngineMarks(in, out);
   view_.SetMarkLabels(in, out, kMarkTaken);
-  if (ValidChannel(ch) && s_.link.Status()[ch].Recording == 0) {
-    const QByteArray cue = CommandBytes({0x24, 0x31}) + Bcd(in);
+  if (foundation::ValidServerChannel(ch) && s_.link.Status()[ch].Recording == 0) {
+    const QByteArray cue = CommandBytes({0x24, 0x31}) + TimecodeBcd(in);
     Send(ch, cue);
     Mirror(ch, cue);
   }

@@ -1,6 +1,7 @@
 #include "console/playout/package_replay_tab.h"
 
 #include "console/foundation/bcd_time.h"
+#include "console/foundation/server_channels.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/timecode.h"
@@ -21,8 +22,6 @@ using serverlink::CommandBytes;
 constexpr std::int64_t kPlayGiveUpMs = 60000;
 // The cue passes with 59 frames between the marks at either frame rate.
 constexpr std::int64_t kMinimumFrames = 59;
-
-bool ValidChannel(int ch) { return ch >= 1 && ch <= 32; }
 
 int AtLeastOne(int value) { return value < 1 ? 1 : value; }
 
@@ -61,7 +60,7 @@ PackageReplayTab::PackageReplayTab(PackageReplayServices services, PackageReplay
 bool PackageReplayTab::Privilege() const { return !s_.check_privilege || s_.check_privilege(); }
 
 bool PackageReplayTab::ChannelUsable(int ch) const {
-  if (!ValidChannel(ch)) return false;
+  if (!foundation::ValidServerChannel(ch)) return false;
   if (s_.settings.ServerChannelSettings[static_cast<std::size_t>(ch)].KeyLock) return false;
   return s_.link.Link(ch).Online == -1;
 }
@@ -170,7 +169,7 @@ void PackageReplayTab::CueReplayClip(int k) {
   const int list = s_.engine.CurrentList();
   const int ch = s_.engine.ProgramChannel(list);
   const PackageReplayAngle a = SelectedAngle().value_or(PackageReplayAngle{});
-  if (!ValidChannel(ch) ||
+  if (!foundation::ValidServerChannel(ch) ||
       s_.settings.ServerChannelSettings[static_cast<std::size_t>(ch)].KeyLock) {
     return;
   }

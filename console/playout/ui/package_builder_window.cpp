@@ -51,16 +51,13 @@ constexpr int kWarning = 0xFF0000;
 constexpr int kKeyLocked = 0xFF0000;
 constexpr int kKeyFree = 0x004040;
 
-QString Rgb(std::int32_t rgb) {
-  return QStringLiteral("#%1").arg(static_cast<unsigned>(rgb) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
-}
 // The colour tables keep Windows colour values (0x00BBGGRR).
 QColor ColourOfBgr(std::int32_t bgr) {
   return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
 void SetFore(QLabel* label, std::int32_t rgb) {
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(Rgb(rgb)));
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(PackageStyleColour(rgb)));
   label->setProperty("fore", rgb);
 }
 
@@ -190,7 +187,7 @@ std::int32_t ForeOf(const QLabel* label) {
 }
 
 void SetFill(QWidget* shape, std::int32_t rgb) {
-  shape->setStyleSheet(QStringLiteral("background: %1;").arg(Rgb(rgb)));
+  shape->setStyleSheet(QStringLiteral("background: %1;").arg(PackageStyleColour(rgb)));
   shape->setProperty("fill", rgb);
 }
 
@@ -202,6 +199,10 @@ struct PackageBuilderWindow::StatusTimers {
   std::array<foundation::ClockTimer, 4> t{foundation::ClockTimer(100), foundation::ClockTimer(500),
                                           foundation::ClockTimer(400), foundation::ClockTimer(250)};
 };
+
+QString PackageStyleColour(std::int32_t rgb) {
+  return QStringLiteral("#%1").arg(static_cast<unsigned>(rgb) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+}
 
 PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool& first_opening,
                                            QWidget* parent)
@@ -1017,7 +1018,7 @@ void PackageBuilderWindow::ShowFocus(const std::array<FrameColours, 5>& frames) 
     palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(frames[area].back)));
     frameFocus[area]->setPalette(palette);
     frameFocus[area]->setAutoFillBackground(true);
-    frameCaption[area]->setStyleSheet(QStringLiteral("color: %1;").arg(Rgb(frames[area].caption)));
+    frameCaption[area]->setStyleSheet(QStringLiteral("color: %1;").arg(PackageStyleColour(frames[area].caption)));
   }
 }
 

@@ -53,6 +53,9 @@ struct WindowBindings;
 
 namespace playout {
 
+// A 0xRRGGBB colour as a style sheet names it ("#rrggbb").
+QString PackageStyleColour(std::int32_t rgb);
+
 // What the window reaches outside the engine; the composition joins them. Members left empty
 // do nothing.
 struct PackageWindowJoins {

@@ -60,9 +60,6 @@ bool PressedPicture(int picture) {
   }
 }
 
-QString Rgb(std::int32_t rgb) {
-  return QStringLiteral("#%1").arg(static_cast<unsigned>(rgb) & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
-}
 
 // The pictures are drawn as a button's colours: pressed bright, released dark.
 void ShowPicture(QLabel* button, int picture, bool pressed) {
@@ -363,7 +360,7 @@ void PackagePanelUi::StackedIdChanged() {
   const std::int32_t colour =
       PackageProgramPanel::StackedIdColour(window_.lblStID->text(), window_.cmbCH->currentIndex());
   if (colour < 0) return;
-  const QString style = QStringLiteral("color: %1;").arg(Rgb(colour));
+  const QString style = QStringLiteral("color: %1;").arg(PackageStyleColour(colour));
   for (QLabel* label : {window_.lblStID, window_.lblGenStID, lblStack}) label->setStyleSheet(style);
 }
 
@@ -376,8 +373,8 @@ void PackagePanelUi::SetTransportPicture(PanelTransport button, int picture) {
 }
 
 void PackagePanelUi::SetKeyLamp(std::int32_t rgb) {
-  shKey->setProperty("fill", Rgb(rgb));
-  shKey->setStyleSheet(QStringLiteral("background: %1;").arg(Rgb(rgb)));
+  shKey->setProperty("fill", PackageStyleColour(rgb));
+  shKey->setStyleSheet(QStringLiteral("background: %1;").arg(PackageStyleColour(rgb)));
 }
 
 QString PackagePanelUi::CueBoxText() const { return window_.txtCUE->text(); }

@@ -34,7 +34,7 @@ namespace playout {
 
 namespace {
 
-const QString kOwnerName = QStringLiteral("PackageWindowStation");
+const QString kWindowOwnerName = QStringLiteral("PackageWindowStation");
 
 // The link's writes into the window: the changed channel labels its progress timer reads, and
 // the program channel's time and clip texts on the panel.
@@ -120,7 +120,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
                   parts.tables,
                   parts.dialogs,
                   {}} {
-    setObjectName(kOwnerName);
+    setObjectName(kWindowOwnerName);
     FillJoins();
     main_window.AddViewSink(&label_sink_);
     mediadb::CatalogueViewSeams& seams = views.seams();
@@ -286,8 +286,8 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
   QPointer<PackageBuilderWindow> window_;
 };
 
-PackageWindowStation* Find(station::StationParts& parts) {
-  return parts.registry.findChild<PackageWindowStation*>(kOwnerName, Qt::FindDirectChildrenOnly);
+PackageWindowStation* FindWindowStation(station::StationParts& parts) {
+  return parts.registry.findChild<PackageWindowStation*>(kWindowOwnerName, Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -298,7 +298,7 @@ void RegisterPackageBuilderWindow(station::StationParts& parts, mainwindow::Main
                                   serverlink::ChannelDialogOpeners* openers,
                                   serverlink::IdFlows* id_flows,
                                   const mediadb::MediadbWiring* catalogue) {
-  if (Find(parts) != nullptr || views == nullptr || commands == nullptr) return;
+  if (FindWindowStation(parts) != nullptr || views == nullptr || commands == nullptr) return;
   PackageBuilder* engine = FindPackageBuilder(parts);
   if (engine == nullptr) return;
   new PackageWindowStation(parts, main_window, *engine, *views, *commands, openers, id_flows,
@@ -306,7 +306,7 @@ void RegisterPackageBuilderWindow(station::StationParts& parts, mainwindow::Main
 }
 
 PackageBuilderWindow* FindPackageBuilderWindow(station::StationParts& parts) {
-  PackageWindowStation* station = Find(parts);
+  PackageWindowStation* station = FindWindowStation(parts);
   return station != nullptr ? station->window() : nullptr;
 }
 
