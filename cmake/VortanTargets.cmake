@@ -37,7 +37,7 @@ endfunction()
 #       set_source_files_properties(my_file.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 #   To build without batches at all, configure with -DVORTAN_FAST_BUILD=OFF;
 #   - test code in RelWithDebInfo compiles with -Og -g1 (line tables for the backtraces); the
-#     code under test keeps -O2 -g in its libraries.
+#     code under test keeps the build type's own flags in its libraries.
 set(VORTAN_USE_FAST_BUILD FALSE)
 if(VORTAN_FAST_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(VORTAN_USE_FAST_BUILD TRUE)
