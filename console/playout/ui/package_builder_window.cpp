@@ -1018,7 +1018,8 @@ void PackageBuilderWindow::ShowFocus(const std::array<FrameColours, 5>& frames) 
     palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(frames[area].back)));
     frameFocus[area]->setPalette(palette);
     frameFocus[area]->setAutoFillBackground(true);
-    frameCaption[area]->setStyleSheet(QStringLiteral("color: %1;").arg(PackageStyleColour(frames[area].caption)));
+    frameCaption[area]->setStyleSheet(
+        QStringLiteral("color: %1;").arg(PackageStyleColour(frames[area].caption)));
   }
 }
 

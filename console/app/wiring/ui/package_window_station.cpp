@@ -247,24 +247,22 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     serverlink::ChannelLoadFlows& loads =
         services_.joins.loads != nullptr ? *services_.joins.loads : own_loads_;
     auto* panel = new PackagePanelUi(window, services_, loads);
-    list_area->run_drag_timer = [panel, &window](bool run) {
-      if (run) {
-        panel->StartDragIcon(window.gridPL);
-      } else {
-        panel->StopDragIcon();
-      }
+    // A drag from a grid runs the panel's drag icon on that grid.
+    auto drag_icon_on = [panel](QWidget* grid) {
+      return [panel, grid](bool run) {
+        if (run) {
+          panel->StartDragIcon(grid);
+        } else {
+          panel->StopDragIcon();
+        }
+      };
     };
+    list_area->run_drag_timer = drag_icon_on(window.gridPL);
     auto* catalogue_tab =
         new PackageCatalogueTabUi(window, services_,
                                   {&parts_.categories, catalogue_.sort_by_column,
                                    catalogue_.open_id_information, catalogue_.delete_clip});
-    catalogue_tab->run_drag_timer = [panel, &window](bool run) {
-      if (run) {
-        panel->StartDragIcon(window.gridSB);
-      } else {
-        panel->StopDragIcon();
-      }
-    };
+    catalogue_tab->run_drag_timer = drag_icon_on(window.gridSB);
     if (PackageReplayTabUi* replay =
             AttachPackageReplayTab(parts_, window, services_, id_flows_, catalogue_.user_fields)) {
       services_.joins.typing = [replay] { return replay->tab().typing(); };
