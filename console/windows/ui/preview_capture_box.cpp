@@ -126,8 +126,12 @@ void PreviewCaptureBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), ShowsDevice() ? QColor(Qt::black) : QColor(16, 16, 48));
   if (!ShowsDevice() || direct_ || frame_.isNull()) return;
-  const QImage scaled = frame_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  p.drawImage((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+  // The frame keeps its shape, centred in the box.
+  const QSize fitted = frame_.size().scaled(size(), Qt::KeepAspectRatio);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawImage(
+      QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
+      frame_);
 }
 
 }  // namespace windows
