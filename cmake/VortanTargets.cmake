@@ -9,10 +9,16 @@ include_guard(GLOBAL)
 set(VORTAN_TEST_TIMEOUT 300)
 
 function(_vortan_register_tests test_target)
+  set(sanitizer_env "")
+  if(VORTAN_SANITIZE)
+    set(sanitizer_env ENVIRONMENT_MODIFICATION
+        "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan_suppressions.txt")
+  endif()
   gtest_discover_tests(${test_target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VORTAN_TEST_TIMEOUT})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${VORTAN_TEST_TIMEOUT}
+               ${sanitizer_env})
 endfunction()
 
 # Build cost. Nearly all of a clean build's time went into compiling sources one by one, each of

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QLabel>
+#include <QMediaDevices>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -16,8 +18,10 @@
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/devices/panel_frames.h"
+#include "console/foundation/station/ui/twips.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/preview_panel_area.h"
+#include "console/windows/ui/preview_capture_box.h"
 #include "console/windows/ui/preview_panel_window.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
@@ -144,6 +148,69 @@ TEST_F(PreviewConsoleTest, ToolbarOpensThePanelThatShowsTheServerAndClosesToChan
   QApplication::processEvents();
   EXPECT_EQ(console_->station().bindings().PreviewChannel, 0);
   EXPECT_TRUE(RunUntil([&] { return Panel() == nullptr; }, 500));
+}
+
+TEST_F(PreviewConsoleTest, WithoutACaptureDeviceThePictureKeepsItsPlaceAndTheRestWorks) {
+  if (!QMediaDevices::videoInputs().isEmpty()) {
+    GTEST_SKIP() << "this machine has a video input";
+  }
+  StartConsole("[QC]\r\nOverlay=1\r\n",
+               QStringLiteral("clip NEWS0001 750 00:00:10:00 0 3 Fire downtown\n"
+                              "load 1 NEWS0001\n"));
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  // The frame rate needs a device and was refused; the display mode after it still took.
+  EXPECT_EQ(panel->logic().state().capture_frame_rate, 0);
+  EXPECT_TRUE(panel->logic().state().capture_overlay);
+  auto* box = panel->findChild<windows::PreviewCaptureBox*>(QStringLiteral("VideoCapX1"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->ShowsDevice());
+  EXPECT_TRUE(box->direct_display());
+  auto* notice = box->findChild<QLabel*>(QStringLiteral("lblNoCapture"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), QStringLiteral("No capture device"));
+  for (int v = 0; v < 3; ++v) {
+    SCOPED_TRACE(v);
+    QTest::mouseClick(panel->view_button(v), Qt::LeftButton);
+    Run(260);
+    const windows::PreviewLayout& l = panel->logic().state().layout;
+    EXPECT_EQ(box->geometry(),
+              QRect(station::Twips(l.capture_left), station::Twips(l.capture_top),
+                    station::Twips(l.capture_width), station::Twips(l.capture_height)));
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->geometry(), box->rect());
+    EXPECT_GE(notice->width(), notice->sizeHint().width());
+  }
+  // Everything else of the window works: the server's clip reaches the labels.
+  EXPECT_TRUE(RunUntil([&] { return panel->logic().state().som == "00:00:10;00"; }));
+  EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("lblID"))->text().startsWith("NEWS0001"));
+}
+
+// Runs only on a machine with a video input (a V4L2 capture device on Linux).
+TEST_F(PreviewConsoleTest, TheDefaultVideoInputDrivesThePicture) {
+  if (QMediaDevices::videoInputs().isEmpty()) {
+    GTEST_SKIP() << "this machine has no video input";
+  }
+  for (const bool overlay : {false, true}) {
+    SCOPED_TRACE(overlay);
+    console_.reset();
+    StartConsole(overlay ? "[QC]\r\nOverlay=1\r\n" : "", {});
+    windows::PreviewPanelWindow* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* box = panel->findChild<windows::PreviewCaptureBox*>(QStringLiteral("VideoCapX1"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->direct_display(), overlay);
+    EXPECT_EQ(panel->logic().state().capture_overlay, overlay);
+    // A device that opens shows its frames; one that fails says so and the window goes on.
+    RunUntil([&] { return !box->ShowsDevice() || box->ShowsFrame(); }, 5000);
+    auto* notice = box->findChild<QLabel*>(QStringLiteral("lblNoCapture"));
+    EXPECT_EQ(notice->isVisible(), !box->ShowsDevice());
+    if (box->ShowsDevice()) {
+      EXPECT_TRUE(box->ShowsFrame());
+    }
+    panel->findChild<QToolButton*>(QStringLiteral("imgEXIT"))->click();
+    QApplication::processEvents();
+  }
 }
 
 TEST_F(PreviewConsoleTest, PillsTakeTheQcRouterAndTheKnobFollowsAServerWindowUnderFocus) {

@@ -22,6 +22,8 @@
 #include "console/devices/area/station_wiring.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
+#include "console/foundation/station/ui/twips.h"
+#include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/ui/digitise_window_widget.h"
@@ -32,8 +34,8 @@
 #include "platform/clock.h"
 #include "testing/loopback_peer.h"
 #include "testing/sim_program/sim_settings.h"
-#include "testing/video_server_sim.h"
 #include "testing/text_printers.h"
+#include "testing/video_server_sim.h"
 
 namespace station {
 namespace {
@@ -41,16 +43,19 @@ namespace {
 using windows::VtrButton;
 namespace list_col = windows::list_col;
 
-
 class VtrConsoleTest : public ::testing::Test {
  protected:
-  void StartConsole(const QString& script) {
+  // `general` joins the simulator's own General_Settings section.
+  void StartConsole(const QString& script, const QByteArray& general = {}) {
     ASSERT_TRUE(sim_.bound());
     QString error;
     ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
+    QByteArray settings =
+        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
+    settings.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
+    file.write(settings +
                "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
                "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n");
     file.close();
@@ -247,6 +252,49 @@ TEST_F(VtrConsoleTest, VtrWindowPlaysCuesTakesTheKnobAndTheOverviewShowsIt) {
   Run(510);
   EXPECT_EQ(v->logic().state().title, "Beta Two");
   EXPECT_EQ(v->logic().state().vtr_list.at(1), "Beta Two");
+}
+
+TEST_F(VtrConsoleTest, InformationFieldsKeepTheirTextsAndTheIdTakesDisplayFontOne) {
+  StartConsole({},
+               "Font_Name_1=Courier New\r\nFont_Size_1=12\r\nFont_Bold_1=1\r\n"
+               "Font_Italic_1=1\r\n");
+  windows::VtrWindowWidget* v = OpenVtrWindow();
+  ASSERT_NE(v, nullptr);
+  // The VTR answers, the warning ticks and the window redraws: the fields stay as they were.
+  ASSERT_TRUE(RunUntil([&] { return v->logic().state().timecode[0] == "01:"; }));
+  Run(600);
+  const QFont display = foundation::SystemFont(QStringLiteral("Courier New"), 12, true, true);
+  struct Field {
+    const char* name;
+    const char* text;
+    bool display_font;
+  };
+  const Field fields[] = {
+      {"lblID", "", true},
+      {"lblDes", "", true},
+      {"lblDur", "00:00:00;00", false},
+      {"lblSom", "00:00:00;00", false},
+      {"lblEom", "00:00:00;00", false},
+      {"lblDurRem", "00:00:00;00", false},
+      {"lblGeneral2", "ID #:", false},
+      {"lblGeneral3", "Description:", false},
+      {"lblGeneral4", "S.O.M.", false},
+      {"lblGeneral5", "E.O.M.", false},
+      {"lblGeneral6", "Duration:", false},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    auto* l = v->findChild<QLabel*>(QLatin1String(f.name));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->text(), QLatin1String(f.text));
+    EXPECT_EQ(l->font() == display, f.display_font);
+    // Shown whole within the compact height.
+    EXPECT_TRUE(l->isVisible());
+    EXPECT_TRUE(v->rect().contains(QRect(l->mapTo(v, QPoint(0, 0)), l->size())));
+    EXPECT_GE(l->width(), l->sizeHint().width());
+    EXPECT_GE(l->height(), l->fontMetrics().height());
+  }
+  EXPECT_EQ(v->height(), station::Twips(windows::kVtrCompactHeight));
 }
 
 TEST_F(VtrConsoleTest, DigitiseWindowFromTheSoftKeyRecordsATwoRowList) {

@@ -22,6 +22,7 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/preview_panel_area.h"
 #include "console/windows/server_window.h"
+#include "console/windows/ui/preview_capture_box.h"
 #include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
@@ -39,38 +40,6 @@ constexpr int kMeterHeight = 2000;
 QColor ColourOf(const serverlink::Rgb& c) { return QColor(c.red, c.green, c.blue); }
 
 }  // namespace
-
-// VideoCapX1: the capture card's picture. No card is driven here; the box shows the placeholder
-// and what the panel set it up to show.
-class PreviewCaptureBox : public QLabel, public PreviewCapture {
- public:
-  explicit PreviewCaptureBox(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("VideoCapX1"));
-    setAlignment(Qt::AlignCenter);
-    setStyleSheet(QStringLiteral("background-color: rgb(16,16,48); color: rgb(160,160,200);"));
-    Describe();
-  }
-  bool SetUp(const CaptureStep& step) override {
-    if (step.dispatch_id == 29) frame_rate_ = step.value;
-    if (step.dispatch_id == 39) overlay_ = true;
-    if (step.dispatch_id == 28) overlay_ = false;
-    Describe();
-    return true;
-  }
-
- private:
-  void Describe() {
-    QString text = QStringLiteral("Video preview");
-    if (frame_rate_ > 0) {
-      text += QStringLiteral("\n%1 fps, %2")
-                  .arg(frame_rate_)
-                  .arg(overlay_ ? QStringLiteral("overlay") : QStringLiteral("normal display"));
-    }
-    setText(text);
-  }
-  double frame_rate_ = 0;
-  bool overlay_ = false;
-};
 
 // picMeter: the meters painted into a kept picture, cleared on demand.
 class PreviewMeterBox : public QWidget {
@@ -173,8 +142,8 @@ PreviewPanelWindow::PreviewPanelWindow(PreviewPanelArea& area,
   setAcceptDrops(true);
   setFocusPolicy(Qt::StrongFocus);
   Build();
-  logic_ =
-      std::make_unique<PreviewPanel>(area.services(), area.panel(), area.seams(), *this, capture_);
+  logic_ = std::make_unique<PreviewPanel>(area.services(), area.panel(), area.seams(), *this,
+                                          &capture_->set_up());
   area_.AttachPanel(logic_.get());
   const platform::Clock& clock = area.services().clock;
   driver_ = new foundation::ClockTimerDriver(

@@ -3,7 +3,7 @@
 // frmQC on screen: a top-level tool window owned by the main window that shows the state of its
 // PreviewPanel and hands every press, drag, key and drop to it. Controls stand where the views
 // table places them, in twips through the one conversion helper. The capture card's picture is
-// a placeholder that shows what the capture control was set up to do.
+// the default video input of the machine where it has one (PreviewCaptureBox).
 
 #include <QWidget>
 #include <array>

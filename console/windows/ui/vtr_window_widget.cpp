@@ -14,6 +14,7 @@
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/server_window_services.h"
@@ -42,6 +43,11 @@ VtrWindowWidget::VtrWindowWidget(VtrWindowContext& context, const station::Pictu
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
   Build();
+  const foundation::SettingsStore& settings = context.settings;
+  const QFont display_font = foundation::SystemFont(settings.FontNames[1], settings.FontSizes[1],
+                                                    settings.FontBold[1], settings.FontItalic[1]);
+  id_->setFont(display_font);
+  description_->setFont(display_font);
   logic_ = std::make_unique<VtrWindow>(number, context, *this);
   if (attach_) attach_(number, logic_.get());
   driver_ = new foundation::ClockTimerDriver(
@@ -150,6 +156,29 @@ void VtrWindowWidget::Build() {
   marks->addWidget(key_lamp_);
   marks->addWidget(servo_lamp_);
   root->addLayout(marks);
+
+  // The information fields: captions, the ID and description, and the clip's times. Nothing
+  // writes them after load; they keep the texts they start with.
+  auto* info = new QGridLayout;
+  info->setHorizontalSpacing(4);
+  info->setVerticalSpacing(0);
+  id_ = label(QStringLiteral("lblID"));
+  description_ = label(QStringLiteral("lblDes"));
+  for (QLabel* l : {id_, description_}) l->installEventFilter(this);
+  const QString zero = QStringLiteral("00:00:00;00");
+  info->addWidget(label(QStringLiteral("lblGeneral2"), QStringLiteral("ID #:")), 0, 0);
+  info->addWidget(id_, 0, 1);
+  info->addWidget(label(QStringLiteral("lblGeneral3"), QStringLiteral("Description:")), 1, 0);
+  info->addWidget(description_, 1, 1);
+  info->addWidget(label(QStringLiteral("lblGeneral4"), QStringLiteral("S.O.M.")), 0, 2);
+  info->addWidget(label(QStringLiteral("lblSom"), zero), 0, 3);
+  info->addWidget(label(QStringLiteral("lblGeneral5"), QStringLiteral("E.O.M.")), 1, 2);
+  info->addWidget(label(QStringLiteral("lblEom"), zero), 1, 3);
+  info->addWidget(label(QStringLiteral("lblGeneral6"), QStringLiteral("Duration:")), 0, 4);
+  info->addWidget(label(QStringLiteral("lblDur"), zero), 0, 5);
+  info->addWidget(label(QStringLiteral("lblDurRem"), zero), 1, 5);
+  info->setColumnStretch(1, 1);
+  root->addLayout(info);
 
   // Soft keys with their captions.
   auto* menu = new QGridLayout;
@@ -352,6 +381,10 @@ bool VtrWindowWidget::eventFilter(QObject* watched, QEvent* e) {
       Rearm();
       return true;
     }
+    return false;
+  }
+  if ((watched == id_ || watched == description_) && t == QEvent::MouseButtonPress) {
+    setFocus();  // the window keeps the keyboard
     return false;
   }
   if (watched == size_ && t == QEvent::MouseButtonPress) {

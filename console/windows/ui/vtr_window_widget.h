@@ -67,6 +67,8 @@ class VtrWindowWidget : public QWidget, public VtrWindowView {
   QLabel* warning_ = nullptr;
   QLabel* mark_in_ = nullptr;
   QLabel* mark_out_ = nullptr;
+  QLabel* id_ = nullptr;
+  QLabel* description_ = nullptr;
   std::array<QToolButton*, kVtrButtonCount> buttons_{};
   std::array<QToolButton*, 7> soft_keys_{};
   std::array<QLabel*, 7> menu_labels_{};
