@@ -924,5 +924,35 @@ TEST_F(NewsroomFilesConsoleTest, ALinkedFileRewrittenReachesTheRowsThroughTheHal
   EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QString());
 }
 
+// An EZ News export linked from the File menu gives its stories whatever its line ends; a
+// rewrite that gives no story where the file has content leaves the news rows on the playlist.
+TEST_F(NewsroomFilesConsoleTest, AnEzNewsFileReadsWithAnyLineEndsAndNeverEmptiesTheRows) {
+  Playlist().NewsSystem = newsroom::EzNews;
+  Playlist().NewsRoom = true;
+  HalfSecond();
+  ASSERT_TRUE(Window().NewsBox()->isChecked());
+  mainwindow::MainWindow& w = console->main_window();
+  w.show();
+  const QString path = WriteFile(QStringLiteral("RUNDOWN.LST"), "ID1\r\nID2\r\n", 100);
+  w.Action(QStringLiteral("menuFileNewsLinkEZNews"))->trigger();
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
+  dialog->selectFile(path);
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == "ID1,ID2"; }, 2000)) << Rows();
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], path);
+
+  WriteFile(QStringLiteral("RUNDOWN.LST"), "ID1\rID3\r", 50);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "ID1,ID3");
+  // Half written: one line without its end, no story.
+  WriteFile(QStringLiteral("RUNDOWN.LST"), "ID4", 40);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "ID1,ID3");
+  WriteFile(QStringLiteral("RUNDOWN.LST"), "ID4\nID1\r\n", 30);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "ID4,ID1");
+}
+
 }  // namespace
 }  // namespace station
