@@ -31,6 +31,7 @@
 #include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/station/main_texts.h"
+#include "console/foundation/station/playlist_window_commands.h"
 #include "console/foundation/station/single_instance.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/login_window.h"
@@ -952,6 +953,24 @@ TEST_F(NewsroomFilesConsoleTest, AnEzNewsFileReadsWithAnyLineEndsAndNeverEmpties
   WriteFile(QStringLiteral("RUNDOWN.LST"), "ID4\nID1\r\n", 30);
   HalfSecond();
   EXPECT_EQ(Rows(), "ID4,ID1");
+}
+
+// A news-link rundown entry whose rundown the link does not hold clears the playlist (the entry
+// runs every step) but leaves the name the playlist goes by and its window's caption.
+TEST_F(NewsroomFilesConsoleTest, ARundownEntryTheLinkDoesNotHoldKeepsTheCaption) {
+  Playlist().Label = QStringLiteral("News");
+  Playlist().NewsSystem = newsroom::INews;
+  rundown::RundownEvent& row = console->station().rundowns().Event(1, 1);
+  row = rundown::NewRundownEvent(QDate(2024, 1, 1));
+  row.Id = QStringLiteral("OLDCLIP");
+  station::PlaylistWindowCommands(console->station().parts())
+      .SetSourceName(1, QStringLiteral("Old show"));
+  ASSERT_EQ(Window().logic().look().caption, QStringLiteral("(News) Old show"));
+
+  console->main_window().Action(QStringLiteral("menuFileNewsLinkRundown"), 5)->trigger();
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QStringLiteral("Old show"));
+  EXPECT_EQ(Window().logic().look().caption, QStringLiteral("(News) Old show"));
 }
 
 }  // namespace
