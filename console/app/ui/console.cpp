@@ -103,7 +103,7 @@ class ShotBoxListFilesJoin : public ShotBoxListFiles {
 
  private:
   static ListFileResult Result(const shotbox::ShotBoxListFileResult& result) {
-    return {result.ok(), result.error, 0};
+    return {result.ok(), result.error, result.number};
   }
   StationParts& parts_;
 };
