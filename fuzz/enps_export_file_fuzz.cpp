@@ -1,5 +1,6 @@
 // The ENPS export reader on any bytes: a file whose header row names no "MOS Obj Slug" column
-// reads nothing; otherwise the stories fill entries from 0 on, each with an ID.
+// reads nothing, and so does one whose rows give no ID; otherwise the stories fill entries from 0
+// on, each with an ID.
 
 #include <QByteArray>
 #include <cstdint>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   newsroom::NewsStoryList list;
   const bool read = newsroom::ReadEnpsExport(list, bytes, QStringLiteral("ENPS.TXT"));
   FUZZ_CHECK(list.Stories.size() == newsroom::kStoryListCapacity + 1);
-  FUZZ_CHECK(read || list.Header.Name.isEmpty());
+  FUZZ_CHECK(read || list.Header.Name.isEmpty() || list.Stories[0].InUse == 0);
   bool gap = false;
   for (const newsroom::NewsStory& s : list.Stories) {
     if (s.InUse == 0) {

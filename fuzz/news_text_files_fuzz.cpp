@@ -1,9 +1,11 @@
 // The five text export readers (plain text, Excel CSV, EZ News, Easy News, Brask) on any bytes:
 // the first bytes choose the reader and the playlist's ID position and length (column and
 // starting row for CSV). Every reader reads a list of 1001 entries whose stories carry
-// 11-character times, and the CSV and Brask readers leave entry 0 free.
+// 11-character times, the CSV and Brask readers leave entry 0 free, and a reader answers that it
+// read something only when it found a story with an ID or the file held only blanks and line ends.
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdint>
 
 #include "console/newsroom/news_file_readers.h"
@@ -35,24 +37,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QString path = QStringLiteral("C:\\NEWS\\RUNDOWN.TXT");
 
   newsroom::NewsStoryList list;
+  bool read = false;
   switch (reader) {
     case 0:
-      FUZZ_CHECK(newsroom::ReadTextRundown(list, bytes, path, settings));
+      read = newsroom::ReadTextRundown(list, bytes, path, settings);
       break;
     case 1:
-      FUZZ_CHECK(newsroom::ReadCsvRundown(list, bytes, path, settings));
+      read = newsroom::ReadCsvRundown(list, bytes, path, settings);
       break;
     case 2:
-      FUZZ_CHECK(newsroom::ReadEzNewsFile(list, bytes, path));
+      read = newsroom::ReadEzNewsFile(list, bytes, path);
       break;
     case 3:
-      FUZZ_CHECK(newsroom::ReadEasyNewsFile(list, bytes, path));
+      read = newsroom::ReadEasyNewsFile(list, bytes, path);
       break;
     default:
-      FUZZ_CHECK(newsroom::ReadBraskExport(list, bytes, path));
+      read = newsroom::ReadBraskExport(list, bytes, path);
       break;
   }
   CheckStories(list, reader == 1 || reader == 4);
   FUZZ_CHECK(list.Header.Name == path);
+  // A read that found no story with an ID says so, unless the file held nothing to find.
+  const bool any_story =
+      std::any_of(list.Stories.begin(), list.Stories.end(), newsroom::IsMergedStory);
+  const bool blank = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+    return c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\0';
+  });
+  FUZZ_CHECK(read == (any_story || blank));
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "console/newsroom/news_file_readers.h"
 
 #include <QFile>
+#include <algorithm>
 #include <utility>
 
 #include "console/foundation/entry_filters.h"
@@ -39,10 +40,16 @@ void PlaceStory(NewsStoryList& list, int entry, NewsStory story) {
   }
 }
 
-// An iNews print line without the line feeds that a print may put before it.
-QString WithoutLeadingLineFeeds(QString line) {
-  for (int i = 0; i < 4 && !line.isEmpty() && line.front() == kLf; ++i) line.remove(0, 1);
-  return line;
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// What a reader answers once it has filled the list. A file with something in it that gave no
+// story was not written the way its reader takes it (or not whole): merging that empty list
+// would take every news row out of the playlist, so such a read counts as no read. A file with
+// nothing in it is a rundown that has been emptied.
+bool ReadAnything(const NewsStoryList& list, QByteArrayView bytes) {
+  if (std::any_of(list.Stories.begin(), list.Stories.end(), IsMergedStory)) return true;
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return IsLineEnd(c) || c == ' ' || c == '\t' || c == '\0'; });
 }
 
 // A file that cannot be opened leaves the list as `reset_first` says.
@@ -61,9 +68,9 @@ QStringList SplitNewsFileLines(const QString& text) {
   qsizetype start = 0;
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
-    if (text[i] != u'\r') continue;
+    if (text[i] != u'\r' && text[i] != kLf) continue;
     lines << text.mid(start, i - start);
-    if (i + 1 < n && text[i + 1] == kLf) ++i;
+    if (text[i] == u'\r' && i + 1 < n && text[i + 1] == kLf) ++i;
     start = i + 1;
   }
   if (start < n) lines << text.mid(start);
@@ -117,7 +124,7 @@ bool ReadTextRundown(NewsStoryList& list, QByteArrayView bytes, const QString& p
     if (start >= 1 && line.size() > start) id = CutTo(line.mid(start - 1), settings.id_length);
     PlaceStory(list, k, Story(StripNulls(id)));
   }
-  return true;
+  return ReadAnything(list, bytes);
 }
 
 bool ReadCsvRundown(NewsStoryList& list, QByteArrayView bytes, const QString& path,
@@ -126,11 +133,7 @@ bool ReadCsvRundown(NewsStoryList& list, QByteArrayView bytes, const QString& pa
   const int first_row = settings.id_length - 1;
   ResetNewsStoryList(list);
   SetNewsStoryListHeader(list, path, path);
-  const QStringList lines = Lines(bytes);
-  QStringList rows = lines.join(QString()).split(kLf);
-  // Rows are cut at LF; a file that has none (CR LF ends, as Excel writes them) is read by its
-  // text lines instead of as one long row that yields nothing.
-  if (rows.size() == 1) rows = lines;
+  const QStringList rows = Lines(bytes);
   int count = 1;  // entry 0 stays free
   for (int i = std::max(first_row, 0); i < rows.size(); ++i) {
     const QStringList fields = rows[i].split(u',');
@@ -138,19 +141,19 @@ bool ReadCsvRundown(NewsStoryList& list, QByteArrayView bytes, const QString& pa
     const QString id = StripNulls(fields[column]);
     if (!id.isEmpty()) count = AppendNewsStory(list, count, Story(id));
   }
-  return true;
+  return ReadAnything(list, bytes);
 }
 
 bool ReadEzNewsFile(NewsStoryList& list, QByteArrayView bytes, const QString& path) {
   ResetNewsStoryList(list);
-  const QString text = Lines(bytes).join(QString());
   SetNewsStoryListHeader(list, path, path);
-  const QStringList pieces = text.split(kLf);
-  // The piece after the last LF is not a line of the file.
-  for (int k = 0; k + 1 < pieces.size() && k <= kStoryListCapacity; ++k) {
-    PlaceStory(list, k, Story(StripQuotes(pieces[k])));
+  QStringList lines = Lines(bytes);
+  // Every line of the file ends with its line end; text after the last one is not a line.
+  if (!bytes.empty() && !IsLineEnd(bytes.back()) && !lines.isEmpty()) lines.removeLast();
+  for (int k = 0; k < lines.size() && k <= kStoryListCapacity; ++k) {
+    PlaceStory(list, k, Story(StripQuotes(lines[k])));
   }
-  return true;
+  return ReadAnything(list, bytes);
 }
 
 bool ReadEasyNewsFile(NewsStoryList& list, QByteArrayView bytes, const QString& path) {
@@ -165,7 +168,7 @@ bool ReadEasyNewsFile(NewsStoryList& list, QByteArrayView bytes, const QString& 
     const QString title = p > t + 1 ? TrimBlanks(line.mid(t, p - t - 1)) : QString();
     PlaceStory(list, k, Story(line.left(t - 1), title));
   }
-  return true;
+  return ReadAnything(list, bytes);
 }
 
 bool ReadBraskExport(NewsStoryList& list, QByteArrayView bytes, const QString& path) {
@@ -180,7 +183,7 @@ bool ReadBraskExport(NewsStoryList& list, QByteArrayView bytes, const QString& p
     count = AppendNewsStory(list, count,
                             Story(id, fields.size() > 1 ? StripQuotes(fields[1]) : QString()));
   }
-  return true;
+  return ReadAnything(list, bytes);
 }
 
 bool ReadINewsPrint(NewsStoryList& list, QByteArrayView bytes, const QString& path,
@@ -191,7 +194,7 @@ bool ReadINewsPrint(NewsStoryList& list, QByteArrayView bytes, const QString& pa
   qsizetype s = 0;  // 1-based positions of "SLUG" and "PB"
   qsizetype b = 0;
   for (; header < lines.size(); ++header) {
-    const QString line = WithoutLeadingLineFeeds(lines[header]);
+    const QString& line = lines[header];
     if (line.contains(QStringLiteral("SLUG")) && line.contains(QStringLiteral("PB"))) {
       s = line.indexOf(QStringLiteral("SLUG")) + 1;
       b = line.indexOf(QStringLiteral("PB")) + 1;
@@ -203,7 +206,7 @@ bool ReadINewsPrint(NewsStoryList& list, QByteArrayView bytes, const QString& pa
   SetNewsStoryListHeader(list, path, path);
   int count = 0;
   for (qsizetype i = header + 1; i < lines.size(); ++i) {
-    const QString line = WithoutLeadingLineFeeds(lines[i]);
+    const QString& line = lines[i];
     QString q;
     if (line.size() >= s) {
       q = CutTo(line.mid(s - 1), id_length);
@@ -230,7 +233,7 @@ bool ReadINewsPrint(NewsStoryList& list, QByteArrayView bytes, const QString& pa
     }
     count = AppendNewsStory(list, count, Story(q));
   }
-  return true;
+  return ReadAnything(list, bytes);
 }
 
 bool ReadEnpsExport(NewsStoryList& list, QByteArrayView bytes, const QString& path) {
@@ -258,7 +261,7 @@ bool ReadEnpsExport(NewsStoryList& list, QByteArrayView bytes, const QString& pa
     if (id.isEmpty()) continue;
     count = AppendNewsStory(list, count, Story(id, TrimBlanks(fields.value(title_column))));
   }
-  return true;
+  return ReadAnything(list, bytes);
 }
 
 bool ImportTextRundown(NewsStoryList& list, const QString& path, const NewsFileSettings& settings) {

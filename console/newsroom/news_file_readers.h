@@ -10,9 +10,10 @@
 // line-up readers) empty the story list first, while the iNews print and ENPS readers leave it
 // untouched when the file cannot be opened. Every reader answers whether it read a story list:
 // false when the file cannot be opened, for an iNews print without its column header line, an
-// ENPS export without its ID column, and a line-up that ends before its record part. A caller
-// merges only what was read: merging the empty list of a failed read would take every news row
-// out of the playlist. The readers show nothing and write no log.
+// ENPS export without its ID column, a line-up that ends before its record part, and for a text
+// export that holds more than blanks and line ends but gave no story with an ID. A caller merges
+// only what was read: merging the empty list of a failed read would take every news row out of
+// the playlist. The readers show nothing and write no log.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,8 +38,8 @@ struct NewsFileSettings {
   bool long_id_mode = false;
 };
 
-// The lines of a text file: a line ends at CR or at CR LF, neither part of it; a bare LF is an
-// ordinary character. Text after the last CR is a last line.
+// The lines of a text file: a line ends at CR, at LF or at CR LF, none part of it, so a file
+// gives the same lines whichever ends its writer used. Text after the last end is a last line.
 QStringList SplitNewsFileLines(const QString& text);
 
 // The number at the start of a text, as a decimal prefix is read: leading blanks skipped, then

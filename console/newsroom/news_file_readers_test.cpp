@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 
 namespace newsroom {
@@ -32,6 +33,12 @@ struct ReaderCase {
   QStringList taken;
 };
 
+// Whether a list of taken stories holds one with an ID, which is what makes a read count.
+bool AnyId(const QStringList& taken) {
+  return std::any_of(taken.begin(), taken.end(),
+                     [](const QString& t) { return !t.endsWith(u':'); });
+}
+
 void RunCases(const std::vector<ReaderCase>& cases) {
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,7 +46,7 @@ void RunCases(const std::vector<ReaderCase>& cases) {
     // A list left by an earlier read goes.
     list.Stories[7] = FinishedStory(NewsStory{});
     list.Stories[7].Id = QStringLiteral("OLD");
-    EXPECT_TRUE(c.read(list, c.bytes));
+    EXPECT_EQ(c.read(list, c.bytes), AnyId(c.taken));
     EXPECT_EQ(Taken(list), c.taken);
     EXPECT_EQ(list.Header.Name, kPath);
     for (const NewsStory& s : list.Stories) {
@@ -84,9 +91,9 @@ const ByteReader kEnps = [](NewsStoryList& l, QByteArrayView b) {
 
 QByteArray Bytes(const char* text, std::size_t size) { return QByteArray(text, qsizetype(size)); }
 
-TEST(NewsFileReadersTest, LinesEndAtCrOrCrLfAndKeepABareLf) {
-  EXPECT_EQ(SplitNewsFileLines(QStringLiteral("A\rB\r\nC\nD\r\rE")),
-            (QStringList{"A", "B", "C\nD", "", "E"}));
+TEST(NewsFileReadersTest, LinesEndAtCrLfOrCrLf) {
+  EXPECT_EQ(SplitNewsFileLines(QStringLiteral("A\rB\r\nC\nD\r\rE\n\nF")),
+            (QStringList{"A", "B", "C", "D", "", "E", "", "F"}));
   EXPECT_EQ(SplitNewsFileLines(QStringLiteral("A\r\n")), QStringList{"A"});
   EXPECT_TRUE(SplitNewsFileLines(QString()).isEmpty());
 }
@@ -103,10 +110,10 @@ TEST(NewsFileReadersTest, TextImportTakesTheIdFromItsPosition) {
        "0001CLIP001 Story\r\r0002CLIP002\r",
        {"0:CLIP00", "1:", "2:CLIP00"}},
       {"start below 1", Text(0, 32), "0001CLIP\r\nXYZ", {"0:", "1:"}},
-      {"every line end, a bare LF inside the ID, NULs blanked",
+      {"every line end, NULs blanked",
        Text(1, 32),
        Bytes("A1\rB2\r\nC3\nD4\r\0E5\0\r", 18),
-       {"0:A1", "1:B2", "2:C3\nD4", "3:E5"}},
+       {"0:A1", "1:B2", "2:C3", "3:D4", "4:E5"}},
   });
   // Lines beyond entry 1000 are dropped.
   NewsStoryList list;
@@ -125,8 +132,7 @@ TEST(NewsFileReadersTest, CsvRowsAtLineFeedsFromEntryOne) {
        Csv(2, 2),
        "Slug,ID\r\nStory A,CLIP1\r\nStory B,CLIP2\r\n",
        {"1:CLIP1", "2:CLIP2"}},
-      // With an LF the lines are joined first: the CR-ended line runs into the next.
-      {"CR LF and LF", Csv(2, 1), "a,X1\r\nb,X2\nc,X3", {"1:X1b", "2:X3"}},
+      {"CR LF and LF", Csv(2, 1), "a,X1\r\nb,X2\nc,X3", {"1:X1", "2:X2", "3:X3"}},
       {"no comma, or no such column", Csv(1, 1), "CLIP9\nA,B\n", {"1:A"}},
       {"column 3 beyond the row", Csv(3, 1), "A,B\nC,D,E\n", {"1:E"}},
       {"quotes stay and do not protect commas", Csv(3, 1), "\"a,b\",\"CLIP1\"\n", {"1:\"CLIP1\""}},
@@ -139,7 +145,8 @@ TEST(NewsFileReadersTest, EzNewsReadsEveryLineThatEndsWithALineFeed) {
       {"two lines", kEz, "ID1\nID2\n", {"0:ID1", "1:ID2"}},
       {"no final LF", kEz, "ID1\nID2", {"0:ID1"}},
       {"quotes blanked, an empty line kept", kEz, "\"Q1\" \n\nID3\n", {"0:Q1", "1:", "2:ID3"}},
-      {"CR LF ends join into one unread piece", kEz, "ID1\r\nID2\r\n", {}},
+      {"CR LF ends", kEz, "ID1\r\nID2\r\n", {"0:ID1", "1:ID2"}},
+      {"CR ends, the last line unended", kEz, "ID1\rID2", {"0:ID1"}},
   });
 }
 
@@ -216,6 +223,82 @@ TEST(NewsFileReadersTest, EnpsReadsByItsNamedColumns) {
   EXPECT_TRUE(Taken(list).isEmpty());
   EXPECT_TRUE(list.Header.Name.isEmpty());
   EXPECT_FALSE(ReadEnpsExport(list, "MOS Obj Slug\r\nID1\r\n", kPath));
+}
+
+// A newsroom system may write its export with any line ends, and a file copied between systems
+// may mix them: every reader gives the same stories for each.
+TEST(NewsFileReadersTest, EveryReaderGivesTheSameStoriesWhateverTheLineEnds) {
+  struct Case {
+    const char* name;
+    ByteReader read;
+    QList<QByteArray> lines;
+    QStringList taken;
+  };
+  const Case cases[] = {
+      {"text",
+       Text(5, 6),
+       {"0001CLIP001 Story", "", "0002CLIP002"},
+       {"0:CLIP00", "1:", "2:CLIP00"}},
+      {"CSV", Csv(2, 2), {"Slug,ID", "Story A,CLIP1", "Story B,CLIP2"}, {"1:CLIP1", "2:CLIP2"}},
+      {"EZ News", kEz, {"\"ID1\"", "", "ID3"}, {"0:ID1", "1:", "2:ID3"}},
+      {"Easy News",
+       kEasy,
+       {"CL01\tFire|x", "A\tT|", "CL02\tFlood|"},
+       {"0:CL01|Fire", "2:CL02|Flood"}},
+      {"Brask", kBrask, {"CL1\tTitle A", "", "\"CL2\"\tT 2"}, {"1:CL1|Title A", "2:CL2|T 2"}},
+      {"iNews print",
+       INewsPrint(32, false),
+       {"PG  SLUG        PB", "A1  FIRE        X", "A2  FLOOD       x"},
+       {"0:FIRE        X", "1:FLOOD       x"}},
+      {"ENPS",
+       kEnps,
+       {"Page\tStory Slug\tMOS Obj Slug", "1\tWeather\tWX01", "2\tSport\tSP02"},
+       {"0:WX01|Weather", "1:SP02|Sport"}},
+  };
+  const std::pair<const char*, QList<QByteArray>> ends[] = {
+      {"LF", {"\n"}}, {"CR", {"\r"}}, {"CR LF", {"\r\n"}}, {"mixed", {"\r\n", "\n", "\r"}}};
+  for (const Case& c : cases) {
+    for (const auto& [end_name, end] : ends) {
+      SCOPED_TRACE(QStringLiteral("%1, %2").arg(c.name, end_name).toStdString());
+      QByteArray bytes;
+      for (qsizetype i = 0; i < c.lines.size(); ++i) bytes += c.lines[i] + end[i % end.size()];
+      NewsStoryList list;
+      EXPECT_TRUE(c.read(list, bytes));
+      EXPECT_EQ(Taken(list), c.taken);
+    }
+  }
+}
+
+// A file with something in it that gives no story is not taken as an empty rundown: the reader
+// answers that it read nothing, so no merge takes the playlist's news rows away. An empty file
+// (or one of blanks and line ends) is a rundown its system has emptied.
+TEST(NewsFileReadersTest, AFileWithContentButNoStoryReadsNothing) {
+  struct Case {
+    const char* name;
+    ByteReader read;
+    QByteArray content;  // what the reader finds no story in
+    bool empty_is_read;  // an empty file is an emptied rundown
+  };
+  const Case cases[] = {
+      {"text, ID position beyond every line", Text(40, 32), "0001CLIP001\r\n0002CLIP002\r\n", true},
+      {"CSV, no such column", Csv(4, 1), "Slug,ID\r\nStory A,CLIP1\r\n", true},
+      {"EZ News, no line ended", kEz, "ID1", true},
+      {"EZ News, quotes only", kEz, "\"\"\r\n\"\r\n", true},
+      {"Easy News, no TAB", kEasy, "CL05 Fire|\r\nCL06 Flood|\r\n", true},
+      {"Brask, no ID", kBrask, "\"\"\tTitle\r\n\tTitle\r\n", true},
+      {"iNews print, no marked row", INewsPrint(32, false), "PG  SLUG   PB\r\nA1  FIRE\r\n", false},
+      {"ENPS, no ID in its column", kEnps, "Page\tMOS Obj Slug\r\n1\t \r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewsStoryList list;
+    EXPECT_FALSE(c.read(list, c.content));
+    EXPECT_FALSE(std::any_of(list.Stories.begin(), list.Stories.end(), IsMergedStory));
+    for (const QByteArray& empty : {QByteArray(), QByteArray(" \r\n \n\r")}) {
+      EXPECT_EQ(c.read(list, empty), c.empty_is_read);
+      EXPECT_FALSE(std::any_of(list.Stories.begin(), list.Stories.end(), IsMergedStory));
+    }
+  }
 }
 
 // What a file that cannot be opened leaves: the text readers have emptied the list first (the

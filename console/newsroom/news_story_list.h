@@ -50,6 +50,11 @@ struct NewsStory {
   QString StoryKey;
 };
 
+// A story the merge places in the playlist: in use and with an ID.
+inline bool IsMergedStory(const NewsStory& story) {
+  return story.InUse == -1 && !story.Id.isEmpty();
+}
+
 struct NewsStoryListHeader {
   std::int16_t Capacity = kStoryListCapacity;
   QString StartTime;

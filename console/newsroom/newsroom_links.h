@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <optional>
 
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
@@ -122,8 +123,9 @@ class NewsroomLinks : public QObject {
   struct BindResult {
     bool bound = false;
     // The rundown's name (the slug for MOS): the playlist's loaded name; the window caption is
-    // "(" + label + ") " + name.
-    QString rundown_name;
+    // "(" + label + ") " + name. Nothing when the link's store holds no such rundown, which
+    // leaves the name and caption the playlist had.
+    std::optional<QString> rundown_name;
   };
   // File > News Link entry `entry` chosen for the playlist: privilege check, status reset,
   // binding, unbinding of other playlists, clearing, story list and merge.

@@ -125,7 +125,7 @@ TEST_F(NewsroomLinksTest, BindingClearsBuildsMergesAndNamesThePlaylist) {
   fx_.links->State().Playlist(1).NewsLinkFile = QStringLiteral("/tmp/file.txt");
   const auto result = fx_.links->BindNewsLinkRundown(1, 5);
   EXPECT_TRUE(result.bound);
-  EXPECT_EQ(result.rundown_name, "Rundown 5");
+  EXPECT_EQ(result.rundown_name, QStringLiteral("Rundown 5"));
   EXPECT_EQ(fx_.links->State().NewsLinkConnection(1), 5);
   EXPECT_TRUE(fx_.links->State().Playlist(1).NewsLinkFile.isEmpty());
   EXPECT_EQ(fx_.store.Event(1, 1).Id.trimmed(), "CLIPA");

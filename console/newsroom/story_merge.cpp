@@ -47,8 +47,6 @@ bool IsRolling(const RundownEvent& e) {
 // A news row that stories may be placed in.
 bool IsPlaceableRow(const RundownEvent& e) { return IsNewsLinkedRow(e) && !IsRolling(e); }
 
-bool IsMergedStory(const NewsStory& story) { return story.InUse == -1 && !story.Id.isEmpty(); }
-
 // The first saved news row of the story's device, media and key. Row 0 is not looked at.
 const RundownEvent* FindSavedStory(const std::vector<RundownEvent>& saved, const RundownEvent& e) {
   for (int row = 1; row <= rundown::kLastRow; ++row) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/foundation/station/file_failure.h"
 #include "console/rundown/event_record_text.h"
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/rundown_event.h"
@@ -158,6 +159,7 @@ ShotBoxListFileResult WriteShotBoxPlaylist(const QString& path, const ShotBoxLis
                                      std::string_view(bytes.constData(), bytes.size()), &error)) {
     result.error = QStringLiteral("The shot box list \"%1\" could not be saved: %2")
                        .arg(path, QString::fromStdString(error));
+    result.number = station::FileFailureNumber(path, true);
     return result;
   }
   result.records = static_cast<int>(rundown::SplitPlaylistFile(bytes).size());
@@ -167,17 +169,15 @@ ShotBoxListFileResult WriteShotBoxPlaylist(const QString& path, const ShotBoxLis
 ShotBoxListFileResult ReadShotBoxPlaylist(const QString& path, ShotBoxList& list) {
   ShotBoxListFileResult result;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const auto unreadable = [&] {
     result.error =
         QStringLiteral("The shot box list \"%1\" cannot be read: %2").arg(path, file.errorString());
+    result.number = station::FileFailureNumber(path, false);
     return result;
-  }
+  };
+  if (!file.open(QIODevice::ReadOnly)) return unreadable();
   const QByteArray contents = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    result.error =
-        QStringLiteral("The shot box list \"%1\" cannot be read: %2").arg(path, file.errorString());
-    return result;
-  }
+  if (file.error() != QFileDevice::NoError) return unreadable();
   ShotBoxList scratch = list;
   result.records = ParseShotBoxListFile(contents, scratch);
   list = std::move(scratch);

@@ -84,6 +84,7 @@ ShotBoxEntry FindNextShotBoxEntry(ShotBoxPlaylists& lists, int list, int start,
 struct ShotBoxListFileResult {
   QString error;    // empty when all went well; otherwise a sentence for the operator
   int records = 0;  // records read into entries, or written
+  int number = 0;   // a failed read or write of the file: its failure number (FileFailureNumber)
   bool ok() const { return error.isEmpty(); }
 };
 

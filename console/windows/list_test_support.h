@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/windows/list_windows_area.h"
+#include "console/windows/row_editor.h"
 #include "console/windows/server_window_test_support.h"
 
 namespace windows {
@@ -95,6 +96,23 @@ class ListRig : public ServerWindowRig {
   std::vector<ListFileChoice> choices_;
   QString vtr_timecode_;
   QStringList knob_;
+};
+
+// The row editor's context over the rig's list windows; a test names the windows it opens.
+class RowEditorRig : public ListRig {
+ protected:
+  // Row 1 of `list`, made current, with the cells given and the rest empty.
+  static void Row(ListWindow& list, QStringList cells) {
+    ListGrid& g = list.grid();
+    while (cells.size() < g.Cols()) cells << QString();
+    g.SetRowCells(1, cells);
+    g.SetCurrent(1, 0);
+  }
+
+  QString entry_text_;
+  QString kill_date_;
+  RowEditorContext context_{dialogs_, clock_, entry_text_, kill_date_, [] { return false; },
+                            {},       {},     {},          {},         {}};
 };
 
 }  // namespace windows

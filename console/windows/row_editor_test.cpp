@@ -8,10 +8,10 @@
 namespace windows {
 namespace {
 
-class RowEditorTest : public ListRig {
+class RowEditorTest : public RowEditorRig {
  protected:
   void SetUp() override {
-    ListRig::SetUp();
+    RowEditorRig::SetUp();
     digitise_ = Make(ListKind::kDigitise, 2);
     segment_ = Make(ListKind::kSegment, 3);
     lists_.AttachDigitiseList(2, digitise_.get());
@@ -29,17 +29,6 @@ class RowEditorTest : public ListRig {
     Row(*segment_, {"1", "SEG1", "Seg", "23:59:00;00", "00:01:00;00", "", "", "", "", "7"});
   }
 
-  static void Row(ListWindow& list, QStringList cells) {
-    ListGrid& g = list.grid();
-    while (cells.size() < g.Cols()) cells << QString();
-    g.SetRowCells(1, cells);
-    g.SetCurrent(1, 0);
-  }
-
-  QString entry_text_;
-  QString kill_date_;
-  RowEditorContext context_{dialogs_, clock_, entry_text_, kill_date_, [] { return false; },
-                            {},       {},     {},          {},         {}};
   RowEditor editor_{context_};
   std::unique_ptr<ListWindow> digitise_;
   std::unique_ptr<ListWindow> segment_;

@@ -103,7 +103,7 @@ class ShotBoxListFilesJoin : public ShotBoxListFiles {
 
  private:
   static ListFileResult Result(const shotbox::ShotBoxListFileResult& result) {
-    return {result.ok(), result.error, 0};
+    return {result.ok(), result.error, result.number};
   }
   StationParts& parts_;
 };
@@ -294,8 +294,7 @@ void Console::InstallAreas() {
     parts.registry.hooks.bind_news_link_rundown = [&links](int playlist,
                                                            int entry) -> std::optional<QString> {
       const newsroom::NewsroomLinks::BindResult result = links.BindNewsLinkRundown(playlist, entry);
-      if (!result.bound) return std::nullopt;
-      return result.rundown_name;
+      return result.bound ? result.rundown_name : std::nullopt;
     };
     parts.registry.hooks.import_news_link_file =
         [&links](int playlist, const QString& path) -> station::NewsFileImportResult {

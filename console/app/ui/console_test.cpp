@@ -31,6 +31,7 @@
 #include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/station/main_texts.h"
+#include "console/foundation/station/playlist_window_commands.h"
 #include "console/foundation/station/single_instance.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/login_window.h"
@@ -922,6 +923,54 @@ TEST_F(NewsroomFilesConsoleTest, ALinkedFileRewrittenReachesTheRowsThroughTheHal
   HalfSecond();
   EXPECT_EQ(Rows(), "STORY1      X");
   EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QString());
+}
+
+// An EZ News export linked from the File menu gives its stories whatever its line ends; a
+// rewrite that gives no story where the file has content leaves the news rows on the playlist.
+TEST_F(NewsroomFilesConsoleTest, AnEzNewsFileReadsWithAnyLineEndsAndNeverEmptiesTheRows) {
+  Playlist().NewsSystem = newsroom::EzNews;
+  Playlist().NewsRoom = true;
+  HalfSecond();
+  ASSERT_TRUE(Window().NewsBox()->isChecked());
+  mainwindow::MainWindow& w = console->main_window();
+  w.show();
+  const QString path = WriteFile(QStringLiteral("RUNDOWN.LST"), "ID1\r\nID2\r\n", 100);
+  w.Action(QStringLiteral("menuFileNewsLinkEZNews"))->trigger();
+  QFileDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
+  dialog->selectFile(path);
+  static_cast<QDialog*>(dialog)->accept();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Rows() == "ID1,ID2"; }, 2000)) << Rows();
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], path);
+
+  WriteFile(QStringLiteral("RUNDOWN.LST"), "ID1\rID3\r", 50);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "ID1,ID3");
+  // Half written: one line without its end, no story.
+  WriteFile(QStringLiteral("RUNDOWN.LST"), "ID4", 40);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "ID1,ID3");
+  WriteFile(QStringLiteral("RUNDOWN.LST"), "ID4\nID1\r\n", 30);
+  HalfSecond();
+  EXPECT_EQ(Rows(), "ID4,ID1");
+}
+
+// A news-link rundown entry whose rundown the link does not hold clears the playlist (the entry
+// runs every step) but leaves the name the playlist goes by and its window's caption.
+TEST_F(NewsroomFilesConsoleTest, ARundownEntryTheLinkDoesNotHoldKeepsTheCaption) {
+  Playlist().Label = QStringLiteral("News");
+  Playlist().NewsSystem = newsroom::INews;
+  rundown::RundownEvent& row = console->station().rundowns().Event(1, 1);
+  row = rundown::NewRundownEvent(QDate(2024, 1, 1));
+  row.Id = QStringLiteral("OLDCLIP");
+  station::PlaylistWindowCommands(console->station().parts())
+      .SetSourceName(1, QStringLiteral("Old show"));
+  ASSERT_EQ(Window().logic().look().caption, QStringLiteral("(News) Old show"));
+
+  console->main_window().Action(QStringLiteral("menuFileNewsLinkRundown"), 5)->trigger();
+  EXPECT_EQ(Rows(), "");
+  EXPECT_EQ(console->station().tables().PlaylistSourceName[1], QStringLiteral("Old show"));
+  EXPECT_EQ(Window().logic().look().caption, QStringLiteral("(News) Old show"));
 }
 
 }  // namespace

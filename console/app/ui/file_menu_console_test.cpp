@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
@@ -63,6 +68,44 @@ TEST_F(FileMenuConsoleTest, EntriesFollowTheActiveWindowAndTheirSidesRegistratio
   EXPECT_FALSE(Entry("menuFileEVSOpen")->isVisible());
   for (const char* name : {"menuFileShotboxOpen", "menuFileShotboxNew", "menuFileShotboxSave"}) {
     EXPECT_TRUE(Entry(QLatin1String(name))->isEnabled()) << name;
+  }
+}
+
+// The shot box's list entries report a file that cannot be read or written in the failure box
+// with the failure's number, as the playlist entries do.
+TEST_F(FileMenuConsoleTest, ShotBoxListFailuresShowTheirNumber) {
+  mainwindow::MainWindow& w = console_->main_window();
+  w.show();
+  foundation::UserTable& users = console_->station().users();
+  users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
+  users.logged_in_user = 2;
+  rundown::grid::GridArea* grid = rundown::grid::FindGridArea(console_->station().parts());
+  ASSERT_NE(grid, nullptr);
+  grid->UpdateFileMenu(0, /*shot_box_active=*/true, /*replay_active=*/false);
+  struct Case {
+    const char* entry;
+    QString path;
+    const char* number;
+  };
+  const Case cases[] = {
+      // Chosen in the dialog, gone by the time it is read.
+      {"menuFileShotboxOpen", dir_.filePath(QStringLiteral("GONE.PLF")), "( 53 )"},
+      {"menuFileShotboxSave", dir_.filePath(QStringLiteral("NO/SUCH/LIST.PLF")), "( 76 )"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    QFile(c.path).remove();
+    Entry(QLatin1String(c.entry))->trigger();
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
+    // The dialog's answer: a dialog that checks for the file cannot be made to offer a missing
+    // one, so its answer is given as it would arrive.
+    emit dialog->fileSelected(c.path);
+    dialog->close();
+    QMessageBox* box = WaitForBox(QStringLiteral("Error"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->text().endsWith(QLatin1String(c.number))) << box->text().toStdString();
+    Press(box, QMessageBox::Ok);
   }
 }
 

@@ -158,7 +158,8 @@ struct AreaHooks {
   std::function<void(int playlist)> reset_news_link;
   // The File menu's news-link entries 0..127 for a playlist: their captions (an entry shows
   // while its caption is not empty), and the choice of one, which binds the playlist to that
-  // rundown and returns the rundown's name (nothing when the binding did not happen).
+  // rundown and returns the rundown's name (nothing when the binding did not happen or the
+  // link holds no such rundown).
   std::function<QStringList(int playlist)> news_link_rundown_names;
   std::function<std::optional<QString>(int playlist, int entry)> bind_news_link_rundown;
   // The File menu's newsroom file entries, after their dialog and log line: the playlist is

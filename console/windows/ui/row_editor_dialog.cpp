@@ -191,10 +191,13 @@ void RowEditorDialog::Build() {
   connect(type_, &QComboBox::editTextChanged, this, [this](const QString& t) {
     if (!filling_) logic_.edit().type = t;
   });
+  // A change takes the shared entry text, never the box's own: only the key routine, the focus
+  // and the double click write that text, so a paste or a cut is put back at once. (The box's
+  // own undo runs inside the change, and the change still reports the pasted text after it.)
   auto coupled = [this](foundation::TimecodeEdit* box, void (RowEditor::*handler)(const QString&)) {
-    connect(box, &QLineEdit::textChanged, this, [this, handler](const QString& t) {
+    connect(box, &QLineEdit::textChanged, this, [this, handler] {
       if (filling_) return;
-      (logic_.*handler)(t);
+      (logic_.*handler)(context_.timecode_entry_text);
       ShowFields();
     });
   };
