@@ -16,11 +16,13 @@
 #include <QToolButton>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/ui/fast_mark_window.h"
+#include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/knob_panel_peer.h"
 #include "testing/pty_pair.h"
@@ -207,6 +209,30 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
   a->sub_id_box()->setFocus();
   QTest::keyClicks(a->sub_id_box(), QStringLiteral("S"));
   EXPECT_EQ(a->sub_id_box()->text(), "S");
+}
+
+// The roll key pressed in the tool's key box rolls the play channel once.
+TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
+  FastMarkWindow* a = Open(false);
+  ASSERT_NE(a, nullptr);
+  console_->station().settings().ServerChannelSettings[2].RollKey = 6;  // F5
+  // The roll key acts on a channel that a window shows: a server window on channel 2.
+  main_window().ClickToolbar(1);
+  auto* server =
+      qobject_cast<windows::ServerWindowWidget*>(registry().Instance(station::form::kServer, 1));
+  ASSERT_NE(server, nullptr);
+  for (int t = 0; t < 5; ++t) {
+    server->logic().Tick();
+    Run(10);
+  }
+  server->logic().OperatorSelectsChannel(1);
+  ASSERT_EQ(console_->station().parts().bindings.ServerWindowChannel[1], 2);
+  a->key_box()->setFocus();
+  sim_.ClearReceived();
+  QTest::keyClick(a->key_box(), Qt::Key_F5);
+  Run(300);
+  EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)), 2);
+  EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x60", 2)), 1);
 }
 
 TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/key_arrival.h"
 #include "console/windows/server_window.h"
 
 class QCalendarWidget;
@@ -72,6 +73,7 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   ServerWindowsArea& area_;
   const station::PictureLists& pictures_;
   std::unique_ptr<ServerWindow> logic_;
+  foundation::KeyArrival key_arrival_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
 
