@@ -25,6 +25,7 @@
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/knob_panel_peer.h"
+#include "testing/mouse_clicks.h"
 #include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
@@ -120,6 +121,16 @@ class FastMarkConsoleTest : public ::testing::Test {
     return opened;
   }
 
+  // A tool whose play channel holds the recording, loaded by going to live.
+  FastMarkWindow* OpenOnTheRecording() {
+    FastMarkWindow* opened = Open(false);
+    if (opened == nullptr) return nullptr;
+    EXPECT_TRUE(RunUntil([&] { return !link().LoadedId(1).trimmed().isEmpty(); }));
+    QTest::mouseClick(opened->button(FmButton::kGotoLive), Qt::LeftButton);
+    EXPECT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }));
+    return opened;
+  }
+
   // The commands channel `channel` received from position `from`, without the link's polls.
   QStringList Got(int channel, size_t from = 0) const {
     static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
@@ -211,6 +222,28 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
   EXPECT_EQ(a->sub_id_box()->text(), "S");
 }
 
+// A double click on END or STOP runs the button's click once, then the double click: END cues
+// to the E.O.M. and back from it, STOP stops and ejects.
+TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
+  FastMarkWindow* a = OpenOnTheRecording();
+  ASSERT_NE(a, nullptr);
+  Run(500);
+  const struct {
+    FmButton button;
+    QStringList sent;
+  } cases[] = {
+      {FmButton::kEnd, {"24 31 00 00 00 11", "24 31 00 50 59 10", "20 60", "20 01"}},
+      {FmButton::kStop, {"20 0F", "40 20", "40 40", "40 20", "40 40", "A4 02 00 00 00 00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.button));
+    const size_t from = sim_.received().size();
+    testing_peers::PlatformDoubleClick(a->button(c.button));
+    Run(400);
+    EXPECT_EQ(Got(2, from), c.sent);
+  }
+}
+
 // The roll key pressed in the tool's key box rolls the play channel once.
 TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
   FastMarkWindow* a = Open(false);
@@ -236,12 +269,8 @@ TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
 }
 
 TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
-  FastMarkWindow* a = Open(false);
+  FastMarkWindow* a = OpenOnTheRecording();
   ASSERT_NE(a, nullptr);
-  // The recording is loaded on the play channel by going to live.
-  ASSERT_TRUE(RunUntil([&] { return !link().LoadedId(1).trimmed().isEmpty(); }));
-  QTest::mouseClick(a->button(FmButton::kGotoLive), Qt::LeftButton);
-  ASSERT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }));
   // Empty marks give the in point plus the replay mark-out length.
   a->sub_id_box()->setFocus();
   QTest::keyClicks(a->sub_id_box(), QStringLiteral("SUB1"));

@@ -605,7 +605,8 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   if (watched == button(SrvButton::kEnd)) {
-    if (type == QEvent::MouseButtonRelease) logic_->ClickButton(SrvButton::kEnd);
+    // A double click follows the click it began with, and its own release clicks no more.
+    if (clicks_.IsClick(watched, e)) logic_->ClickButton(SrvButton::kEnd);
     if (type == QEvent::MouseButtonDblClick) logic_->DoubleClickEnd();
     Rearm();
     return type != QEvent::MouseMove;

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/double_click_release.h"
 #include "console/foundation/ui/key_arrival.h"
 #include "console/windows/server_window.h"
 
@@ -74,6 +75,7 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   const station::PictureLists& pictures_;
   std::unique_ptr<ServerWindow> logic_;
   foundation::KeyArrival key_arrival_;
+  foundation::DoubleClickRelease clicks_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
 
