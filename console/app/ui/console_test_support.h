@@ -17,6 +17,7 @@
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
 #include "platform/clock.h"
+#include "testing/video_server_sim.h"
 
 namespace station {
 
@@ -83,6 +84,30 @@ T* FindVisible(QWidget* root, const QString& name = {}) {
     if (w->isVisible()) return w;
   }
   return nullptr;
+}
+
+// How many times `command` (the bytes after the header) was sent to channel `channel`: one key
+// press that acts once sends each of its commands once. A resend repeats the datagram with its
+// sequence digit and counts once.
+inline int TimesReceived(const testing_peers::VideoServerSim& sim, int channel,
+                         const QByteArray& command) {
+  int times = 0;
+  QByteArray last;
+  for (const testing_peers::Datagram& d : sim.received()) {
+    if (d.data.size() <= 5 || static_cast<unsigned char>(d.data[2]) != channel) continue;
+    if (d.data.mid(5) == command && d.data != last) ++times;
+    last = d.data;
+  }
+  return times;
+}
+
+// The console's operator messages showing `text`.
+inline int OperatorMessagesShown(const QWidget& main_window, const QString& text) {
+  int shown = 0;
+  for (const QMessageBox* box : main_window.findChildren<QMessageBox*>()) {
+    if (box->isVisible() && box->text() == text) ++shown;
+  }
+  return shown;
 }
 
 }  // namespace station

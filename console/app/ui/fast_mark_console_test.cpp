@@ -16,13 +16,16 @@
 #include <QToolButton>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/ui/fast_mark_window.h"
+#include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/knob_panel_peer.h"
+#include "testing/mouse_clicks.h"
 #include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
@@ -118,6 +121,16 @@ class FastMarkConsoleTest : public ::testing::Test {
     return opened;
   }
 
+  // A tool whose play channel holds the recording, loaded by going to live.
+  FastMarkWindow* OpenOnTheRecording() {
+    FastMarkWindow* opened = Open(false);
+    if (opened == nullptr) return nullptr;
+    EXPECT_TRUE(RunUntil([&] { return !link().LoadedId(1).trimmed().isEmpty(); }));
+    QTest::mouseClick(opened->button(FmButton::kGotoLive), Qt::LeftButton);
+    EXPECT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }));
+    return opened;
+  }
+
   // The commands channel `channel` received from position `from`, without the link's polls.
   QStringList Got(int channel, size_t from = 0) const {
     static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
@@ -209,13 +222,55 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
   EXPECT_EQ(a->sub_id_box()->text(), "S");
 }
 
-TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
+// A double click on END or STOP runs the button's click once, then the double click: END cues
+// to the E.O.M. and back from it, STOP stops and ejects.
+TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
+  FastMarkWindow* a = OpenOnTheRecording();
+  ASSERT_NE(a, nullptr);
+  Run(500);
+  const struct {
+    FmButton button;
+    QStringList sent;
+  } cases[] = {
+      {FmButton::kEnd, {"24 31 00 00 00 11", "24 31 00 50 59 10", "20 60", "20 01"}},
+      {FmButton::kStop, {"20 0F", "40 20", "40 40", "40 20", "40 40", "A4 02 00 00 00 00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.button));
+    const size_t from = sim_.received().size();
+    testing_peers::PlatformDoubleClick(a->button(c.button));
+    Run(400);
+    EXPECT_EQ(Got(2, from), c.sent);
+  }
+}
+
+// The roll key pressed in the tool's key box rolls the play channel once.
+TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
   FastMarkWindow* a = Open(false);
   ASSERT_NE(a, nullptr);
-  // The recording is loaded on the play channel by going to live.
-  ASSERT_TRUE(RunUntil([&] { return !link().LoadedId(1).trimmed().isEmpty(); }));
-  QTest::mouseClick(a->button(FmButton::kGotoLive), Qt::LeftButton);
-  ASSERT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }));
+  console_->station().settings().ServerChannelSettings[2].RollKey = 6;  // F5
+  // The roll key acts on a channel that a window shows: a server window on channel 2.
+  main_window().ClickToolbar(1);
+  auto* server =
+      qobject_cast<windows::ServerWindowWidget*>(registry().Instance(station::form::kServer, 1));
+  ASSERT_NE(server, nullptr);
+  for (int t = 0; t < 5; ++t) {
+    server->logic().Tick();
+    Run(10);
+  }
+  server->logic().OperatorSelectsChannel(1);
+  ASSERT_EQ(console_->station().parts().bindings.ServerWindowChannel[1], 2);
+  a->key_box()->setFocus();
+  sim_.ClearReceived();
+  QTest::keyClick(a->key_box(), Qt::Key_F5);
+  Run(300);
+  EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)), 2);
+  EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x60", 2)), 1);
+}
+
+TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
+  FastMarkWindow* a = OpenOnTheRecording();
+  ASSERT_NE(a, nullptr);
   // Empty marks give the in point plus the replay mark-out length.
   a->sub_id_box()->setFocus();
   QTest::keyClicks(a->sub_id_box(), QStringLiteral("SUB1"));

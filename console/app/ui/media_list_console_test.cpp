@@ -17,11 +17,13 @@
 #include <QTest>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
-#include "console/foundation/ui/login_window.h"
+#include "console/foundation/privilege.h"
 #include "console/foundation/station/area_registry.h"
+#include "console/foundation/ui/login_window.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/playout/ui/media_list_window.h"
@@ -96,6 +98,31 @@ class MediaListConsoleTest : public ::testing::Test {
   QTemporaryDir dir_;
   std::unique_ptr<Console> console_;
 };
+
+// A key the focused grid leaves unused travels on to the window's other controls: the roll key
+// rolls the panel's channel once, and below Operator F10 is refused once.
+TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
+  console_->main_window().ClickToolbar(15);
+  MediaListWindow* window = Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
+  parts().settings.ServerChannelSettings[1].RollKey = 6;  // F5
+  window->panels[1]->cmbCH->setCurrentIndex(1);
+  emit window->panels[1]->cmbCH->activated(1);
+  QTableView* grid = window->gridSB[1];
+  grid->setFocus();
+  sim_.ClearReceived();
+  QTest::keyClick(grid, Qt::Key_F5);
+  const QByteArray still("\x20\x60", 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return TimesReceived(sim_, 1, still) > 0; }, 3000));
+  QTest::qWait(300);
+  EXPECT_EQ(TimesReceived(sim_, 1, QByteArray("\x20\x01", 2)), 2);
+  EXPECT_EQ(TimesReceived(sim_, 1, still), 1);
+
+  console_->station().users().logged_in_user = 0;
+  QTest::keyClick(grid, Qt::Key_F10);
+  EXPECT_EQ(OperatorMessagesShown(console_->main_window(), foundation::kNoPrivilegeText), 1);
+}
 
 TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearchBox) {
   mainwindow::MainWindow& w = console_->main_window();

@@ -23,6 +23,7 @@
 #include "console/app/wiring/ui/package_window_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
+#include "console/foundation/privilege.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
@@ -496,6 +497,41 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
   qobject_cast<QMdiSubWindow*>(window->parentWidget())->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));
   EXPECT_EQ(engine().state().OnLine[2], 0);
+}
+
+// A key the focused grid leaves unused travels on to the window, which watches both: one press
+// still acts once, whether it rolls the program channel, presses a shortcut or is refused.
+TEST_F(PackageWindowConsoleTest, OneKeyPressActsOnce) {
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().link.Link(1).Online == -1; }, 5000));
+  ChooseProgramChannel(window, 1);
+  parts().settings.ServerChannelSettings[1].RollKey = 6;    // F5
+  parts().settings.MultiPointSettings.ShortcutKey[13] = 7;  // F6, "Move Down"
+  for (const char* id : {"CL000001", "CL000002", "CL000003"}) AddItem(2, QLatin1String(id));
+  engine().RefreshPackageBuilder();
+  window->gridPL->setCurrentCell(0, 3);
+  window->gridPL->setFocus();
+
+  sim_.ClearReceived();
+  QTest::keyClick(window->gridPL, Qt::Key_F5);
+  const QByteArray play("\x20\x01", 2);
+  const QByteArray still("\x20\x60", 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return TimesReceived(sim_, 1, still) > 0; }, 3000));
+  QTest::qWait(300);
+  EXPECT_EQ(TimesReceived(sim_, 1, play), 2);
+  EXPECT_EQ(TimesReceived(sim_, 1, still), 1);
+
+  QTest::keyClick(window->gridPL, Qt::Key_F6);
+  QStringList order;
+  for (int row = 0; row < window->gridPL->rowCount(); ++row) {
+    order << window->gridPL->item(row, 3)->text();
+  }
+  EXPECT_EQ(order, QStringList({"CL000002", "CL000001", "CL000003"}));
+
+  console_->station().users().logged_in_user = 0;
+  QTest::keyClick(window->gridPL, Qt::Key_F10);
+  EXPECT_EQ(OperatorMessagesShown(console_->main_window(), foundation::kNoPrivilegeText), 1);
 }
 
 TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/devices/panel_frames.h"
@@ -27,6 +28,7 @@
 #include "platform/clock.h"
 #include "testing/device_server_peer.h"
 #include "testing/knob_panel_peer.h"
+#include "testing/mouse_clicks.h"
 #include "testing/pty_pair.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
@@ -211,6 +213,43 @@ TEST_F(PreviewConsoleTest, TheDefaultVideoInputDrivesThePicture) {
     panel->findChild<QToolButton*>(QStringLiteral("imgEXIT"))->click();
     QApplication::processEvents();
   }
+}
+
+// A double click on END: the click's cue to the E.O.M. once, the cue back by Cue_Back_Time from
+// the end, and the chase's still and play, in the panel and in a server window alike.
+TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBack) {
+  StartConsole({}, QStringLiteral("clip NEWS0001 1800 00:00:00:00 0\nload 1 NEWS0001\n"));
+  const QStringList expected = {"24 31 00 00 01 00", "24 31 00 50 00 00", "20 60", "20 01"};
+  auto transport = [&] {
+    QStringList out;
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      const QByteArray command = d.data.mid(5);
+      if (d.data.size() > 5 && d.data[2] == 1 &&
+          (command.startsWith('\x24') || command.startsWith('\x20'))) {
+        out << QString::fromLatin1(command.toHex(' ').toUpper());
+      }
+    }
+    return out;
+  };
+
+  windows::PreviewPanelWindow* panel = OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return panel->logic().state().eom == "00:01:00;00"; }));
+  sim_.ClearReceived();
+  testing_peers::PlatformDoubleClick(panel->button(windows::SrvButton::kEnd));
+  Run(400);
+  EXPECT_EQ(transport(), expected);
+  panel->close();
+
+  main_window().ClickToolbar(1);
+  windows::ServerWindowWidget* server = Server(1);
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return server->logic().state().eom == "00:01:00;00"; }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(server));
+  sim_.ClearReceived();
+  testing_peers::PlatformDoubleClick(server->button(windows::SrvButton::kEnd));
+  Run(400);
+  EXPECT_EQ(transport(), expected);
 }
 
 TEST_F(PreviewConsoleTest, PillsTakeTheQcRouterAndTheKnobFollowsAServerWindowUnderFocus) {

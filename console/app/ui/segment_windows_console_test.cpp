@@ -21,8 +21,11 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
+#include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
 #include "console/serverlink/server_link.h"
@@ -30,13 +33,12 @@
 #include "console/windows/list_windows_area.h"
 #include "console/windows/ui/fast_cue_pad_widget.h"
 #include "console/windows/ui/segment_window_widget.h"
-#include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
 #include "testing/loopback_peer.h"
 #include "testing/sim_program/sim_settings.h"
-#include "testing/video_server_sim.h"
 #include "testing/text_printers.h"
+#include "testing/video_server_sim.h"
 
 namespace station {
 namespace {
@@ -44,7 +46,6 @@ namespace {
 using windows::ListGrid;
 using windows::SegmentWindowWidget;
 namespace list_col = windows::list_col;
-
 
 class SegmentConsoleTest : public ::testing::Test {
  protected:
@@ -87,8 +88,7 @@ class SegmentConsoleTest : public ::testing::Test {
   station::AreaRegistry& registry() { return console_->station().registry(); }
 
   SegmentWindowWidget* Segment(int slot) {
-    return qobject_cast<SegmentWindowWidget*>(
-        registry().Instance(station::form::kSegment, slot));
+    return qobject_cast<SegmentWindowWidget*>(registry().Instance(station::form::kSegment, slot));
   }
   windows::ServerWindowWidget* Server(int slot) {
     return qobject_cast<windows::ServerWindowWidget*>(
@@ -468,6 +468,66 @@ TEST_F(SegmentConsoleTest, DigitiseRowsArePreparedThroughTheIdFlows) {
   EXPECT_EQ(refusal, "KIDS is a Parent ID which contains 2 Subclips and cannot be replaced!");
   ASSERT_TRUE(RunUntil([&] { return flows.DigitiseIdReady(); }));
   EXPECT_FALSE(flows.DigitiseIdMade());
+}
+
+// A key the focused control leaves unused travels on to its parents, which the windows watch as
+// well: the roll key pressed in any control rolls the channel once.
+TEST_F(SegmentConsoleTest, TheRollKeyRollsOnceWhicheverControlHasTheFocus) {
+  StartConsole({}, QStringLiteral("clip PARENT 1500 10:00:00:00\nload 1 PARENT\n"));
+  console_->station().settings().ServerChannelSettings[1].RollKey = 6;  // F5
+  mainwindow::MainWindow& w = main_window();
+  w.ClickToolbar(1);
+  windows::ServerWindowWidget* server = Server(1);
+  ASSERT_NE(server, nullptr);
+  Run(10);
+  // The Sub size shows the sub-clip boxes.
+  for (QToolButton* b : server->findChildren<QToolButton*>()) {
+    if (b->text() == QStringLiteral("Sub")) QTest::mouseClick(b, Qt::LeftButton);
+  }
+  Run(20);
+  SegmentWindowWidget* segment = OpenFromMenu("PARENT");
+  ASSERT_NE(segment, nullptr);
+  server->logic().PressMenuKey(3);  // Mark menu
+  Run(260);
+  server->logic().PressMenuKey(6);  // Fast Cue
+  Run(260);
+  auto* pad = w.findChild<windows::FastCuePadWidget*>(QStringLiteral("frmCUE"));
+  ASSERT_NE(pad, nullptr);
+
+  const QByteArray play("\x20\x01", 2);
+  const QByteArray still("\x20\x60", 2);
+  const QByteArray rewind("\x20\x20", 2);
+  const std::map<QByteArray, int> roll = {{play, 2}, {still, 1}};
+  const struct {
+    const char* name;
+    QWidget* control;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::map<QByteArray, int> sent;
+  } cases[] = {
+      {"server window", server->findChild<QLineEdit*>(QStringLiteral("txtFocus")), Qt::Key_F5,
+       {}, roll},
+      {"server window channel list", server->channel_box(), Qt::Key_F5, {}, roll},
+      // The sub-clip boxes keep plain keys for typing; Ctrl+J rewinds.
+      {"server window sub-clip ID", server->findChild<QLineEdit*>(QStringLiteral("txtSubID")),
+       Qt::Key_J, Qt::ControlModifier, {{rewind, 1}}},
+      {"segment window grid", segment->grid(), Qt::Key_F5, {}, roll},
+      {"segment window", segment->key_box(), Qt::Key_F5, {}, roll},
+      {"fast cue pad", pad->cue_box(), Qt::Key_F5, {}, roll},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.control, nullptr);
+    ASSERT_TRUE(c.control->isVisible());
+    c.control->activateWindow();
+    c.control->setFocus();
+    sim_.ClearReceived();
+    QTest::keyClick(c.control, c.key, c.modifiers);
+    Run(300);
+    for (const auto& [command, times] : c.sent) {
+      EXPECT_EQ(TimesReceived(sim_, 1, command), times) << HexBytes(command).toStdString();
+    }
+  }
 }
 
 TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {

@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
@@ -295,6 +296,48 @@ TEST_F(VtrConsoleTest, InformationFieldsKeepTheirTextsAndTheIdTakesDisplayFontOn
     EXPECT_GE(l->height(), l->fontMetrics().height());
   }
   EXPECT_EQ(v->height(), station::Twips(windows::kVtrCompactHeight));
+}
+
+// One key press in a VTR window or a digitise window acts once: C plays the VTR, the roll key
+// rolls its channel, whichever control has the focus.
+TEST_F(VtrConsoleTest, OneKeyPressActsOnce) {
+  StartConsole({});
+  console_->station().settings().ServerChannelSettings[1].RollKey = 6;  // F5
+  // The roll key acts on a channel that a window shows.
+  main_window().ClickToolbar(1);
+  windows::VtrWindowWidget* v = OpenVtrWindow();
+  ASSERT_NE(v, nullptr);
+  main_window().Action(QStringLiteral("menuViewDig"))->trigger();
+  windows::DigitiseWindowWidget* d = Digitise(1);
+  ASSERT_NE(d, nullptr);
+  Run(20);
+  const struct {
+    const char* name;
+    QWidget* control;
+    Qt::Key key;
+  } cases[] = {
+      {"VTR window, C", v, Qt::Key_C},
+      {"VTR window, roll key", v, Qt::Key_F5},
+      {"digitise window grid, roll key", d->grid(), Qt::Key_F5},
+      {"digitise window, roll key", d->key_box(), Qt::Key_F5},
+  };
+  const QByteArray play("\x20\x01", 2);
+  const QByteArray still("\x20\x60", 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.control->activateWindow();
+    c.control->setFocus();
+    sim_.ClearReceived();
+    device_server_.ClearReceived();
+    QTest::keyClick(c.control, c.key);
+    Run(300);
+    if (c.key == Qt::Key_C) {
+      EXPECT_EQ(VtrSent().count("20 01 21"), 1) << VtrSent().join(", ").toStdString();
+    } else {
+      EXPECT_EQ(TimesReceived(sim_, 1, play), 2);
+      EXPECT_EQ(TimesReceived(sim_, 1, still), 1);
+    }
+  }
 }
 
 TEST_F(VtrConsoleTest, DigitiseWindowFromTheSoftKeyRecordsATwoRowList) {

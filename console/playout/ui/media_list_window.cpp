@@ -634,6 +634,8 @@ bool MediaListWindow::PanelEvent(MediaListPanel* panel, QObject* watched, QEvent
 
 bool MediaListWindow::KeyEvent(QObject* watched, QKeyEvent* key) {
   if (watched != focusWidget() && watched != this) return false;
+  // A key the focused control leaves reaches the window as well: one press acts once.
+  if (!key_arrival_.First(watched, key)) return false;
   const int code = MediaListVirtualKey(key->key(), key->modifiers());
   if (code == 0) return false;
   const int shift = serverlink::ShiftStateOf(key->modifiers());

@@ -18,6 +18,7 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/ui/click_label.h"
+#include "console/foundation/ui/key_arrival.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/playout/media_list_player.h"
 #include "console/playout/ui/media_list_panel.h"
@@ -89,6 +90,7 @@ class MediaListWindow : public QWidget, public MediaListView {
 
   MediaListServices& s_;
   std::unique_ptr<MediaListPlayer> player_;
+  foundation::KeyArrival key_arrival_;
   std::unique_ptr<foundation::ClockTimerDriver> driver_;
   bool filling_ = false;
   bool watching_frame_ = false;

@@ -345,6 +345,8 @@ bool PackageBuilderWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!keys_) return false;
   if (watched != this && watched != focusWidget()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
+  // A key the focused control leaves reaches the window as well: one press acts once.
+  if (!key_arrival_.First(watched, key)) return false;
   if (key->isAutoRepeat()) return false;
   const int code = MediaListVirtualKey(key->key(), key->modifiers());
   if (code == 0) return false;

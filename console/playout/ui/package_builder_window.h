@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "console/foundation/ui/click_label.h"
+#include "console/foundation/ui/key_arrival.h"
 #include "console/mediadb/catalogue_grid.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/package_keys.h"
@@ -273,6 +274,7 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   mediadb::CatalogueGridState catalogue_grid_;
   std::unique_ptr<PackageRunEngine> run_;
   std::unique_ptr<PackageKeys> keys_;
+  foundation::KeyArrival key_arrival_;
   foundation::ClockTimerDriver* run_driver_ = nullptr;
   bool starting_ = true;
   bool active_ = false;

@@ -823,14 +823,7 @@ void RundownWindow::showEvent(QShowEvent* event) {
 
 bool RundownWindow::PreviewKey(QObject* watched, QKeyEvent* key) {
   // A key a control left unused travels on to its parents: it was previewed already.
-  if (key == previewed_key_ && key->timestamp() == previewed_stamp_ && !previewed_at_.isNull() &&
-      watched != previewed_at_ && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->isAncestorOf(previewed_at_)) {
-    return previewed_swallowed_;
-  }
-  previewed_key_ = key;
-  previewed_stamp_ = key->timestamp();
-  previewed_at_ = qobject_cast<QWidget*>(watched);
+  if (!previewed_.First(watched, key)) return previewed_swallowed_;
   previewed_swallowed_ = false;
   int key_code = serverlink::VirtualKeyOfQtKey(key->key(), key->modifiers());
   int shift = serverlink::ShiftStateOf(key->modifiers());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/ui/key_arrival.h"
 #include "console/rundown/panel_tally.h"
 #include "console/rundown/rundown_window_logic.h"
 
@@ -230,10 +231,8 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   const station::PictureLists* pictures_ = nullptr;
   // The modifiers of the last press on a watched control (the Play buttons' Shift state).
   Qt::KeyboardModifiers press_modifiers_;
-  // The key last previewed and the control it came to.
-  const QKeyEvent* previewed_key_ = nullptr;
-  quint64 previewed_stamp_ = 0;
-  QPointer<QWidget> previewed_at_;
+  // The key last previewed, and whether the preview kept it from the controls.
+  foundation::KeyArrival previewed_;
   bool previewed_swallowed_ = false;
 };
 

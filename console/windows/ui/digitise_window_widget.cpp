@@ -297,6 +297,8 @@ void DigitiseWindowWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 bool DigitiseWindowWidget::Key(QObject* watched, QKeyEvent* key) {
+  // A key the focused control leaves travels on to its parents: one press acts once.
+  if (!key_arrival_.First(watched, key)) return false;
   if (logic_->PreviewKey(key->key(), key->modifiers())) {
     Rearm();
     return true;

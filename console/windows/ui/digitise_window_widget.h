@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/key_arrival.h"
 #include "console/windows/digitise_window.h"
 
 class QCheckBox;
@@ -67,6 +68,7 @@ class DigitiseWindowWidget : public QWidget, public DigitiseWindowView {
   ListWindowsArea& area_;
   const station::PictureLists& pictures_;
   std::unique_ptr<DigitiseWindow> logic_;
+  foundation::KeyArrival key_arrival_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
   bool closing_ = false;

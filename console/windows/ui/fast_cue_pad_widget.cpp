@@ -173,6 +173,8 @@ bool FastCuePadWidget::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(e);
+      // A key the focused control leaves travels on to its parents: one press acts once.
+      if (!key_arrival_.First(watched, key)) return false;
       // The pad's own keys come first; Enter closes it and nothing more happens.
       if (logic_->PreviewKey(key->key(), key->modifiers(),
                              PadVirtualKey(key->key(), key->modifiers()))) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/key_arrival.h"
 #include "console/windows/fast_cue_pad.h"
 
 class QLabel;
@@ -47,6 +48,7 @@ class FastCuePadWidget : public QWidget, public FastCuePadView {
 
   const station::PictureLists& pictures_;
   std::unique_ptr<FastCuePad> logic_;
+  foundation::KeyArrival key_arrival_;
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* label_ = nullptr;

@@ -507,8 +507,8 @@ bool FastMarkWindow::MouseOnButton(QObject* watched, QEvent* e) {
     logic_->PressPlay(pressed, shift);
   } else if (watched == button(FmButton::kEnd) || watched == button(FmButton::kStop)) {
     const bool end = watched == button(FmButton::kEnd);
-    if (type == QEvent::MouseButtonRelease)
-      logic_->ClickButton(end ? FmButton::kEnd : FmButton::kStop);
+    // A double click follows the click it began with, and its own release clicks no more.
+    if (clicks_.IsClick(watched, e)) logic_->ClickButton(end ? FmButton::kEnd : FmButton::kStop);
     if (type == QEvent::MouseButtonDblClick) {
       if (end) {
         logic_->DoubleClickEnd();

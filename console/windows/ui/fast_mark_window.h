@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/double_click_release.h"
 #include "console/windows/fast_mark_tool.h"
 
 class QComboBox;
@@ -101,6 +102,7 @@ class FastMarkWindow : public QWidget, public FastMarkToolView {
   FastMarkToolsArea& area_;
   const station::PictureLists& pictures_;
   std::unique_ptr<FastMarkTool> logic_;
+  foundation::DoubleClickRelease clicks_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
   bool mdi_hooked_ = false;

@@ -564,7 +564,7 @@ bool PreviewPanelWindow::eventFilter(QObject* watched, QEvent* e) {
   }
   if (watched == button(SrvButton::kEnd)) {
     // The double click follows the click it began with.
-    if (type == QEvent::MouseButtonRelease) logic_->ClickButton(SrvButton::kEnd);
+    if (clicks_.IsClick(watched, e)) logic_->ClickButton(SrvButton::kEnd);
     if (type == QEvent::MouseButtonDblClick) logic_->DoubleClickEnd();
     Rearm();
     return true;

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/double_click_release.h"
 #include "console/windows/preview_panel.h"
 
 class QLabel;
@@ -75,6 +76,7 @@ class PreviewPanelWindow : public QWidget, public PreviewPanelView {
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool unloaded_ = false;
   bool filling_ = false;
+  foundation::DoubleClickRelease clicks_;
 
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;

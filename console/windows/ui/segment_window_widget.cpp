@@ -249,6 +249,8 @@ void SegmentWindowWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 bool SegmentWindowWidget::Key(QObject* watched, QKeyEvent* key) {
+  // A key the focused control leaves travels on to its parents: one press acts once.
+  if (!key_arrival_.First(watched, key)) return false;
   if (logic_->PreviewKey(key->key(), key->modifiers())) {
     Rearm();
     return true;

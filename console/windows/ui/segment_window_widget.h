@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/key_arrival.h"
 #include "console/windows/segment_window.h"
 
 class QLabel;
@@ -60,6 +61,7 @@ class SegmentWindowWidget : public QWidget, public SegmentWindowView {
   ListWindowsArea& area_;
   const station::PictureLists& pictures_;
   std::unique_ptr<SegmentWindow> logic_;
+  foundation::KeyArrival key_arrival_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
   bool closing_ = false;

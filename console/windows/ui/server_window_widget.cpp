@@ -541,6 +541,8 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
 
   if (type == QEvent::KeyPress && widget != nullptr) {
     auto* key = static_cast<QKeyEvent*>(e);
+    // A key a typing box leaves travels on to its parents: one press acts once.
+    if (!key_arrival_.First(watched, key)) return false;
     const int shift = serverlink::ShiftStateOf(key->modifiers());
     // The sub-clip boxes' own keys: Enter makes the sub-clip, Escape leaves the box.
     if (watched == sub_id_ || watched == sub_description_) {
@@ -603,7 +605,8 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   if (watched == button(SrvButton::kEnd)) {
-    if (type == QEvent::MouseButtonRelease) logic_->ClickButton(SrvButton::kEnd);
+    // A double click follows the click it began with, and its own release clicks no more.
+    if (clicks_.IsClick(watched, e)) logic_->ClickButton(SrvButton::kEnd);
     if (type == QEvent::MouseButtonDblClick) logic_->DoubleClickEnd();
     Rearm();
     return type != QEvent::MouseMove;

@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+#include "console/foundation/ui/double_click_release.h"
+#include "console/foundation/ui/key_arrival.h"
 #include "console/windows/server_window.h"
 
 class QCalendarWidget;
@@ -72,6 +74,8 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   ServerWindowsArea& area_;
   const station::PictureLists& pictures_;
   std::unique_ptr<ServerWindow> logic_;
+  foundation::KeyArrival key_arrival_;
+  foundation::DoubleClickRelease clicks_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   bool filling_ = false;
 
