@@ -280,7 +280,7 @@ constexpr bool kHasChromaPlane = requires(S s) {
 template <class Source>
 void RunRgbReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
   const YcbcrToRgb colour(d, setting);
-  const std::int64_t chroma_offset = SrcChromaOffset(d);
+  const std::int64_t chroma_offset = ReducedSrcChromaOffset(d);
   std::uint8_t* dst = d.pDst;
   Prefetch(d.pSrc);
   WalkReducedLines(d, [&](const std::uint8_t* start) {
