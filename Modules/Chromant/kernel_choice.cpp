@@ -1,5 +1,7 @@
 #include "Modules/Chromant/kernel_choice.h"
 
+#include "Modules/Chromant/ycbcr_rgb_wide.h"
+
 namespace chromant {
 
 KernelClass ClassifyKernel(const TranscodeDescriptor& d) {
@@ -54,6 +56,15 @@ void PlanScaledLines(const TranscodeDescriptor& d, ScaledLinePlan& plan) {
   plan.destination_alpha = d.pDstAlpha;
   plan.destination_skip = d.lDstLineSkip;
   plan.destination_alpha_skip = d.lDstAlphaLineSkip;
+}
+
+bool HasWideVectors() {
+  // The compiler's check also asks the system whether it saves the 256-bit registers.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
 }
 
 }  // namespace chromant

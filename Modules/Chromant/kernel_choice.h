@@ -42,6 +42,7 @@ void PlanScaledLines(const TranscodeDescriptor& d, ScaledLinePlan& plan);
 struct KernelOverride {
   Walk walk;
   bool streaming;
+  bool wide = true;  // false keeps a family with 256-bit blocks to its 128-bit twin
 };
 using Override = std::optional<KernelOverride>;
 

@@ -214,31 +214,46 @@ TEST(YcbcrToRgbTest, AlphaPlaneGivesFourthByte) {
   }
 }
 
+// Every kernel, with 256-bit blocks where the processor has them and with the 128-bit blocks
+// alone, gives the bytes of the pair-by-pair walk. Widths of an odd number of blocks leave a
+// 128-bit block after the 256-bit ones.
 TEST(YcbcrToRgbTest, EveryLayoutKernelAndOffsetGivesTheSameBytes) {
   for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
-    for (std::uint32_t width : {70u, 64u, 6u}) {
-      const Picture p = RandomPicture(width, 4, width);
-      Options ref_options;
-      ref_options.forced = KernelOverride{Walk::kScalar, false};
-      ref_options.clamp = 1;
-      const auto ref = Convert(p, YcbcrSource::kUyvy, target, ref_options);
-      for (YcbcrSource layout : kLayouts) {
-        for (std::size_t dst_offset : {0, 2, 4, 6, 8, 12}) {
-          for (std::uint8_t stream : {0, 1}) {
-            Options o;
-            o.clamp = 1;
-            o.stream = stream;
-            o.dst_offset = dst_offset;
-            o.src_offset = dst_offset / 2;
-            ASSERT_EQ(Convert(p, layout, target, o), ref)
-                << static_cast<int>(layout) << " at +" << dst_offset;
+    for (bool alpha_plane : {false, true}) {
+      if (alpha_plane && target == RgbTarget::kBgr24) continue;
+      for (std::uint32_t width : {70u, 64u, 6u, 88u}) {
+        const Picture p = RandomPicture(width, 4, width);
+        Options ref_options;
+        ref_options.forced = KernelOverride{Walk::kScalar, false};
+        ref_options.clamp = 1;
+        ref_options.alpha_plane = alpha_plane;
+        const auto ref = Convert(p, YcbcrSource::kUyvy, target, ref_options);
+        for (YcbcrSource layout : kLayouts) {
+          for (std::size_t dst_offset : {0, 2, 4, 6, 8, 12}) {
+            for (std::uint8_t stream : {0, 1}) {
+              for (bool wide : {true, false}) {
+                Options o;
+                o.clamp = 1;
+                o.stream = stream;
+                o.dst_offset = dst_offset;
+                o.src_offset = dst_offset / 2;
+                o.alpha_plane = alpha_plane;
+                if (!wide) o.forced = KernelOverride{Walk::kGeneral, stream != 0, false};
+                ASSERT_EQ(Convert(p, layout, target, o), ref)
+                    << static_cast<int>(layout) << " at +" << dst_offset << " wide " << wide
+                    << " alpha plane " << alpha_plane;
+              }
+            }
           }
-        }
-        if (width % 16 == 0) {
-          Options o;
-          o.clamp = 1;
-          o.forced = KernelOverride{Walk::kAligned, true};
-          ASSERT_EQ(Convert(p, layout, target, o), ref);
+          if (width % 16 == 0) {
+            for (bool wide : {true, false}) {
+              Options o;
+              o.clamp = 1;
+              o.alpha_plane = alpha_plane;
+              o.forced = KernelOverride{Walk::kAligned, true, wide};
+              ASSERT_EQ(Convert(p, layout, target, o), ref) << "wide " << wide;
+            }
+          }
         }
       }
     }

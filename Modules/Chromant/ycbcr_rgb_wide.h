@@ -1,0 +1,112 @@
+// YCbCr to BGRA sixteen pixels at a time in 256-bit vectors, for processors that have them.
+// Each 128-bit half does exactly what ConvertEight and InterleaveBgra do to eight pixels, so a
+// wide block writes the bytes of two narrow blocks. Nothing here may run unless
+// HasWideVectors() said yes: the functions are compiled for that instruction set alone.
+
+#ifndef MODULES_CHROMANT_YCBCR_RGB_WIDE_H_
+#define MODULES_CHROMANT_YCBCR_RGB_WIDE_H_
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "Modules/Chromant/kernel_common.h"
+#include "Modules/Chromant/ycbcr_rgb_math.h"
+
+namespace chromant {
+
+// Whether the processor and the system offer 256-bit integer vectors.
+bool HasWideVectors();
+
+// The constants of YcbcrToRgb for 256-bit blocks. The luma offset moves into the rounding
+// term, (Y - offset) x gain + 8192 = Y x gain + (8192 - offset x gain), the same 32-bit sum.
+struct WideYcbcrToRgb {
+  __m256i low, high, even_gain, odd_gain, round, blue, green, red;
+};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline WideYcbcrToRgb Widen(const YcbcrToRgb& c) {
+  return {_mm256_broadcastsi128_si256(c.low),
+          _mm256_broadcastsi128_si256(c.high),
+          _mm256_set1_epi32(c.gain_s & 0xFFFF),
+          _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(c.gain_s) << 16)),
+          _mm256_set1_epi32(8192 - c.offset_s * c.gain_s),
+          _mm256_broadcastsi128_si256(c.blue),
+          _mm256_broadcastsi128_si256(c.green),
+          _mm256_broadcastsi128_si256(c.red)};
+}
+
+// Sixteen pixels: pixels 0..7 in the low half of y and uv, 8..15 in the high half, laid out
+// within each half as ConvertEight takes them. The sums are those of ConvertEight, but each
+// pair's chroma sum meets the luma of its even and of its odd pixel in two separate vectors
+// instead of being spread over both pixels first, which saves the processor's busiest unit
+// (the shuffles) six of its operations. Out: per half, the four even pixels then the four odd.
+[[gnu::target("avx2"), gnu::always_inline]] inline void ConvertSixteen(__m256i y, __m256i uv,
+                                                                       const WideYcbcrToRgb& c,
+                                                                       __m256i& b, __m256i& g,
+                                                                       __m256i& r) {
+  y = _mm256_min_epi16(_mm256_max_epi16(y, c.low), c.high);
+  const __m256i cuv = _mm256_slli_epi16(_mm256_sub_epi16(uv, _mm256_set1_epi16(128)), 1);
+  const __m256i even = _mm256_add_epi32(_mm256_madd_epi16(y, c.even_gain), c.round);
+  const __m256i odd = _mm256_add_epi32(_mm256_madd_epi16(y, c.odd_gain), c.round);
+  const auto channel = [&](__m256i k) __attribute__((always_inline, target("avx2"))) {
+    const __m256i per_pair = _mm256_madd_epi16(cuv, k);
+    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(even, per_pair), 14),
+                              _mm256_srai_epi32(_mm256_add_epi32(odd, per_pair), 14));
+  };
+  b = channel(c.blue);
+  g = channel(c.green);
+  r = channel(c.red);
+}
+
+// The order of the fourth bytes within each eight pixels that ConvertSixteen gives its channels.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i EvenThenOddBytes(__m128i x) {
+  return _mm_shuffle_epi8(x, _mm_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15));
+}
+
+// Sixteen pixels of 16-bit channel values in ConvertSixteen's order to 64 bytes of B G R A in
+// pixel order.
+[[gnu::target("avx2"), gnu::always_inline]] inline void InterleaveBgraSixteen(__m256i b, __m256i g,
+                                                                              __m256i r, __m256i a,
+                                                                              __m256i& out0,
+                                                                              __m256i& out1) {
+  const __m256i br = _mm256_packus_epi16(b, r);
+  const __m256i ga = _mm256_packus_epi16(g, a);
+  const __m256i bg = _mm256_unpacklo_epi8(br, ga);
+  const __m256i ra = _mm256_unpackhi_epi8(br, ga);
+  // Per half: pixels 0, 2, 4, 6 and then 1, 3, 5, 7, each as four bytes.
+  const __m256i even = _mm256_unpacklo_epi16(bg, ra);
+  const __m256i odd = _mm256_unpackhi_epi16(bg, ra);
+  const __m256i first = _mm256_unpacklo_epi32(even, odd);   // pixels 0..3 and 8..11
+  const __m256i second = _mm256_unpackhi_epi32(even, odd);  // pixels 4..7 and 12..15
+  out0 = _mm256_permute2x128_si256(first, second, 0x20);
+  out1 = _mm256_permute2x128_si256(first, second, 0x31);
+}
+
+// 32 bytes at a destination on a 16-byte boundary (or anywhere, for kUnaligned). Streaming
+// stores of this width would need a 32-byte boundary, so they go as two 16-byte halves.
+template <Store kStore>
+[[gnu::target("avx2"), gnu::always_inline]] inline void Put32(std::uint8_t* p, __m256i v) {
+  if constexpr (kStore == Store::kStreaming) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(v, 1));
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+}
+
+// The block runner of WalkPairLines for line families with a wide block: pairs of narrow blocks
+// go as one wide block, an odd last one as a narrow block. F supplies Sixteen<Store>(wide).
+struct WideBlocks {
+  template <Store kStore, class F>
+  [[gnu::target("avx2"), gnu::noinline]] void Run(F& f, std::uint32_t n) const {
+    const WideYcbcrToRgb wide = Widen(f.colour);
+    F local = f;
+    for (; n >= 2; n -= 2) local.template Sixteen<kStore>(wide);
+    if (n != 0) local.template Block<kStore>();
+    f = local;
+  }
+};
+
+}  // namespace chromant
+
+#endif  // MODULES_CHROMANT_YCBCR_RGB_WIDE_H_
