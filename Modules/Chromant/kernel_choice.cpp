@@ -58,13 +58,15 @@ void PlanScaledLines(const TranscodeDescriptor& d, ScaledLinePlan& plan) {
   plan.destination_alpha_skip = d.lDstAlphaLineSkip;
 }
 
-bool HasWideVectors() {
-  // The compiler's check also asks the system whether it saves the 256-bit registers.
-  static const bool has = [] {
+VectorWidth WidestVectors() {
+  // The compiler's checks also ask the system whether it saves the wide registers.
+  static const VectorWidth widest = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    if (__builtin_cpu_supports("avx512bw") != 0) return VectorWidth::k512;
+    if (__builtin_cpu_supports("avx2") != 0) return VectorWidth::k256;
+    return VectorWidth::k128;
   }();
-  return has;
+  return widest;
 }
 
 }  // namespace chromant

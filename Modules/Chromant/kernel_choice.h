@@ -42,7 +42,8 @@ void PlanScaledLines(const TranscodeDescriptor& d, ScaledLinePlan& plan);
 struct KernelOverride {
   Walk walk;
   bool streaming;
-  bool wide = true;  // false keeps a family with 256-bit blocks to its 128-bit twin
+  // A family with wider blocks uses none wider than this (and than the processor's).
+  int widest_bits = 512;
 };
 using Override = std::optional<KernelOverride>;
 

@@ -15,8 +15,9 @@
 
 namespace chromant {
 
-// Whether the processor and the system offer 256-bit integer vectors.
-bool HasWideVectors();
+// The widest integer vectors a kernel may use: the processor's and the system's, or fewer.
+enum class VectorWidth { k128, k256, k512 };
+VectorWidth WidestVectors();
 
 // The constants of YcbcrToRgb for 256-bit blocks. The luma offset moves into the rounding
 // term, (Y - offset) x gain + 8192 = Y x gain + (8192 - offset x gain), the same 32-bit sum.
@@ -102,6 +103,87 @@ struct WideBlocks {
     const WideYcbcrToRgb wide = Widen(f.colour);
     F local = f;
     for (; n >= 2; n -= 2) local.template Sixteen<kStore>(wide);
+    if (n != 0) local.template Block<kStore>();
+    f = local;
+  }
+};
+
+// The same sixteen-pixel steps on 512-bit vectors, thirty-two pixels at a time: each 128-bit
+// quarter holds eight pixels, as each half does above.
+#define CHROMANT_512 gnu::target("avx512f,avx512bw"), gnu::always_inline
+
+// The masked forms with every lane set stand in for the plain ones, whose definitions in this
+// compiler's headers start from an undefined vector and set off its uninitialised-use warnings.
+constexpr __mmask16 kAll16 = 0xFFFF;
+constexpr __mmask8 kAll4 = 0x0F;  // four 64-bit lanes
+
+struct WiderYcbcrToRgb {
+  __m512i low, high, even_gain, odd_gain, round, blue, green, red;
+};
+
+[[CHROMANT_512]] inline WiderYcbcrToRgb Widen512(const YcbcrToRgb& c) {
+  return {_mm512_maskz_broadcast_i32x4(kAll16, c.low),
+          _mm512_maskz_broadcast_i32x4(kAll16, c.high),
+          _mm512_set1_epi32(c.gain_s & 0xFFFF),
+          _mm512_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(c.gain_s) << 16)),
+          _mm512_set1_epi32(8192 - c.offset_s * c.gain_s),
+          _mm512_maskz_broadcast_i32x4(kAll16, c.blue),
+          _mm512_maskz_broadcast_i32x4(kAll16, c.green),
+          _mm512_maskz_broadcast_i32x4(kAll16, c.red)};
+}
+
+[[CHROMANT_512]] inline void ConvertThirtyTwo(__m512i y, __m512i uv, const WiderYcbcrToRgb& c,
+                                              __m512i& b, __m512i& g, __m512i& r) {
+  y = _mm512_min_epi16(_mm512_max_epi16(y, c.low), c.high);
+  const __m512i cuv = _mm512_slli_epi16(_mm512_sub_epi16(uv, _mm512_set1_epi16(128)), 1);
+  const __m512i even = _mm512_add_epi32(_mm512_madd_epi16(y, c.even_gain), c.round);
+  const __m512i odd = _mm512_add_epi32(_mm512_madd_epi16(y, c.odd_gain), c.round);
+  const auto channel = [&](__m512i k) __attribute__((always_inline, target("avx512f,avx512bw"))) {
+    const __m512i per_pair = _mm512_madd_epi16(cuv, k);
+    return _mm512_packs_epi32(_mm512_maskz_srai_epi32(kAll16, _mm512_add_epi32(even, per_pair), 14),
+                              _mm512_maskz_srai_epi32(kAll16, _mm512_add_epi32(odd, per_pair), 14));
+  };
+  b = channel(c.blue);
+  g = channel(c.green);
+  r = channel(c.red);
+}
+
+[[CHROMANT_512]] inline void InterleaveBgraThirtyTwo(__m512i b, __m512i g, __m512i r, __m512i a,
+                                                     __m512i& out0, __m512i& out1) {
+  const __m512i br = _mm512_packus_epi16(b, r);
+  const __m512i ga = _mm512_packus_epi16(g, a);
+  const __m512i bg = _mm512_unpacklo_epi8(br, ga);
+  const __m512i ra = _mm512_unpackhi_epi8(br, ga);
+  const __m512i even = _mm512_unpacklo_epi16(bg, ra);
+  const __m512i odd = _mm512_unpackhi_epi16(bg, ra);
+  // Pixels 0..3, 8..11, 16..19, 24..27 and 4..7, 12..15, 20..23, 28..31.
+  const __m512i first = _mm512_maskz_unpacklo_epi32(kAll16, even, odd);
+  const __m512i second = _mm512_maskz_unpackhi_epi32(kAll16, even, odd);
+  out0 = _mm512_permutex2var_epi64(first, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), second);
+  out1 = _mm512_permutex2var_epi64(first, _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15), second);
+}
+
+template <Store kStore>
+[[CHROMANT_512]] inline void Put64(std::uint8_t* p, __m512i v) {
+  if constexpr (kStore == Store::kStreaming) {
+    Put32<kStore>(p, _mm512_maskz_extracti64x4_epi64(kAll4, v, 0));
+    Put32<kStore>(p + 32, _mm512_maskz_extracti64x4_epi64(kAll4, v, 1));
+  } else {
+    _mm512_storeu_si512(p, v);
+  }
+}
+
+// Four narrow blocks go as one 512-bit block; what is left as a 256-bit and a narrow block.
+struct WiderBlocks {
+  template <Store kStore, class F>
+  [[gnu::target("avx512f,avx512bw"), gnu::noinline]] void Run(F& f, std::uint32_t n) const {
+    const WiderYcbcrToRgb wider = Widen512(f.colour);
+    F local = f;
+    for (; n >= 4; n -= 4) local.template ThirtyTwo<kStore>(wider);
+    if (n >= 2) {
+      local.template Sixteen<kStore>(Widen(f.colour));
+      n -= 2;
+    }
     if (n != 0) local.template Block<kStore>();
     f = local;
   }

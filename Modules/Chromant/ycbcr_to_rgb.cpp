@@ -47,6 +47,22 @@ struct InterleavedSource {
     uv = _mm256_and_si256(x, low_byte);
   }
   void NextSixteen() { p += 32; }
+  [[CHROMANT_512]] void ThirtyTwo(__m512i& y, __m512i& uv) const {
+    const __m512i low_byte = _mm512_set1_epi16(0x00FF);
+    __m512i x = _mm512_loadu_si512(p);
+    if constexpr (kLayout == Layout422::kYuyv) {
+      y = _mm512_and_si512(x, low_byte);
+      uv = _mm512_srli_epi16(x, 8);
+      return;
+    } else if constexpr (kLayout == Layout422::kUvyy) {
+      x = _mm512_shuffle_epi8(
+          x, _mm512_maskz_broadcast_i32x4(
+                 kAll16, _mm_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15)));
+    }
+    y = _mm512_srli_epi16(x, 8);
+    uv = _mm512_and_si512(x, low_byte);
+  }
+  void NextThirtyTwo() { p += 64; }
   Pair422 PairSamples() const { return ReadPair<kLayout>(p); }
   void NextPair() { p += 4; }
   void EndLine(std::uint32_t width) { p = Step(p + (width & 1) * 2, skip); }
@@ -70,6 +86,11 @@ struct PlanarSource {
     uv = _mm256_cvtepu8_epi16(Load16(Chroma()));
   }
   void NextSixteen() { luma += 16; }
+  [[CHROMANT_512]] void ThirtyTwo(__m512i& y, __m512i& uv) const {
+    y = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma)));
+    uv = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Chroma())));
+  }
+  void NextThirtyTwo() { luma += 32; }
   Pair422 PairSamples() const {
     const std::uint8_t* c = Chroma();
     return {c[0], luma[0], c[1], luma[1]};
@@ -167,6 +188,10 @@ struct ConstantAlpha {
     return _mm256_broadcastsi128_si256(vector);
   }
   void NextSixteen() {}
+  [[CHROMANT_512]] __m512i ThirtyTwo() const {
+    return _mm512_maskz_broadcast_i32x4(kAll16, vector);
+  }
+  void NextThirtyTwo() {}
   int PairAlpha(int) const { return value; }
   void NextEight() {}
   void NextPair() {}
@@ -183,6 +208,13 @@ struct PlaneAlpha {
     return _mm256_cvtepu8_epi16(EvenThenOddBytes(Load16(p)));
   }
   void NextSixteen() { p += 16; }
+  [[CHROMANT_512]] __m512i ThirtyTwo() const {
+    const __m256i order = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15));
+    return _mm512_cvtepu8_epi16(
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), order));
+  }
+  void NextThirtyTwo() { p += 32; }
   int PairAlpha(int i) const { return p[i]; }
   void NextEight() { p += 8; }
   void NextPair() { p += 2; }
@@ -274,6 +306,20 @@ struct RgbLine {
     dst += 64;
   }
 
+  // Four BGRA blocks in one (WiderBlocks).
+  template <Store kStore>
+  [[CHROMANT_512]] void ThirtyTwo(const WiderYcbcrToRgb& wider) {
+    __m512i y, uv, b, g, r, o0, o1;
+    src.ThirtyTwo(y, uv);
+    ConvertThirtyTwo(y, uv, wider, b, g, r);
+    InterleaveBgraThirtyTwo(b, g, r, alpha.ThirtyTwo(), o0, o1);
+    Put64<kStore>(dst, o0);
+    Put64<kStore>(dst + 64, o1);
+    src.NextThirtyTwo();
+    alpha.NextThirtyTwo();
+    dst += 128;
+  }
+
   void EndLine(std::uint32_t width) {
     src.EndLine(width);
     alpha.EndLine(width);
@@ -303,14 +349,20 @@ template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold
 struct RgbEqualSizeKernel {
   template <Walk kWalk, bool kStream>
   struct K {
-    static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting, bool wide) {
+    static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting,
+                    int widest_bits) {
       const YcbcrToRgb colour(d, setting);
       RgbLine<Source, Alpha, kTarget, kThreshold> f{MakeSource<Source>(d), MakeAlpha<Alpha>(d),
                                                     d.pDst, d.lDstLineSkip, colour};
       Prefetch(d.pSrc);
       // The BGRA blocks also come sixteen pixels at a time where the processor allows.
       if constexpr (kTarget == RgbTarget::kBgr32 && kWalk != Walk::kScalar) {
-        if (wide && HasWideVectors()) {
+        const VectorWidth widest = WidestVectors();
+        if (widest_bits >= 512 && widest == VectorWidth::k512) {
+          WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WiderBlocks{});
+          return;
+        }
+        if (widest_bits >= 256 && widest != VectorWidth::k128) {
           WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WideBlocks{});
           return;
         }
@@ -324,7 +376,7 @@ template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold
 void RunRgbEqualSize(const KernelOverride& k, const TranscodeDescriptor& d,
                      const CinemaRangeSource& setting) {
   Dispatch<RgbEqualSizeKernel<Source, Alpha, kTarget, kThreshold>::template K>(k, d, setting,
-                                                                               k.wide);
+                                                                               k.widest_bits);
 }
 
 template <class S>
