@@ -1,6 +1,8 @@
 #include "Modules/Scalvor/kernels/resample_kernels.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "Modules/Scalvor/kernels/guarded_buffer_test_support.h"
+#include "Modules/Scalvor/kernels/simd_common.h"
 
 namespace scalvor {
 namespace {
@@ -285,6 +288,71 @@ TEST(ResampleKernels, WorkedExamples) {
   EXPECT_EQ(uyvy2_out[3], 2);
   EXPECT_EQ(uyvy2_out[5], 4);
   EXPECT_EQ(uyvy2_out[7], 4);
+}
+
+// A source line that ends where a page that may not be touched begins.
+class LineBeforeGuardPage {
+ public:
+  explicit LineBeforeGuardPage(int bytes) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t usable = (static_cast<std::size_t>(bytes) + page - 1) / page * page + page;
+    length_ = usable + page;
+    void* m = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return;
+    base_ = static_cast<std::uint8_t*>(m);
+    if (mprotect(base_ + usable, page, PROT_NONE) != 0) return;
+    data_ = base_ + usable - bytes;
+  }
+  LineBeforeGuardPage(const LineBeforeGuardPage&) = delete;
+  LineBeforeGuardPage& operator=(const LineBeforeGuardPage&) = delete;
+  ~LineBeforeGuardPage() {
+    if (base_ != nullptr) munmap(base_, length_);
+  }
+  std::uint8_t* data() const { return data_; }
+
+ private:
+  std::uint8_t* base_ = nullptr;
+  std::size_t length_ = 0;
+  std::uint8_t* data_ = nullptr;
+};
+
+// The linear one-byte plane at the widest vectors the processor has and at 128 bits, through
+// the uniform and the sub-pixel tables: lines long enough for the 64-byte windows of the wide
+// kernel, steps on both sides of the widest a window holds, and lines that end at a guard page.
+TEST(ResampleKernels, LinearPlaneAtEveryVectorWidthMatchesTheModel) {
+  struct Case {
+    int src_bytes, dst_bytes, phase;
+  };
+  const Case cases[] = {{1920, 720, 0},   {720, 1920, 0},  {64, 24, 0},   {65, 24, 5000},
+                        {200, 50, 0},     {260, 64, 9000}, {300, 64, 0},  {128, 128, 0},
+                        {1000, 999, 100}, {96, 31, 16383}, {1024, 16, 0}, {81, 80, 0}};
+  std::mt19937 rng(77);
+  for (const Case& c : cases) {
+    LineBeforeGuardPage src(c.src_bytes);
+    ASSERT_NE(src.data(), nullptr);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(c.src_bytes));
+    for (auto& b : line) b = static_cast<std::uint8_t>(rng());
+    std::copy(line.begin(), line.end(), src.data());
+    const int step =
+        static_cast<int>((static_cast<std::int64_t>(c.src_bytes) * 16384) / c.dst_bytes);
+    for (int bits : {512, 128}) {
+      simd::LimitVectorBits(bits);
+      for (Stepping stepping : {Stepping::kUniform, Stepping::kSubPixel}) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(c.dst_bytes), 0xA5);
+        const std::vector<std::uint8_t> expected =
+            Model(6, true, stepping, line, out, step, {}, c.phase);
+        if (stepping == Stepping::kUniform) {
+          UniformResampleLinearTable[6](src.data(), out.data(), step, c.src_bytes, c.dst_bytes);
+        } else {
+          SubPixelResampleLinearTable[6](src.data(), out.data(), step, c.src_bytes, c.dst_bytes,
+                                         c.phase, 0, 0, 0, 0);
+        }
+        EXPECT_EQ(out, expected) << c.src_bytes << " -> " << c.dst_bytes << " at " << bits
+                                 << " bits, stepping " << static_cast<int>(stepping);
+      }
+    }
+    simd::LimitVectorBits(512);
+  }
 }
 
 }  // namespace
