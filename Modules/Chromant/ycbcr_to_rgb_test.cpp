@@ -1,8 +1,6 @@
 #include "Modules/Chromant/ycbcr_to_rgb.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "Modules/Chromant/pixel_422.h"
 #include "Modules/Chromant/test_frames.h"
+#include "Modules/Shared/guard_page_test_support.h"
 
 namespace chromant {
 namespace {
@@ -458,32 +457,7 @@ TEST(YcbcrToRgbTest, PlanarFieldsReadBackAsWritten) {
   }
 }
 
-// Bytes that end exactly where a page that may not be touched begins, so that a converter
-// reading past the image it was given faults there.
-class BytesBeforeGuardPage {
- public:
-  explicit BytesBeforeGuardPage(std::size_t size) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t usable = (size + page - 1) / page * page;
-    length_ = usable + page;
-    void* m = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return;
-    base_ = static_cast<std::uint8_t*>(m);
-    if (mprotect(base_ + usable, page, PROT_NONE) != 0) return;
-    data_ = base_ + usable - size;
-  }
-  BytesBeforeGuardPage(const BytesBeforeGuardPage&) = delete;
-  BytesBeforeGuardPage& operator=(const BytesBeforeGuardPage&) = delete;
-  ~BytesBeforeGuardPage() {
-    if (base_ != nullptr) munmap(base_, length_);
-  }
-  std::uint8_t* data() const { return data_; }
-
- private:
-  std::uint8_t* base_ = nullptr;
-  std::size_t length_ = 0;
-  std::uint8_t* data_ = nullptr;
-};
+using modules::testing::BytesBeforeGuardPage;
 
 // BT.601 studio-range BGRA of one pixel with constant alpha 255, from the fixed-point sums of
 // the converters' per-pair arithmetic: Q14 gain, Q13 chroma coefficients on doubled chroma

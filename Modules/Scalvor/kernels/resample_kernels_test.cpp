@@ -1,8 +1,6 @@
 #include "Modules/Scalvor/kernels/resample_kernels.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +9,7 @@
 
 #include "Modules/Scalvor/kernels/guarded_buffer_test_support.h"
 #include "Modules/Scalvor/kernels/simd_common.h"
+#include "Modules/Shared/guard_page_test_support.h"
 
 namespace scalvor {
 namespace {
@@ -290,32 +289,6 @@ TEST(ResampleKernels, WorkedExamples) {
   EXPECT_EQ(uyvy2_out[7], 4);
 }
 
-// A source line that ends where a page that may not be touched begins.
-class LineBeforeGuardPage {
- public:
-  explicit LineBeforeGuardPage(int bytes) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    const std::size_t usable = (static_cast<std::size_t>(bytes) + page - 1) / page * page + page;
-    length_ = usable + page;
-    void* m = mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) return;
-    base_ = static_cast<std::uint8_t*>(m);
-    if (mprotect(base_ + usable, page, PROT_NONE) != 0) return;
-    data_ = base_ + usable - bytes;
-  }
-  LineBeforeGuardPage(const LineBeforeGuardPage&) = delete;
-  LineBeforeGuardPage& operator=(const LineBeforeGuardPage&) = delete;
-  ~LineBeforeGuardPage() {
-    if (base_ != nullptr) munmap(base_, length_);
-  }
-  std::uint8_t* data() const { return data_; }
-
- private:
-  std::uint8_t* base_ = nullptr;
-  std::size_t length_ = 0;
-  std::uint8_t* data_ = nullptr;
-};
-
 // The linear one-byte plane at the widest vectors the processor has and at 128 bits, through
 // the uniform and the sub-pixel tables: lines long enough for the 64-byte windows of the wide
 // kernel, steps on both sides of the widest a window holds, and lines that end at a guard page.
@@ -328,7 +301,7 @@ TEST(ResampleKernels, LinearPlaneAtEveryVectorWidthMatchesTheModel) {
                         {1000, 999, 100}, {96, 31, 16383}, {1024, 16, 0}, {81, 80, 0}};
   std::mt19937 rng(77);
   for (const Case& c : cases) {
-    LineBeforeGuardPage src(c.src_bytes);
+    modules::testing::BytesBeforeGuardPage src(static_cast<std::size_t>(c.src_bytes));
     ASSERT_NE(src.data(), nullptr);
     std::vector<std::uint8_t> line(static_cast<std::size_t>(c.src_bytes));
     for (auto& b : line) b = static_cast<std::uint8_t>(rng());
