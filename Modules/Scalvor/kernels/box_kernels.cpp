@@ -171,12 +171,22 @@ void BoxFourComponents(const std::uint32_t* sums, std::uint8_t* dst, int count, 
     sum = _mm_sub_epi32(_mm_add_epi32(sum, _mm_loadu_si128(enter++)), _mm_loadu_si128(leave++));
     return value(sum);
   };
+  // Each pixel's sum depends on the one before it. The changes of four pixels are formed apart
+  // from that chain and joined pairwise, so that the chain holds one addition for two pixels;
+  // the sums are the same modulo 2^32.
   for (; i + 4 <= middle_end; i += 4) {
-    const __m128i r0 = step();
-    const __m128i r1 = step();
-    const __m128i r2 = step();
-    const __m128i r3 = step();
-    store4(dst + kOut * i, r0, r1, r2, r3);
+    const auto change = [&](int k) {
+      return _mm_sub_epi32(_mm_loadu_si128(enter + k), _mm_loadu_si128(leave + k));
+    };
+    const __m128i d0 = change(0);
+    const __m128i d2 = change(2);
+    const __m128i s0 = _mm_add_epi32(sum, d0);
+    const __m128i s1 = _mm_add_epi32(sum, _mm_add_epi32(d0, change(1)));
+    const __m128i s2 = _mm_add_epi32(s1, d2);
+    sum = _mm_add_epi32(s1, _mm_add_epi32(d2, change(3)));
+    enter += 4;
+    leave += 4;
+    store4(dst + kOut * i, value(s0), value(s1), value(s2), value(sum));
   }
   for (; i < middle_end; ++i) store1(dst + kOut * i, step());
   for (; i < n; ++i) {
