@@ -1,6 +1,7 @@
 #include "Modules/Scalvor/kernels/resample_kernels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -260,6 +261,33 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
   return acc;
 }
 
+// Sixteen four-byte pixels by nearest at once, for a constant step: the positions as in
+// LinearPlaneSixteens, and while the pixels they pick lie in one window of 32 pixels inside the
+// line, one two-register permutation of 32-bit lanes picks all sixteen. Stops at the first
+// sixteen that do not fit a window (a step above about two pixels, or the line's end).
+[[gnu::target("avx512f")]] std::int32_t NearestPixelSixteens(const std::uint8_t* src,
+                                                             std::uint8_t* dst, int& j,
+                                                             int unclamped, std::int32_t acc,
+                                                             int step, int src_pixels) {
+  constexpr __mmask16 kAll = 0xFFFF;  // see LinearPlaneSixteens
+  const __m512i lane_steps =
+      _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm512_set1_epi32(step));
+  for (; j + 16 <= unclamped; j += 16) {
+    const int base = acc >> 14;
+    const int span = (Advance(acc, 15 * step) >> 14) - base;
+    if (span < 0 || span > 31 || base + 32 > src_pixels) break;
+    const __m512i a = _mm512_add_epi32(_mm512_set1_epi32(acc), lane_steps);
+    const __m512i index =
+        _mm512_sub_epi32(_mm512_maskz_srai_epi32(kAll, a, 14), _mm512_set1_epi32(base));
+    const std::uint8_t* window = src + 4 * static_cast<std::ptrdiff_t>(base);
+    _mm512_storeu_si512(dst + 4 * j, _mm512_permutex2var_epi32(_mm512_loadu_si512(window), index,
+                                                               _mm512_loadu_si512(window + 64)));
+    acc = Advance(acc, 16 * step);
+  }
+  return acc;
+}
+
 // Four groups of two pixels of an 8-bit 4:2:2 line (sixteen output bytes) at a time, for the
 // groups whose luma and chroma all read unclamped: each byte's (s0, s1) pair and fraction are
 // gathered in general registers, a group to a 64-bit word in the group's byte order, and the
@@ -348,6 +376,9 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
       acc = Advance(acc, step(k));
       return p;
     };
+    if (uniform != nullptr && simd::WidestVectorBits() >= 512) {
+      acc = NearestPixelSixteens(src, dst, j, unclamped, acc, uniform->step, last + 1);
+    }
     for (; j + 4 <= unclamped; j += 4) {
       const __m128i p0 = pick(j);
       const __m128i p1 = pick(j + 1);
