@@ -83,13 +83,17 @@ struct WideYcbcrToRgb {
   out1 = _mm256_permute2x128_si256(first, second, 0x31);
 }
 
-// 32 bytes at a destination on a 16-byte boundary (or anywhere, for kUnaligned). Streaming
-// stores of this width would need a 32-byte boundary, so they go as two 16-byte halves.
+// 32 bytes at a destination on a 16-byte boundary (or anywhere, for kUnaligned). A streaming
+// store of this width needs a 32-byte boundary; elsewhere it goes as two 16-byte halves.
 template <Store kStore>
 [[gnu::target("avx2"), gnu::always_inline]] inline void Put32(std::uint8_t* p, __m256i v) {
   if constexpr (kStore == Store::kStreaming) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(v, 1));
+    if ((reinterpret_cast<std::uintptr_t>(p) & 31) == 0) {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    } else {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(v, 1));
+    }
   } else {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
@@ -166,8 +170,13 @@ struct WiderYcbcrToRgb {
 template <Store kStore>
 [[CHROMANT_512]] inline void Put64(std::uint8_t* p, __m512i v) {
   if constexpr (kStore == Store::kStreaming) {
-    Put32<kStore>(p, _mm512_maskz_extracti64x4_epi64(kAll4, v, 0));
-    Put32<kStore>(p + 32, _mm512_maskz_extracti64x4_epi64(kAll4, v, 1));
+    // A streaming store of this width needs a 64-byte boundary.
+    if ((reinterpret_cast<std::uintptr_t>(p) & 63) == 0) {
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+    } else {
+      Put32<kStore>(p, _mm512_maskz_extracti64x4_epi64(kAll4, v, 0));
+      Put32<kStore>(p + 32, _mm512_maskz_extracti64x4_epi64(kAll4, v, 1));
+    }
   } else {
     _mm512_storeu_si512(p, v);
   }
