@@ -62,7 +62,9 @@ VectorWidth WidestVectors() {
   // The compiler's checks also ask the system whether it saves the wide registers.
   static const VectorWidth widest = [] {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512bw") != 0) return VectorWidth::k512;
+    if (__builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vnni") != 0) {
+      return VectorWidth::k512;
+    }
     if (__builtin_cpu_supports("avx2") != 0) return VectorWidth::k256;
     return VectorWidth::k128;
   }();

@@ -113,8 +113,10 @@ struct WideBlocks {
 };
 
 // The same sixteen-pixel steps on 512-bit vectors, thirty-two pixels at a time: each 128-bit
-// quarter holds eight pixels, as each half does above.
-#define CHROMANT_512 gnu::target("avx512f,avx512bw"), gnu::always_inline
+// quarter holds eight pixels, as each half does above. The multiply-adds that accumulate
+// (vpdpwssd) give the sums of a multiply-add and an addition in one step.
+#define CHROMANT_512_TARGET "avx512f,avx512bw,avx512vnni"
+#define CHROMANT_512 gnu::target(CHROMANT_512_TARGET), gnu::always_inline
 
 // The masked forms with every lane set stand in for the plain ones, whose definitions in this
 // compiler's headers start from an undefined vector and set off its uninitialised-use warnings.
@@ -123,6 +125,7 @@ constexpr __mmask8 kAll4 = 0x0F;  // four 64-bit lanes
 
 struct WiderYcbcrToRgb {
   __m512i low, high, even_gain, odd_gain, round, blue, green, red;
+  bool clamps;  // false when the bounds are 0 and 255, which no byte passes
 };
 
 [[CHROMANT_512]] inline WiderYcbcrToRgb Widen512(const YcbcrToRgb& c) {
@@ -133,19 +136,21 @@ struct WiderYcbcrToRgb {
           _mm512_set1_epi32(8192 - c.offset_s * c.gain_s),
           _mm512_maskz_broadcast_i32x4(kAll16, c.blue),
           _mm512_maskz_broadcast_i32x4(kAll16, c.green),
-          _mm512_maskz_broadcast_i32x4(kAll16, c.red)};
+          _mm512_maskz_broadcast_i32x4(kAll16, c.red),
+          c.low_s > 0 || c.high_s < 255};
 }
 
+template <bool kClamp>
 [[CHROMANT_512]] inline void ConvertThirtyTwo(__m512i y, __m512i uv, const WiderYcbcrToRgb& c,
                                               __m512i& b, __m512i& g, __m512i& r) {
-  y = _mm512_min_epi16(_mm512_max_epi16(y, c.low), c.high);
+  if constexpr (kClamp) y = _mm512_min_epi16(_mm512_max_epi16(y, c.low), c.high);
   const __m512i cuv = _mm512_slli_epi16(_mm512_sub_epi16(uv, _mm512_set1_epi16(128)), 1);
-  const __m512i even = _mm512_add_epi32(_mm512_madd_epi16(y, c.even_gain), c.round);
-  const __m512i odd = _mm512_add_epi32(_mm512_madd_epi16(y, c.odd_gain), c.round);
-  const auto channel = [&](__m512i k) __attribute__((always_inline, target("avx512f,avx512bw"))) {
-    const __m512i per_pair = _mm512_madd_epi16(cuv, k);
-    return _mm512_packs_epi32(_mm512_maskz_srai_epi32(kAll16, _mm512_add_epi32(even, per_pair), 14),
-                              _mm512_maskz_srai_epi32(kAll16, _mm512_add_epi32(odd, per_pair), 14));
+  const __m512i even = _mm512_dpwssd_epi32(c.round, y, c.even_gain);
+  const __m512i odd = _mm512_dpwssd_epi32(c.round, y, c.odd_gain);
+  const auto channel = [&](__m512i k) __attribute__((always_inline, target(CHROMANT_512_TARGET))) {
+    return _mm512_packs_epi32(
+        _mm512_maskz_srai_epi32(kAll16, _mm512_dpwssd_epi32(even, cuv, k), 14),
+        _mm512_maskz_srai_epi32(kAll16, _mm512_dpwssd_epi32(odd, cuv, k), 14));
   };
   b = channel(c.blue);
   g = channel(c.green);
@@ -185,10 +190,14 @@ template <Store kStore>
 // Four narrow blocks go as one 512-bit block; what is left as a 256-bit and a narrow block.
 struct WiderBlocks {
   template <Store kStore, class F>
-  [[gnu::target("avx512f,avx512bw"), gnu::noinline]] void Run(F& f, std::uint32_t n) const {
+  [[gnu::target(CHROMANT_512_TARGET), gnu::noinline]] void Run(F& f, std::uint32_t n) const {
     const WiderYcbcrToRgb wider = Widen512(f.colour);
     F local = f;
-    for (; n >= 4; n -= 4) local.template ThirtyTwo<kStore>(wider);
+    if (wider.clamps) {
+      for (; n >= 4; n -= 4) local.template ThirtyTwo<kStore, true>(wider);
+    } else {
+      for (; n >= 4; n -= 4) local.template ThirtyTwo<kStore, false>(wider);
+    }
     if (n >= 2) {
       local.template Sixteen<kStore>(Widen(f.colour));
       n -= 2;

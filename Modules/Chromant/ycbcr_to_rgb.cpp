@@ -237,8 +237,10 @@ struct RgbLine {
 
   std::uint32_t LeadingPairs() const {
     if constexpr (kTarget == RgbTarget::kBgr32) {
-      const std::uint32_t m = Misalignment16(dst);
-      return m == 0 ? 0 : (16 - m) / 8;
+      // One eight-byte pair brings a line 8 bytes past a boundary onto it. No number of pairs
+      // brings other starts there, and a pair converted alone costs several times its share of
+      // a block, so such lines start with blocks of unaligned stores (the same bytes).
+      return Misalignment16(dst) == 8 ? 1 : 0;
     } else {
       // Six-byte pairs that bring an even address to the next 16-byte boundary.
       static constexpr std::uint32_t kPairs[8] = {0, 5, 2, 7, 4, 1, 6, 3};
@@ -307,11 +309,11 @@ struct RgbLine {
   }
 
   // Four BGRA blocks in one (WiderBlocks).
-  template <Store kStore>
+  template <Store kStore, bool kClamp>
   [[CHROMANT_512]] void ThirtyTwo(const WiderYcbcrToRgb& wider) {
     __m512i y, uv, b, g, r, o0, o1;
     src.ThirtyTwo(y, uv);
-    ConvertThirtyTwo(y, uv, wider, b, g, r);
+    ConvertThirtyTwo<kClamp>(y, uv, wider, b, g, r);
     InterleaveBgraThirtyTwo(b, g, r, alpha.ThirtyTwo(), o0, o1);
     Put64<kStore>(dst, o0);
     Put64<kStore>(dst + 64, o1);

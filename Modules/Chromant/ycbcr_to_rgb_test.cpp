@@ -214,45 +214,47 @@ TEST(YcbcrToRgbTest, AlphaPlaneGivesFourthByte) {
 }
 
 // Every kernel, with 512- or 256-bit blocks where the processor has them and with the 128-bit
-// blocks alone, gives the bytes of the pair-by-pair walk. Widths of blocks that the widest do
-// not divide leave narrower blocks after them.
+// blocks alone, with and without the luma bounds, gives the bytes of the pair-by-pair walk. Widths
+// of blocks that the widest do not divide leave narrower blocks after them.
 TEST(YcbcrToRgbTest, EveryLayoutKernelAndOffsetGivesTheSameBytes) {
   for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
     for (bool alpha_plane : {false, true}) {
       if (alpha_plane && target == RgbTarget::kBgr24) continue;
       for (std::uint32_t width : {70u, 64u, 6u, 88u, 120u}) {
-        const Picture p = RandomPicture(width, 4, width);
-        Options ref_options;
-        ref_options.forced = KernelOverride{Walk::kScalar, false};
-        ref_options.clamp = 1;
-        ref_options.alpha_plane = alpha_plane;
-        const auto ref = Convert(p, YcbcrSource::kUyvy, target, ref_options);
-        for (YcbcrSource layout : kLayouts) {
-          for (std::size_t dst_offset : {0, 2, 4, 6, 8, 12}) {
-            for (std::uint8_t stream : {0, 1}) {
-              for (int widest_bits : {512, 256, 128}) {
-                Options o;
-                o.clamp = 1;
-                o.stream = stream;
-                o.dst_offset = dst_offset;
-                o.src_offset = dst_offset / 2;
-                o.alpha_plane = alpha_plane;
-                if (widest_bits != 512) {
-                  o.forced = KernelOverride{Walk::kGeneral, stream != 0, widest_bits};
+        for (std::uint8_t clamp : {1, 0}) {
+          const Picture p = RandomPicture(width, 4, width);
+          Options ref_options;
+          ref_options.forced = KernelOverride{Walk::kScalar, false};
+          ref_options.clamp = clamp;
+          ref_options.alpha_plane = alpha_plane;
+          const auto ref = Convert(p, YcbcrSource::kUyvy, target, ref_options);
+          for (YcbcrSource layout : kLayouts) {
+            for (std::size_t dst_offset : {0, 2, 4, 6, 8, 12}) {
+              for (std::uint8_t stream : {0, 1}) {
+                for (int widest_bits : {512, 256, 128}) {
+                  Options o;
+                  o.clamp = clamp;
+                  o.stream = stream;
+                  o.dst_offset = dst_offset;
+                  o.src_offset = dst_offset / 2;
+                  o.alpha_plane = alpha_plane;
+                  if (widest_bits != 512) {
+                    o.forced = KernelOverride{Walk::kGeneral, stream != 0, widest_bits};
+                  }
+                  ASSERT_EQ(Convert(p, layout, target, o), ref)
+                      << static_cast<int>(layout) << " at +" << dst_offset << " widest "
+                      << widest_bits << " alpha plane " << alpha_plane << " clamp " << int{clamp};
                 }
-                ASSERT_EQ(Convert(p, layout, target, o), ref)
-                    << static_cast<int>(layout) << " at +" << dst_offset << " widest "
-                    << widest_bits << " alpha plane " << alpha_plane;
               }
             }
-          }
-          if (width % 16 == 0) {
-            for (int widest_bits : {512, 256, 128}) {
-              Options o;
-              o.clamp = 1;
-              o.alpha_plane = alpha_plane;
-              o.forced = KernelOverride{Walk::kAligned, true, widest_bits};
-              ASSERT_EQ(Convert(p, layout, target, o), ref) << "widest " << widest_bits;
+            if (width % 16 == 0) {
+              for (int widest_bits : {512, 256, 128}) {
+                Options o;
+                o.clamp = clamp;
+                o.alpha_plane = alpha_plane;
+                o.forced = KernelOverride{Walk::kAligned, true, widest_bits};
+                ASSERT_EQ(Convert(p, layout, target, o), ref) << "widest " << widest_bits;
+              }
             }
           }
         }
