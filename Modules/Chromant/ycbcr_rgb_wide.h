@@ -1,7 +1,8 @@
-// YCbCr to BGRA sixteen pixels at a time in 256-bit vectors, for processors that have them.
-// Each 128-bit half does exactly what ConvertEight and InterleaveBgra do to eight pixels, so a
-// wide block writes the bytes of two narrow blocks. Nothing here may run unless
-// HasWideVectors() said yes: the functions are compiled for that instruction set alone.
+// YCbCr to BGRA sixteen or thirty-two pixels at a time in 256- or 512-bit vectors, for
+// processors that have them. Each 128-bit part does exactly what ConvertEight and
+// InterleaveBgra do to eight pixels, so a wide block writes the bytes of two or four narrow
+// blocks. Nothing here may run unless WidestVectors() allows its width: the functions are
+// compiled for that instruction set alone.
 
 #ifndef MODULES_CHROMANT_YCBCR_RGB_WIDE_H_
 #define MODULES_CHROMANT_YCBCR_RGB_WIDE_H_
