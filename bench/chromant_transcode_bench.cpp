@@ -729,15 +729,20 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintSummary() {
-  std::printf("\n%-36s %-16s %9s %8s %9s %6s\n", "case", "implementation", "ms/frame", "GB/s",
-              "vs SSE2", "diff");
+  std::printf("\n%-36s %-16s %9s %8s %9s %9s %6s\n", "case", "implementation", "ms/frame", "GB/s",
+              "vs SSE2", "vs native", "diff");
   std::string group;
   std::map<std::string, double> best_sse2;
+  std::map<std::string, double> best_native;  // the peers built for this processor
   std::map<std::string, double> copy;
   for (const auto& name : Order()) {
     const Row& r = Rows()[name];
     if (r.impl == "libyuv sse2" || r.impl == "swscale sse2") {
       double& b = best_sse2[r.group];
+      if (r.seconds > 0 && (b == 0 || r.seconds < b)) b = r.seconds;
+    }
+    if (r.impl == "libyuv" || r.impl == "swscale") {
+      double& b = best_native[r.group];
       if (r.seconds > 0 && (b == 0 || r.seconds < b)) b = r.seconds;
     }
     if (r.impl == "memcpy") copy[r.group] = r.seconds;
@@ -761,12 +766,16 @@ void PrintSummary() {
         std::snprintf(ratio, sizeof ratio, "cp %.2fx", copy[r.group] / r.seconds);
       }
     }
+    char vs_native[16] = "";
+    if (r.impl.rfind("chromant", 0) == 0 && best_native[r.group] > 0) {
+      std::snprintf(vs_native, sizeof vs_native, "%.2fx", best_native[r.group] / r.seconds);
+    }
     char diff[16] = "";
     if (r.diff >= 0 && r.impl.rfind("chromant", 0) != 0) {
       std::snprintf(diff, sizeof diff, "%d", r.diff);
     }
-    std::printf("%-36s %-16s %9.3f %8.2f %9s %6s\n", r.group.c_str(), r.impl.c_str(), ms, gbs,
-                ratio, diff);
+    std::printf("%-36s %-16s %9.3f %8.2f %9s %9s %6s\n", r.group.c_str(), r.impl.c_str(), ms, gbs,
+                ratio, vs_native, diff);
   }
 }
 

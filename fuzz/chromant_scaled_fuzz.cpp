@@ -57,9 +57,9 @@ std::int64_t PixelBytes(Layout layout) {
 }
 
 // One image: `lines` lines of `line_bytes` each `pitch` apart (a planar image has as many
-// chroma lines after its luma lines, one stride times its lines from the first luma byte; for a
-// record of one field's lines the frame holds twice as many luma lines), in a heap block that
-// ends with the last line. The record's stride is always the pitch; a walk from the
+// chroma lines after its luma lines, one stride times its lines from the first luma byte; a
+// reduced source of two fields is the whole frame, and its lines are the frame's), in a heap
+// block that ends with the last line. The record's stride is always the pitch; a walk from the
 // bottom up starts at the last line and its skip goes back over two lines.
 struct Plane {
   std::vector<std::uint8_t> memory;
@@ -69,7 +69,7 @@ struct Plane {
   std::vector<std::uint8_t> before;
 
   void Make(fuzz::FuzzInput& in, Layout layout, std::uint32_t width, std::uint32_t lines,
-            bool may_flip, bool field = false) {
+            bool may_flip) {
     const std::uint8_t shape = in.Byte();
     const std::int64_t line_bytes = PixelBytes(layout) * width;
     const std::int64_t pitch = line_bytes + (shape & 0x1F);
@@ -78,7 +78,7 @@ struct Plane {
     stride = static_cast<std::int32_t>(pitch);
     skip =
         static_cast<std::int32_t>(bottom_up ? pitch - line_bytes - 2 * pitch : pitch - line_bytes);
-    const std::int64_t chroma_lines = layout == kPlanar ? (field ? 2 : 1) * std::int64_t{lines} : 0;
+    const std::int64_t chroma_lines = layout == kPlanar ? std::int64_t{lines} : 0;
     const std::int64_t bytes = lines == 0 ? 0 : pitch * (chroma_lines + lines - 1) + line_bytes;
     memory.assign(static_cast<std::size_t>(misalign + bytes + 1), 0x5A);
     memory.resize(static_cast<std::size_t>(misalign + bytes));  // no slack behind the image
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   Plane src, dst;
-  src.Make(in, c.from, src_width, src_lines, true, source_field);
+  src.Make(in, c.from, src_width, src_lines, true);
   dst.Make(in, c.to, width, lines, true);
   const std::uint8_t nulls = in.Byte();
   const bool null_src = (nulls & 0xF1) == 0xF1;

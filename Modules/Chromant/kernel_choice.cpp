@@ -1,5 +1,7 @@
 #include "Modules/Chromant/kernel_choice.h"
 
+#include "Modules/Chromant/ycbcr_rgb_wide.h"
+
 namespace chromant {
 
 KernelClass ClassifyKernel(const TranscodeDescriptor& d) {
@@ -54,6 +56,19 @@ void PlanScaledLines(const TranscodeDescriptor& d, ScaledLinePlan& plan) {
   plan.destination_alpha = d.pDstAlpha;
   plan.destination_skip = d.lDstLineSkip;
   plan.destination_alpha_skip = d.lDstAlphaLineSkip;
+}
+
+VectorWidth WidestVectors() {
+  // The compiler's checks also ask the system whether it saves the wide registers.
+  static const VectorWidth widest = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vnni") != 0) {
+      return VectorWidth::k512;
+    }
+    if (__builtin_cpu_supports("avx2") != 0) return VectorWidth::k256;
+    return VectorWidth::k128;
+  }();
+  return widest;
 }
 
 }  // namespace chromant

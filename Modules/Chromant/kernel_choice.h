@@ -42,6 +42,8 @@ void PlanScaledLines(const TranscodeDescriptor& d, ScaledLinePlan& plan);
 struct KernelOverride {
   Walk walk;
   bool streaming;
+  // A family with wider blocks uses none wider than this (and than the processor's).
+  int widest_bits = 512;
 };
 using Override = std::optional<KernelOverride>;
 
@@ -119,10 +121,17 @@ inline std::int64_t DstChromaOffset(const TranscodeDescriptor& d) {
   return static_cast<std::int64_t>(d.lDstStride) * d.ulDstLines * (d.bDstField != 0 ? 2 : 1);
 }
 
-// The same for a Y8PUV8I source, so that a field read back finds its chroma where a field
-// written put it.
+// The same for a Y8PUV8I source read at equal size, so that a field read back finds its chroma
+// where a field written put it. A reduction's source is never one field: with the field flag it
+// is a whole frame of two interleaved fields whose record counts the frame's lines, and its
+// chroma plane lies one stride times those lines from the first luma byte
+// (ReducedSrcChromaOffset); doubling that would read past the frame.
 inline std::int64_t SrcChromaOffset(const TranscodeDescriptor& d) {
   return static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines * (d.bSrcField != 0 ? 2 : 1);
+}
+
+inline std::int64_t ReducedSrcChromaOffset(const TranscodeDescriptor& d) {
+  return static_cast<std::int64_t>(d.lSrcStride) * d.ulSrcLines;
 }
 
 // Whether the source a reduction's record declares holds every pixel and line the reduction by

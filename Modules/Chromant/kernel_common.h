@@ -76,20 +76,28 @@ template <Store kStore, class F>
   f = local;
 }
 
-// Walks the lines of one pair-based family. F supplies:
+// The block runner of the walks below: n blocks of the family's own vector width.
+struct NarrowBlocks {
+  template <Store kStore, class F>
+  [[gnu::always_inline]] void Run(F& f, std::uint32_t n) const {
+    BlockRun<kStore>(f, n);
+  }
+};
+
+// Walks the lines of one pair-based family; `blocks` runs each stretch of whole blocks. F supplies:
 //   kBlockPixels, kThreshold        block size and the width below which a line goes pair by pair
 //   LeadingPairs()                  pairs that bring the destination to a 16-byte boundary
 //   DstAligned()                    whether the current destination lies on a 16-byte boundary
 //   Pair()                          converts one pixel pair and advances past it
 //   Block<Store>()                  converts one block and advances past it
 //   EndLine(pixels)                 moves past an unpaired last pixel and adds the skips
-template <Walk kWalk, bool kStream, class F>
-void WalkPairLines(F& f, std::uint32_t lines, std::uint32_t width) {
+template <Walk kWalk, bool kStream, class F, class Blocks = NarrowBlocks>
+void WalkPairLines(F& f, std::uint32_t lines, std::uint32_t width, const Blocks& run = {}) {
   constexpr Store kBlockStore = kStream ? Store::kStreaming : Store::kOrdinary;
   const std::uint32_t pairs = width / 2;
   for (std::uint32_t line = 0; line < lines; ++line) {
     if constexpr (kWalk == Walk::kAligned) {
-      BlockRun<kBlockStore>(f, width / F::kBlockPixels);
+      run.template Run<kBlockStore>(f, width / F::kBlockPixels);
     } else if constexpr (kWalk == Walk::kScalar) {
       for (std::uint32_t p = 0; p < pairs; ++p) f.Pair();
     } else {
@@ -100,9 +108,9 @@ void WalkPairLines(F& f, std::uint32_t lines, std::uint32_t width) {
       const std::uint32_t blocks = head == pairs ? 0 : rest / F::kBlockPixels;
       if (blocks != 0) {
         if (f.DstAligned()) {
-          BlockRun<kBlockStore>(f, blocks);
+          run.template Run<kBlockStore>(f, blocks);
         } else {
-          BlockRun<Store::kUnaligned>(f, blocks);
+          run.template Run<Store::kUnaligned>(f, blocks);
         }
       }
       for (std::uint32_t p = (rest - blocks * F::kBlockPixels) / 2; p > 0; --p) f.Pair();

@@ -4,6 +4,7 @@
 
 #include "Modules/Chromant/pixel_422.h"
 #include "Modules/Chromant/ycbcr_rgb_math.h"
+#include "Modules/Chromant/ycbcr_rgb_wide.h"
 
 namespace chromant {
 namespace {
@@ -28,6 +29,40 @@ struct InterleavedSource {
     }
   }
   void NextEight() { p += 16; }
+  // The next sixteen pixels as Eight gives eight, one half each.
+  [[gnu::target("avx2"), gnu::always_inline]] void Sixteen(__m256i& y, __m256i& uv) const {
+    const __m256i low_byte = _mm256_set1_epi16(0x00FF);
+    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if constexpr (kLayout == Layout422::kYuyv) {
+      y = _mm256_and_si256(x, low_byte);
+      uv = _mm256_srli_epi16(x, 8);
+      return;
+    } else if constexpr (kLayout == Layout422::kUvyy) {
+      // U V Y0 Y1 to U Y0 V Y1.
+      const __m256i order = _mm256_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15,
+                                             0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15);
+      x = _mm256_shuffle_epi8(x, order);
+    }
+    y = _mm256_srli_epi16(x, 8);
+    uv = _mm256_and_si256(x, low_byte);
+  }
+  void NextSixteen() { p += 32; }
+  [[CHROMANT_512]] void ThirtyTwo(__m512i& y, __m512i& uv) const {
+    const __m512i low_byte = _mm512_set1_epi16(0x00FF);
+    __m512i x = _mm512_loadu_si512(p);
+    if constexpr (kLayout == Layout422::kYuyv) {
+      y = _mm512_and_si512(x, low_byte);
+      uv = _mm512_srli_epi16(x, 8);
+      return;
+    } else if constexpr (kLayout == Layout422::kUvyy) {
+      x = _mm512_shuffle_epi8(
+          x, _mm512_maskz_broadcast_i32x4(
+                 kAll16, _mm_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15)));
+    }
+    y = _mm512_srli_epi16(x, 8);
+    uv = _mm512_and_si512(x, low_byte);
+  }
+  void NextThirtyTwo() { p += 64; }
   Pair422 PairSamples() const { return ReadPair<kLayout>(p); }
   void NextPair() { p += 4; }
   void EndLine(std::uint32_t width) { p = Step(p + (width & 1) * 2, skip); }
@@ -46,6 +81,16 @@ struct PlanarSource {
     uv = _mm_unpacklo_epi8(Load8(Chroma()), zero);
   }
   void NextEight() { luma += 8; }
+  [[gnu::target("avx2"), gnu::always_inline]] void Sixteen(__m256i& y, __m256i& uv) const {
+    y = _mm256_cvtepu8_epi16(Load16(luma));
+    uv = _mm256_cvtepu8_epi16(Load16(Chroma()));
+  }
+  void NextSixteen() { luma += 16; }
+  [[CHROMANT_512]] void ThirtyTwo(__m512i& y, __m512i& uv) const {
+    y = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma)));
+    uv = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Chroma())));
+  }
+  void NextThirtyTwo() { luma += 32; }
   Pair422 PairSamples() const {
     const std::uint8_t* c = Chroma();
     return {c[0], luma[0], c[1], luma[1]};
@@ -139,6 +184,14 @@ struct ConstantAlpha {
     value = ClampByte(low16);
   }
   __m128i Eight() const { return vector; }
+  [[gnu::target("avx2"), gnu::always_inline]] __m256i Sixteen() const {
+    return _mm256_broadcastsi128_si256(vector);
+  }
+  void NextSixteen() {}
+  [[CHROMANT_512]] __m512i ThirtyTwo() const {
+    return _mm512_maskz_broadcast_i32x4(kAll16, vector);
+  }
+  void NextThirtyTwo() {}
   int PairAlpha(int) const { return value; }
   void NextEight() {}
   void NextPair() {}
@@ -150,6 +203,18 @@ struct PlaneAlpha {
   std::int32_t skip;
 
   __m128i Eight() const { return _mm_unpacklo_epi8(Load8(p), _mm_setzero_si128()); }
+  // In the order of ConvertSixteen's channels.
+  [[gnu::target("avx2"), gnu::always_inline]] __m256i Sixteen() const {
+    return _mm256_cvtepu8_epi16(EvenThenOddBytes(Load16(p)));
+  }
+  void NextSixteen() { p += 16; }
+  [[CHROMANT_512]] __m512i ThirtyTwo() const {
+    const __m256i order = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15));
+    return _mm512_cvtepu8_epi16(
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), order));
+  }
+  void NextThirtyTwo() { p += 32; }
   int PairAlpha(int i) const { return p[i]; }
   void NextEight() { p += 8; }
   void NextPair() { p += 2; }
@@ -172,8 +237,10 @@ struct RgbLine {
 
   std::uint32_t LeadingPairs() const {
     if constexpr (kTarget == RgbTarget::kBgr32) {
-      const std::uint32_t m = Misalignment16(dst);
-      return m == 0 ? 0 : (16 - m) / 8;
+      // One eight-byte pair brings a line 8 bytes past a boundary onto it. No number of pairs
+      // brings other starts there, and a pair converted alone costs several times its share of
+      // a block, so such lines start with blocks of unaligned stores (the same bytes).
+      return Misalignment16(dst) == 8 ? 1 : 0;
     } else {
       // Six-byte pairs that bring an even address to the next 16-byte boundary.
       static constexpr std::uint32_t kPairs[8] = {0, 5, 2, 7, 4, 1, 6, 3};
@@ -227,6 +294,34 @@ struct RgbLine {
     }
   }
 
+  // Two BGRA blocks in one (WideBlocks).
+  template <Store kStore>
+  [[gnu::target("avx2"), gnu::always_inline]] void Sixteen(const WideYcbcrToRgb& wide) {
+    __m256i y, uv, b, g, r, o0, o1;
+    src.Sixteen(y, uv);
+    ConvertSixteen(y, uv, wide, b, g, r);
+    InterleaveBgraSixteen(b, g, r, alpha.Sixteen(), o0, o1);
+    Put32<kStore>(dst, o0);
+    Put32<kStore>(dst + 32, o1);
+    src.NextSixteen();
+    alpha.NextSixteen();
+    dst += 64;
+  }
+
+  // Four BGRA blocks in one (WiderBlocks).
+  template <Store kStore, bool kClamp>
+  [[CHROMANT_512]] void ThirtyTwo(const WiderYcbcrToRgb& wider) {
+    __m512i y, uv, b, g, r, o0, o1;
+    src.ThirtyTwo(y, uv);
+    ConvertThirtyTwo<kClamp>(y, uv, wider, b, g, r);
+    InterleaveBgraThirtyTwo(b, g, r, alpha.ThirtyTwo(), o0, o1);
+    Put64<kStore>(dst, o0);
+    Put64<kStore>(dst + 64, o1);
+    src.NextThirtyTwo();
+    alpha.NextThirtyTwo();
+    dst += 128;
+  }
+
   void EndLine(std::uint32_t width) {
     src.EndLine(width);
     alpha.EndLine(width);
@@ -256,11 +351,24 @@ template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold
 struct RgbEqualSizeKernel {
   template <Walk kWalk, bool kStream>
   struct K {
-    static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
+    static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting,
+                    int widest_bits) {
       const YcbcrToRgb colour(d, setting);
       RgbLine<Source, Alpha, kTarget, kThreshold> f{MakeSource<Source>(d), MakeAlpha<Alpha>(d),
                                                     d.pDst, d.lDstLineSkip, colour};
       Prefetch(d.pSrc);
+      // The BGRA blocks also come sixteen pixels at a time where the processor allows.
+      if constexpr (kTarget == RgbTarget::kBgr32 && kWalk != Walk::kScalar) {
+        const VectorWidth widest = WidestVectors();
+        if (widest_bits >= 512 && widest == VectorWidth::k512) {
+          WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WiderBlocks{});
+          return;
+        }
+        if (widest_bits >= 256 && widest != VectorWidth::k128) {
+          WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WideBlocks{});
+          return;
+        }
+      }
       WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth);
     }
   };
@@ -269,7 +377,8 @@ struct RgbEqualSizeKernel {
 template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold>
 void RunRgbEqualSize(const KernelOverride& k, const TranscodeDescriptor& d,
                      const CinemaRangeSource& setting) {
-  Dispatch<RgbEqualSizeKernel<Source, Alpha, kTarget, kThreshold>::template K>(k, d, setting);
+  Dispatch<RgbEqualSizeKernel<Source, Alpha, kTarget, kThreshold>::template K>(k, d, setting,
+                                                                               k.widest_bits);
 }
 
 template <class S>
@@ -280,7 +389,7 @@ constexpr bool kHasChromaPlane = requires(S s) {
 template <class Source>
 void RunRgbReduction(const TranscodeDescriptor& d, const CinemaRangeSource& setting) {
   const YcbcrToRgb colour(d, setting);
-  const std::int64_t chroma_offset = SrcChromaOffset(d);
+  const std::int64_t chroma_offset = ReducedSrcChromaOffset(d);
   std::uint8_t* dst = d.pDst;
   Prefetch(d.pSrc);
   WalkReducedLines(d, [&](const std::uint8_t* start) {

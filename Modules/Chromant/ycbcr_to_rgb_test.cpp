@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Modules/Chromant/pixel_422.h"
 #include "Modules/Chromant/test_frames.h"
+#include "Modules/Shared/guard_page_test_support.h"
 
 namespace chromant {
 namespace {
@@ -211,31 +213,50 @@ TEST(YcbcrToRgbTest, AlphaPlaneGivesFourthByte) {
   }
 }
 
+// Every kernel, with 512- or 256-bit blocks where the processor has them and with the 128-bit
+// blocks alone, with and without the luma bounds, gives the bytes of the pair-by-pair walk. Widths
+// of blocks that the widest do not divide leave narrower blocks after them.
 TEST(YcbcrToRgbTest, EveryLayoutKernelAndOffsetGivesTheSameBytes) {
   for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
-    for (std::uint32_t width : {70u, 64u, 6u}) {
-      const Picture p = RandomPicture(width, 4, width);
-      Options ref_options;
-      ref_options.forced = KernelOverride{Walk::kScalar, false};
-      ref_options.clamp = 1;
-      const auto ref = Convert(p, YcbcrSource::kUyvy, target, ref_options);
-      for (YcbcrSource layout : kLayouts) {
-        for (std::size_t dst_offset : {0, 2, 4, 6, 8, 12}) {
-          for (std::uint8_t stream : {0, 1}) {
-            Options o;
-            o.clamp = 1;
-            o.stream = stream;
-            o.dst_offset = dst_offset;
-            o.src_offset = dst_offset / 2;
-            ASSERT_EQ(Convert(p, layout, target, o), ref)
-                << static_cast<int>(layout) << " at +" << dst_offset;
+    for (bool alpha_plane : {false, true}) {
+      if (alpha_plane && target == RgbTarget::kBgr24) continue;
+      for (std::uint32_t width : {70u, 64u, 6u, 88u, 120u}) {
+        for (std::uint8_t clamp : {1, 0}) {
+          const Picture p = RandomPicture(width, 4, width);
+          Options ref_options;
+          ref_options.forced = KernelOverride{Walk::kScalar, false};
+          ref_options.clamp = clamp;
+          ref_options.alpha_plane = alpha_plane;
+          const auto ref = Convert(p, YcbcrSource::kUyvy, target, ref_options);
+          for (YcbcrSource layout : kLayouts) {
+            for (std::size_t dst_offset : {0, 2, 4, 6, 8, 12}) {
+              for (std::uint8_t stream : {0, 1}) {
+                for (int widest_bits : {512, 256, 128}) {
+                  Options o;
+                  o.clamp = clamp;
+                  o.stream = stream;
+                  o.dst_offset = dst_offset;
+                  o.src_offset = dst_offset / 2;
+                  o.alpha_plane = alpha_plane;
+                  if (widest_bits != 512) {
+                    o.forced = KernelOverride{Walk::kGeneral, stream != 0, widest_bits};
+                  }
+                  ASSERT_EQ(Convert(p, layout, target, o), ref)
+                      << static_cast<int>(layout) << " at +" << dst_offset << " widest "
+                      << widest_bits << " alpha plane " << alpha_plane << " clamp " << int{clamp};
+                }
+              }
+            }
+            if (width % 16 == 0) {
+              for (int widest_bits : {512, 256, 128}) {
+                Options o;
+                o.clamp = clamp;
+                o.alpha_plane = alpha_plane;
+                o.forced = KernelOverride{Walk::kAligned, true, widest_bits};
+                ASSERT_EQ(Convert(p, layout, target, o), ref) << "widest " << widest_bits;
+              }
+            }
           }
-        }
-        if (width % 16 == 0) {
-          Options o;
-          o.clamp = 1;
-          o.forced = KernelOverride{Walk::kAligned, true};
-          ASSERT_EQ(Convert(p, layout, target, o), ref);
         }
       }
     }
@@ -331,14 +352,14 @@ TEST(YcbcrToRgbTest, ReductionsDecimateLinesAndPixels) {
   for (YcbcrSource layout : {YcbcrSource::kUyvy, YcbcrSource::kPlanar}) {
     for (const Case& c : cases) {
       const std::uint32_t out_width = 20, out_lines = 4;
-      const Picture p = RandomPicture(out_width * c.factor, 32, c.mode + c.field);
+      const Picture p = RandomPicture(out_width * c.factor, 16, c.mode + c.field);
       SourceFrame src(p, layout);
       Plane dst(out_width * 4 + 16, out_lines, 8);
       TranscodeDescriptor d{};
       d.pSrc = src.plane.data();
       d.ulSrcWidth = p.width;
-      // A source described as fields counts one field's lines; the frame holds both.
-      d.ulSrcLines = c.field != 0 ? p.lines / 2 : p.lines;
+      // A source of two fields is the whole frame, and the record counts the frame's lines.
+      d.ulSrcLines = p.lines;
       d.lSrcStride = src.stride;
       d.lSrcLineSkip = static_cast<std::int32_t>(src.stride - src.line_bytes);  // spare bytes
       d.bSrcField = c.field;
@@ -435,6 +456,105 @@ TEST(YcbcrToRgbTest, PlanarFieldsReadBackAsWritten) {
       pictures[fields / 2] = out.Content(c.bytes * width);
     }
     EXPECT_EQ(pictures[1], pictures[0]) << c.bytes << " bytes a pixel";
+  }
+}
+
+using modules::testing::BytesBeforeGuardPage;
+
+// BT.601 studio-range BGRA of one pixel with constant alpha 255, from the fixed-point sums of
+// the converters' per-pair arithmetic: Q14 gain, Q13 chroma coefficients on doubled chroma
+// differences, one rounding before the shift.
+std::array<std::uint8_t, 4> ModelStudio601(int y, int u, int v) {
+  const int luma = (y - 16) * 19073, cu = 2 * (u - 128), cv = 2 * (v - 128);
+  const auto channel = [](int sum) {
+    return static_cast<std::uint8_t>(std::clamp((sum + 8192) >> 14, 0, 255));
+  };
+  return {channel(luma + cu * 16525), channel(luma - cu * 3209 - cv * 6660),
+          channel(luma + cv * 13075), 255};
+}
+
+// A Y8PUV8I frame whose chroma plane follows its luma lines and ends at a guard page, with the
+// model's picture of any of its pixels.
+struct GuardedPlanarFrame {
+  std::uint32_t width, lines, stride;
+  BytesBeforeGuardPage bytes;
+  std::uint8_t* first;
+
+  GuardedPlanarFrame(std::uint32_t w, std::uint32_t l, std::uint32_t pad, std::uint32_t seed)
+      : width(w), lines(l), stride(w + pad), bytes(std::size_t{stride} * (2 * l - 1) + w) {
+    first = bytes.data();
+    std::mt19937 rng(seed);
+    for (std::size_t i = 0; i < std::size_t{stride} * (2 * l - 1) + w; ++i) {
+      first[i] = static_cast<std::uint8_t>(rng());
+    }
+  }
+  const std::uint8_t* luma(std::uint32_t line) const { return first + std::size_t{stride} * line; }
+  const std::uint8_t* chroma(std::uint32_t line) const { return luma(lines + line); }
+  // Pixel `x` of `line` with the chroma of source pair `pair` of that line.
+  std::array<std::uint8_t, 4> Model(std::uint32_t line, std::uint32_t x, std::uint32_t pair) const {
+    return ModelStudio601(luma(line)[x], chroma(line)[2 * pair], chroma(line)[2 * pair + 1]);
+  }
+};
+
+// A reduction of a Y8PUV8I frame, progressive or of two interleaved fields, reads its chroma
+// plane one stride times the frame's lines after the first luma byte and nothing past the
+// frame; one field read at equal size finds its chroma in the frame's chroma plane, where a
+// field written puts it. Each frame ends at a guard page.
+TEST(YcbcrToRgbTest, PlanarFramesAndFieldsMatchTheModelInsideTheirFrame) {
+  struct Case {
+    std::uint32_t mode;  // 0: one field at equal size; 1, 2: reductions by 2 and 4
+    std::uint8_t field;
+    std::uint32_t out_width, pad;
+    std::uint8_t stream;
+  };
+  const Case cases[] = {{1, 0, 20, 0, 0}, {1, 1, 20, 0, 1},  {2, 0, 16, 8, 0}, {2, 1, 16, 0, 0},
+                        {2, 1, 22, 3, 1}, {1, 1, 32, 32, 0}, {0, 1, 20, 0, 0}, {0, 1, 32, 0, 1}};
+  for (const Case& c : cases) {
+    const std::uint32_t factor = c.mode == 0 ? 1 : (c.mode == 1 ? 2 : 4);
+    const std::uint32_t out_lines = 6, frame_lines = out_lines * (c.mode == 0 ? 2 : factor);
+    const GuardedPlanarFrame frame(c.out_width * factor, frame_lines, c.pad, c.mode + 7 * c.pad);
+    ASSERT_NE(frame.first, nullptr);
+    Plane dst(4 * c.out_width + 16, out_lines, 8);
+    // The source line of each output line, and the record of the call.
+    std::vector<std::uint32_t> source_lines;
+    TranscodeDescriptor d{};
+    d.ulSrcWidth = frame.width;
+    d.lSrcStride = static_cast<std::int32_t>(frame.stride);
+    d.bSrcField = c.field;
+    d.pDst = dst.data();
+    d.ulDstWidth = c.out_width;
+    d.ulDstLines = out_lines;
+    d.lDstStride = static_cast<std::int32_t>(dst.stride());
+    d.lDstLineSkip = 16;
+    d.ulDstStandardDefinition = 1;
+    d.ulConstantAlpha = 255;
+    d.bStreamingStores = c.stream;
+    if (c.mode == 0) {
+      // The second field: every second line from line 1, counting the field's lines.
+      d.pSrc = frame.luma(1);
+      d.ulSrcLines = out_lines;
+      d.lSrcLineSkip = static_cast<std::int32_t>(2 * frame.stride - frame.width);
+      for (std::uint32_t k = 0; k < out_lines; ++k) source_lines.push_back(2 * k + 1);
+    } else {
+      d.pSrc = frame.luma(0);
+      d.ulSrcLines = frame_lines;
+      d.lSrcLineSkip = static_cast<std::int32_t>(frame.stride - frame.width);
+      d.ulScaleDirection = 1;
+      d.ulScaleMode = c.mode;
+      for (std::uint32_t k = 0; k < out_lines; ++k) {
+        source_lines.push_back(c.field != 0 ? 2 * factor * (k / 2) + k % 2 : factor * k);
+      }
+    }
+    ASSERT_EQ(ZEBK_SSE2_Y8PUV8I_BGR32I_EX(&d), imaging::kSOk);
+    EXPECT_TRUE(dst.OnlyLinesWritten(4 * c.out_width));
+    for (std::uint32_t k = 0; k < out_lines; ++k) {
+      for (std::uint32_t x = 0; x < c.out_width; ++x) {
+        const auto want = frame.Model(source_lines[k], factor * x, factor * (x / 2));
+        ASSERT_EQ(0, std::memcmp(dst.line(k) + 4 * x, want.data(), 4))
+            << "mode " << c.mode << " field " << int{c.field} << " width " << c.out_width
+            << " line " << k << " pixel " << x;
+      }
+    }
   }
 }
 

@@ -6,6 +6,10 @@
 
 #include "Modules/Scalvor/kernels/simd_common.h"
 
+#if SCALVOR_HAVE_SSE2
+#include <immintrin.h>
+#endif
+
 namespace scalvor {
 namespace {
 
@@ -171,12 +175,22 @@ void BoxFourComponents(const std::uint32_t* sums, std::uint8_t* dst, int count, 
     sum = _mm_sub_epi32(_mm_add_epi32(sum, _mm_loadu_si128(enter++)), _mm_loadu_si128(leave++));
     return value(sum);
   };
+  // Each pixel's sum depends on the one before it. The changes of four pixels are formed apart
+  // from that chain and joined pairwise, so that the chain holds one addition for two pixels;
+  // the sums are the same modulo 2^32.
   for (; i + 4 <= middle_end; i += 4) {
-    const __m128i r0 = step();
-    const __m128i r1 = step();
-    const __m128i r2 = step();
-    const __m128i r3 = step();
-    store4(dst + kOut * i, r0, r1, r2, r3);
+    const auto change = [&](int k) {
+      return _mm_sub_epi32(_mm_loadu_si128(enter + k), _mm_loadu_si128(leave + k));
+    };
+    const __m128i d0 = change(0);
+    const __m128i d2 = change(2);
+    const __m128i s0 = _mm_add_epi32(sum, d0);
+    const __m128i s1 = _mm_add_epi32(sum, _mm_add_epi32(d0, change(1)));
+    const __m128i s2 = _mm_add_epi32(s1, d2);
+    sum = _mm_add_epi32(s1, _mm_add_epi32(d2, change(3)));
+    enter += 4;
+    leave += 4;
+    store4(dst + kOut * i, value(s0), value(s1), value(s2), value(sum));
   }
   for (; i < middle_end; ++i) store1(dst + kOut * i, step());
   for (; i < n; ++i) {
@@ -236,6 +250,40 @@ void SlideScaledSamples(const std::uint8_t* leaving, const std::uint8_t* enterin
   }
 }
 
+#if SCALVOR_HAVE_SSE2
+// SlideScaledSamples sixteen bytes at a time in 512-bit vectors: each difference and product
+// in a 32-bit lane of its own, which is the sum's own modulo-2^32 arithmetic. Returns where it
+// stopped (the last whole sixteen before `end`).
+template <bool kFromZero>
+[[gnu::target("avx512f")]] int SlideScaledSixteens(const std::uint8_t* leaving,
+                                                   const std::uint8_t* entering,
+                                                   std::uint32_t* sums, int begin, int end,
+                                                   std::uint32_t factor) {
+  // The masked form with every lane set: the plain one of this compiler's headers starts from
+  // an undefined vector and sets off its uninitialised-use warning.
+  constexpr __mmask16 kAll = 0xFFFF;
+  const __m512i f = _mm512_set1_epi32(static_cast<int>(factor));
+  int b = begin;
+  for (; b + 16 <= end; b += 16) {
+    if constexpr (!kFromZero) {
+      if ((b & 63) == (begin & 63)) {
+        _mm_prefetch(reinterpret_cast<const char*>(leaving + b + 512), _MM_HINT_T0);
+      }
+    }
+    __m512i delta = _mm512_maskz_cvtepu8_epi32(
+        kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + b)));
+    if constexpr (!kFromZero) {
+      delta = _mm512_sub_epi32(
+          delta, _mm512_maskz_cvtepu8_epi32(
+                     kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + b))));
+    }
+    std::uint32_t* at = sums + b;
+    _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), _mm512_mullo_epi32(delta, f)));
+  }
+  return b;
+}
+#endif
+
 template <bool kFromZero, bool kSimd>
 void SlideScaled(const std::uint8_t* leaving, const std::uint8_t* entering, std::uint32_t* sums,
                  int bytes, int head, int tail, std::uint32_t factor) {
@@ -243,6 +291,11 @@ void SlideScaled(const std::uint8_t* leaving, const std::uint8_t* entering, std:
   const int middle = bytes - head - tail;
   if (kSimd && head >= 0 && tail >= 0 && middle >= 0 && middle % 16 == 0) {
     SlideScaledSamples<kFromZero>(leaving, entering, sums, 0, head, factor);
+    if (simd::WidestVectorBits() >= 512) {
+      const int b = SlideScaledSixteens<kFromZero>(leaving, entering, sums, head, bytes, factor);
+      SlideScaledSamples<kFromZero>(leaving, entering, sums, b, bytes, factor);
+      return;
+    }
     // delta x factor modulo 2^32 from 16-bit multiplies, delta a signed 16-bit difference of two
     // bytes: with factor = high x 2^16 + low, the product's low half is the low half of
     // delta x low, and its high half is the high half of delta x low plus delta x high (modulo

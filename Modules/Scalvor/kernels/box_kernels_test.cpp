@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/Scalvor/kernels/guarded_buffer_test_support.h"
+#include "Modules/Scalvor/kernels/simd_common.h"
 
 namespace scalvor {
 namespace {
@@ -229,11 +230,15 @@ TEST(ColumnSumBuilders, EveryAlignmentMatchesThePlainSum) {
 
 // Scaled sums move by each byte (or difference of bytes) times the factor, modulo 2^32: factors
 // of boxes of 1, 3, 25, 225 and 65536 samples, the 225 one with a low half of 2^15 or more.
+// The vector builders at the widest vectors the processor has and at 128 bits, and the portable
+// ones.
 TEST(ColumnSumBuilders, ScaledSumsMoveByTheFactorTimesTheBytes) {
   std::mt19937 rng(41);
   for (int samples : {1, 3, 25, 225, 65536}) {
     const std::uint32_t factor = BoxNormalisationFactor(samples, 1);
-    for (bool simd : {true, false}) {
+    for (int variant = 0; variant < 3; ++variant) {
+      const bool simd = variant < 2;
+      simd::LimitVectorBits(variant == 1 ? 128 : 512);
       for (int phase = 0; phase < 16; phase += 3) {
         for (int bytes : {1, 15, 16, 33, 100, 322}) {
           const int head = std::min((16 - phase) % 16, bytes);
@@ -259,10 +264,12 @@ TEST(ColumnSumBuilders, ScaledSumsMoveByTheFactorTimesTheBytes) {
           leaving.Unpoison();
           entering.Unpoison();
           ASSERT_EQ(added, want_added) << samples << " bytes " << bytes << " phase " << phase;
-          ASSERT_EQ(slid, want_slid) << samples << " bytes " << bytes << " phase " << phase;
+          ASSERT_EQ(slid, want_slid)
+              << samples << " bytes " << bytes << " phase " << phase << " variant " << variant;
         }
       }
     }
+    simd::LimitVectorBits(512);
   }
 }
 

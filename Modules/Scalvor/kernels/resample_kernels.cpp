@@ -1,11 +1,17 @@
 #include "Modules/Scalvor/kernels/resample_kernels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "Modules/Scalvor/kernels/simd_common.h"
+
+#if SCALVOR_HAVE_SSE2
+#include <immintrin.h>
+#endif
 
 namespace scalvor {
 namespace {
@@ -204,6 +210,84 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
 #endif
 
 #if SCALVOR_HAVE_SSE2
+// Sixteen linear outputs of a one-byte plane at once, for a constant step: the sixteen
+// positions are the accumulator plus 0 .. 15 steps (the wrapping sums of Advance), and while
+// the samples they read lie in one 64-byte window inside the line, one byte permutation picks
+// every s0 and another every s1. The sum is LinearPlaneEights', in 32-bit lanes. Stops at the
+// first sixteen that do not fit a window (a step above about four pixels, or the line's end).
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] std::int32_t LinearPlaneSixteens(
+    const std::uint8_t* src, std::uint8_t* dst, int& j, int unclamped, std::int32_t acc, int step,
+    int src_bytes) {
+  // The masked forms with every lane set: the plain ones of this compiler's headers start from
+  // an undefined vector and set off its uninitialised-use warnings.
+  constexpr __mmask16 kAll = 0xFFFF;
+  const __m512i lane_steps =
+      _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm512_set1_epi32(step));
+  const __m512i fraction = _mm512_set1_epi32(0x3FFF);
+  const __m512i whole = _mm512_set1_epi32(16384);
+  const __m512i round = _mm512_set1_epi32(8192);
+  const __m128i next = _mm_set1_epi8(1);
+  for (; j + 16 <= unclamped; j += 16) {
+    const int base = acc >> 14;
+    const int span = (Advance(acc, 15 * step) >> 14) - base;
+    if (span < 0 || span + 1 > 63 || base + 64 > src_bytes) break;
+    const __m512i a = _mm512_add_epi32(_mm512_set1_epi32(acc), lane_steps);
+    const __m512i index =
+        _mm512_sub_epi32(_mm512_maskz_srai_epi32(kAll, a, 14), _mm512_set1_epi32(base));
+    const __m128i i0 = _mm512_maskz_cvtepi32_epi8(kAll, index);
+    const __m512i window = _mm512_loadu_si512(src + base);
+    const __m512i s0 = _mm512_maskz_cvtepu8_epi32(
+        kAll,
+        _mm512_maskz_extracti32x4_epi32(
+            0x0F, _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_zextsi128_si512(i0), window),
+            0));
+    const __m512i s1 = _mm512_maskz_cvtepu8_epi32(
+        kAll, _mm512_maskz_extracti32x4_epi32(
+                  0x0F,
+                  _mm512_maskz_permutexvar_epi8(
+                      ~__mmask64{0}, _mm512_zextsi128_si512(_mm_add_epi8(i0, next)), window),
+                  0));
+    // (s0, s1 - s0) by (16384, f) in each 32-bit lane.
+    const __m512i samples =
+        _mm512_or_si512(s0, _mm512_maskz_slli_epi32(kAll, _mm512_sub_epi32(s1, s0), 16));
+    const __m512i weights =
+        _mm512_or_si512(whole, _mm512_maskz_slli_epi32(kAll, _mm512_and_si512(a, fraction), 16));
+    const __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(samples, weights), round);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
+                     _mm512_maskz_cvtepi32_epi8(kAll, _mm512_maskz_srai_epi32(kAll, sum, 14)));
+    acc = Advance(acc, 16 * step);
+  }
+  return acc;
+}
+
+// Sixteen four-byte pixels by nearest at once, for a constant step: the positions as in
+// LinearPlaneSixteens, and while the pixels they pick lie in one window of 32 pixels inside the
+// line, one two-register permutation of 32-bit lanes picks all sixteen. Stops at the first
+// sixteen that do not fit a window (a step above about two pixels, or the line's end).
+[[gnu::target("avx512f")]] std::int32_t NearestPixelSixteens(const std::uint8_t* src,
+                                                             std::uint8_t* dst, int& j,
+                                                             int unclamped, std::int32_t acc,
+                                                             int step, int src_pixels) {
+  constexpr __mmask16 kAll = 0xFFFF;  // see LinearPlaneSixteens
+  const __m512i lane_steps =
+      _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm512_set1_epi32(step));
+  for (; j + 16 <= unclamped; j += 16) {
+    const int base = acc >> 14;
+    const int span = (Advance(acc, 15 * step) >> 14) - base;
+    if (span < 0 || span > 31 || base + 32 > src_pixels) break;
+    const __m512i a = _mm512_add_epi32(_mm512_set1_epi32(acc), lane_steps);
+    const __m512i index =
+        _mm512_sub_epi32(_mm512_maskz_srai_epi32(kAll, a, 14), _mm512_set1_epi32(base));
+    const std::uint8_t* window = src + 4 * static_cast<std::ptrdiff_t>(base);
+    _mm512_storeu_si512(dst + 4 * j, _mm512_permutex2var_epi32(_mm512_loadu_si512(window), index,
+                                                               _mm512_loadu_si512(window + 64)));
+    acc = Advance(acc, 16 * step);
+  }
+  return acc;
+}
+
 // Four groups of two pixels of an 8-bit 4:2:2 line (sixteen output bytes) at a time, for the
 // groups whose luma and chroma all read unclamped: each byte's (s0, s1) pair and fraction are
 // gathered in general registers, a group to a 64-bit word in the group's byte order, and the
@@ -250,9 +334,11 @@ inline int Linear422Groups(const std::uint8_t* src, std::uint8_t* dst, int group
 }
 #endif
 
+// `uniform`: the constant step, when there is one.
 template <int kSamples, int kWord, bool kLinear, bool kFirstAtZero, bool kSimd, class Step>
 inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
-                           std::int32_t start, Step step, int unclamped) {
+                           std::int32_t start, Step step, int unclamped,
+                           const ConstantStep* uniform) {
   if (last < 0) return;
   constexpr int kPixelBytes = kSamples * kWord;
   std::int32_t acc = start;
@@ -265,6 +351,9 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
   }
 #if SCALVOR_HAVE_SSE2
   if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 1) {
+    if (uniform != nullptr && simd::WidestVectorBits() >= 512) {
+      acc = LinearPlaneSixteens(src, dst, j, unclamped, acc, uniform->step, last + 1);
+    }
     acc = LinearPlaneEights(src, dst, j, unclamped, acc, step);
   }
   if constexpr (kSimd && !kLinear && kWord == 1 && kSamples == 1) {
@@ -287,6 +376,9 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
       acc = Advance(acc, step(k));
       return p;
     };
+    if (uniform != nullptr && simd::WidestVectorBits() >= 512) {
+      acc = NearestPixelSixteens(src, dst, j, unclamped, acc, uniform->step, last + 1);
+    }
     for (; j + 4 <= unclamped; j += 4) {
       const __m128i p0 = pick(j);
       const __m128i p1 = pick(j + 1);
@@ -356,9 +448,11 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_byt
     const int outputs = dst_bytes / kPixelBytes;
     const int last = src_bytes / kPixelBytes - 1;
     const auto pixel_step = [&](int j) { return step.Luma(j); };
+    const ConstantStep* uniform = nullptr;
+    if constexpr (std::is_same_v<Step, ConstantStep>) uniform = &step;
     ResamplePixels<kSamples, kWord, kLinear, kFirstAtZero, kSimd>(
         src, dst, outputs, last, start, pixel_step,
-        step.Unclamped(start, last - (kLinear ? 1 : 0), outputs, pixel_step));
+        step.Unclamped(start, last - (kLinear ? 1 : 0), outputs, pixel_step), uniform);
   }
 }
 

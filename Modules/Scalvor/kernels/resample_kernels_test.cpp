@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Modules/Scalvor/kernels/guarded_buffer_test_support.h"
+#include "Modules/Scalvor/kernels/simd_common.h"
+#include "Modules/Shared/guard_page_test_support.h"
 
 namespace scalvor {
 namespace {
@@ -285,6 +287,58 @@ TEST(ResampleKernels, WorkedExamples) {
   EXPECT_EQ(uyvy2_out[3], 2);
   EXPECT_EQ(uyvy2_out[5], 4);
   EXPECT_EQ(uyvy2_out[7], 4);
+}
+
+// The kernels with wider twins (linear one-byte planes, nearest four-byte pixels) at the widest
+// vectors the processor has and at 128 bits, through the uniform and the sub-pixel tables: lines
+// long enough for the windows of the wide kernels, steps on both sides of the widest a window
+// holds, and lines that end at a guard page.
+TEST(ResampleKernels, WideKernelsAtEveryVectorWidthMatchTheModel) {
+  struct Case {
+    int index;
+    bool linear;
+    int src_units, dst_units, phase;
+  };
+  const Case cases[] = {
+      {6, true, 1920, 720, 0},   {6, true, 720, 1920, 0},  {6, true, 64, 24, 0},
+      {6, true, 65, 24, 5000},   {6, true, 200, 50, 0},    {6, true, 260, 64, 9000},
+      {6, true, 300, 64, 0},     {6, true, 128, 128, 0},   {6, true, 1000, 999, 100},
+      {6, true, 96, 31, 16383},  {6, true, 1024, 16, 0},   {6, true, 81, 80, 0},
+      {5, false, 1920, 1280, 0}, {5, false, 720, 1920, 0}, {5, false, 32, 16, 0},
+      {5, false, 33, 16, 700},   {5, false, 64, 31, 0},    {5, false, 70, 33, 0},
+      {3, false, 1280, 1920, 0}, {3, false, 100, 100, 0},
+  };
+  std::mt19937 rng(77);
+  for (const Case& c : cases) {
+    const int unit = PixelBytes(c.index);
+    const int src_bytes = c.src_units * unit;
+    const int dst_bytes = c.dst_units * unit;
+    modules::testing::BytesBeforeGuardPage src(static_cast<std::size_t>(src_bytes));
+    ASSERT_NE(src.data(), nullptr);
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(src_bytes));
+    for (auto& b : line) b = static_cast<std::uint8_t>(rng());
+    std::copy(line.begin(), line.end(), src.data());
+    const int step = static_cast<int>((static_cast<std::int64_t>(src_bytes) * 16384) / dst_bytes);
+    for (int bits : {512, 128}) {
+      simd::LimitVectorBits(bits);
+      for (Stepping stepping : {Stepping::kUniform, Stepping::kSubPixel}) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(dst_bytes), 0xA5);
+        const std::vector<std::uint8_t> expected =
+            Model(c.index, c.linear, stepping, line, out, step, {}, c.phase);
+        if (stepping == Stepping::kUniform) {
+          (c.linear ? UniformResampleLinearTable : UniformResampleNearestTable)[c.index](
+              src.data(), out.data(), step, src_bytes, dst_bytes);
+        } else {
+          (c.linear ? SubPixelResampleLinearTable : SubPixelResampleNearestTable)[c.index](
+              src.data(), out.data(), step, src_bytes, dst_bytes, c.phase, 0, 0, 0, 0);
+        }
+        EXPECT_EQ(out, expected) << "index " << c.index << " " << src_bytes << " -> " << dst_bytes
+                                 << " at " << bits << " bits, stepping "
+                                 << static_cast<int>(stepping);
+      }
+    }
+    simd::LimitVectorBits(512);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,12 @@
 
 namespace scalvor::simd {
 
+// The widest vectors the kernels may use: 512 when the processor and the system offer the
+// 512-bit byte permutations, else 128. Tests lower the limit to run the 128-bit twins on a
+// processor that has wider vectors.
+int WidestVectorBits();
+void LimitVectorBits(int bits);
+
 template <int kCount, class F>
 inline __attribute__((always_inline)) void Unroll(F&& f) {
   [&]<int... kI>(std::integer_sequence<int, kI...>) { (f(std::integral_constant<int, kI>{}), ...); }
