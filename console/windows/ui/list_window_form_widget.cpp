@@ -16,10 +16,10 @@
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/list_windows_area.h"
 #include "console/windows/ui/list_grid_table.h"
+#include "console/windows/ui/title_strip.h"
 
 namespace windows {
 ListWindowFormWidget::ListWindowFormWidget(ListWindowsArea& area,
@@ -60,20 +60,14 @@ void ListWindowFormWidget::Build() {
   };
 
   // Title strip.
-  auto* strip = new QHBoxLayout;
-  img_form_ = label(QStringLiteral("imgFORM"));
-  title_ = label(QStringLiteral("lblFORM"), names_.title);
+  const TitleStrip strip = MakeTitleStrip(this, names_.title);
+  img_form_ = strip.picture;
+  img_form_->setObjectName(QStringLiteral("imgFORM"));
+  title_ = strip.title;
   title_->setMinimumWidth(mediadb::Twips(1500));
-  new foundation::TitleDrag(title_, this);
-  auto* exit = new QToolButton(this);
-  exit->setObjectName(QStringLiteral("imgEXIT"));
-  exit->setText(QStringLiteral("X"));
-  exit->setFocusPolicy(Qt::NoFocus);
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(exit);
-  root->addLayout(strip);
-  connect(exit, &QToolButton::clicked, this, [this] {
+  strip.exit->setFocusPolicy(Qt::NoFocus);
+  root->addLayout(strip.layout);
+  connect(strip.exit, &QToolButton::clicked, this, [this] {
     form_->Exit();
     Rearm();
   });
@@ -297,11 +291,7 @@ void ListWindowFormWidget::FocusKeyBox() { key_box_->setFocus(); }
 void ListWindowFormWidget::CloseWindow() {
   closing_ = true;
   // The MDI frame goes with the window.
-  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
-    frame->close();
-  } else {
-    close();
-  }
+  CloseWithFrame(this);
 }
 
 }  // namespace windows

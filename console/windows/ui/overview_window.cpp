@@ -10,7 +10,7 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/title_drag.h"
+#include "console/windows/ui/title_strip.h"
 
 namespace windows {
 
@@ -22,27 +22,13 @@ OverviewWindow::OverviewWindow(const station::PictureLists& pictures,
   setWindowTitle(faces.title);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(2, 2, 2, 2);
-  auto* strip = new QHBoxLayout;
-  img_form_ = new QLabel(this);
+  const TitleStrip strip = MakeTitleStrip(this, faces.title);
+  img_form_ = strip.picture;
   if (!faces.picture.isEmpty()) img_form_->setObjectName(faces.picture);
-  title_ = new QLabel(faces.title, this);
-  title_->setObjectName(QStringLiteral("lblFORM"));
-  new foundation::TitleDrag(title_, this);
-  auto* exit = new QToolButton(this);
-  exit->setObjectName(QStringLiteral("imgEXIT"));
-  exit->setText(QStringLiteral("X"));
-  exit->setFocusPolicy(Qt::NoFocus);
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(exit);
-  root->addLayout(strip);
-  connect(exit, &QToolButton::clicked, this, [this] {
-    if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
-      frame->close();
-    } else {
-      close();
-    }
-  });
+  title_ = strip.title;
+  strip.exit->setFocusPolicy(Qt::NoFocus);
+  root->addLayout(strip.layout);
+  connect(strip.exit, &QToolButton::clicked, this, [this] { CloseWithFrame(this); });
 
   grid_ = new QTableWidget(rows_, 3, this);
   grid_->setObjectName(QStringLiteral("gridOA"));
