@@ -18,6 +18,7 @@
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/station_recorders_test_support.h"
 #include "console/foundation/users.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
@@ -34,30 +35,8 @@ namespace playout {
 using serverlink::FromHex;
 using serverlink::Hex;
 
-class RecordingMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString& text, const QString& title) override {
-    shown << title + u'|' + text;
-  }
-  QStringList shown;
-};
-
-class RecordingMainWindow : public station::MainWindowControl {
- public:
-  QObject* OpenWindow(const QString& form, int) override {
-    opened << form;
-    return nullptr;
-  }
-  void UpdateFileMenu(int) override {}
-  void SetFocusControlMenuVisible(bool visible) override { focus_menu = visible; }
-  void LightRollMasterButton() override {}
-  void SetKnobSettingsMenuEnabled(bool) override {}
-  void SetSearchLabelVisible(bool visible) override { search_label = visible; }
-
-  QStringList opened;
-  bool focus_menu = false;
-  bool search_label = false;
-};
+using station::RecordingMainWindow;
+using station::RecordingMessages;
 
 class RecordingMediaListView : public MediaListView {
  public:
@@ -140,12 +119,6 @@ class MediaListRig : public serverlink::SimChannelTest {
     return *player_;
   }
 
-  // Lets what was queued leave, then forgets what the server received.
-  void Clear() {
-    Flush();
-    sim_.ClearReceived();
-  }
-
   // Moves the clock and runs the player's due timers, then lets the link settle.
   void Advance(std::int64_t ms) {
     clock_.AdvanceMs(ms);
@@ -157,17 +130,9 @@ class MediaListRig : public serverlink::SimChannelTest {
   // polls; "HEX" or, with `tags`, "HEX /tag".
   QStringList Got(int channel = 0, bool tags = false) {
     Flush();
-    QStringList out;
-    for (const testing_peers::Datagram& d : sim_.received()) {
-      if (d.data.size() < 6) continue;
-      if (channel != 0 && static_cast<std::uint8_t>(d.data[2]) != channel) continue;
-      const QByteArray command = d.data.mid(5);
-      const int tag = static_cast<std::uint8_t>(d.data[1]);
-      const QString hex = Hex(command);
-      if (IsOwnLinkPoll(hex, tag)) continue;
-      out << (tags ? hex + QStringLiteral(" /") + QString::number(tag) : hex);
-    }
-    return out;
+    return Received(channel, tags, [](const QByteArray& command, int tag) {
+      return IsOwnLinkPoll(Hex(command), tag);
+    });
   }
 
   // What the link asks by itself while it is idle (no speed polls: nothing here plays reverse

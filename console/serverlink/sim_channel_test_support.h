@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
+#include <functional>
 #include <vector>
 
 #include "console/foundation/settings_store.h"
@@ -146,6 +147,29 @@ class SimChannelTest : public ::testing::Test {
       if (channel != 0 && static_cast<std::uint8_t>(d.data[2]) != channel) continue;
       if (IsLinkPoll(d.data.mid(5))) continue;
       out << Hex(d.data.mid(5));
+    }
+    return out;
+  }
+
+  // Lets what was queued leave, then forgets what the server received.
+  void Clear() {
+    Flush();
+    sim_.ClearReceived();
+  }
+
+  // The commands (from CMD1 on) the server received for console channel `channel` (0: any), in
+  // order, without those `skip` passes over; "HEX" or, with `tags`, "HEX /tag".
+  QStringList Received(int channel, bool tags,
+                       const std::function<bool(const QByteArray& command, int tag)>& skip) const {
+    QStringList out;
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      if (d.data.size() < 6) continue;
+      if (channel != 0 && static_cast<std::uint8_t>(d.data[2]) != channel) continue;
+      const QByteArray command = d.data.mid(5);
+      const int tag = static_cast<std::uint8_t>(d.data[1]);
+      if (skip(command, tag)) continue;
+      const QString hex = Hex(command);
+      out << (tags ? hex + QStringLiteral(" /") + QString::number(tag) : hex);
     }
     return out;
   }

@@ -16,6 +16,7 @@
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/station_recorders_test_support.h"
 #include "console/foundation/users.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
@@ -30,23 +31,8 @@ namespace shotbox {
 
 using serverlink::Hex;
 
-class RecordingMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString& text, const QString& title) override {
-    shown << title + u'|' + text;
-  }
-  QStringList shown;
-};
-
-class RecordingMainWindow : public station::MainWindowControl {
- public:
-  QObject* OpenWindow(const QString&, int) override { return nullptr; }
-  void UpdateFileMenu(int) override {}
-  void SetFocusControlMenuVisible(bool visible) override { focus_menu = visible; }
-  void LightRollMasterButton() override {}
-  void SetKnobSettingsMenuEnabled(bool) override {}
-  bool focus_menu = false;
-};
+using station::RecordingMainWindow;
+using station::RecordingMessages;
 
 class RecordingView : public ShotBoxView {
  public:
@@ -135,11 +121,6 @@ class ShotBoxRig : public serverlink::SimChannelTest {
     }
   }
 
-  void Clear() {
-    Flush();
-    sim_.ClearReceived();
-  }
-
   void Advance(std::int64_t ms) {
     clock_.AdvanceMs(ms);
     if (box_) box_->Tick();
@@ -150,18 +131,10 @@ class ShotBoxRig : public serverlink::SimChannelTest {
   // polls; "HEX" or, with `tags`, "HEX /tag".
   QStringList Got(int channel = 0, bool tags = false) {
     Flush();
-    QStringList out;
-    for (const testing_peers::Datagram& d : sim_.received()) {
-      if (d.data.size() < 6) continue;
-      if (channel != 0 && static_cast<std::uint8_t>(d.data[2]) != channel) continue;
-      const QByteArray command = d.data.mid(5);
-      const int tag = static_cast<std::uint8_t>(d.data[1]);
-      if (tag == 0 && serverlink::IsLinkPoll(command)) continue;
-      if (command.startsWith("\xC1\x51") || command.startsWith("\xC0\xC2")) continue;
-      const QString hex = Hex(command);
-      out << (tags ? hex + QStringLiteral(" /") + QString::number(tag) : hex);
-    }
-    return out;
+    return Received(channel, tags, [](const QByteArray& command, int tag) {
+      return (tag == 0 && serverlink::IsLinkPoll(command)) || command.startsWith("\xC1\x51") ||
+             command.startsWith("\xC0\xC2");
+    });
   }
 
   RecordingMessages messages_;

@@ -4,15 +4,12 @@
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
-#include "platform/clock.h"
 
 namespace windows {
 
-OnAirOverview::OnAirOverview(ServerWindowServices& services) : s_(services) {
+OnAirOverview::OnAirOverview(ServerWindowServices& services)
+    : Overview(services.clock, 32, kFormInactive, kFormActive), s_(services) {
   for (size_t n = 1; n <= 32; ++n) rows_[n].label = s_.settings.ServerChannelSettings[n].Label;
-  const std::int64_t now = s_.clock.MonotonicMs();
-  print_.Start(now);
-  main_.Start(now);
 }
 
 void OnAirOverview::KeyDown(int virtual_key, int shift) {
@@ -36,9 +33,7 @@ void OnAirOverview::Refresh() {
   }
 }
 
-void OnAirOverview::Poll() {
-  poll_position_ = poll_position_ >= 32 ? 1 : poll_position_ + 1;
-  const int ch = poll_position_;
+void OnAirOverview::Poll(int ch) {
   for (size_t w = 1; w <= 8; ++w) {
     // A channel in a window is polled by the link already; its turn is not made up.
     if (s_.bindings.ServerWindowChannel[w] == ch || s_.bindings.SegmentWindowChannel[w] == ch) {
@@ -47,26 +42,6 @@ void OnAirOverview::Poll() {
   }
   s_.link.SendChannelCommand(ch, QByteArray("\x61\x20\x0B", 3), 0);
   s_.link.SendChannelCommand(ch, QByteArray("\x61\x0C\x03", 3), 0);
-}
-
-std::int64_t OnAirOverview::NextDueMs() const {
-  return foundation::EarlierDue(print_.DueMs(), main_.DueMs());
-}
-
-bool OnAirOverview::Tick() {
-  const std::int64_t now = s_.clock.MonotonicMs();
-  bool refreshed = false;
-  if (print_.Due(now)) {
-    print_.SetInterval(kOverviewRefreshMs);
-    print_.Start(now);
-    Refresh();
-    refreshed = true;
-  }
-  if (main_.Due(now)) {
-    main_.Start(now);
-    Poll();
-  }
-  return refreshed;
 }
 
 }  // namespace windows

@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "console/foundation/clock_timer.h"
 #include "console/serverlink/audio_meters.h"
+#include "console/windows/overview.h"
 #include "console/windows/server_window_services.h"
 
 namespace windows {
@@ -22,9 +22,6 @@ inline const QString kTimecodeHeader = QStringLiteral("Time Code");
 inline const QString kStatusHeader = QStringLiteral("Status");
 }  // namespace overview_text
 
-inline constexpr int kOverviewRefreshMs = 2000;
-inline constexpr int kOverviewPollMs = 125;
-
 struct OverviewRow {
   QString label;
   QString timecode;
@@ -33,34 +30,22 @@ struct OverviewRow {
   friend bool operator==(const OverviewRow&, const OverviewRow&) = default;
 };
 
-class OnAirOverview {
+class OnAirOverview : public Overview {
  public:
   explicit OnAirOverview(ServerWindowServices& services);
 
   // Rows 1..32 (row 0 unused).
   const std::array<OverviewRow, 33>& rows() const { return rows_; }
-  int poll_position() const { return poll_position_; }
-  int title_picture() const { return title_picture_; }
 
-  void Activated() { title_picture_ = kFormActive; }
-  void Deactivated() { title_picture_ = kFormInactive; }
   // Every shortcut key works from the overview.
   void KeyDown(int virtual_key, int shift);
 
-  std::int64_t NextDueMs() const;
-  // Runs the refresh and the poll when due; true when the rows changed.
-  bool Tick();
-
  private:
-  void Refresh();
-  void Poll();
+  void Refresh() override;
+  void Poll(int channel) override;
 
   ServerWindowServices& s_;
   std::array<OverviewRow, 33> rows_;
-  int poll_position_ = 0;
-  int title_picture_ = kFormInactive;
-  foundation::ClockTimer print_{1};
-  foundation::ClockTimer main_{kOverviewPollMs};
 };
 
 }  // namespace windows

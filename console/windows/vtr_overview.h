@@ -15,7 +15,7 @@
 
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
-#include "console/foundation/clock_timer.h"
+#include "console/windows/overview.h"
 
 namespace foundation {
 struct SettingsStore;
@@ -33,8 +33,9 @@ inline const QString kTimecodeHeader = QStringLiteral("Time Code");
 inline const QString kStatusHeader = QStringLiteral("Status");
 }  // namespace vtr_overview_text
 
-inline constexpr int kVtrOverviewRefreshMs = 2000;
-inline constexpr int kVtrOverviewPollMs = 125;
+// The VTR view keeps the server overview's times.
+inline constexpr int kVtrOverviewRefreshMs = kOverviewRefreshMs;
+inline constexpr int kVtrOverviewPollMs = kOverviewPollMs;
 
 struct VtrOverviewRow {
   QString label;
@@ -55,33 +56,21 @@ struct VtrOverviewContext {
   std::function<void(int qt_key, Qt::KeyboardModifiers modifiers)> shortcut_key;
 };
 
-class VtrOverview {
+class VtrOverview : public Overview {
  public:
   explicit VtrOverview(VtrOverviewContext context);
 
   // Rows 1..16 (row 0 unused).
   const std::array<VtrOverviewRow, devices::kVtrCount + 1>& rows() const { return rows_; }
-  int poll_position() const { return poll_position_; }
-  int title_picture() const { return title_picture_; }
 
-  void Activated() { title_picture_ = 8; }
-  void Deactivated() { title_picture_ = 7; }
   void KeyDown(int qt_key, Qt::KeyboardModifiers modifiers);
 
-  std::int64_t NextDueMs() const;
-  // Runs the refresh and the poll when due; true when the rows changed.
-  bool Tick();
-
  private:
-  void Refresh();
-  void Poll();
+  void Refresh() override;
+  void Poll(int vtr) override;
 
   VtrOverviewContext c_;
   std::array<VtrOverviewRow, devices::kVtrCount + 1> rows_;
-  int poll_position_ = 0;
-  int title_picture_ = 7;
-  foundation::ClockTimer print_{1};
-  foundation::ClockTimer main_{kVtrOverviewPollMs};
 };
 
 }  // namespace windows

@@ -1,36 +1,19 @@
 #pragma once
 
-// frmVTRDIG on screen: shows the state of its DigitiseWindow and its run and hands every key,
-// press, drag and click to it. It owns the logic object and the timer driver that runs the
-// logic's timers, the digitise run's precise record start included.
+// frmVTRDIG on screen: the list windows' frame with the digitise window's texts, its run's
+// status and cue time, the server channel it records to and the VTR time code box. Its timers
+// include the digitise run's precise record start.
 
-#include <QWidget>
-#include <array>
-#include <memory>
-
-#include "console/foundation/ui/key_arrival.h"
 #include "console/windows/digitise_window.h"
+#include "console/windows/ui/list_window_form_widget.h"
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QTableWidget;
 class QTimer;
-class QToolButton;
-
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
 
 namespace windows {
 
-class ListWindowsArea;
-
-class DigitiseWindowWidget : public QWidget, public DigitiseWindowView {
+class DigitiseWindowWidget : public ListWindowFormWidget {
   Q_OBJECT
  public:
   DigitiseWindowWidget(ListWindowsArea& area, DigitiseWindowParts parts,
@@ -38,54 +21,24 @@ class DigitiseWindowWidget : public QWidget, public DigitiseWindowView {
                        QWidget* parent = nullptr);
   ~DigitiseWindowWidget() override;
 
-  DigitiseWindow& logic() { return *logic_; }
-  QTableWidget* grid() const { return grid_; }
-  QToolButton* menu_button(int button) const { return menu_buttons_[static_cast<size_t>(button)]; }
-  QToolButton* pill(int pill) const { return pills_[static_cast<size_t>(pill)]; }
-  QLineEdit* key_box() const { return key_box_; }
+  DigitiseWindow& logic() { return static_cast<DigitiseWindow&>(*form_); }
   QComboBox* channels() const { return channels_; }
   QLabel* status() const { return status_; }
 
-  // DigitiseWindowView.
+  // The run's record start is armed after every paint.
   void ShowList(unsigned parts) override;
-  void FocusKeyBox() override;
-  void CloseWindow() override;
 
  protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
+  void Rearm() override;
+  void AddOwnRows(QVBoxLayout* root) override;
+  void ShowOwnFrame() override;
+  QString PillCaption(int pill) const override;
+  QString CellText(int row, int col) const override;
+  bool KeyBoxPeer(QObject* watched) const override { return watched == channels_; }
 
  private:
-  void Build();
-  void Rearm();
-  void FillGrid();
-  bool GridMouse(QEvent* event);
-  bool Key(QObject* watched, QKeyEvent* key);
+  const DigitiseWindow& logic() const { return static_cast<const DigitiseWindow&>(*form_); }
 
-  ListWindowsArea& area_;
-  const station::PictureLists& pictures_;
-  std::unique_ptr<DigitiseWindow> logic_;
-  foundation::KeyArrival key_arrival_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
-  bool filling_ = false;
-  bool closing_ = false;
-
-  QLabel* img_form_ = nullptr;
-  QLabel* title_ = nullptr;
-  QLabel* device_ = nullptr;
-  QLabel* id_ = nullptr;
-  QLabel* description_ = nullptr;
-  std::array<QLabel*, 5> timecode_{};
-  QLabel* mark_in_ = nullptr;
-  QLabel* mark_out_ = nullptr;
-  QLabel* menu_title_ = nullptr;
-  std::array<QToolButton*, 7> menu_buttons_{};
-  std::array<QToolButton*, 3> pills_{};
-  QTableWidget* grid_ = nullptr;
-  QLineEdit* key_box_ = nullptr;
   QComboBox* channels_ = nullptr;
   QCheckBox* use_vtr_timecode_ = nullptr;
   QLabel* status_ = nullptr;

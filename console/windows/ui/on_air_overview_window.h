@@ -2,47 +2,26 @@
 
 // frmOASRV on screen: the 32-row grid of the on-air overview, filled from OnAirOverview.
 
-#include <QWidget>
-#include <memory>
-
 #include "console/windows/on_air_overview.h"
-
-class QLabel;
-class QTableWidget;
-
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
+#include "console/windows/ui/overview_window.h"
 
 namespace windows {
 
-class OnAirOverviewWindow : public QWidget {
+class OnAirOverviewWindow : public OverviewWindow {
   Q_OBJECT
  public:
   OnAirOverviewWindow(ServerWindowServices& services, const station::PictureLists& pictures,
                       QWidget* parent = nullptr);
 
   OnAirOverview& logic() { return logic_; }
-  QTableWidget* grid() const { return grid_; }
-  // Writes the logic's rows into the grid.
-  void ShowRows();
 
  protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void Row(int n, std::array<QString, 3>& texts, QColor& colour) const override;
+  // Keys go to the channels' shortcut keys as the system's key codes.
+  void KeyDown(QKeyEvent* key) override;
 
  private:
-  void ShowTitle();
-
-  const station::PictureLists& pictures_;
   OnAirOverview logic_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
-  QLabel* img_form_ = nullptr;
-  QLabel* title_ = nullptr;
-  QTableWidget* grid_ = nullptr;
 };
 
 }  // namespace windows

@@ -1,43 +1,22 @@
 #include "console/windows/ui/preset_out_window.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/title_drag.h"
 #include "console/windows/window_keys.h"
 
 namespace windows {
 
 PresetOutWindow::PresetOutWindow(ServerWindowServices& services,
                                  const station::PictureLists& pictures, QWidget* parent)
-    : QWidget(parent), pictures_(pictures), logic_(services) {
-  setObjectName(QStringLiteral("frmPresetOut"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(preset_out_text::kTitle);
-  auto* root = new QVBoxLayout(this);
-  auto* strip = new QHBoxLayout;
-  img_form_ = new QLabel(this);
-  auto* title = new QLabel(preset_out_text::kTitle, this);
-  title->setObjectName(QStringLiteral("lblFORM"));
-  new foundation::TitleDrag(title, this);
-  exit_ = new QToolButton(this);
-  exit_->setObjectName(QStringLiteral("imgEXIT"));
-  exit_->setText(QStringLiteral("X"));
-  strip->addWidget(img_form_);
-  strip->addWidget(title, 1);
-  strip->addWidget(exit_);
-  root->addLayout(strip);
-
+    : ChannelDialogWindow(pictures, QStringLiteral("frmPresetOut"), preset_out_text::kTitle,
+                          parent),
+      logic_(services) {
   auto* grid = new QGridLayout;
-  id_ = new QLabel(this);
-  id_->setObjectName(QStringLiteral("lblID"));
   out_ = new QLineEdit(QStringLiteral("00:00:00;00"), this);
   out_->setObjectName(QStringLiteral("txtEOM"));
   out_->installEventFilter(this);
@@ -51,9 +30,8 @@ PresetOutWindow::PresetOutWindow(ServerWindowServices& services,
   grid->addWidget(out_, 2, 0, 1, 2);
   grid->addWidget(set_, 3, 0);
   grid->addWidget(cancel_, 3, 1);
-  root->addLayout(grid);
+  root_->addLayout(grid);
 
-  connect(exit_, &QToolButton::clicked, this, [this] { CloseDialog(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CloseDialog(); });
   connect(set_, &QPushButton::clicked, this, [this] {
     logic_.ClickSet();
@@ -69,7 +47,7 @@ void PresetOutWindow::Fill() {
 
 void PresetOutWindow::ShowState() {
   const PresetOutState& s = logic_.state();
-  img_form_->setPixmap(pictures_.Picture(picture_list::kForm, s.title_picture));
+  ShowTitlePicture(s.title_picture);
   id_->setText(s.id);
   if (out_->text() != s.out_text) out_->setText(s.out_text);
 }
@@ -77,21 +55,7 @@ void PresetOutWindow::ShowState() {
 void PresetOutWindow::CloseDialog() {
   if (closing_) return;
   closing_ = true;
-  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
-    frame->close();
-  } else {
-    close();
-  }
-}
-
-bool PresetOutWindow::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) {
-    Fill();
-  } else if (e->type() == QEvent::WindowDeactivate) {
-    // Another window took over: the dialog goes, sending nothing.
-    CloseDialog();
-  }
-  return QWidget::event(e);
+  ChannelDialogWindow::CloseDialog();
 }
 
 bool PresetOutWindow::eventFilter(QObject* watched, QEvent* e) {

@@ -2,17 +2,13 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/title_drag.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/window_keys.h"
 
@@ -20,27 +16,9 @@ namespace windows {
 
 ReStripeWindow::ReStripeWindow(ServerWindowServices& services,
                                const station::PictureLists& pictures, QWidget* parent)
-    : QWidget(parent), pictures_(pictures), logic_(services) {
-  setObjectName(QStringLiteral("frmReStripe"));
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(restripe_text::kTitle);
-  auto* root = new QVBoxLayout(this);
-  auto* strip = new QHBoxLayout;
-  img_form_ = new QLabel(this);
-  title_ = new QLabel(restripe_text::kTitle, this);
-  title_->setObjectName(QStringLiteral("lblFORM"));
-  new foundation::TitleDrag(title_, this);
-  auto* exit = new QToolButton(this);
-  exit->setObjectName(QStringLiteral("imgEXIT"));
-  exit->setText(QStringLiteral("X"));
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(exit);
-  root->addLayout(strip);
-
+    : ChannelDialogWindow(pictures, QStringLiteral("frmReStripe"), restripe_text::kTitle, parent),
+      logic_(services) {
   auto* grid = new QGridLayout;
-  id_ = new QLabel(this);
-  id_->setObjectName(QStringLiteral("lblID"));
   som_ = new QLineEdit(QStringLiteral("00:00:00;00"), this);
   som_->setObjectName(QStringLiteral("txtSOM"));
   som_->installEventFilter(this);
@@ -61,9 +39,8 @@ ReStripeWindow::ReStripeWindow(ServerWindowServices& services,
   grid->addWidget(restripe_, 4, 0);
   grid->addWidget(goto_, 4, 1);
   grid->addWidget(done, 4, 2);
-  root->addLayout(grid);
+  root_->addLayout(grid);
 
-  connect(exit, &QToolButton::clicked, this, [this] { CloseDialog(); });
   connect(done, &QPushButton::clicked, this, [this] { CloseDialog(); });
   connect(chk_som_, &QCheckBox::clicked, this, [this](bool on) {
     logic_.SetSom(on);
@@ -94,7 +71,7 @@ void ReStripeWindow::Fill() {
 void ReStripeWindow::ShowState() {
   const ReStripeState& s = logic_.state();
   filling_ = true;
-  img_form_->setPixmap(pictures_.Picture(picture_list::kForm, s.title_picture));
+  ShowTitlePicture(s.title_picture);
   id_->setText(s.id);
   if (som_->text() != s.som_text) som_->setText(s.som_text);
   chk_som_->setChecked(s.som);
@@ -104,24 +81,6 @@ void ReStripeWindow::ShowState() {
   chk_df_->setEnabled(s.counting_enabled);
   chk_ndf_->setEnabled(s.counting_enabled);
   filling_ = false;
-}
-
-void ReStripeWindow::CloseDialog() {
-  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
-    frame->close();
-  } else {
-    close();
-  }
-}
-
-bool ReStripeWindow::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) {
-    Fill();
-  } else if (e->type() == QEvent::WindowDeactivate && !logic_.asking()) {
-    // Another window took over: the dialog goes, sending nothing.
-    CloseDialog();
-  }
-  return QWidget::event(e);
 }
 
 bool ReStripeWindow::eventFilter(QObject* watched, QEvent* e) {

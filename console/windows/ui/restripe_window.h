@@ -3,22 +3,16 @@
 // frmReStripe on screen: the console's one re-stripe dialog, filled from ReStripeDialog on each
 // activation and closed when another window is activated.
 
-#include <QWidget>
-
 #include "console/windows/restripe_dialog.h"
+#include "console/windows/ui/channel_dialog_window.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace station {
-class PictureLists;
-}
-
 namespace windows {
 
-class ReStripeWindow : public QWidget {
+class ReStripeWindow : public ChannelDialogWindow {
   Q_OBJECT
  public:
   ReStripeWindow(ServerWindowServices& services, const station::PictureLists& pictures,
@@ -26,7 +20,7 @@ class ReStripeWindow : public QWidget {
 
   ReStripeDialog& logic() { return logic_; }
   // Refills the dialog for ReStripeChannel, as an activation does.
-  void Fill();
+  void Fill() override;
 
   QLineEdit* som_box() const { return som_; }
   QCheckBox* som_check() const { return chk_som_; }
@@ -35,22 +29,16 @@ class ReStripeWindow : public QWidget {
   QCheckBox* non_drop_frame_check() const { return chk_ndf_; }
   QPushButton* restripe_button() const { return restripe_; }
   QPushButton* goto_button() const { return goto_; }
-  QLabel* id_label() const { return id_; }
 
  protected:
-  bool event(QEvent* event) override;
+  bool Asking() const override { return logic_.asking(); }
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowState();
-  void CloseDialog();
 
-  const station::PictureLists& pictures_;
   ReStripeDialog logic_;
   bool filling_ = false;
-  QLabel* img_form_ = nullptr;
-  QLabel* title_ = nullptr;
-  QLabel* id_ = nullptr;
   QLineEdit* som_ = nullptr;
   QCheckBox* chk_som_ = nullptr;
   QCheckBox* chk_cur_ = nullptr;

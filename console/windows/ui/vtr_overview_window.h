@@ -2,46 +2,26 @@
 
 // frmOAVTR on screen: the sixteen-row grid of the overall VTR view, filled from VtrOverview.
 
-#include <QWidget>
-
+#include "console/windows/ui/overview_window.h"
 #include "console/windows/vtr_overview.h"
-
-class QLabel;
-class QTableWidget;
-
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
 
 namespace windows {
 
-class VtrOverviewWindow : public QWidget {
+class VtrOverviewWindow : public OverviewWindow {
   Q_OBJECT
  public:
   VtrOverviewWindow(VtrOverviewContext context, const station::PictureLists& pictures,
                     QWidget* parent = nullptr);
 
   VtrOverview& logic() { return logic_; }
-  QTableWidget* grid() const { return grid_; }
-  // Writes the logic's rows into the grid.
-  void ShowRows();
 
  protected:
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void Row(int n, std::array<QString, 3>& texts, QColor& colour) const override;
+  // Keys go to the VTR view's shortcut seam as Qt keys.
+  void KeyDown(QKeyEvent* key) override;
 
  private:
-  void ShowTitle();
-
-  const station::PictureLists& pictures_;
   VtrOverview logic_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
-  QLabel* img_form_ = nullptr;
-  QLabel* title_ = nullptr;
-  QTableWidget* grid_ = nullptr;
 };
 
 }  // namespace windows
