@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "Modules/Scalvor/kernels/simd_common.h"
+#include "Modules/Scalvor/kernels/wide_kernels.h"
 
 namespace scalvor {
 namespace {
@@ -250,7 +252,9 @@ inline int Linear422Groups(const std::uint8_t* src, std::uint8_t* dst, int group
 }
 #endif
 
-template <int kSamples, int kWord, bool kLinear, bool kFirstAtZero, bool kSimd, class Step>
+// `kConstant`: every step is step(0).
+template <int kSamples, int kWord, bool kLinear, bool kFirstAtZero, bool kSimd, bool kConstant,
+          class Step>
 inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outputs, int last,
                            std::int32_t start, Step step, int unclamped) {
   if (last < 0) return;
@@ -262,6 +266,15 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
                                         dst);
     acc = Advance(acc, step(0));
     j = 1;
+  }
+  if constexpr (kSimd && kConstant && kLinear && kWord == 1 && kSamples == 4) {
+    // Four-byte pixels at a constant step, eight at a time where AVX2 runs.
+    if (j < unclamped && HaveAvx2()) {
+      const int done = LinearPixels4Avx2(src, dst + j * kPixelBytes, unclamped - j, acc, step(j));
+      acc = Advance(acc, static_cast<int>(static_cast<std::uint32_t>(step(j)) *
+                                          static_cast<std::uint32_t>(done)));
+      j += done;
+    }
   }
 #if SCALVOR_HAVE_SSE2
   if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 1) {
@@ -356,7 +369,8 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_byt
     const int outputs = dst_bytes / kPixelBytes;
     const int last = src_bytes / kPixelBytes - 1;
     const auto pixel_step = [&](int j) { return step.Luma(j); };
-    ResamplePixels<kSamples, kWord, kLinear, kFirstAtZero, kSimd>(
+    ResamplePixels<kSamples, kWord, kLinear, kFirstAtZero, kSimd,
+                   std::is_same_v<Step, ConstantStep>>(
         src, dst, outputs, last, start, pixel_step,
         step.Unclamped(start, last - (kLinear ? 1 : 0), outputs, pixel_step));
   }
