@@ -529,5 +529,74 @@ TEST(MemoryPoolsTest, ThreadsShareThePoolsAndTheirTotals) {
   EXPECT_TRUE(m.messages.empty());
 }
 
+// Many threads on one size class, each taking and giving back one block again and again: no two
+// hold the same slot at once, every block comes zero-filled with its guards, the totals of each
+// thread's data id are exact, and afterwards the pools are empty and a single thread's addresses
+// follow the slot order again.
+TEST(MemoryPoolsTest, ThreadsOnOneClassKeepItsRules) {
+  Manager m;
+  constexpr int kThreads = 8;
+  constexpr int kPairs = 20000;
+  std::vector<int> ok(kThreads, 1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      auto* keep = static_cast<std::uint8_t*>(m.pools->Alloc(48, false, t));
+      ok[t] &= keep != nullptr;
+      const auto mark = static_cast<std::uint8_t>(0x40 + t);
+      for (int i = 0; i < kPairs && ok[t]; ++i) {
+        auto* p = static_cast<std::uint8_t*>(m.pools->Alloc(48, false, t));
+        if (p == nullptr) {
+          ok[t] = 0;
+          break;
+        }
+        for (int k = 0; k < 48; ++k) ok[t] &= p[k] == 0;
+        ok[t] &= std::all_of(p - 8, p, [](std::uint8_t b) { return b == 0xCE; });
+        ok[t] &= std::all_of(p + 48, p + 56, [](std::uint8_t b) { return b == 0xDE; });
+        std::memset(p, mark, 48);
+        std::uint32_t size = 0;
+        ok[t] &= m.pools->QuerySize(p, &size) && size == 48;
+        ok[t] &= std::all_of(p, p + 48, [mark](std::uint8_t b) { return b == mark; });
+        std::uint32_t released = 0;
+        ok[t] &= m.pools->Release(p, &released, t) && released == 48;
+      }
+      ok[t] &= m.pools->Release(keep, nullptr, t);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  PoolStatistics s;
+  DataIdTable totals;
+  m.pools->GetStatistics(&s, &totals);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_TRUE(ok[t]) << "thread " << t;
+    EXPECT_EQ(totals[t].allocations, kPairs + 1u) << t;
+    EXPECT_EQ(totals[t].releases, kPairs + 1u) << t;
+    EXPECT_EQ(totals[t].allocated_bytes, 48u * (kPairs + 1)) << t;
+    EXPECT_EQ(totals[t].released_bytes, 48u * (kPairs + 1)) << t;
+  }
+  EXPECT_TRUE(s.fixed.empty());
+  EXPECT_EQ(s.summary[0].count, 0u);
+  EXPECT_EQ(s.summary[0].used_bytes, 0u);
+  EXPECT_TRUE(m.messages.empty());
+
+  // One thread again: slots 0 to 4; slot 1 and then slot 3 back; the search starts at the last
+  // slot given back and runs to the end before it wraps.
+  std::uint8_t* b[5];
+  for (auto*& p : b) p = static_cast<std::uint8_t*>(m.pools->Alloc(48, false, 0));
+  for (int i = 1; i < 5; ++i) ASSERT_EQ(b[i] - b[0], 64 * i);
+  ASSERT_TRUE(m.pools->Release(b[1], nullptr, 0));
+  ASSERT_TRUE(m.pools->Release(b[3], nullptr, 0));
+  const auto slot = [&](void* p) { return (static_cast<std::uint8_t*>(p) - b[0]) / 64; };
+  void* again[3];
+  for (void*& p : again) p = m.pools->Alloc(48, false, 0);
+  EXPECT_EQ(slot(again[0]), 3);
+  EXPECT_EQ(slot(again[1]), 5);
+  EXPECT_EQ(slot(again[2]), 6);
+  m.pools->GetStatistics(&s);
+  ASSERT_EQ(s.fixed.size(), 1u);
+  EXPECT_EQ(s.fixed[0].used_count, 6u);
+  EXPECT_EQ(s.fixed[0].used_bytes, 6u * 48);
+}
+
 }  // namespace
 }  // namespace rirade

@@ -1,18 +1,31 @@
 #pragma once
 
 // A short lock for the allocator's hot paths: taking it is one exchange and letting it go one
-// store, where a mutex costs two atomic operations each way. A waiter spins briefly and then
-// yields, so a holder that was preempted still gets its processor back.
+// store, where a mutex costs two atomic operations each way.
+//
+// Under contention a waiter only reads the lock word, and backs off for a doubling number of
+// pauses between looks: the holder keeps the cache line of the lock (and of what it guards) while
+// nobody writes it, so it can take the lock again at once, and the waiters do not all rush at it
+// the moment it is let go. A wait that lasts goes on with yields, which give a holder that lost
+// its processor the processor back, and then with sleeps on the lock word until a holder lets
+// go. A holder wakes a sleeper only when one is counted. The count is read without a fence after
+// the releasing store, so a waiter that counts itself at that very moment may miss the wake: its
+// sleep is therefore short and it looks again when it ends.
 //
 // While the process has a single thread nobody can be waiting, so the lock is marked with a
 // plain store, as the C library does for its own heap then. The mark is real: a thread started
 // while it is held (by code under the lock) still finds it taken.
 
 #include <emmintrin.h>
+#include <linux/futex.h>
+#include <sched.h>
 #include <sys/single_threaded.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <thread>
+#include <cstdint>
 
 namespace rirade {
 
@@ -20,24 +33,59 @@ class SpinLock {
  public:
   void lock() noexcept {
     if (__libc_single_threaded) {
-      held_.store(true, std::memory_order_relaxed);
+      held_.store(1, std::memory_order_relaxed);
       return;
     }
-    while (held_.exchange(true, std::memory_order_acquire)) {
-      for (int spins = 0; held_.load(std::memory_order_relaxed); ++spins) {
-        if (spins < 64) {
-          _mm_pause();
-        } else {
-          std::this_thread::yield();
+    if (held_.exchange(1, std::memory_order_acquire) != 0) Wait();
+  }
+  bool try_lock() noexcept { return held_.exchange(1, std::memory_order_acquire) == 0; }
+  void unlock() noexcept {
+    held_.store(0, std::memory_order_release);
+    if (sleepers_.load(std::memory_order_relaxed) != 0) Wake();
+  }
+
+ private:
+  // Pauses between the first looks double from the first count to the most; later looks are
+  // one yield apart, and from kLooksBeforeSleep on one sleep of at most kSleepNs.
+  static constexpr unsigned kFirstPauses = 4;
+  static constexpr unsigned kMostPauses = 64;
+  static constexpr int kLooksBeforeYield = 8;
+  static constexpr int kLooksBeforeSleep = 200;
+  static constexpr long kSleepNs = 100000;
+
+  __attribute__((noinline)) void Wait() noexcept {
+    // Each waiter starts its doubling from its own offset, so that waiters that met at the same
+    // release do not look again at the same moment.
+    unsigned pauses =
+        kFirstPauses + (static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&pauses) >> 6) &
+                        (kFirstPauses - 1));
+    for (int looks = 0;; looks = looks < kLooksBeforeSleep ? looks + 1 : looks) {
+      if (looks < kLooksBeforeYield) {
+        for (unsigned i = 0; i < pauses; ++i) _mm_pause();
+        if (pauses < kMostPauses) pauses *= 2;
+      } else if (looks < kLooksBeforeSleep) {
+        // A holder that lost its processor gets it back.
+        sched_yield();
+      } else {
+        sleepers_.fetch_add(1, std::memory_order_seq_cst);
+        if (held_.load(std::memory_order_relaxed) != 0) {
+          const timespec most{0, kSleepNs};
+          ::syscall(SYS_futex, &held_, FUTEX_WAIT_PRIVATE, 1, &most, nullptr, 0);
         }
+        sleepers_.fetch_sub(1, std::memory_order_relaxed);
+      }
+      if (held_.load(std::memory_order_relaxed) == 0 &&
+          held_.exchange(1, std::memory_order_acquire) == 0) {
+        return;
       }
     }
   }
-  bool try_lock() noexcept { return !held_.exchange(true, std::memory_order_acquire); }
-  void unlock() noexcept { held_.store(false, std::memory_order_release); }
+  __attribute__((noinline)) void Wake() noexcept {
+    ::syscall(SYS_futex, &held_, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
 
- private:
-  std::atomic<bool> held_{false};
+  std::atomic<std::uint32_t> held_{0};
+  std::atomic<std::uint32_t> sleepers_{0};
 };
 
 }  // namespace rirade

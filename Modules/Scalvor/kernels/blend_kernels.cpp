@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Modules/Scalvor/kernels/simd_common.h"
+#include "Modules/Scalvor/kernels/wide_kernels.h"
 
 namespace scalvor {
 namespace {
@@ -53,7 +54,11 @@ void Blend(const std::uint8_t* a, const std::uint8_t* b, std::uint8_t* out, int 
     const int body = total - head - tail;
     if (head >= 0 && tail >= 0 && body >= 0 && body % 16 == 0) {
       BlendBytes(a, b, out, weight_b, weight_a, 0, head);
-      BlendBlocks(a, b, out, weight_b, weight_a, head, head + body);
+      // Pairs of blocks where AVX2 runs, then any block left.
+      const int wide =
+          HaveAvx2() ? BlendBlocksAvx2(a + head, b + head, out + head, weight_b, weight_a, body)
+                     : 0;
+      BlendBlocks(a, b, out, weight_b, weight_a, head + wide, head + body);
       BlendBytes(a, b, out, weight_b, weight_a, head + body, total);
       return;
     }

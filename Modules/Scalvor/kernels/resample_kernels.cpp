@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Modules/Scalvor/kernels/simd_common.h"
+#include "Modules/Scalvor/kernels/wide_kernels.h"
 
 #if SCALVOR_HAVE_SSE2
 #include <immintrin.h>
@@ -348,6 +349,15 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
                                         dst);
     acc = Advance(acc, step(0));
     j = 1;
+  }
+  if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 4) {
+    // Four-byte pixels at a constant step, eight at a time where AVX2 runs.
+    if (uniform != nullptr && j < unclamped && HaveAvx2()) {
+      const int done = LinearPixels4Avx2(src, dst + j * kPixelBytes, unclamped - j, acc, step(j));
+      acc = Advance(acc, static_cast<int>(static_cast<std::uint32_t>(step(j)) *
+                                          static_cast<std::uint32_t>(done)));
+      j += done;
+    }
   }
 #if SCALVOR_HAVE_SSE2
   if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 1) {

@@ -45,7 +45,8 @@ extern const SubPixelResampleKernelArray SubPixelResampleNearestTable;
 extern const SubPixelResampleKernelArray SubPixelResampleLinearTable;
 
 // Portable twins of the tables (SSE2 takes the linear one-byte plane, index 6, and nearest
-// four-byte pixels, indexes 3 and 5, where it is available): the same bytes.
+// four-byte pixels, indexes 3 and 5, where it is available; AVX2 the linear four-byte pixels at
+// a constant step where the processor has it): the same bytes.
 extern const UniformResampleKernelArray UniformResampleNearestTableScalar;
 extern const StepArrayResampleKernelArray StepArrayResampleNearestTableScalar;
 extern const SubPixelResampleKernelArray SubPixelResampleNearestTableScalar;
