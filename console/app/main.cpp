@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <csignal>
 #include <cstdio>
 
 #include "console/app/termination_signals.h"
@@ -23,17 +24,30 @@ int main(int argc, char* argv[]) {
   int status = 0;
   {
     station::Console console(options);
-    // The session ending closes the console as its close box does, with the same questions; a
-    // second signal ends it at once, without them, still through the unload.
+    // SIGTERM is the session, a service manager or `timeout` asking the console to end now, with
+    // nobody at the screen to answer a question: it ends at once through the unload. Ctrl+C
+    // (SIGINT) comes from someone at the terminal and asks the exit question, as the close box
+    // does; a second signal of either kind ends the console without it.
+    bool ending = false;
+    const auto end_now = [&console, &ending] {
+      if (ending) return;  // the unload runs once
+      ending = true;
+      console.main_window().CloseNow();
+      QApplication::quit();
+    };
     station::TerminationSignals termination(
-        [&console](int signal) {
+        [&console, end_now](int signal) {
+          if (signal == SIGTERM) {
+            std::fprintf(stderr, "Vortan: signal %d: ending without the questions\n", signal);
+            end_now();
+            return;
+          }
           std::fprintf(stderr, "Vortan: signal %d: closing as from the close box\n", signal);
           console.main_window().close();
         },
-        [&console](int signal) {
+        [end_now](int signal) {
           std::fprintf(stderr, "Vortan: signal %d again: ending without the questions\n", signal);
-          console.main_window().CloseNow();
-          QApplication::quit();
+          end_now();
         });
     // The window shows once the start-up has run; a second copy only shows its message.
     if (console.Start()) console.main_window().show();
