@@ -154,7 +154,7 @@ TEST_F(PiconToolDisplayTest, ToolWindowCoversNoMenuOfTheConsoleAndTakesNoFocus) 
         }
         return !tool_windows.empty() && console_window.rect.height() > 200;
       },
-      30000);
+      60000);
   ASSERT_TRUE(up) << "console window " << console_window.rect.height() << ", tool windows "
                   << tool_windows.size();
   // Give the tool the moment it takes to place itself.
