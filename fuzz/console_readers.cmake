@@ -8,9 +8,10 @@ vortan_fuzz_target(picon_link LINK corvel)
 vortan_fuzz_target(panel_frames LINK console_devices)
 vortan_fuzz_target(knob_readers LINK console_devices_knob)
 
-# The ID flows' replies as a datagram stream through the composed console.
+# The ID flows' replies as a datagram stream through the composed console (the flows join it
+# through the wiring).
 vortan_fuzz_target(id_flow_replies
-  LINK console_app console_serverlink_area console_serverlink_idflows console_windows)
+  LINK console_app console_serverlink_area console_wiring console_windows)
 
 # The catalogue's ID dialogs: user-field value lists and the dates read back from the fields.
 vortan_fuzz_target(user_field_lists LINK console_mediadb)

@@ -155,26 +155,13 @@ void ViewerClient::OnResendTick() {
   }
   --link_.ResendsLeft;
   if (transport_.State() == LinkState::kConnected) transport_.Send(link_.LastRequest);
-  if (link_.ResendsLeft == 0 && framer_.HoldsShortReply()) {
-    // The link's own time-out: the rest of the reply is not coming, and the next request may
-    // now be built. What came of it goes as it stands.
-    settle_timer_.Stop();
-    HandleReply(framer_.TakePending());
-  }
 }
 
 void ViewerClient::Tick(std::int64_t now_ms) {
   if (settle_timer_.Due(now_ms)) {
     settle_timer_.Stop();
-    if (framer_.HoldsShortReply() && link_.ResendsLeft >= 1) {
-      // A reply short of what its code requires has only paused on a slow link: taken now it
-      // would be lost, and its rest read as junk. It waits while a request is awaited, until
-      // the resends run out (OnResendTick).
-      settle_timer_.Start(clock_.MonotonicMs());
-    } else if (framer_.HasPending()) {
-      // Nothing more came: what is held is the whole reply.
-      HandleReply(framer_.TakePending());
-    }
+    // Nothing more came: what is held is the whole reply.
+    if (framer_.HasPending() && !framer_.HoldsShortReply()) HandleReply(framer_.TakePending());
   }
   if (resend_timer_.Due(now_ms)) {
     resend_timer_.Start(now_ms);
@@ -210,7 +197,10 @@ void ViewerClient::OnData(QByteArrayView bytes) {
 
 void ViewerClient::TakeReplies() {
   while (std::optional<QByteArray> reply = framer_.Next()) HandleReply(*reply);
-  if (framer_.HasPending()) {
+  // A reply short of what its code and record require has only paused on the way: its rest
+  // comes before anything else on the connection, so it waits for it however long that takes,
+  // while the link goes on once the resends run out. Taken early its row would be stored cut.
+  if (framer_.HasPending() && !framer_.HoldsShortReply()) {
     settle_timer_.Start(clock_.MonotonicMs());
   } else {
     settle_timer_.Stop();

@@ -96,7 +96,7 @@ class ViewerClientHost {
 struct ViewerClientOptions {
   quint16 port = kConsolePort;
   // How long a reply without a length of its own waits for more bytes before it is taken as it
-  // stands. One shorter than its code requires waits on while its request is awaited.
+  // stands. One shorter than its code and record require waits for its rest.
   int reply_settle_ms = 30;
 };
 

@@ -7,8 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "console/rundown/event_record_text.h"
+#include "console/rundown/rundown_event.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "testing/loopback_peer.h"
+#include "viewer/tcp_viewer_transport.h"
 #include "viewer/viewer_test_support.h"
 
 namespace viewer {
@@ -17,7 +21,7 @@ namespace {
 class FakeHost : public ViewerClientHost {
  public:
   int CurrentPlaylist() const override { return current_playlist; }
-  QString CurrentConsoleAddress() const override { return QStringLiteral("10.1.2.3"); }
+  QString CurrentConsoleAddress() const override { return address; }
   void ApplyViewerChannelStates(int playlist, QByteArrayView data) override {
     calls << QStringLiteral("A1 %1 %2").arg(playlist).arg(data.size());
   }
@@ -26,6 +30,7 @@ class FakeHost : public ViewerClientHost {
   }
   void StoreChangedRow(int playlist, int row, QByteArrayView record) override {
     calls << QStringLiteral("8C %1 %2 %3").arg(playlist).arg(row).arg(record.size());
+    records.push_back(record.toByteArray());
   }
   void StoreRequestedRow(int playlist, int row, QByteArrayView record) override {
     calls << QStringLiteral("7A %1 %2 %3").arg(playlist).arg(row).arg(record.size());
@@ -35,7 +40,9 @@ class FakeHost : public ViewerClientHost {
   void Log(const QString& line) override { log << line; }
 
   int current_playlist = 1;
+  QString address = QStringLiteral("10.1.2.3");
   QStringList calls;
+  std::vector<QByteArray> records;
   QStringList log;
 };
 
@@ -308,17 +315,119 @@ TEST_F(ViewerClientTest, AReplyThatPausesShortOfItsLengthWaitsForItsRest) {
   EXPECT_EQ(Command(LastSent()), kCommandNextRow);
   EXPECT_NE(LastSent(), request);
 
-  // A part whose rest never comes is held only until the resends have run out.
+  // A part whose rest its sender never writes: once the resends have run out the link goes on
+  // with the next request, and the part ends where that request's reply starts (the window
+  // stores no row from it).
   host_.calls.clear();
   const QByteArray next = LastSent();
   Answer(Reply(next, 0xFF, 0x8C, QByteArray(367, '\0'), 18).left(100));
-  Loop(27);
-  EXPECT_TRUE(host_.calls.isEmpty()) << "still awaited";
-  EXPECT_EQ(client_.link().ResendsLeft, 1);
-  Loop();  // the fourth resend
+  Loop(40);
+  EXPECT_TRUE(host_.calls.isEmpty()) << "still waiting for its rest";
+  ASSERT_NE(LastSent().left(4), next.left(4)) << "the link goes on";
+  Answer(Reply(LastSent(), 0x11, 0x12));
   EXPECT_EQ(host_.calls, QStringList{"8C 1 18 91"});
-  EXPECT_EQ(client_.link().ResendsLeft, 4) << "the link goes on with the next request";
-  EXPECT_NE(LastSent(), next);
+}
+
+// A row reply split by the network over a real connection: its first part, a pause on the
+// clock, then the rest. Like the console, the peer answers every resend of the request with the
+// same reply again, which TCP delivers behind the rest of the first copy. Only the whole row,
+// trailing text and all, is handed on, and only once.
+TEST(ViewerClientLoopbackTest, ARowSplitByTheNetworkIsHandedOnWhole) {
+  rundown::RundownEvent event = rundown::NewRundownEvent(QDate(2024, 6, 3));
+  event.Title = QStringLiteral("Harbour fire, live from the quay");
+  event.Id = QStringLiteral("FIRE0001");
+  event.TrailingText = QStringLiteral("reporter notes");
+  const QByteArray record = *rundown::BuildEventRecordText(event);
+  ASSERT_GT(record.size(), rundown::kRecordSizeAnsi);
+  struct Case {
+    int cut;
+    int pause_ms;
+    // A peer that answers a resend at once, ahead of the rest still on its way (no console does,
+    // but nothing may then glue the part to the next reply).
+    bool resend_answer_first;
+  };
+  std::vector<Case> cases;
+  // Inside the header, inside the record (before and after the title), inside the trailing text.
+  for (const int cut : {7, 200, 250, 370, 380}) {
+    for (const int pause : {40, 120, 400}) {
+      for (const bool first : {false, true}) cases.push_back({cut, pause, first});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cut at " << c.cut << ", pause " << c.pause_ms << " ms"
+                                    << (c.resend_answer_first ? ", resend answered first" : ""));
+    QTemporaryDir dir;
+    platform::DataRoot root{dir.path()};
+    platform::ManualClock clock;
+    clock.SetWallClock(std::chrono::system_clock::time_point(
+        std::chrono::milliseconds(QDateTime(QDate(2024, 6, 3), QTime(12, 0)).toMSecsSinceEpoch())));
+    FakeHost host;
+    host.address = QStringLiteral("127.0.0.1");
+    testing_peers::TcpPeer peer;
+    TcpViewerTransport transport;
+    ViewerClient client(transport, host, clock, root, {peer.port(), 30});
+    qsizetype arrived = 0;
+    transport.on_data = [&, inner = transport.on_data](QByteArrayView bytes) {
+      arrived += bytes.size();
+      inner(bytes);
+    };
+
+    QByteArray row_request;
+    QByteArray reply;
+    bool rest_sent = false;
+    QByteArray held_back;  // what the peer writes while the rest is on its way: it comes after
+    peer.SetResponder([&](int client_index, const QByteArray& chunk) -> QByteArray {
+      QByteArray answers;
+      for (qsizetype at = 0; at + 9 <= chunk.size(); at += 9) {
+        const QByteArray request = chunk.mid(at, 9);
+        if (request == row_request && c.resend_answer_first && !rest_sent) {
+          peer.SendTo(client_index, reply);
+        } else if (request == row_request) {
+          answers += reply;
+        } else if (static_cast<std::uint8_t>(request[5]) == kCommandNextRow && reply.isEmpty()) {
+          row_request = request;
+          reply = Reply(request, 0xFF, 0x8C, record, 17);
+          peer.SendTo(client_index, reply.left(c.cut));
+        } else if (static_cast<std::uint8_t>(request[5]) == kCommandNextRow) {
+          answers += Reply(request, 0xF0, 0x8C);
+        } else {
+          answers += Reply(request, 0x11, 0x12);
+        }
+      }
+      if (rest_sent) return answers;
+      held_back += answers;
+      return {};
+    });
+    client.Connect();
+    ASSERT_TRUE(
+        testing_peers::WaitUntil([&] { return transport.State() == LinkState::kConnected; }));
+    const auto step = [&] {
+      clock.AdvanceMs(10);
+      client.Tick(clock.MonotonicMs());
+      client.SendViewerRequest({}, 1);
+      testing_peers::WaitUntil([] { return false; }, 1);
+    };
+    client.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), 1);
+    ASSERT_TRUE(testing_peers::WaitUntil([&] { return arrived >= c.cut; }));
+    for (int waited = 0; waited < c.pause_ms; waited += 10) step();
+    rest_sent = true;
+    peer.SendTo(0, reply.mid(c.cut) + held_back);
+    ASSERT_TRUE(testing_peers::WaitUntil([&] { return arrived >= reply.size(); }));
+    for (int i = 0; i < 30; ++i) step();
+    if (!c.resend_answer_first) {
+      EXPECT_EQ(host.records, std::vector<QByteArray>{record});
+      continue;
+    }
+    // The part ahead of the repeat goes short (the window stores no record cut short, and a
+    // cut trailing text is nothing to the viewer); no record handed on is a mix of the part and
+    // what came after it.
+    EXPECT_NE(std::find(host.records.begin(), host.records.end(), record), host.records.end());
+    for (const QByteArray& handed : host.records) {
+      if (handed.size() >= rundown::kRecordSizeAnsi) {
+        EXPECT_EQ(handed.first(rundown::kRecordSizeAnsi), record.first(rundown::kRecordSizeAnsi));
+      }
+    }
+  }
 }
 
 TEST_F(ViewerClientTest, DownloadWritesBothFilesWhole) {

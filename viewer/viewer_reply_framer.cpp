@@ -1,5 +1,7 @@
 #include "viewer/viewer_reply_framer.h"
 
+#include <algorithm>
+
 #include "console/rundown/event_record_text.h"
 #include "console/rundown/playlist_server_protocol.h"
 
@@ -88,6 +90,11 @@ int ExpectedReplyLength(QByteArrayView buffer) {
   }
 }
 
+int RequiredReplyLength(QByteArrayView buffer) {
+  const int expected = ExpectedReplyLength(buffer);
+  return expected >= 0 ? expected : MinimumReplyLength(buffer);
+}
+
 void ViewerReplyFramer::NoteSentTag(QByteArrayView tag) {
   if (tag.size() != kFramerTagSize) return;
   for (const QByteArray& known : recent_tags_) {
@@ -114,13 +121,12 @@ qsizetype ViewerReplyFramer::FindNextReply(qsizetype limit) const {
 std::optional<QByteArray> ViewerReplyFramer::Next() {
   if (buffer_.size() < kReplyHeaderSize) return std::nullopt;
   const int expected = ExpectedReplyLength(buffer_);
-  qsizetype end = -1;
-  if (expected >= 0 && buffer_.size() >= expected) {
-    end = expected;
-  } else {
-    end = FindNextReply(buffer_.size());
-    if (end < 0 && buffer_.size() > kMaxHeldReply) end = buffer_.size();
-  }
+  // A later reply seen to start inside this one ends it, even where its length says otherwise:
+  // this one was cut short, and the length read from its record belongs to the bytes after.
+  qsizetype end =
+      FindNextReply(expected >= 0 ? std::min<qsizetype>(expected, buffer_.size()) : buffer_.size());
+  if (end < 0 && expected >= 0 && buffer_.size() >= expected) end = expected;
+  if (end < 0 && buffer_.size() > kMaxHeldReply) end = buffer_.size();
   if (end < 0) return std::nullopt;
   QByteArray reply = buffer_.left(end);
   buffer_.remove(0, end);

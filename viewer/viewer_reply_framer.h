@@ -9,7 +9,9 @@
 // file, a row the console could not write) the end is where the next reply starts, recognised
 // by the tag of a request sent lately followed by a reply code; failing that, the caller takes
 // what is held as the reply once nothing more has arrived for a moment, unless it is still
-// shorter than its code requires.
+// shorter than its code and record require. TCP delivers the rest of a reply before anything
+// sent after it, so such a reply waits for its rest however long the pause, and ends early only
+// where a later reply is seen to start.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -29,6 +31,9 @@ int ExpectedReplyLength(QByteArrayView buffer);
 // The least length that the code of the reply starting `buffer` requires (a whole header while
 // the code has not come yet); 0 for a code that sets none.
 int MinimumReplyLength(QByteArrayView buffer);
+// The length the reply starting `buffer` is known to need so far: its whole length once that
+// can be told (a row's trailing text included), else the least its code requires.
+int RequiredReplyLength(QByteArrayView buffer);
 
 class ViewerReplyFramer {
  public:
@@ -39,9 +44,9 @@ class ViewerReplyFramer {
   // The next whole reply, or nothing while the held bytes may still be incomplete.
   std::optional<QByteArray> Next();
   bool HasPending() const { return !buffer_.isEmpty(); }
-  // What is held is the start of a reply that is shorter than its code requires.
+  // What is held is the start of a reply that is shorter than its code and record require.
   bool HoldsShortReply() const {
-    return HasPending() && buffer_.size() < MinimumReplyLength(buffer_);
+    return HasPending() && buffer_.size() < RequiredReplyLength(buffer_);
   }
   // Everything held, as one reply.
   QByteArray TakePending();

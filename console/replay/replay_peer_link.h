@@ -40,9 +40,10 @@ class ReplayBanks;
 inline constexpr std::int64_t kPeerPollMs = 100;     // timeEVS
 inline constexpr std::int64_t kPeerResendMs = 70;    // timeEvsTxCts
 inline constexpr std::int64_t kPeerRedrawMs = 1000;  // timeEVSUpdate
-// How long the stream must stay quiet before a reply without a fixed end is taken as it stands.
+// How long the stream must stay quiet before a reply of an unknown code is taken as it stands.
 inline constexpr std::int64_t kPeerQuietMs = 40;
-// A reply with a fixed end that stays incomplete this long is handed over as it stands.
+// A known reply whose end stays missing this long (a bank name whose repeat never comes, a
+// cut clip) is handed over as it stands.
 inline constexpr std::int64_t kPeerStaleMs = 1000;
 inline constexpr int kPeerResends = 4;
 inline constexpr int kPeerConnectAttempts = 100;

@@ -12,6 +12,7 @@
 #include "console/replay/replay_reply_framer.h"
 #include "console/replay/replay_test_support.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 #include "testing/loopback_peer.h"
 
 namespace replay {
@@ -224,6 +225,74 @@ TEST_F(PeerClientTest, ChangeChainFetchesUntilNoChangeIsLeft) {
   EXPECT_EQ(view_.redraws, std::vector<int>{3});
 }
 
+// A bank name split by the network: its first piece, a pause, then the rest. As the server does,
+// every resend of the frame is answered with the same reply again, which TCP delivers behind the
+// rest of the first copy.
+TEST(PeerClientSplitNameTest, BankNameSplitByTheNetworkIsTakenWhole) {
+  const QString name = QStringLiteral("Goalkeepers of the week");
+  for (const std::int64_t pause : {40, 120, 400}) {
+    for (const qsizetype cut : {7, 8, 9, 20, 31, 47, 0}) {
+      SCOPED_TRACE(testing::Message() << "pause " << pause << " ms, cut at " << cut);
+      foundation::SettingsStore settings;
+      settings.ReplaySettings.RemoteIp[1] = QStringLiteral("10.0.0.9");
+      platform::ManualClock clock;
+      ReplayBanks banks;
+      ReplayPeerClient client(banks, settings, clock, [] { return quint16(7790); });
+      FakeSocket socket;
+      FakeView view;
+      view.bank = 3;
+      client.SetSocket(1, &socket);
+      client.AddView(&view);
+      client.Start();
+      socket.state_ = FakeSocket::State::kConnected;
+      const auto advance = [&] {
+        clock.AdvanceMs(10);
+        client.Tick();
+      };
+      while (socket.written.empty()) advance();
+      client.HandleReply(1, Reply(Tag(socket.written.back()), "FFA1", FromHex("000001")));
+      const QByteArray request = socket.written.back();
+      ASSERT_EQ(request.mid(4), FromHex("E2C1"));
+      const QByteArray reply =
+          Reply(Tag(request), "FFC1", FromHex("0300") + platform::ToUtf16Le(name));
+      // Cut 0: the reply comes in one piece.
+      const qsizetype first = cut == 0 ? reply.size() : cut;
+      std::size_t asked = socket.written.size();
+      client.OnData(1, reply.first(first));
+      for (std::int64_t waited = 0; waited < pause; waited += 10) advance();
+      QByteArray rest = reply.sliced(first);
+      for (; asked < socket.written.size(); ++asked) {
+        if (socket.written[asked] == request) rest += reply;  // the repeats queue behind
+      }
+      client.OnData(1, rest);
+      // Past the resends the link polls on; the chain goes on with the next change request.
+      const auto next_change_request = [&] {
+        const QByteArray& last = socket.written.back();
+        return Tag(last) != Tag(request) && last.mid(4) == FromHex("E2C1");
+      };
+      for (int step = 0; step < 150 && !next_change_request(); ++step) {
+        advance();
+        for (; asked < socket.written.size(); ++asked) {
+          const QByteArray& frame = socket.written[asked];
+          if (frame == request) {
+            client.OnData(1, reply);
+          } else if (frame.mid(4, 2) == FromHex("E2A1")) {
+            client.OnData(1, Reply(Tag(frame), "FFA1", FromHex("000000")));
+          }
+        }
+      }
+      EXPECT_EQ(banks.Bank(1, 3).Name, name);
+      EXPECT_EQ(view.names, (std::vector<std::pair<int, QString>>{{3, name}}));
+      // The next change is asked for once, however many copies of the name came.
+      std::size_t next_requests = 0;
+      for (const QByteArray& frame : socket.written) {
+        if (Tag(frame) != Tag(request) && frame.mid(4) == FromHex("E2C1")) ++next_requests;
+      }
+      EXPECT_EQ(next_requests, 1u);
+    }
+  }
+}
+
 TEST_F(PeerClientTest, ShortOrMalformedRepliesChangeOnlyWhatTheyHold) {
   ConnectNow();
   ReplayClipAngle& a = banks_.Clip(1, 5, 5).Angle(3);
@@ -339,10 +408,14 @@ TEST(ReplyFramerTest, RepliesAreCutByTheirShapes) {
   got = framer.Append(cut_clip + status);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0], cut_clip);
-  // A name alone waits for the quiet moment; an unfinished clip reply does not end there.
+  // A name alone waits for its repeat, not for a quiet moment; a repeat is as long as the name
+  // before it, and a status reply behind the repeats is taken whole.
   EXPECT_TRUE(framer.Append(name).empty());
-  EXPECT_TRUE(framer.HoldingOpenEnded());
-  EXPECT_EQ(framer.Flush(), std::vector<QByteArray>{name});
+  EXPECT_FALSE(framer.HoldingOpenEnded());
+  EXPECT_TRUE(framer.Append(name.first(5)).empty());
+  EXPECT_EQ(framer.Append(name.sliced(5)), std::vector<QByteArray>({name, name}));
+  EXPECT_EQ(framer.Append(name + status), std::vector<QByteArray>({name, status}));
+  // An unfinished clip reply does not end at a quiet moment either.
   EXPECT_TRUE(framer.Append(clip.first(12)).empty());
   EXPECT_FALSE(framer.HoldingOpenEnded());
   framer.Clear();

@@ -48,10 +48,11 @@ qsizetype ReplayReplyFramer::CompleteLength() const {
   const std::uint16_t code = CodeAt(buffer_, 0);
   const qsizetype fixed = FixedLength(code);
   if (fixed > 0 && buffer_.size() >= fixed) return fixed;
+  const bool name = code == 0xFFC1;
+  if (name && !last_name_.isEmpty() && buffer_.startsWith(last_name_)) return last_name_.size();
   // Where the next reply starts: the end of this one when nothing else ends it first (a reply
   // cut short by its sender, a bank name, an unknown reply). A bank name is UTF-16LE after the
   // bank and 00 bytes, so the next reply starts an even number of bytes after it.
-  const bool name = code == 0xFFC1;
   qsizetype next = 0;
   for (qsizetype at = name ? kHeadSize + 2 : kTagSize; at + kHeadSize <= buffer_.size();
        at += name ? 2 : 1) {
@@ -71,7 +72,7 @@ qsizetype ReplayReplyFramer::CompleteLength() const {
 bool ReplayReplyFramer::HoldingOpenEnded() const {
   if (buffer_.size() < kHeadSize) return false;
   const std::uint16_t code = CodeAt(buffer_, 0);
-  return FixedLength(code) == 0 && code != 0xFFC2;
+  return !KnownCode(code);
 }
 
 std::vector<QByteArray> ReplayReplyFramer::Append(QByteArrayView bytes) {
@@ -80,6 +81,11 @@ std::vector<QByteArray> ReplayReplyFramer::Append(QByteArrayView bytes) {
   for (qsizetype length = CompleteLength(); length > 0; length = CompleteLength()) {
     replies.push_back(buffer_.first(length));
     buffer_.remove(0, length);
+    if (replies.back().size() >= kHeadSize && CodeAt(replies.back(), 0) == 0xFFC1) {
+      last_name_ = replies.back();
+    } else {
+      last_name_.clear();
+    }
   }
   if (buffer_.size() > kMaxHeld) {
     std::vector<QByteArray> rest = Flush();
@@ -90,8 +96,10 @@ std::vector<QByteArray> ReplayReplyFramer::Append(QByteArrayView bytes) {
 
 std::vector<QByteArray> ReplayReplyFramer::Flush() {
   if (buffer_.isEmpty()) return {};
+  // A name taken here may be cut short: its repeats are not measured by it.
   std::vector<QByteArray> replies{buffer_};
   buffer_.clear();
+  last_name_.clear();
   return replies;
 }
 

@@ -6,11 +6,14 @@
 // tag ("10" and two digits, as this console's client sends them), a 2-byte code and its data:
 //   FF A1  3 bytes          F0 C1, 10 01  2 bytes          11 12  none
 //   FF C2  bank, clip and angle bytes, then the fields up to and including the first 0x1E
-//   FF C1  bank, 00, the name: up to the next reply's start, or all that is held once the
-//          stream has been quiet for a moment (Flush)
-// Any other code runs to the next reply's start or the quiet moment as well. A reply whose end
-// is fixed waits for it (a slow network may split it); only when nothing more comes for a long
-// while is it handed over as it stands.
+//   FF C1  bank, 00, the name: up to the next reply's start
+// A bank name carries no length and no end mark, and silence does not end it either: the network
+// may hold back its second half. Its end is where the next reply starts, and that is the server's
+// repeat of it once the unanswered frame is sent again (a repeated tag gets the same bytes back,
+// in order behind the first copy); a repeat of the name just taken is as long as that name.
+// Any other code runs to the next reply's start or until the stream has been quiet for a moment
+// (Flush). A reply with an end waits for it; only when nothing more comes for a long while is it
+// handed over as it stands.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -28,9 +31,12 @@ class ReplayReplyFramer {
   // The stream has been quiet: what is held is one reply (nothing when nothing is held).
   std::vector<QByteArray> Flush();
   bool Holding() const { return !buffer_.isEmpty(); }
-  // What is held ends only when the stream goes quiet (a bank name, an unknown reply).
+  // What is held ends only when the stream goes quiet (an unknown reply).
   bool HoldingOpenEnded() const;
-  void Clear() { buffer_.clear(); }
+  void Clear() {
+    buffer_.clear();
+    last_name_.clear();
+  }
 
   // True when `bytes` at `at` look like the start of a reply: a "10dd" tag and a known code.
   static bool ReplyStartsAt(QByteArrayView bytes, qsizetype at);
@@ -40,6 +46,8 @@ class ReplayReplyFramer {
   qsizetype CompleteLength() const;
 
   QByteArray buffer_;
+  // The bank-name reply taken last, while its repeats may still follow.
+  QByteArray last_name_;
 };
 
 }  // namespace replay

@@ -1,10 +1,12 @@
-// The console program ended by the session (SIGTERM), started against the simulator.
+// The console program ended by signals (the session's SIGTERM, Ctrl+C), started against the
+// simulator.
 
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,66 +44,108 @@ std::set<int> ListeningPorts(qint64 pid) {
   return ports;
 }
 
-TEST(TerminationTest, SigtermRunsTheCloseBoxPathAndASecondOneEndsTheConsoleCleanly) {
-  testing_peers::VideoServerSim sim;
-  ASSERT_TRUE(sim.bound());
-  ASSERT_TRUE(sim.RunScript(testing_peers::SimulatorDemoScript()));
-  QTemporaryDir data;
-  ASSERT_TRUE(testing_peers::WriteSimulatorSettings(data.filePath(QStringLiteral("Cadmere.INI")),
-                                                    QStringLiteral("127.0.0.1"), sim.port(), 4));
-  // A copy of the program alone in a folder, so it starts no picon tool.
-  QTemporaryDir program_dir;
-  const QString program = program_dir.filePath(QStringLiteral("Vortan"));
-  ASSERT_TRUE(QFile::copy(QStringLiteral(VORTAN_PROGRAM), program));
+// The console against the simulator, as a process: its data folder, its lock file and the
+// program copied alone into a folder, so that it starts no picon tool.
+class TerminationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.bound());
+    ASSERT_TRUE(sim_.RunScript(testing_peers::SimulatorDemoScript()));
+    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(data_.filePath(QStringLiteral("Cadmere.INI")),
+                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    program_ = program_dir_.filePath(QStringLiteral("Vortan"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORTAN_PROGRAM), program_));
+    lock_path_ = data_.filePath(QString::fromUtf16(station::kInstanceLockFileName));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    console_.setProcessEnvironment(env);
+    console_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  }
+  // A console that outlived a failed check goes with the test: under `timeout` it is not our
+  // child, and it would hold the newsroom ports that the next test's console needs.
+  void TearDown() override {
+    if (console_pid_ <= 0) return;
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(console_pid_));
+    if (exe == QFileInfo(program_).canonicalFilePath()) {
+      ::kill(static_cast<pid_t>(console_pid_), SIGKILL);
+    }
+  }
+  // The pid in the lock file once the console has taken it; 0 when it did not in time.
+  qint64 LockHolder() {
+    QLockFile probe(lock_path_);
+    qint64 pid = 0;
+    const bool taken = QTest::qWaitFor(
+        [&] {
+          QString host, app;
+          return probe.getLockInfo(&pid, &host, &app) && pid > 0;
+        },
+        15000);
+    console_pid_ = taken ? pid : 0;
+    return console_pid_;
+  }
+  void ReadErr() { err_ += console_.readAllStandardError(); }
 
-  QProcess console;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  console.setProcessEnvironment(env);
-  console.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-  console.start(program, {QStringLiteral("--data"), data.path()});
-  ASSERT_TRUE(console.waitForStarted(5000));
-  const QString lock_path = data.filePath(QString::fromUtf16(station::kInstanceLockFileName));
-  QLockFile probe(lock_path);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        qint64 pid = 0;
-        QString host, app;
-        return probe.getLockInfo(&pid, &host, &app) && pid == console.processId();
-      },
-      10000));
+  testing_peers::VideoServerSim sim_;
+  QTemporaryDir data_;
+  QTemporaryDir program_dir_;
+  QString program_;
+  QString lock_path_;
+  QProcess console_;
+  qint64 console_pid_ = 0;
+  QByteArray err_;
+};
+
+TEST_F(TerminationTest, SigtermFromTimeoutEndsTheConsoleCleanlyWithoutQuestions) {
+  // timeout sends SIGTERM after four seconds and waits; nobody is at the screen to answer.
+  console_.start(QStringLiteral("timeout"),
+                 {QStringLiteral("--preserve-status"), QStringLiteral("4"), program_,
+                  QStringLiteral("--data"), data_.path()});
+  ASSERT_TRUE(console_.waitForStarted(5000));
+  ASSERT_GT(LockHolder(), 0) << "the console took its lock";
+  ASSERT_TRUE(console_.waitForFinished(20000)) << "still running after the signal";
+  ReadErr();
+  EXPECT_EQ(console_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(console_.exitCode(), 0) << err_.toStdString();
+  EXPECT_TRUE(err_.contains("signal 15: ending without the questions")) << err_.toStdString();
+  EXPECT_FALSE(err_.contains("closing as from the close box")) << err_.toStdString();
+  EXPECT_TRUE(err_.contains("Vortan: ended")) << err_.toStdString();
+  // The lock went with the console, not with the process (a killed console leaves its file).
+  EXPECT_FALSE(QFile::exists(lock_path_));
+}
+
+TEST_F(TerminationTest, CtrlCAsksAsTheCloseBoxDoesAndASecondSignalEndsTheConsoleCleanly) {
+  console_.start(program_, {QStringLiteral("--data"), data_.path()});
+  ASSERT_TRUE(console_.waitForStarted(5000));
+  ASSERT_EQ(LockHolder(), console_.processId());
   // The newsroom listeners stand on network card 1 (the iNews and KTRX ports).
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        const std::set<int> ports = ListeningPorts(console.processId());
+        const std::set<int> ports = ListeningPorts(console_.processId());
         return ports.count(6825) == 1 && ports.count(6835) == 1;
       },
       5000));
 
-  QByteArray err;
-  auto read_err = [&] { err += console.readAllStandardError(); };
-  // The first signal asks the exit question, as the close box does; nobody answers it.
-  ASSERT_EQ(::kill(static_cast<pid_t>(console.processId()), SIGTERM), 0);
+  // The first SIGINT asks the exit question, as the close box does; nobody answers it.
+  ASSERT_EQ(::kill(static_cast<pid_t>(console_.processId()), SIGINT), 0);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        read_err();
-        return err.contains("closing as from the close box");
+        ReadErr();
+        return err_.contains("closing as from the close box");
       },
       5000));
-  EXPECT_FALSE(console.waitForFinished(300));
-  EXPECT_EQ(console.state(), QProcess::Running);
-  EXPECT_TRUE(QFile::exists(lock_path));
+  EXPECT_FALSE(console_.waitForFinished(300));
+  EXPECT_EQ(console_.state(), QProcess::Running);
+  EXPECT_TRUE(QFile::exists(lock_path_));
 
-  // The second one ends it without the question, through the unload.
-  ASSERT_EQ(::kill(static_cast<pid_t>(console.processId()), SIGTERM), 0);
-  ASSERT_TRUE(console.waitForFinished(10000));
-  read_err();
-  EXPECT_EQ(console.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(console.exitCode(), 0);
-  EXPECT_TRUE(err.contains("again: ending without the questions")) << err.toStdString();
-  EXPECT_TRUE(err.contains("Vortan: ended")) << err.toStdString();
-  // The lock went with the console, not with the process (a killed console leaves its file).
-  EXPECT_FALSE(QFile::exists(lock_path));
+  // The second signal ends it without the question, through the unload.
+  ASSERT_EQ(::kill(static_cast<pid_t>(console_.processId()), SIGTERM), 0);
+  ASSERT_TRUE(console_.waitForFinished(10000));
+  ReadErr();
+  EXPECT_EQ(console_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(console_.exitCode(), 0);
+  EXPECT_TRUE(err_.contains("again: ending without the questions")) << err_.toStdString();
+  EXPECT_TRUE(err_.contains("Vortan: ended")) << err_.toStdString();
+  EXPECT_FALSE(QFile::exists(lock_path_));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -100,9 +102,23 @@ void CorvelWindow::Start() {
   tool_.InitPiconLibrary();
   // The window opens minimised, which hides it in the tray; without a tray it stays on the
   // task bar, minimised.
-  if (!tray_icon_added_) showMinimized();
+  if (!tray_icon_added_) ShowOutOfTheWay();
   tool_.link().Start();
   driver_.Rearm();
+}
+
+void CorvelWindow::ShowOutOfTheWay() {
+  // The console starts the tool while its operator logs in: the tool never takes the keyboard
+  // focus. Where nothing iconifies a window (a bare X server, no window manager) it stays in
+  // view as it was placed, so it goes to the screen's bottom right corner, clear of the
+  // console's menus, and beneath the windows already open.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  showMinimized();
+  // Placed once shown, when its frame is known.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(pos() + screen->availableGeometry().bottomRight() - frameGeometry().bottomRight());
+  }
+  lower();
 }
 
 void CorvelWindow::AddTrayIcon() {

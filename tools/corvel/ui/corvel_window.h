@@ -66,6 +66,8 @@ class CorvelWindow : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
+  // Without a tray: shown minimised, never active, and placed where it covers no menu.
+  void ShowOutOfTheWay();
   void AddTrayIcon();
   void RemoveTrayIcon();
   void OpenZumarSettings();

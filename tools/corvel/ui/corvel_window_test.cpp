@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "platform/clock.h"
@@ -170,6 +172,19 @@ TEST_F(CorvelWindowTest, PiconSettingsTakeNumbersByTheirValueAndCloseWhenLeft) {
   QApplication::processEvents();
   EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
   EXPECT_EQ(tool_.state().settings.SizeX, 0);
+}
+
+TEST_F(CorvelWindowTest, WithoutATrayItOpensMinimisedInactiveAndClearOfTheMenus) {
+  window_ = std::make_unique<CorvelWindow>(tool_, clock_, TrayMode::kNone);
+  window_->Start();
+  EXPECT_FALSE(window_->tray_icon_added());
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_TRUE(window_->isMinimized());
+  EXPECT_TRUE(window_->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_FALSE(window_->isActiveWindow());
+  // Where nothing iconifies it, it stands in the screen's bottom right corner.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(window_->frameGeometry().bottomRight(), area.bottomRight());
 }
 
 TEST_F(CorvelWindowTest, AboutShowsTheVersion) {
