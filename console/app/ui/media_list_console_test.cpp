@@ -17,11 +17,12 @@
 #include <QTest>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
-#include "console/foundation/ui/login_window.h"
 #include "console/foundation/station/area_registry.h"
+#include "console/foundation/ui/login_window.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/playout/ui/media_list_window.h"
@@ -72,14 +73,7 @@ class MediaListConsoleTest : public ::testing::Test {
     login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     ASSERT_EQ(console_->station().users().logged_in_user, 2);
     serverlink::ServerLink& link = console_->station().link();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int c = 1; c <= 4; ++c) {
-            if (link.Link(c).Online == 0) return false;
-          }
-          return true;
-        },
-        5000));
+    ASSERT_TRUE(WaitForChannelsOnline(link));
   }
 
   station::StationParts& parts() { return console_->station().parts(); }
