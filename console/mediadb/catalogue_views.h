@@ -7,6 +7,7 @@
 // open, through seams their windows fill.
 
 #include <QDate>
+#include <QMimeData>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -30,6 +31,12 @@ struct DraggedClip {
 
 // The private marker of a clip being dragged; the drop targets accept only this kind of data.
 inline constexpr char kDraggedClipMimeType[] = "application/x-vortan-catalogue-clip";
+
+// The drag carries that marker: a drag of anything else (text out of a box, a file) never loads
+// the clip dragged last.
+inline bool CarriesDraggedClip(const QMimeData* data) {
+  return data != nullptr && data->hasFormat(QLatin1String(kDraggedClipMimeType));
+}
 
 // The titles of the views.
 inline constexpr char16_t kBrowserTitle[] = u"Arkivo";

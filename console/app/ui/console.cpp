@@ -228,7 +228,7 @@ void Console::InstallAreas() {
       parts, {link_area.upkeep != nullptr ? &link_area.upkeep->seams() : nullptr,
               set_id_flow_effects, foundation_.id_validation, foundation_.channel_shortcut_keys});
   windows::ServerWindowsArea* server_windows =
-      windows::RegisterServerWindows(parts, w, link_area, id_flows);
+      windows::RegisterServerWindows(parts, w, link_area, id_flows, catalogue.views);
   if (server_windows != nullptr) {
     windows::RegisterFastMarkTools(parts, w, *server_windows, link_area.bank_marks);
   }

@@ -554,14 +554,7 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
 
   // The four simulated channels come on line.
   serverlink::ServerLink& link = console->station().link();
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (int c = 1; c <= 4; ++c) {
-          if (link.Link(c).Online == 0) return false;
-        }
-        return true;
-      },
-      5000));
+  EXPECT_TRUE(WaitForChannelsOnline(link));
   EXPECT_EQ(link.Link(9).Online, 0);
   // The upkeep timer shows the time of day.
   EXPECT_TRUE(

@@ -16,6 +16,7 @@
 #include "console/app/ui/console.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/video_server_sim.h"
 
@@ -76,6 +77,31 @@ inline void ShowWithOperatorLoggedIn(Console& console) {
   foundation::UserTable& users = console.station().users();
   users.slot[1] = {QStringLiteral("Op"), console.station().hasher().Hash(QStringLiteral("pw")), 1};
   users.logged_in_user = 1;
+}
+
+// Channels 1..`channels` of the link came on line within `timeout_ms`.
+inline bool WaitForChannelsOnline(serverlink::ServerLink& link, int channels = 4,
+                                  int timeout_ms = 5000) {
+  return QTest::qWaitFor(
+      [&] {
+        for (int c = 1; c <= channels; ++c) {
+          if (link.Link(c).Online == 0) return false;
+        }
+        return true;
+      },
+      timeout_ms);
+}
+
+// Every command queued for channels 1..`channels` has gone out within three seconds.
+inline bool WaitForEmptyQueues(serverlink::ServerLink& link, int channels = 4) {
+  return QTest::qWaitFor(
+      [&] {
+        for (int c = 1; c <= channels; ++c) {
+          if (link.Queue(c).Count() > 0) return false;
+        }
+        return true;
+      },
+      3000);
 }
 
 template <typename T>

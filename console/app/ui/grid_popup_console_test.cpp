@@ -30,8 +30,8 @@
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
-#include "testing/video_server_sim.h"
 #include "testing/text_printers.h"
+#include "testing/video_server_sim.h"
 
 namespace station {
 namespace {
@@ -122,14 +122,7 @@ class GridPopupConsoleTest : public ::testing::Test {
   // Loads and transport commands per channel, "tag:bytes", once the queues are empty.
   std::map<int, QStringList> Commands() {
     serverlink::ServerLink& link = station().link();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int c = 1; c <= 4; ++c) {
-            if (link.Queue(c).Count() > 0) return false;
-          }
-          return true;
-        },
-        3000));
+    EXPECT_TRUE(WaitForEmptyQueues(link));
     QTest::qWait(50);
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {

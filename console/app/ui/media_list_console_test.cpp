@@ -74,14 +74,7 @@ class MediaListConsoleTest : public ::testing::Test {
     login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     ASSERT_EQ(console_->station().users().logged_in_user, 2);
     serverlink::ServerLink& link = console_->station().link();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int c = 1; c <= 4; ++c) {
-            if (link.Link(c).Online == 0) return false;
-          }
-          return true;
-        },
-        5000));
+    ASSERT_TRUE(WaitForChannelsOnline(link));
   }
 
   station::StationParts& parts() { return console_->station().parts(); }

@@ -141,14 +141,7 @@ class RundownConsoleTest : public ::testing::Test {
   // once every queued command of the simulator's four channels has gone out.
   std::map<int, QStringList> Received() {
     serverlink::ServerLink& link = station().link();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int c = 1; c <= 4; ++c) {
-            if (link.Queue(c).Count() > 0) return false;
-          }
-          return true;
-        },
-        3000));
+    EXPECT_TRUE(WaitForEmptyQueues(link));
     QTest::qWait(50);
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {

@@ -290,7 +290,14 @@ TEST_F(RundownDropsTest, DragsFromPanelsAndGridRowsFillTheDraggedClip) {
   EXPECT_EQ(clip.ShortId, QStringLiteral("KEPT")) << "a memo row starts no drag";
   press(2, Qt::NoModifier);
   EXPECT_EQ(clip.ShortId, QStringLiteral("KEPT")) << "without Ctrl no drag";
+  // The press's own button counts: the right button still held over another window changes
+  // nothing.
+  QWidget elsewhere;
+  elsewhere.resize(40, 40);
+  elsewhere.show();
+  QTest::mousePress(&elsewhere, Qt::RightButton);
   press(2, Qt::ControlModifier);
+  QTest::mouseRelease(&elsewhere, Qt::RightButton);
   EXPECT_EQ(clip.ShortId, QStringLiteral("CLIPB   "));
   EXPECT_EQ(clip.Id, e.Id);
   EXPECT_EQ(clip.Description, e.Title);

@@ -297,6 +297,7 @@ TEST_F(SegmentConsoleTest, MarksSpaceAndGridCuesTakeTheSimulatorsTime) {
   ASSERT_TRUE(RunUntil([&] { return Got(1, from).size() >= 4; }));
   EXPECT_EQ(Got(1, from), (QStringList{"24 31 00 02 00 10", "24 31 00 07 00 10",
                                        "24 31 00 12 00 10", "24 31 00 04 00 10"}));
+  QTest::mouseRelease(table->viewport(), Qt::LeftButton, {}, centre(1, list_col::kDuration));
 
   // A right press opens the main window's pop-up, whose entries work on this window's row.
   at("10:00:15:00", "10:00:15;00");
@@ -305,6 +306,7 @@ TEST_F(SegmentConsoleTest, MarksSpaceAndGridCuesTakeTheSimulatorsTime) {
   ASSERT_NE(popup, nullptr);
   EXPECT_TRUE(RunUntil([&] { return popup->isVisible(); }, 1000));
   popup->hide();
+  QTest::mouseRelease(table->viewport(), Qt::RightButton, {}, centre(3, list_col::kStart));
   main_window().Action(QStringLiteral("menuZyrkPopMarkOut"))->trigger();
   EXPECT_EQ(grid.RowCells(3).mid(3, 3), (QStringList{"10:00:12;00", "10:00:15;00", "00:00:03;00"}));
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/playout_wiring.h"
 #include "console/app/wiring/ui/shot_box_station.h"
 #include "console/foundation/station/area_registry.h"
@@ -68,14 +69,7 @@ class ShotBoxConsoleTest : public ::testing::Test {
     login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     ASSERT_EQ(console_->station().users().logged_in_user, 2);
     serverlink::ServerLink& link = console_->station().link();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int c = 1; c <= 4; ++c) {
-            if (link.Link(c).Online == 0) return false;
-          }
-          return true;
-        },
-        5000));
+    ASSERT_TRUE(WaitForChannelsOnline(link));
   }
 
   station::StationParts& parts() { return console_->station().parts(); }

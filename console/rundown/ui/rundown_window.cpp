@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/timecode_edit.h"
@@ -882,11 +883,8 @@ void RundownWindow::BuildDragAndDrop() {
   connect(grid_, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
     if (!logic_) return;
     Act([&] { logic_->GridPressed(index.row() + 1); });
-    if (QApplication::mouseButtons() == Qt::LeftButton &&
-        QApplication::keyboardModifiers() == Qt::ControlModifier &&
-        logic_->StartGridDrag(index.row() + 1)) {
-      RunDrag(grid_);
-    }
+    const bool drag = std::exchange(grid_drag_press_, false);
+    if (drag && logic_->StartGridDrag(index.row() + 1)) RunDrag(grid_);
   });
   connect(grid_, &QAbstractItemView::doubleClicked, this,
           [this] { Act([&] { logic_->GridDoubleClicked(); }); });
@@ -971,6 +969,8 @@ bool RundownWindow::GridDragEvent(QEvent* event) {
     case QEvent::MouseButtonPress: {
       // A right press keeps the selection as it is.
       const auto* mouse = static_cast<QMouseEvent*>(event);
+      grid_drag_press_ =
+          mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::ControlModifier;
       if (mouse->button() != Qt::RightButton) return false;
       const QPoint at = mouse->position().toPoint();
       const int line = grid_->rowAt(at.y()) + 1;

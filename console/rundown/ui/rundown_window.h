@@ -231,6 +231,10 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   const station::PictureLists* pictures_ = nullptr;
   // The modifiers of the last press on a watched control (the Play buttons' Shift state).
   Qt::KeyboardModifiers press_modifiers_;
+  // The last press on the grid was the left button with Ctrl alone: the row's drag starts. Taken
+  // from the press itself, not from the application's button state, which another control's
+  // held button would change.
+  bool grid_drag_press_ = false;
   // The key last previewed, and whether the preview kept it from the controls.
   foundation::KeyArrival previewed_;
   bool previewed_swallowed_ = false;

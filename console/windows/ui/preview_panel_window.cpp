@@ -19,6 +19,7 @@
 #include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
+#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/preview_panel_area.h"
 #include "console/windows/server_window.h"
@@ -608,8 +609,8 @@ void PreviewPanelWindow::closeEvent(QCloseEvent* e) {
 }
 
 void PreviewPanelWindow::dragEnterEvent(QDragEnterEvent* e) {
-  // Clips are dragged from the console's own lists.
-  if (e->source() != nullptr) e->acceptProposedAction();
+  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
+  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
 }
 
 void PreviewPanelWindow::dropEvent(QDropEvent* e) {

@@ -24,6 +24,7 @@
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
+#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
@@ -665,8 +666,8 @@ void ServerWindowWidget::showEvent(QShowEvent* e) {
 }
 
 void ServerWindowWidget::dragEnterEvent(QDragEnterEvent* e) {
-  // Clips are dragged from the console's own lists.
-  if (e->source() != nullptr) e->acceptProposedAction();
+  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
+  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
 }
 
 void ServerWindowWidget::dropEvent(QDropEvent* e) {

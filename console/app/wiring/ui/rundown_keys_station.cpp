@@ -173,9 +173,7 @@ RundownKeysStation* RegisterRundownKeys(station::StationParts& parts, RundownWin
     return mediadb::CatalogueBrowserWindow::MakeClipMimeData(
         {clip.ShortId, clip.Id, clip.Duration, clip.Description, clip.Start});
   };
-  windows.is_clip_drag = [](const QMimeData* data) {
-    return data != nullptr && data->hasFormat(QLatin1String(mediadb::kDraggedClipMimeType));
-  };
+  windows.is_clip_drag = mediadb::CarriesDraggedClip;
   station->setObjectName(kKeysObjectName);
   // The windows keep pointers to the hosts: they go when the station part goes.
   QObject::connect(station, &QObject::destroyed, &windows,

@@ -11,6 +11,7 @@
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/station_wiring.h"
 #include "console/serverlink/audio_meter_reply.h"
@@ -129,7 +130,8 @@ void ConnectKnob(ServerWindowsArea& area, station::StationParts& parts) {
 ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
                                          mainwindow::MainWindow& main_window,
                                          const serverlink::ServerLinkAreaWiring& link_area,
-                                         serverlink::IdFlows* id_flows) {
+                                         serverlink::IdFlows* id_flows,
+                                         mediadb::CatalogueViews* views) {
   if (auto* existing = parts.registry.findChild<ServerWindowsStation*>(
           kServerWindowsOwner, Qt::FindDirectChildrenOnly)) {
     return &existing->area();
@@ -143,6 +145,14 @@ ServerWindowsArea* RegisterServerWindows(station::StationParts& parts,
   RegisterServerWindowPictures(main_window.pictures());
   main_window.AddViewSink(&area);
   ConnectKnob(area, parts);
+  // The console has one dragged clip, which every drag source fills: the drops of these windows
+  // read it as the catalogue's and the rundown's drops do.
+  if (views != nullptr) {
+    area.shared().dragged_clip = [views] {
+      const mediadb::DraggedClip& clip = views->dragged_clip();
+      return std::pair<QString, QString>(clip.ShortId, clip.Id);
+    };
+  }
 
   station::PictureLists& pictures = main_window.pictures();
   parts.registry.RegisterWindow({station::form::kServer, /*slot_count=*/8, /*mdi_child=*/true,

@@ -1,0 +1,180 @@
+// A clip pressed in the catalogue browser and dropped on the server channel window, a fast mark
+// tool and the preview panel through the composed console, offscreen, against the video-server
+// simulator over loopback: each drop loads the pressed clip on its channel and asks the protect
+// partner for the same clip's ID field, and a drop on Play then plays it, as the simulator
+// receives them.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <map>
+#include <utility>
+
+#include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
+#include "console/foundation/settings_store.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/mediadb/catalogue_views.h"
+#include "console/mediadb/ui/catalogue_browser_window.h"
+#include "console/mediadb/ui/mediadb_station.h"
+#include "console/serverlink/server_link.h"
+#include "console/windows/ui/fast_mark_window.h"
+#include "console/windows/ui/preview_panel_window.h"
+#include "console/windows/ui/server_window_widget.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+namespace {
+
+class CatalogueDropsConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.bound());
+    ASSERT_TRUE(
+        sim_.RunScript(QStringLiteral("clip ABC 750 10:00:00:00\n"
+                                      "clip OTHER001 500 11:00:00:00\n"
+                                      "longid ABC Weather\n")));
+    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
+                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
+    // A users file, so that the first start's administrator question stays away.
+    foundation::UserTable users;
+    users.slot[1] = {QStringLiteral("Op"), console_->station().hasher().Hash(QStringLiteral("pw")),
+                     1};
+    ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
+                                      console_->station().hasher(), true));
+    ASSERT_TRUE(console_->Start());
+    ShowWithOperatorLoggedIn(*console_);
+    // Channel 1's protect partner is channel 3; clip sync is off.
+    foundation::SettingsStore& settings = console_->station().settings();
+    settings.ServerChannelSettings[1].ProtectChannel = 3;
+    settings.ClipSyncEnabled = false;
+    ASSERT_TRUE(WaitForChannelsOnline(console_->station().link()));
+  }
+
+  AreaRegistry& registry() { return console_->station().registry(); }
+  mainwindow::MainWindow& main_window() { return console_->main_window(); }
+
+  // A left press and release on the catalogue browser's row of `short_id`, as a drag begins.
+  void PressCatalogueRow(const QString& short_id) {
+    main_window().ClickToolbar(7);
+    auto* browser =
+        qobject_cast<mediadb::CatalogueBrowserWindow*>(registry().Instance(form::kCatalogue, 1));
+    ASSERT_NE(browser, nullptr);
+    QTableView* grid = browser->gridSB;
+    int row = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            if (grid->model()->index(r, 0).data().toString().startsWith(short_id)) row = r;
+          }
+          return row >= 0 && grid->isVisible();
+        },
+        15000));
+    const QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+  }
+
+  // The drag enters `control`, moves and is dropped there: the drop reads the dragged clip, the
+  // data carries only its kind.
+  static void DropOn(QWidget* control) {
+    const QPoint at = control->rect().center();
+    std::unique_ptr<QMimeData> data(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &drop);
+  }
+
+  // What each channel received since the last call: the drops' loads and ID-field requests
+  // (C8 4A, C9 C3 with tag 5) and the transport's play and pause, "tag:bytes".
+  std::map<int, QStringList> Received() {
+    EXPECT_TRUE(WaitForEmptyQueues(console_->station().link()));
+    QTest::qWait(100);
+    std::map<int, QStringList> out;
+    std::map<int, QByteArray> last;
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      if (d.data.size() < 7) continue;
+      const int tag = static_cast<std::uint8_t>(d.data[1]);
+      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+      const bool drop = tag == 5 && (command.startsWith(QLatin1String("C8 4A")) ||
+                                     command.startsWith(QLatin1String("C9 C3")));
+      if (!drop && !command.startsWith(QLatin1String("20 "))) continue;
+      // A resend repeats the datagram with its sequence digit: the command went once.
+      if (std::exchange(last[d.data[2]], d.data) == d.data) continue;
+      out[d.data[2]] << QStringLiteral("%1:%2").arg(tag).arg(command);
+    }
+    sim_.ClearReceived();
+    return out;
+  }
+
+  testing_peers::VideoServerSim sim_;
+  QTemporaryDir dir_;
+  std::unique_ptr<Console> console_;
+};
+
+const QString kLoadAbc = QStringLiteral("5:C8 4A 41 42 43 00 00 00 00 00");
+const QString kAskPartnerAbc = QStringLiteral("5:C9 C3 41 42 43 00 00 00 00 00 0B");
+
+TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsChannel) {
+  // The server window and the preview panel show channel 1; fast mark tool 1 records channel 1.
+  main_window().ClickToolbar(0);
+  auto* preview =
+      qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return console_->station().bindings().PreviewChannel == 1; }, 5000));
+  main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
+  auto* tool = qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
+  ASSERT_NE(tool, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->logic().RecordChannel() == 1; }, 5000));
+  auto* server =
+      qobject_cast<windows::ServerWindowWidget*>(main_window().OpenWindow(form::kServer, 1));
+  ASSERT_NE(server, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server->logic().Channel() == 1; }, 5000));
+
+  PressCatalogueRow(QStringLiteral("ABC"));
+  mediadb::CatalogueViews& views = *console_->catalogue().views;
+  ASSERT_TRUE(views.dragged_clip().ShortId.startsWith(QStringLiteral("ABC")));
+
+  struct Case {
+    const char* name;
+    QWidget* control;
+    std::map<int, QStringList> sent;
+  };
+  // The partner is asked for the clip's ID field; the simulator's empty answer makes it load the
+  // dropped ID itself.
+  const QStringList partner = {kAskPartnerAbc, kLoadAbc};
+  const std::map<int, QStringList> load = {{1, {kLoadAbc}}, {3, partner}};
+  const Case cases[] = {
+      {"the fast mark tool's record description", tool->findChild<QWidget*>("lblRecDes"), load},
+      {"the server window's ID", server->findChild<QWidget*>("lblID"), load},
+      {"the preview panel's frame", preview, load},
+      {"the preview panel's Play",
+       preview->button(windows::SrvButton::kPlay),
+       {{1, {kLoadAbc, "0:20 01", "0:20 60", "0:20 01"}}, {3, partner}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.control, nullptr);
+    Received();
+    DropOn(c.control);
+    EXPECT_EQ(Received(), c.sent);
+  }
+}
+
+}  // namespace
+}  // namespace station
