@@ -7,7 +7,6 @@
 namespace windows {
 namespace {
 
-bool ValidWindow(int w) { return w >= 1 && w <= 8; }
 bool ValidVtr(int v) { return v >= 1 && v <= devices::kVtrCount; }
 
 }  // namespace
@@ -47,7 +46,7 @@ void DigitiseWindow::Started() {
 }
 
 void DigitiseWindow::ChooseChannel(int index) {
-  if (index < 0 || index >= 32 || !ValidWindow(number_)) return;
+  if (index < 0 || index >= 32 || !ValidNumber()) return;
   state_.channel_index = index;
   services_.lists.DigitiseWindowChannel[static_cast<size_t>(number_)] =
       static_cast<std::int16_t>(index + 1);
@@ -95,7 +94,7 @@ void DigitiseWindow::Exit() {
 void DigitiseWindow::Unload() {
   StopTimers();
   run_.Abandon();
-  if (!ValidWindow(number_)) return;
+  if (!ValidNumber()) return;
   // From now on no time code reaches the number and the overview polls its VTR again.
   list_.SetDevice(0);
 }

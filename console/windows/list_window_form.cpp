@@ -9,11 +9,6 @@
 #include "platform/clock.h"
 
 namespace windows {
-namespace {
-
-bool ValidWindow(int w) { return w >= 1 && w <= 8; }
-
-}  // namespace
 
 ListWindowForm::ListWindowForm(ListKind kind, ListServices& services, int number,
                                ListWindowFormView& view, const ListWindowFaces& faces,
@@ -33,7 +28,7 @@ void ListWindowForm::Shown() {
 
 void ListWindowForm::Start() {
   timers_[kStartTimer].Stop();
-  if (started_ || !ValidWindow(number_)) return;
+  if (started_ || !ValidNumber()) return;
   started_ = true;
   list_.StartMenu();
   list_.SetUpGrid();
@@ -218,7 +213,7 @@ void ListWindowForm::AskSave(bool idle_banner) {
 
 void ListWindowForm::CloseNow(bool idle_banner) {
   closing_ = true;
-  if (ValidWindow(number_)) FreeNumber();
+  if (ValidNumber()) FreeNumber();
   if (idle_banner && s_.shared.knob.show_knob_idle_banner) s_.shared.knob.show_knob_idle_banner();
   view_.CloseWindow();
 }

@@ -55,6 +55,8 @@ class ListWindowForm : public ListWindowView {
   ~ListWindowForm() override = default;
 
   int number() const { return number_; }
+  // Windows 1..8 of a kind keep their channel in the settings; any other number keeps none.
+  bool ValidNumber() const { return number_ >= 1 && number_ <= 8; }
   ListWindow& list() { return list_; }
   const ListWindow& list() const { return list_; }
   int Channel() const { return list_.Channel(); }
