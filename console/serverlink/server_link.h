@@ -208,14 +208,32 @@ class ServerLink {
   void LogQueueOutcome(int channel, ChannelCommandQueue::Outcome outcome, const QByteArray& code,
                        const ServerChannelMessage& pushed_out);
   bool BuildMessage(int channel, int tag, ServerChannelMessage* message);
+  // What the idle polls ask a channel: everything when a window shows it; its status and loaded
+  // ID when it is only the protect partner of a shown channel; its status while its loop is
+  // armed; otherwise nothing.
+  enum class PollScope { kNone, kStatus, kStatusAndId, kAll };
+  // Reads which channels the windows show; once per send pass, and for each command sent in
+  // between.
+  void RefreshViews();
+  PollScope ScopeOf(int channel) const;
+  // Some poll of a shown channel would fire at `now` (seconds since midnight).
+  bool PollsMayBeDue(int channel, double now) const;
+  // The channel's status poll is a whole interval late: it then takes turns at its server's
+  // address with the channels that have commands waiting.
+  bool StatusPollOverdue(int channel, double now) const;
+  bool WantsTurn(int channel, double now) const;
+  bool PartnerHoldsSameClip(int channel, int partner) const;
   void ServeChannel(int channel, int tag);
+  void ServeRefreshed(int channel, int tag, double now);
   bool AddressBusy(int channel) const;
-  // Another channel of the same server address has commands waiting and has waited longer.
-  bool OtherChannelsTurn(int channel) const;
+  // Another channel of the same server address wants a turn and has waited longer.
+  bool OtherChannelsTurn(int channel, double now) const;
   void SendMessage(int channel, const ServerChannelMessage& message, bool from_queue);
   void RunIdlePolls(int channel, int tag);
+  double SecondsSinceMidnight();
   void KeepTime(IdlePollState& poll);
   void SendPoll(int channel, int tag, QByteArrayView command);
+  void SendIdCheckPoll(int channel, int tag);
   void ResendTick(int channel, std::int64_t now);
   void WatchdogTick(int channel, std::int64_t now);
   void RestartResendTimer(int channel, std::int64_t now);
@@ -255,6 +273,10 @@ class ServerLink {
     quint16 port = 0;
   };
   std::array<Destination, 33> last_destination_{};
+
+  ChannelSet in_view_;
+  // Partners of shown channels that no window shows themselves.
+  ChannelSet partners_polled_;
 
   // When each channel last sent (a count of sends), so channels of one server take turns.
   std::array<std::uint64_t, 33> last_turn_{};
