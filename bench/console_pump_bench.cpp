@@ -6,7 +6,6 @@
 // second and the datagrams the link sent.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QAbstractButton>

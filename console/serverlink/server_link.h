@@ -157,7 +157,9 @@ class ServerLink {
   // Queues `command` for the channel 50 ms from now (a reply handler's follow-up).
   void SendDelayed(int channel, QByteArray command, int tag);
 
-  // The 1 ms round robin: serves every channel once, starting one channel later each call.
+  // The 1 ms round robin: serves once every channel with commands waiting or a poll that may fall
+  // due, the rotation starting one channel later each call. A tick with nothing to send reads
+  // the views once and touches no queue.
   void Pump();
   // Runs every timer that is due: resends, watchdogs, delayed follow-ups, end-of-clip timers.
   void Tick();
