@@ -27,7 +27,7 @@ constexpr double kPollAudioFastS = 0.1;
 // A status poll this late is owed a turn ahead of other channels' commands: a busy server
 // otherwise answers only the channels with commands waiting, and a channel with nothing but
 // polls due hears nothing until its watchdog takes it off line.
-constexpr double kStatusPollOverdueS = 2 * kPollStatusS;
+constexpr std::int64_t kStatusPollOverdueMs = 600;
 
 QString LinkCodeText(QByteArrayView bytes) {
   QString out;
@@ -106,6 +106,7 @@ void ServerLink::Start() {
     links_[Index(c)].ActiveAddress = s.IpAddress;
     links_[Index(c)].ActiveNicCard = s.NicCard;
     watchdog_due_[Index(c)] = now + kWatchdogMs;
+    last_sent_ms_[Index(c)] = now;
   }
 }
 
@@ -240,7 +241,7 @@ bool ServerLink::AddressBusy(int channel) const {
   return false;
 }
 
-bool ServerLink::OtherChannelsTurn(int channel, double now) const {
+bool ServerLink::OtherChannelsTurn(int channel, const std::optional<PassTime>& overdue_at) const {
   // The address frees up between two round-robin passes, and the pass then starts at whatever
   // channel the rotation has reached: for most starting points that is the same lowest-numbered
   // channel of the server, which would run through its whole queue while the server's other
@@ -249,13 +250,11 @@ bool ServerLink::OtherChannelsTurn(int channel, double now) const {
   const std::uint64_t own_turn = last_turn_[Index(channel)];
   for (int u = 1; u <= 32; ++u) {
     if (u == channel || last_turn_[Index(u)] >= own_turn) continue;
-    if (WantsTurn(u, now) && links_[Index(u)].ActiveAddress == address) return true;
+    const bool wants = queues_[Index(u)].Count() > 0 ||
+                       (overdue_at.has_value() && StatusPollOverdue(u, *overdue_at));
+    if (wants && links_[Index(u)].ActiveAddress == address) return true;
   }
   return false;
-}
-
-bool ServerLink::WantsTurn(int channel, double now) const {
-  return queues_[Index(channel)].Count() > 0 || StatusPollOverdue(channel, now);
 }
 
 void ServerLink::RefreshViews() {
@@ -291,26 +290,31 @@ bool ServerLink::PollsMayBeDue(int channel, double now) const {
          poll.ElapsedAudioFast + delta > kPollAudioFastS;
 }
 
-bool ServerLink::StatusPollOverdue(int channel, double now) const {
+bool ServerLink::StatusPollOverdue(int channel, const PassTime& now) const {
   if (ScopeOf(channel) == PollScope::kNone) return false;
+  if (now.monotonic_ms - last_sent_ms_[Index(channel)] <= kStatusPollOverdueMs) return false;
   const IdlePollState& poll = polls_[Index(channel)];
-  if (static_cast<float>(poll.LastStamp) > static_cast<float>(now)) return true;
-  return poll.ElapsedStatus + (now - poll.LastStamp) > kStatusPollOverdueS;
+  const double at = now.seconds_since_midnight;
+  if (static_cast<float>(poll.LastStamp) > static_cast<float>(at)) return true;
+  return poll.ElapsedStatus + (at - poll.LastStamp) > kPollStatusS;
 }
 
 void ServerLink::ServeChannel(int channel, int tag) {
+  // A command just given goes out at once when its address is free, as it always has: the
+  // overdue polls get their turns in the send pass.
   RefreshViews();
-  ServeRefreshed(channel, tag, SecondsSinceMidnight());
+  ServeRefreshed(channel, tag, std::nullopt);
 }
 
-void ServerLink::ServeRefreshed(int channel, int tag, double now) {
+void ServerLink::ServeRefreshed(int channel, int tag, const std::optional<PassTime>& overdue_at) {
   ChannelCommandQueue& queue = queues_[Index(channel)];
   queue.Compact();
   if (links_[Index(channel)].ActiveAddress.isEmpty()) return;
   if (AddressBusy(channel)) return;
-  if (OtherChannelsTurn(channel, now)) return;
+  if (OtherChannelsTurn(channel, overdue_at)) return;
   if (queue.HeadEmpty()) {
-    RunIdlePolls(channel, tag);
+    // The turn an overdue status poll was given goes to that poll.
+    RunIdlePolls(channel, tag, overdue_at.has_value() && StatusPollOverdue(channel, *overdue_at));
     return;
   }
   SendMessage(channel, queue.TakeHead(), true);
@@ -336,6 +340,7 @@ void ServerLink::SendMessage(int channel, const ServerChannelMessage& message, b
   link.LastSentCommand = wire;
   link.PendingResends = kResendCount;
   last_turn_[Index(channel)] = ++turn_counter_;
+  last_sent_ms_[Index(channel)] = clock_.MonotonicMs();
   resend_due_[Index(channel)] = clock_.MonotonicMs() + kResendIntervalMs;
 }
 
@@ -377,7 +382,7 @@ void ServerLink::SendIdCheckPoll(int channel, int tag) {
   SendPoll(channel, tag, QByteArray("\xC0\x03", 2));
 }
 
-void ServerLink::RunIdlePolls(int channel, int tag) {
+void ServerLink::RunIdlePolls(int channel, int tag, bool status_first) {
   IdlePollState& poll = polls_[Index(channel)];
   static const QByteArray kStatusPoll("\x61\x20\x0B", 3);
   const PollScope scope = ScopeOf(channel);
@@ -385,7 +390,7 @@ void ServerLink::RunIdlePolls(int channel, int tag) {
   if (scope != PollScope::kAll) {
     KeepTime(poll);
     poll.ElapsedStatus += poll.Delta;
-    if (scope == PollScope::kStatusAndId) {
+    if (scope == PollScope::kStatusAndId && !status_first) {
       poll.ElapsedIdCheck += poll.Delta;
       if (poll.ElapsedIdCheck > kPollIdCheckS) {
         SendIdCheckPoll(channel, tag);
@@ -405,6 +410,11 @@ void ServerLink::RunIdlePolls(int channel, int tag) {
     *e += poll.Delta;
   }
   const bool ee = status_[channel].EE == -1;
+  if (status_first && poll.ElapsedStatus > kPollStatusS) {
+    poll.ElapsedStatus = 0;
+    SendPoll(channel, tag, kStatusPoll);
+    return;
+  }
   if (poll.ElapsedLong > kPollLongS) {
     poll.ElapsedLong = 0;
     SendPoll(channel, tag, QByteArray("\xC0\xC0", 2));
@@ -447,7 +457,8 @@ void ServerLink::RunIdlePolls(int channel, int tag) {
 void ServerLink::Pump() {
   round_robin_channel_ = round_robin_channel_ >= 32 ? 1 : round_robin_channel_ + 1;
   RefreshViews();
-  const double now = SecondsSinceMidnight();
+  const PassTime pass{SecondsSinceMidnight(), clock_.MonotonicMs()};
+  const double now = pass.seconds_since_midnight;
   // Most ticks have nothing to send. A channel takes part in the pass only when it has commands
   // waiting or a poll that may fall due; a shown channel whose polls are not due would only keep
   // time, and the time it does not keep now is counted in its next Delta all the same. Channels
@@ -471,7 +482,7 @@ void ServerLink::Pump() {
         break;
     }
     if (!serve) continue;
-    wants[Index(c)] = waiting || StatusPollOverdue(c, now);
+    wants[Index(c)] = waiting || StatusPollOverdue(c, pass);
     order[count++] = c;
   }
   if (count == 0) return;
@@ -486,7 +497,7 @@ void ServerLink::Pump() {
                      if (wants[Index(a)] != wants[Index(b)]) return wants[Index(a)];
                      return last_turn_[Index(a)] < last_turn_[Index(b)];
                    });
-  for (std::size_t k = 0; k < count; ++k) ServeRefreshed(order[k], 0, now);
+  for (std::size_t k = 0; k < count; ++k) ServeRefreshed(order[k], 0, pass);
 }
 
 void ServerLink::RestartResendTimer(int channel, std::int64_t now) {

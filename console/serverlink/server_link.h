@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "console/serverlink/channel_command_queue.h"
@@ -220,18 +221,25 @@ class ServerLink {
   PollScope ScopeOf(int channel) const;
   // Some poll of a shown channel would fire at `now` (seconds since midnight).
   bool PollsMayBeDue(int channel, double now) const;
-  // The channel's status poll is a whole interval late: it then takes turns at its server's
-  // address with the channels that have commands waiting.
-  bool StatusPollOverdue(int channel, double now) const;
-  bool WantsTurn(int channel, double now) const;
+  // The time of one send pass.
+  struct PassTime {
+    double seconds_since_midnight = 0;
+    std::int64_t monotonic_ms = 0;
+  };
+  // The channel's status poll is due and the channel has sent nothing for two status intervals:
+  // it then takes turns at its server's address with the channels that have commands waiting.
+  bool StatusPollOverdue(int channel, const PassTime& now) const;
   bool PartnerHoldsSameClip(int channel, int partner) const;
   void ServeChannel(int channel, int tag);
-  void ServeRefreshed(int channel, int tag, double now);
+  // With `overdue_at` the status polls overdue then take turns with the waiting commands;
+  // without it, as for a command just given, only waiting commands do.
+  void ServeRefreshed(int channel, int tag, const std::optional<PassTime>& overdue_at);
   bool AddressBusy(int channel) const;
   // Another channel of the same server address wants a turn and has waited longer.
-  bool OtherChannelsTurn(int channel, double now) const;
+  bool OtherChannelsTurn(int channel, const std::optional<PassTime>& overdue_at) const;
   void SendMessage(int channel, const ServerChannelMessage& message, bool from_queue);
-  void RunIdlePolls(int channel, int tag);
+  // With `status_first` an overdue status poll goes before the polls the rules put ahead of it.
+  void RunIdlePolls(int channel, int tag, bool status_first = false);
   double SecondsSinceMidnight();
   void KeepTime(IdlePollState& poll);
   void SendPoll(int channel, int tag, QByteArrayView command);
@@ -279,6 +287,9 @@ class ServerLink {
   ChannelSet in_view_;
   // Partners of shown channels that no window shows themselves.
   ChannelSet partners_polled_;
+
+  // When each channel last sent (from the start for none yet).
+  std::array<std::int64_t, 33> last_sent_ms_{};
 
   // When each channel last sent (a count of sends), so channels of one server take turns.
   std::array<std::uint64_t, 33> last_turn_{};

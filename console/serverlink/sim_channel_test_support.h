@@ -76,6 +76,13 @@ class SimChannelTest : public ::testing::Test {
     link_.Start();
   }
 
+  // The channel and its protect partner hold the same clip as the link knows it, so that the
+  // commands mirrored only to a partner holding the channel's clip reach the partner.
+  void HoldTheSameClip(int channel, int partner) {
+    link_.LoadedId(channel) = "MIRROR01";
+    link_.LoadedId(partner) = "MIRROR01";
+  }
+
   void Script(const char* script) {
     QString error;
     ASSERT_TRUE(sim_.RunScript(QString::fromLatin1(script), &error)) << error.toStdString();
