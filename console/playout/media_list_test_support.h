@@ -108,7 +108,6 @@ class MediaListRig : public serverlink::SimChannelTest {
     station::SetChannelStartingValues(tables_);
     station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
     settings_.ServerChannelSettings[1].ProtectChannel = 2;
-    HoldTheSameClip(1, 2);
     settings_.ClipConjoinSuffix = QStringLiteral("-CC");
     settings_.CueBackTime = QStringLiteral("00:00:10;00");
     settings_.OtherColors[1] = 16776960;
