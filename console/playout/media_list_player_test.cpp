@@ -31,6 +31,7 @@ class MediaListKeysTest : public MediaListRig {
 // One key acts on every panel whose channel has it, in panel order, with the modifier state
 // compared whole.
 TEST_F(MediaListKeysTest, KeysAsATable) {
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
   const struct {
     const char* name;
     int key;
@@ -242,6 +243,7 @@ TEST_F(MediaListBanksTest, ABankChangeReachesTheChannelsOtherPanelAndWindowsOnce
 }
 
 TEST_F(MediaListBanksTest, StepsMarksAndCuesThroughTheGuard) {
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
   MediaListPlayer& w = Open();
   w.StepCue(1, 3, false);  // down from zero
   EXPECT_EQ(w.panel(1).cue_text, QStringLiteral("00:00:00;00"));

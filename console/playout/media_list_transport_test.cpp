@@ -13,6 +13,7 @@ using station::BoxAnswer;
 class MediaListTransportTest : public MediaListRig {};
 
 TEST_F(MediaListTransportTest, ButtonsSendToTheChannelAndMirrorToItsPartner) {
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
   MediaListPlayer& w = Open();
   tables_.FocusCueEnabled = true;
   knob_.DeviceKind = 0;
@@ -74,6 +75,7 @@ TEST_F(MediaListTransportTest, GuardsEndAPressSilentlyButForThePrivilege) {
 }
 
 TEST_F(MediaListTransportTest, PlayAddsC002OnlyAfterAPlayedStillAndAnyButtonPlays) {
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
   MediaListPlayer& w = Open();
   const struct {
     int button;
@@ -100,6 +102,7 @@ TEST_F(MediaListTransportTest, PlayAddsC002OnlyAfterAPlayedStillAndAnyButtonPlay
 }
 
 TEST_F(MediaListTransportTest, SpeedMenuChoosesTheNextVariablePlaysSpeed) {
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
   MediaListPlayer& w = Open();
   w.PressPlay(1, 2, 1);
   EXPECT_EQ(view_.speed_menu_checked, 10) << "50 % at start";
@@ -113,6 +116,7 @@ TEST_F(MediaListTransportTest, SpeedMenuChoosesTheNextVariablePlaysSpeed) {
 }
 
 TEST_F(MediaListTransportTest, ChaseCuesBackFromTheEndAndPlaysOneTickLater) {
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
   MediaListPlayer& w = Open();
   serverlink::ClipInfoRecord& clip = link_.LoadedClipInfo(1);
   clip.Duration = QStringLiteral("00:00:30;00");

@@ -77,6 +77,7 @@ class PackagePanelTest : public PackageSimTest {
     bindings_.PackageProgramChannel = {0, 1, 2};
     settings_.ServerChannelSettings[1].ProtectChannel = 3;
     BringOnLine();
+    HoldTheSameClip(1, 3);
     Wire();
   }
 

@@ -28,7 +28,7 @@ ChannelCommandQueue::Outcome ChannelCommandQueue::Add(ServerChannelMessage messa
     }
     if (!placed) outcome = Outcome::kDroppedNew;
   }
-  Compact();
+  Compact();  // recounts
   return outcome;
 }
 
@@ -37,6 +37,7 @@ ChannelCommandQueue::Outcome ChannelCommandQueue::AddBehindHead(ServerChannelMes
   Compact();
   if (slots_[0].IsEmpty()) {
     slots_[0] = std::move(message);
+    Recount();
     return Outcome::kQueued;
   }
   Outcome outcome = Outcome::kQueued;
@@ -46,6 +47,7 @@ ChannelCommandQueue::Outcome ChannelCommandQueue::AddBehindHead(ServerChannelMes
   }
   for (int k = kSlots - 1; k > 1; --k) slots_[k] = std::move(slots_[k - 1]);
   slots_[1] = std::move(message);
+  Recount();
   return outcome;
 }
 
@@ -55,23 +57,24 @@ void ChannelCommandQueue::Compact() {
     for (int k = 1; k < kSlots; ++k) any = any || !slots_[k].IsEmpty();
     if (!any) {
       slots_[0] = {};
-      return;
+      break;
     }
     for (int k = 0; k < kSlots - 1; ++k) slots_[k] = std::move(slots_[k + 1]);
     slots_[kSlots - 1] = {};
   }
+  Recount();
 }
 
 ServerChannelMessage ChannelCommandQueue::TakeHead() {
   ServerChannelMessage head = std::move(slots_[0]);
   slots_[0] = {};
+  Recount();
   return head;
 }
 
-int ChannelCommandQueue::Count() const {
-  int n = 0;
-  for (const auto& s : slots_) n += s.IsEmpty() ? 0 : 1;
-  return n;
+void ChannelCommandQueue::Recount() {
+  count_ = 0;
+  for (const auto& s : slots_) count_ += s.IsEmpty() ? 0 : 1;
 }
 
 }  // namespace serverlink

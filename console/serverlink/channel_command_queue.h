@@ -37,11 +37,16 @@ class ChannelCommandQueue {
   const ServerChannelMessage& Head() const { return slots_[0]; }
   ServerChannelMessage TakeHead();
 
-  int Count() const;
+  // The messages waiting, kept up to date by every change: the 1 ms send pass asks it of every
+  // channel on every tick.
+  int Count() const { return count_; }
   const ServerChannelMessage& Slot(int index) const { return slots_[static_cast<size_t>(index)]; }
 
  private:
+  void Recount();
+
   std::array<ServerChannelMessage, kSlots> slots_;
+  int count_ = 0;
 };
 
 }  // namespace serverlink

@@ -4,6 +4,10 @@
 
 namespace serverlink {
 
+namespace {
+std::size_t Index(int i) { return static_cast<std::size_t>(i); }
+}  // namespace
+
 std::vector<ViewRef> ViewsShowingChannel(const WindowBindings& b,
                                          const foundation::SettingsStore& settings, int channel) {
   std::vector<ViewRef> views;
@@ -46,37 +50,45 @@ std::vector<ViewRef> ViewsShowingChannel(const WindowBindings& b,
 
 bool ChannelInView(const WindowBindings& b, const foundation::SettingsStore& settings,
                    int channel) {
-  if (channel < 1 || channel > 32) return false;
+  return channel >= 1 && channel <= 32 && ChannelsInView(b, settings).test(Index(channel));
+}
+
+ChannelSet ChannelsInView(const WindowBindings& b, const foundation::SettingsStore& settings) {
+  ChannelSet in_view;
+  auto mark = [&](int channel) {
+    if (channel >= 1 && channel <= 32) in_view.set(Index(channel));
+  };
   // A shown channel's protect partner counts as shown; 0 never names a channel.
-  auto shows = [&](int shown) {
-    if (shown < 1 || shown > 32) return false;
-    return shown == channel || settings.ServerChannelSettings[shown].ProtectChannel == channel;
+  auto mark_with_partner = [&](int shown) {
+    if (shown < 1 || shown > 32) return;
+    mark(shown);
+    mark(settings.ServerChannelSettings[Index(shown)].ProtectChannel);
   };
   for (int k = 1; k <= 8; ++k) {
-    if (b.ServerWindowChannel[k] == channel || b.SegmentWindowChannel[k] == channel) return true;
-    if (b.DigitiseRunChannel[k] == channel) return true;
-    if (shows(b.ServerWindowChannel[k]) || shows(b.MediaListPanelChannel[k])) return true;
+    mark_with_partner(b.ServerWindowChannel[Index(k)]);
+    mark(b.SegmentWindowChannel[Index(k)]);
+    mark(b.DigitiseRunChannel[Index(k)]);
+    mark_with_partner(b.MediaListPanelChannel[Index(k)]);
   }
   for (int k = 1; k <= 4; ++k) {
-    if (b.FastMarkRecordChannel[k] == channel || b.FastMarkPlayChannel[k] == channel) return true;
-    if (shows(b.ShotBoxProgramChannel[k])) return true;
+    mark(b.FastMarkRecordChannel[Index(k)]);
+    mark(b.FastMarkPlayChannel[Index(k)]);
+    mark_with_partner(b.ShotBoxProgramChannel[Index(k)]);
   }
   for (int p = 1; p <= 4; ++p) {
-    for (int n = 1; n <= 4; ++n) {
-      if (shows(b.RundownPanelChannel[p][n])) return true;
-    }
+    for (int n = 1; n <= 4; ++n) mark_with_partner(b.RundownPanelChannel[Index(p)][Index(n)]);
   }
-  if (shows(b.PackageProgramChannel[1]) || shows(b.PackageProgramChannel[2])) return true;
+  mark_with_partner(b.PackageProgramChannel[1]);
+  mark_with_partner(b.PackageProgramChannel[2]);
   if (b.ReplayWindowOpen) {
-    if (b.ReplayPlayChannel == channel) return true;
+    mark(b.ReplayPlayChannel);
     for (int a = 1; a <= 4; ++a) {
-      if (settings.ReplaySettings.IngestServer[a] == channel ||
-          settings.ReplaySettings.PlayoutServer[a] == channel) {
-        return true;
-      }
+      mark(settings.ReplaySettings.IngestServer[Index(a)]);
+      mark(settings.ReplaySettings.PlayoutServer[Index(a)]);
     }
   }
-  return b.PreviewChannel == channel;
+  mark(b.PreviewChannel);
+  return in_view;
 }
 
 bool ChannelWantsSpeed(const WindowBindings& b, int channel) {

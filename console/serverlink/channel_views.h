@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -74,10 +75,16 @@ struct ViewRef {
 std::vector<ViewRef> ViewsShowingChannel(const WindowBindings& bindings,
                                          const foundation::SettingsStore& settings, int channel);
 
+// Channels 1..32 as a set, bit c for channel c.
+using ChannelSet = std::bitset<33>;
+
 // True when a window shows the channel, or shows a channel whose protect partner it is; the
 // idle polls ask only such channels for more than their status.
 bool ChannelInView(const WindowBindings& bindings, const foundation::SettingsStore& settings,
                    int channel);
+// Every channel ChannelInView holds for, from one pass over the bindings.
+ChannelSet ChannelsInView(const WindowBindings& bindings,
+                          const foundation::SettingsStore& settings);
 
 // True when the speed poll is wanted: the replay module plays on the channel, or a package list
 // runs on it.

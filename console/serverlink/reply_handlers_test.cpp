@@ -372,6 +372,8 @@ TEST_F(Replies, ExtendedRepliesStoreCountsSpeedAndSpace) {
 TEST_F(Replies, CueBackFromTheEndAndTheMalformedTimeThatMustNotGoToAir) {
   settings_.CueBackTime = QStringLiteral("00:00:10;00");
   settings_.ServerChannelSettings[1].ProtectChannel = 2;
+  // The partner holds the channel's clip, so the checked cue follows it too.
+  link_.LoadedId(1) = link_.LoadedId(2) = "NEWS0001";
   Deliver(1, 1, Bytes({0xD4, 0xA4, 0x00, 0x30, 0x00, 0x10}));
   const std::vector<QByteArray> expected = {
       Bytes({0, 0x24, 0x31, 0x00, 0x20, 0x00, 0x10}),

@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -14,6 +15,19 @@ namespace serverlink {
 namespace {
 
 constexpr int kMaxDecodedCount = 255;
+
+// The idle polls' intervals in seconds, each poll sent once its accumulated time passes it.
+constexpr double kPollLongS = 5.0;
+constexpr double kPollAudioSlowS = 1.5;
+constexpr double kPollIdCheckS = 0.9;
+constexpr double kPollSpeedS = 0.5;
+constexpr double kPollStatusS = 0.3;
+constexpr double kPollTimeS = 0.4;
+constexpr double kPollAudioFastS = 0.1;
+// A status poll this late is owed a turn ahead of other channels' commands: a busy server
+// otherwise answers only the channels with commands waiting, and a channel with nothing but
+// polls due hears nothing until its watchdog takes it off line.
+constexpr std::int64_t kStatusPollOverdueMs = 600;
 
 QString LinkCodeText(QByteArrayView bytes) {
   QString out;
@@ -92,6 +106,7 @@ void ServerLink::Start() {
     links_[Index(c)].ActiveAddress = s.IpAddress;
     links_[Index(c)].ActiveNicCard = s.NicCard;
     watchdog_due_[Index(c)] = now + kWatchdogMs;
+    last_sent_ms_[Index(c)] = now;
   }
 }
 
@@ -188,14 +203,25 @@ void ServerLink::SendListChannelCommand(int channel, QByteArrayView command, int
   if (!ValidChannel(partner)) return;
   if (settings_.ServerChannelSettings[Index(partner)].KeyLock) return;
   if (links_[Index(partner)].Online == 0) return;
-  if (check_id) {
-    const QString& partner_id = loaded_long_id_[Index(partner)];
-    if (partner_id != loaded_clip_info_[Index(channel)].ConjoinId &&
-        partner_id != loaded_long_id_[Index(channel)]) {
-      return;
-    }
-  }
+  if (check_id && !PartnerHoldsSameClip(channel, partner)) return;
   SendChannelCommand(partner, command, tag, urgent);
+}
+
+bool ServerLink::PartnerHoldsSameClip(int channel, int partner) const {
+  const QString& partner_long = loaded_long_id_[Index(partner)];
+  const QString& own_long = loaded_long_id_[Index(channel)];
+  const QString& conjoin = loaded_clip_info_[Index(channel)].ConjoinId;
+  if (!partner_long.isEmpty() || !own_long.isEmpty()) {
+    // A partner that has not reported its long ID yet holds nothing known.
+    return !partner_long.isEmpty() && (partner_long == conjoin || partner_long == own_long);
+  }
+  // Short IDs: the servers report no long IDs, only the 8-character loaded ones, and two empty
+  // long IDs say nothing about the clips.
+  auto short_id = [](const QString& id) { return foundation::StripNulls(id); };
+  const QString partner_id = short_id(platform::FromAnsi(loaded_id_[Index(partner)]));
+  if (partner_id.isEmpty()) return false;
+  return partner_id == short_id(platform::FromAnsi(loaded_id_[Index(channel)])) ||
+         partner_id == short_id(conjoin);
 }
 
 void ServerLink::SendDelayed(int channel, QByteArray command, int tag) {
@@ -215,7 +241,7 @@ bool ServerLink::AddressBusy(int channel) const {
   return false;
 }
 
-bool ServerLink::OtherChannelsTurn(int channel) const {
+bool ServerLink::OtherChannelsTurn(int channel, const std::optional<PassTime>& overdue_at) const {
   // The address frees up between two round-robin passes, and the pass then starts at whatever
   // channel the rotation has reached: for most starting points that is the same lowest-numbered
   // channel of the server, which would run through its whole queue while the server's other
@@ -224,19 +250,71 @@ bool ServerLink::OtherChannelsTurn(int channel) const {
   const std::uint64_t own_turn = last_turn_[Index(channel)];
   for (int u = 1; u <= 32; ++u) {
     if (u == channel || last_turn_[Index(u)] >= own_turn) continue;
-    if (queues_[Index(u)].Count() > 0 && links_[Index(u)].ActiveAddress == address) return true;
+    const bool wants = queues_[Index(u)].Count() > 0 ||
+                       (overdue_at.has_value() && StatusPollOverdue(u, *overdue_at));
+    if (wants && links_[Index(u)].ActiveAddress == address) return true;
   }
   return false;
 }
 
+void ServerLink::RefreshViews() {
+  in_view_ = ChannelsInView(bindings_, settings_);
+  partners_polled_.reset();
+  for (int c = 1; c <= 32; ++c) {
+    if (!in_view_.test(Index(c))) continue;
+    const int partner = settings_.ServerChannelSettings[Index(c)].ProtectChannel;
+    if (ValidChannel(partner) && !in_view_.test(Index(partner))) {
+      partners_polled_.set(Index(partner));
+    }
+  }
+}
+
+ServerLink::PollScope ServerLink::ScopeOf(int channel) const {
+  if (in_view_.test(Index(channel))) return PollScope::kAll;
+  // A command mirrored to the partner only when it holds the channel's clip needs the partner's
+  // loaded ID, though no window shows the partner.
+  if (partners_polled_.test(Index(channel))) return PollScope::kStatusAndId;
+  if (bindings_.ChannelLoop[Index(channel)] == -1) return PollScope::kStatus;
+  return PollScope::kNone;
+}
+
+bool ServerLink::PollsMayBeDue(int channel, double now) const {
+  const IdlePollState& poll = polls_[Index(channel)];
+  // Past midnight (or with the clock set back) the time keeping restarts and every poll is due.
+  if (static_cast<float>(poll.LastStamp) > static_cast<float>(now)) return true;
+  const double delta = now - poll.LastStamp;
+  // The speed poll's clock counts even when the poll is not wanted: it restarts when it passes.
+  return poll.ElapsedLong + delta > kPollLongS || poll.ElapsedAudioSlow + delta > kPollAudioSlowS ||
+         poll.ElapsedIdCheck + delta > kPollIdCheckS || poll.ElapsedSpeed + delta > kPollSpeedS ||
+         poll.ElapsedStatus + delta > kPollStatusS || poll.ElapsedTime + delta > kPollTimeS ||
+         poll.ElapsedAudioFast + delta > kPollAudioFastS;
+}
+
+bool ServerLink::StatusPollOverdue(int channel, const PassTime& now) const {
+  if (ScopeOf(channel) == PollScope::kNone) return false;
+  if (now.monotonic_ms - last_sent_ms_[Index(channel)] <= kStatusPollOverdueMs) return false;
+  const IdlePollState& poll = polls_[Index(channel)];
+  const double at = now.seconds_since_midnight;
+  if (static_cast<float>(poll.LastStamp) > static_cast<float>(at)) return true;
+  return poll.ElapsedStatus + (at - poll.LastStamp) > kPollStatusS;
+}
+
 void ServerLink::ServeChannel(int channel, int tag) {
+  // A command just given goes out at once when its address is free, as it always has: the
+  // overdue polls get their turns in the send pass.
+  RefreshViews();
+  ServeRefreshed(channel, tag, std::nullopt);
+}
+
+void ServerLink::ServeRefreshed(int channel, int tag, const std::optional<PassTime>& overdue_at) {
   ChannelCommandQueue& queue = queues_[Index(channel)];
   queue.Compact();
   if (links_[Index(channel)].ActiveAddress.isEmpty()) return;
   if (AddressBusy(channel)) return;
-  if (OtherChannelsTurn(channel)) return;
+  if (OtherChannelsTurn(channel, overdue_at)) return;
   if (queue.HeadEmpty()) {
-    RunIdlePolls(channel, tag);
+    // The turn an overdue status poll was given goes to that poll.
+    RunIdlePolls(channel, tag, overdue_at.has_value() && StatusPollOverdue(channel, *overdue_at));
     return;
   }
   SendMessage(channel, queue.TakeHead(), true);
@@ -262,10 +340,11 @@ void ServerLink::SendMessage(int channel, const ServerChannelMessage& message, b
   link.LastSentCommand = wire;
   link.PendingResends = kResendCount;
   last_turn_[Index(channel)] = ++turn_counter_;
+  last_sent_ms_[Index(channel)] = clock_.MonotonicMs();
   resend_due_[Index(channel)] = clock_.MonotonicMs() + kResendIntervalMs;
 }
 
-void ServerLink::KeepTime(IdlePollState& poll) {
+double ServerLink::SecondsSinceMidnight() {
   const std::int64_t wall_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock_.WallClock().time_since_epoch())
           .count();
@@ -276,7 +355,11 @@ void ServerLink::KeepTime(IdlePollState& poll) {
     next_midnight_wall_ms_ = day.addDays(1).startOfDay().toMSecsSinceEpoch();
     midnight_checked_at_ms_ = wall_ms;
   }
-  const double now = static_cast<double>(wall_ms - midnight_wall_ms_) / 1000.0;
+  return static_cast<double>(wall_ms - midnight_wall_ms_) / 1000.0;
+}
+
+void ServerLink::KeepTime(IdlePollState& poll) {
+  const double now = SecondsSinceMidnight();
   if (static_cast<float>(poll.LastStamp) > static_cast<float>(now)) poll.LastStamp = 0;
   poll.Delta = now - poll.LastStamp;
   poll.LastStamp = now;
@@ -289,14 +372,32 @@ void ServerLink::SendPoll(int channel, int tag, QByteArrayView command) {
   SendMessage(channel, message, false);
 }
 
-void ServerLink::RunIdlePolls(int channel, int tag) {
+void ServerLink::SendIdCheckPoll(int channel, int tag) {
+  IdlePollState& poll = polls_[Index(channel)];
+  poll.ElapsedIdCheck = 0;
+  if (++poll.IdCheckCount >= 3) {
+    poll.IdCheckCount = 0;
+    links_[Index(channel)].LastInfoRequestId.clear();
+  }
+  SendPoll(channel, tag, QByteArray("\xC0\x03", 2));
+}
+
+void ServerLink::RunIdlePolls(int channel, int tag, bool status_first) {
   IdlePollState& poll = polls_[Index(channel)];
   static const QByteArray kStatusPoll("\x61\x20\x0B", 3);
-  if (!ChannelInView(bindings_, settings_, channel)) {
-    if (bindings_.ChannelLoop[Index(channel)] != -1) return;
+  const PollScope scope = ScopeOf(channel);
+  if (scope == PollScope::kNone) return;
+  if (scope != PollScope::kAll) {
     KeepTime(poll);
     poll.ElapsedStatus += poll.Delta;
-    if (poll.ElapsedStatus > 0.3) {
+    if (scope == PollScope::kStatusAndId && !status_first) {
+      poll.ElapsedIdCheck += poll.Delta;
+      if (poll.ElapsedIdCheck > kPollIdCheckS) {
+        SendIdCheckPoll(channel, tag);
+        return;
+      }
+    }
+    if (poll.ElapsedStatus > kPollStatusS) {
       poll.ElapsedStatus = 0;
       SendPoll(channel, tag, kStatusPoll);
     }
@@ -309,44 +410,44 @@ void ServerLink::RunIdlePolls(int channel, int tag) {
     *e += poll.Delta;
   }
   const bool ee = status_[channel].EE == -1;
-  if (poll.ElapsedLong > 5.0) {
+  if (status_first && poll.ElapsedStatus > kPollStatusS) {
+    poll.ElapsedStatus = 0;
+    SendPoll(channel, tag, kStatusPoll);
+    return;
+  }
+  if (poll.ElapsedLong > kPollLongS) {
     poll.ElapsedLong = 0;
     SendPoll(channel, tag, QByteArray("\xC0\xC0", 2));
     return;
   }
-  if (poll.ElapsedAudioSlow > 1.5) {
+  if (poll.ElapsedAudioSlow > kPollAudioSlowS) {
     poll.ElapsedAudioSlow = 0;
     SendPoll(channel, ee ? 2 : 3,
              ee ? QByteArray("\xC1\x51\x02", 3) : QByteArray("\xC1\x51\x03", 3));
     return;
   }
-  if (poll.ElapsedIdCheck > 0.9) {
-    poll.ElapsedIdCheck = 0;
-    if (++poll.IdCheckCount >= 3) {
-      poll.IdCheckCount = 0;
-      links_[Index(channel)].LastInfoRequestId.clear();
-    }
-    SendPoll(channel, tag, QByteArray("\xC0\x03", 2));
+  if (poll.ElapsedIdCheck > kPollIdCheckS) {
+    SendIdCheckPoll(channel, tag);
     return;
   }
-  if (poll.ElapsedSpeed > 0.5) {
+  if (poll.ElapsedSpeed > kPollSpeedS) {
     poll.ElapsedSpeed = 0;
     if (ChannelWantsSpeed(bindings_, channel)) {
       SendPoll(channel, tag, QByteArray("\x60\x2E", 2));
       return;
     }
   }
-  if (poll.ElapsedStatus > 0.3) {
+  if (poll.ElapsedStatus > kPollStatusS) {
     poll.ElapsedStatus = 0;
     SendPoll(channel, tag, kStatusPoll);
     return;
   }
-  if (poll.ElapsedTime > 0.4) {
+  if (poll.ElapsedTime > kPollTimeS) {
     poll.ElapsedTime = 0;
     SendPoll(channel, tag, QByteArray("\x61\x0C\x03", 3));
     return;
   }
-  if (poll.ElapsedAudioFast > 0.1) {
+  if (poll.ElapsedAudioFast > kPollAudioFastS) {
     poll.ElapsedAudioFast = 0;
     SendPoll(channel, ee ? 0 : 1,
              ee ? QByteArray("\xC1\x51\x00", 3) : QByteArray("\xC1\x51\x01", 3));
@@ -355,22 +456,48 @@ void ServerLink::RunIdlePolls(int channel, int tag) {
 
 void ServerLink::Pump() {
   round_robin_channel_ = round_robin_channel_ >= 32 ? 1 : round_robin_channel_ + 1;
+  RefreshViews();
+  const PassTime pass{SecondsSinceMidnight(), clock_.MonotonicMs()};
+  const double now = pass.seconds_since_midnight;
+  // Most ticks have nothing to send. A channel takes part in the pass only when it has commands
+  // waiting or a poll that may fall due; a shown channel whose polls are not due would only keep
+  // time, and the time it does not keep now is counted in its next Delta all the same. Channels
+  // polled for their status alone keep time on every tick, as the poll rules count only that.
+  std::array<int, 32> order{};
+  std::array<bool, 33> wants{};
+  std::size_t count = 0;
+  for (int i = 0; i < 32; ++i) {
+    const int c = (round_robin_channel_ - 1 + i) % 32 + 1;
+    const bool waiting = queues_[Index(c)].Count() > 0;
+    bool serve = waiting;
+    switch (ScopeOf(c)) {
+      case PollScope::kAll:
+        serve = serve || PollsMayBeDue(c, now);
+        break;
+      case PollScope::kStatus:
+      case PollScope::kStatusAndId:
+        serve = true;
+        break;
+      case PollScope::kNone:
+        break;
+    }
+    if (!serve) continue;
+    wants[Index(c)] = waiting || StatusPollOverdue(c, pass);
+    order[count++] = c;
+  }
+  if (count == 0) return;
   // A server that cannot answer every poll of its channels frees its address once per pass; a
   // pass in rotation order alone then gives it to the lowest-numbered channels with a poll due
   // nearly every time, and the server's last channels are never polled. So the pass goes in
   // order of waiting since each channel last sent, the rotation deciding between equals; the
-  // operator's and the automation's waiting commands still go before any channel's polls.
-  std::array<int, 32> order{};
-  for (int i = 0; i < 32; ++i) {
-    order[static_cast<std::size_t>(i)] = (round_robin_channel_ - 1 + i) % 32 + 1;
-  }
-  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
-    const bool a_waits = queues_[Index(a)].Count() > 0;
-    const bool b_waits = queues_[Index(b)].Count() > 0;
-    if (a_waits != b_waits) return a_waits;
-    return last_turn_[Index(a)] < last_turn_[Index(b)];
-  });
-  for (int c : order) ServeChannel(c, 0);
+  // operator's and the automation's waiting commands still go before any channel's polls, apart
+  // from a status poll a whole interval late.
+  std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count),
+                   [&](int a, int b) {
+                     if (wants[Index(a)] != wants[Index(b)]) return wants[Index(a)];
+                     return last_turn_[Index(a)] < last_turn_[Index(b)];
+                   });
+  for (std::size_t k = 0; k < count; ++k) ServeRefreshed(order[k], 0, pass);
 }
 
 void ServerLink::RestartResendTimer(int channel, std::int64_t now) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "console/serverlink/channel_command_queue.h"
@@ -157,7 +158,9 @@ class ServerLink {
   // Queues `command` for the channel 50 ms from now (a reply handler's follow-up).
   void SendDelayed(int channel, QByteArray command, int tag);
 
-  // The 1 ms round robin: serves every channel once, starting one channel later each call.
+  // The 1 ms round robin: serves once every channel with commands waiting or a poll that may fall
+  // due, the rotation starting one channel later each call. A tick with nothing to send reads
+  // the views once and touches no queue.
   void Pump();
   // Runs every timer that is due: resends, watchdogs, delayed follow-ups, end-of-clip timers.
   void Tick();
@@ -208,14 +211,39 @@ class ServerLink {
   void LogQueueOutcome(int channel, ChannelCommandQueue::Outcome outcome, const QByteArray& code,
                        const ServerChannelMessage& pushed_out);
   bool BuildMessage(int channel, int tag, ServerChannelMessage* message);
+  // What the idle polls ask a channel: everything when a window shows it; its status and loaded
+  // ID when it is only the protect partner of a shown channel; its status while its loop is
+  // armed; otherwise nothing.
+  enum class PollScope { kNone, kStatus, kStatusAndId, kAll };
+  // Reads which channels the windows show; once per send pass, and for each command sent in
+  // between.
+  void RefreshViews();
+  PollScope ScopeOf(int channel) const;
+  // Some poll of a shown channel would fire at `now` (seconds since midnight).
+  bool PollsMayBeDue(int channel, double now) const;
+  // The time of one send pass.
+  struct PassTime {
+    double seconds_since_midnight = 0;
+    std::int64_t monotonic_ms = 0;
+  };
+  // The channel's status poll is due and the channel has sent nothing for two status intervals:
+  // it then takes turns at its server's address with the channels that have commands waiting.
+  bool StatusPollOverdue(int channel, const PassTime& now) const;
+  bool PartnerHoldsSameClip(int channel, int partner) const;
   void ServeChannel(int channel, int tag);
+  // With `overdue_at` the status polls overdue then take turns with the waiting commands;
+  // without it, as for a command just given, only waiting commands do.
+  void ServeRefreshed(int channel, int tag, const std::optional<PassTime>& overdue_at);
   bool AddressBusy(int channel) const;
-  // Another channel of the same server address has commands waiting and has waited longer.
-  bool OtherChannelsTurn(int channel) const;
+  // Another channel of the same server address wants a turn and has waited longer.
+  bool OtherChannelsTurn(int channel, const std::optional<PassTime>& overdue_at) const;
   void SendMessage(int channel, const ServerChannelMessage& message, bool from_queue);
-  void RunIdlePolls(int channel, int tag);
+  // With `status_first` an overdue status poll goes before the polls the rules put ahead of it.
+  void RunIdlePolls(int channel, int tag, bool status_first = false);
+  double SecondsSinceMidnight();
   void KeepTime(IdlePollState& poll);
   void SendPoll(int channel, int tag, QByteArrayView command);
+  void SendIdCheckPoll(int channel, int tag);
   void ResendTick(int channel, std::int64_t now);
   void WatchdogTick(int channel, std::int64_t now);
   void RestartResendTimer(int channel, std::int64_t now);
@@ -255,6 +283,13 @@ class ServerLink {
     quint16 port = 0;
   };
   std::array<Destination, 33> last_destination_{};
+
+  ChannelSet in_view_;
+  // Partners of shown channels that no window shows themselves.
+  ChannelSet partners_polled_;
+
+  // When each channel last sent (from the start for none yet).
+  std::array<std::int64_t, 33> last_sent_ms_{};
 
   // When each channel last sent (a count of sends), so channels of one server take turns.
   std::array<std::uint64_t, 33> last_turn_{};

@@ -7,6 +7,7 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 
 #include "console/foundation/settings_store.h"
@@ -374,6 +375,7 @@ TEST_F(LinkOverLoopback, ProtectPartnerFollowsTheChannel) {
   settings_.ServerChannelSettings[1].ProtectChannel = 2;
   link_.Start();
   link_.Link(2).Online = -1;
+  link_.LoadedId(1) = link_.LoadedId(2) = "NEWS0001";  // the same clip on both
   link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
   link_.SendListChannelCommand(1, Bytes({0x20, 0x01}), 0, true);
   const QByteArray mirrored(
@@ -607,41 +609,142 @@ TEST_F(LinkQueue, TheHeaderAddressMustBeOneCharacter) {
   EXPECT_EQ(link_.HeaderAddress(), QByteArray("7"));
 }
 
+// The partner follows a checked command only when it is known to hold the channel's clip: by
+// the long IDs where the servers report them, by the 8-character loaded IDs where they do not.
 TEST_F(LinkQueue, ProtectMirrorRules) {
-  settings_.ServerChannelSettings[1].ProtectChannel = 2;
-  link_.Start();
+  const QByteArray none;
+  const QByteArray sport("SPORT001");
+  const QByteArray other("OTHER001");
+  const QByteArray padded("NEWS\0\0\0\0", 8);
   struct Case {
     const char* name;
     std::int16_t partner;
     bool key_lock;
     std::int16_t online;
     bool check_id;
-    QString partner_id, own_id, conjoin;
+    QString partner_long, own_long, conjoin;
+    QByteArray partner_short, own_short;
     bool sent;
   } cases[] = {
-      {"no partner", 0, false, -1, false, {}, {}, {}, false},
-      {"partner out of range", 40, false, -1, false, {}, {}, {}, false},
-      {"key-locked", 2, true, -1, false, {}, {}, {}, false},
-      {"off line", 2, false, 0, false, {}, {}, {}, false},
-      {"same clip", 2, false, -1, true, "A", "A", "X", true},
-      {"holds the conjoin", 2, false, -1, true, "C", "A", "C", true},
-      {"another clip", 2, false, -1, true, "B", "A", "C", false},
-      {"neither reported", 2, false, -1, true, "", "", "", true},
-      {"no check", 2, false, -1, false, "B", "A", "C", true},
+      {"no partner", 0, false, -1, false, {}, {}, {}, none, none, false},
+      {"partner out of range", 40, false, -1, false, {}, {}, {}, none, none, false},
+      {"key-locked", 2, true, -1, false, {}, {}, {}, none, none, false},
+      {"off line", 2, false, 0, false, {}, {}, {}, none, none, false},
+      {"no check, another clip", 2, false, -1, false, "B", "A", "C", other, sport, true},
+      {"no check, nothing reported", 2, false, -1, false, {}, {}, {}, none, none, true},
+      // Long IDs.
+      {"long: same clip", 2, false, -1, true, "A", "A", "X", other, sport, true},
+      {"long: holds the conjoin", 2, false, -1, true, "C", "A", "C", none, none, true},
+      {"long: another clip", 2, false, -1, true, "B", "A", "C", sport, sport, false},
+      {"long: partner not reported yet", 2, false, -1, true, {}, "A", {}, sport, sport, false},
+      // Short IDs: no long IDs at all.
+      {"short: same clip", 2, false, -1, true, {}, {}, {}, sport, sport, true},
+      {"short: same clip, padded", 2, false, -1, true, {}, {}, {}, padded, "NEWS", true},
+      {"short: another clip", 2, false, -1, true, {}, {}, {}, other, sport, false},
+      {"short: holds the conjoin", 2, false, -1, true, {}, {}, "OTHER001", other, sport, true},
+      {"short: partner clip unknown", 2, false, -1, true, {}, {}, {}, none, sport, false},
+      {"short: neither reported", 2, false, -1, true, {}, {}, {}, none, none, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ServerLink link(settings_, clock_, transport_, bindings_);
     link.Start();
     settings_.ServerChannelSettings[1].ProtectChannel = c.partner;
     settings_.ServerChannelSettings[2].KeyLock = c.key_lock;
     link.Link(2).Online = c.online;
     link.Link(2).ActiveAddress.clear();  // keep what is mirrored in the queue
-    link.LoadedLongId(2) = c.partner_id;
-    link.LoadedLongId(1) = c.own_id;
+    link.LoadedLongId(2) = c.partner_long;
+    link.LoadedLongId(1) = c.own_long;
     link.LoadedClipInfo(1).ConjoinId = c.conjoin;
+    link.LoadedId(2) = c.partner_short;
+    link.LoadedId(1) = c.own_short;
     link.SendListChannelCommand(1, Bytes({0x20, 0x01}), 0, c.check_id);
-    EXPECT_EQ(link.Queue(2).Count(), c.sent ? 1 : 0) << c.name;
+    EXPECT_EQ(link.Queue(2).Count(), c.sent ? 1 : 0);
   }
+}
+
+// The partner of a shown channel is asked for its loaded ID and status though no window shows
+// it, so that the checked mirror knows its clip; an unshown channel with no shown partner is not.
+TEST_F(LinkQueue, APartnerShownNowhereIsPolledForItsLoadedIdAndStatus) {
+  link_.Start();
+  for (int c : {1, 2, 3}) link_.Link(c).ActiveAddress = QStringLiteral("10.0.0.1");
+  settings_.ServerChannelSettings[1].ProtectChannel = 2;
+  settings_.ServerChannelSettings[3].ProtectChannel = 1;  // 3 is shown by no window
+  bindings_.FastMarkPlayChannel[1] = 1;                   // a fast-mark tool plays channel 1
+  std::map<int, std::vector<QByteArray>> polls;
+  auto run = [&](int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock_.AdvanceMs(10);
+      transport_.sent.clear();
+      link_.Pump();
+      for (const QByteArray& d : transport_.sent) polls[d[2]].push_back(d.mid(5));
+      for (int c : {1, 2, 3}) link_.Link(c).PendingResends = 0;  // answered at once
+    }
+  };
+  run(3000);
+  const QByteArray id_poll = Bytes({0xC0, 0x03});
+  const QByteArray status_poll = Bytes({0x61, 0x20, 0x0B});
+  for (const QByteArray& p : polls[2]) {
+    EXPECT_TRUE(p == id_poll || p == status_poll) << p.toHex(' ').toStdString();
+  }
+  EXPECT_GE(std::count(polls[2].begin(), polls[2].end(), id_poll), 3);
+  EXPECT_GE(std::count(polls[2].begin(), polls[2].end(), status_poll), 8);
+  EXPECT_TRUE(polls[3].empty());
+
+  // Once no window shows channel 1, its partner is left alone again.
+  bindings_.FastMarkPlayChannel[1] = 0;
+  polls.clear();
+  run(2000);
+  EXPECT_TRUE(polls[2].empty());
+}
+
+// Three channels of one server always have commands waiting, as a busy automation keeps them;
+// a fourth channel of that server has only polls. It still gets its status polls, at a pace
+// near its idle one, and the commands still get nearly every exchange.
+TEST_F(LinkQueue, AChannelWithOnlyPollsDueIsNotStarvedByBusyNeighbours) {
+  link_.Start();
+  for (int c : {1, 2, 3, 5}) link_.Link(c).ActiveAddress = QStringLiteral("10.0.0.1");
+  bindings_.ReplayWindowOpen = true;
+  bindings_.ReplayPlayChannel = 5;
+  std::array<int, 6> exchanges{};
+  int status_polls = 0;
+  std::int64_t last_heard = 0;
+  std::int64_t longest_silence = 0;
+  std::int64_t longest_command_wait = 0;
+  std::array<std::int64_t, 4> queued_at{};
+  for (int t = 0; t < 3000; t += 10) {
+    clock_.AdvanceMs(10);
+    // The script: each busy channel keeps a command waiting.
+    for (int c : {1, 2, 3}) {
+      if (link_.Queue(c).Count() == 0) {
+        link_.SendChannelCommand(c, Bytes({0x61, 0x0C, 0x03}), 0);
+        queued_at[static_cast<size_t>(c)] = t;
+      }
+    }
+    transport_.sent.clear();
+    link_.Pump();
+    // The server answers one datagram every 10 ms.
+    for (const QByteArray& d : transport_.sent) {
+      const int c = d[2];
+      ++exchanges[static_cast<size_t>(c)];
+      if (c == 5 && d.mid(5) == Bytes({0x61, 0x20, 0x0B})) ++status_polls;
+      if (c == 5) {
+        longest_silence = std::max<std::int64_t>(longest_silence, t - last_heard);
+        last_heard = t;
+      }
+      if (c != 5) {
+        longest_command_wait =
+            std::max<std::int64_t>(longest_command_wait, t - queued_at[static_cast<size_t>(c)]);
+      }
+    }
+    for (int c : {1, 2, 3, 5}) link_.Link(c).PendingResends = 0;
+  }
+  longest_silence = std::max<std::int64_t>(longest_silence, 3000 - last_heard);
+  EXPECT_GE(status_polls, 4);
+  EXPECT_LT(longest_silence, kWatchdogMs / 3) << "the watchdog would take the channel off line";
+  const int commands = exchanges[1] + exchanges[2] + exchanges[3];
+  EXPECT_GE(commands, 9 * (commands + exchanges[5]) / 10);
+  EXPECT_LE(longest_command_wait, 50);
 }
 
 TEST_F(LinkQueue, UnicodeModeRepacksLongIdTextsWhenSent) {

@@ -77,6 +77,17 @@ class SimChannelTest : public ::testing::Test {
     link_.Start();
   }
 
+  // The channel and its protect partner hold the same clip, on the server and as the link's ID
+  // polls report it, so that the commands mirrored only to a partner holding the channel's clip
+  // reach the partner.
+  void HoldTheSameClip(int channel, int partner) {
+    for (int c : {channel, partner}) {
+      sim_.channel(settings_.ServerChannelSettings[static_cast<size_t>(c)].ServerChannel)
+          .loaded_id = "MIRROR01";
+      link_.LoadedId(c) = "MIRROR01";
+    }
+  }
+
   void Script(const char* script) {
     QString error;
     ASSERT_TRUE(sim_.RunScript(QString::fromLatin1(script), &error)) << error.toStdString();

@@ -214,7 +214,13 @@ TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
   EXPECT_GE(rows().Event(1, 1).RunState, rundown::kRunCueing);
   EXPECT_TRUE(LogText().contains(QStringLiteral("Cue Server")));
 
-  // A cued row rolls on both sides.
+  // A cued row rolls on both sides: the partner holds the row's second clip, which the pair's
+  // ID-field reply made the channel's conjoin ID.
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("load 1 CLIPB\nload 2 CLIPA")));
+  station().link().LoadedClipInfo(1).ConjoinId = serverlink::PadClipId(QStringLiteral("CLIPA"));
+  Advance(1000);
+  ASSERT_TRUE(station().link().LoadedId(2).startsWith("CLIPA"));
+  Commands();
   rows().Event(1, 1).RunState = rundown::kRunCued;
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_10"));
   sent = Commands();

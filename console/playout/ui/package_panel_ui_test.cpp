@@ -15,8 +15,8 @@
 #include "console/mediadb/catalogue_views.h"
 #include "console/playout/package_sim_test_support.h"
 #include "console/playout/ui/package_builder_window.h"
-#include "testing/text_printers.h"
 #include "testing/mouse_clicks.h"
+#include "testing/text_printers.h"
 
 namespace playout {
 namespace {
@@ -53,6 +53,7 @@ class PackagePanelUiTest : public PackageSimTest {
     bindings_.PackageProgramChannel = {0, 1, 2};
     settings_.ServerChannelSettings[1].ProtectChannel = 3;
     BringOnLine();
+    HoldTheSameClip(1, 3);
     Got();
   }
 

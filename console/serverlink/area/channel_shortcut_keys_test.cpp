@@ -86,7 +86,8 @@ class ChannelShortcutKeysTest : public SimChannelTest {
 };
 
 TEST_F(ChannelShortcutKeysTest, RollPlaysTheChannelAndItsPartner) {
-  Keys(1).RollKey = 6;  // F5
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
+  Keys(1).RollKey = 6;    // F5
   // Channel 1 was playing (not recording, status byte 3 bit 0 set); its partner was not.
   Status(1, "00 01 00 01 00 00 00 00 00 00 00");
   EXPECT_TRUE(Key(kF5, 0, true));  // F-keys act even while typing
@@ -181,7 +182,8 @@ TEST_F(ChannelShortcutKeysTest, EjectSendsTheWindowsSequenceAndMarksBothChannels
 }
 
 TEST_F(ChannelShortcutKeysTest, CueAsksFirstWhenTheChannelIsOnAir) {
-  Keys(1).CueKey = 14;  // 0
+  HoldTheSameClip(1, 2);  // the partner follows the checked commands
+  Keys(1).CueKey = 14;    // 0
   EXPECT_TRUE(Key(48));
   EXPECT_EQ(Sent(1), QStringList({"20 31"}));
   EXPECT_EQ(Sent(2), QStringList({"20 31"}));
