@@ -263,6 +263,9 @@ TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
   a->key_box()->setFocus();
   sim_.ClearReceived();
   QTest::keyClick(a->key_box(), Qt::Key_F5);
+  // A loaded machine may take a while to send the roll; a second roll would follow at once.
+  EXPECT_TRUE(RunUntil(
+      [&] { return TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)) >= 2; }, 2000));
   Run(300);
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)), 2);
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x60", 2)), 1);

@@ -327,7 +327,8 @@ TEST_F(PreviewConsoleTest, ActivationHoldsTheRundownWindowsFocusAndGivesItBack) 
   ASSERT_NE(panel, nullptr);
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
-  EXPECT_EQ(active[1], 0);
+  // The rundown window hears of its deactivation after the panel's activation, in a later event.
+  EXPECT_TRUE(RunUntil([&] { return active[1] == 0; }, 2000));
   EXPECT_EQ(console_->station().tables().PackageWindowActive, 0);
   main_window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
