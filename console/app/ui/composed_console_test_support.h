@@ -9,12 +9,14 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -146,6 +148,41 @@ class ComposedConsoleTest : public ::testing::Test {
   }
   // What runs at each step of the clock besides the console's loop: the test's windows' timers.
   virtual void Tick() {}
+
+  // The message box whose text holds `text`, once the console shows it within ten seconds of
+  // the manual clock; nullptr when none came.
+  QMessageBox* MessageShowing(const QString& text) {
+    QMessageBox* box = nullptr;
+    const bool found = RunUntil(
+        [&] {
+          for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
+            if (b->isVisible() && b->text().contains(text)) box = b;
+          }
+          return box != nullptr;
+        },
+        10000);
+    return found ? box : nullptr;
+  }
+
+  // The commands channel `channel` received from position `from`, as hex, without the link's
+  // polls; with `without_link_ids` also without the link's own ID requests, which go with tag 0.
+  QStringList CommandsBesidesPolls(int channel, size_t from = 0,
+                                   bool without_link_ids = false) const {
+    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
+                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
+    QStringList out;
+    const auto& received = sim_.received();
+    for (size_t k = from; k < received.size(); ++k) {
+      const QByteArray& d = received[k].data;
+      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
+      const QString hex = QString::fromLatin1(d.mid(5).toHex(' ').toUpper());
+      bool poll = without_link_ids && static_cast<std::uint8_t>(d[1]) == 0 &&
+                  hex.startsWith(QLatin1String("C8"));
+      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
+      if (!poll) out << hex;
+    }
+    return out;
+  }
 
   // The window of `form` that `opener` (a toolbar button, a menu entry) opens: the one in the
   // lowest of slots 1..`Slots` that was empty before; nullptr when none opened.

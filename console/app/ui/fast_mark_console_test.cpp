@@ -37,8 +37,6 @@ namespace {
 using windows::FastMarkWindow;
 using windows::FmButton;
 
-QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
-
 class FastMarkConsoleTest : public ComposedConsoleTest {
  protected:
   void SetUp() override { StartConsole({}); }
@@ -92,20 +90,7 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
 
   // The commands channel `channel` received from position `from`, without the link's polls.
   QStringList Got(int channel, size_t from = 0) const {
-    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
-    QStringList out;
-    const auto& received = sim_.received();
-    for (size_t k = from; k < received.size(); ++k) {
-      const QByteArray& d = received[k].data;
-      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = Hex(d.mid(5));
-      // The link's own ID requests go with tag 0.
-      bool poll = static_cast<std::uint8_t>(d[1]) == 0 && hex.startsWith(QLatin1String("C8"));
-      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
-      if (!poll) out << hex;
-    }
-    return out;
+    return CommandsBesidesPolls(channel, from, true);
   }
 };
 

@@ -93,16 +93,8 @@ class SegmentConsoleTest : public ComposedConsoleTest {
 
   // The message box whose text holds `text`, answered with `button`; false when none came.
   bool Answer(const QString& text, QMessageBox::StandardButton button, QString* shown = nullptr) {
-    QMessageBox* box = nullptr;
-    const bool found = RunUntil(
-        [&] {
-          for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
-            if (b->isVisible() && b->text().contains(text)) box = b;
-          }
-          return box != nullptr;
-        },
-        10000);
-    if (!found) return false;
+    QMessageBox* box = MessageShowing(text);
+    if (box == nullptr) return false;
     EXPECT_EQ(box->windowTitle(), "Warning!");
     if (shown != nullptr) *shown = box->text();
     box->button(button)->click();
@@ -134,19 +126,7 @@ class SegmentConsoleTest : public ComposedConsoleTest {
 
   // The commands channel `channel` received, without the link's polls, from position `from`.
   QStringList Got(int channel, size_t from = 0) const {
-    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
-    QStringList out;
-    const auto& received = sim_.received();
-    for (size_t k = from; k < received.size(); ++k) {
-      const QByteArray& d = received[k].data;
-      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = HexBytes(d.mid(5));
-      bool poll = false;
-      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
-      if (!poll) out << hex;
-    }
-    return out;
+    return CommandsBesidesPolls(channel, from);
   }
 
   testing_peers::UdpPeer device_server_;

@@ -102,16 +102,8 @@ class VtrConsoleTest : public ComposedConsoleTest {
     if (auto* o = Overview(); o != nullptr && o->logic().Tick()) o->ShowRows();
   }
   bool Answer(const QString& text, QMessageBox::StandardButton button) {
-    QMessageBox* box = nullptr;
-    const bool found = RunUntil(
-        [&] {
-          for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
-            if (b->isVisible() && b->text().contains(text)) box = b;
-          }
-          return box != nullptr;
-        },
-        10000);
-    if (!found) return false;
+    QMessageBox* box = MessageShowing(text);
+    if (box == nullptr) return false;
     box->button(button)->click();
     QApplication::processEvents();
     return true;
@@ -124,20 +116,7 @@ class VtrConsoleTest : public ComposedConsoleTest {
     return out;
   }
   // Channel 1's commands, without the link's own polls.
-  QStringList Got(int channel) const {
-    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
-    QStringList out;
-    for (const auto& r : sim_.received()) {
-      const QByteArray& d = r.data;
-      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = HexBytes(d.mid(5));
-      bool poll = false;
-      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
-      if (!poll) out << hex;
-    }
-    return out;
-  }
+  QStringList Got(int channel) const { return CommandsBesidesPolls(channel); }
 
   // A VTR window opened from the View menu, started and switched to VTR 2 by its pill.
   windows::VtrWindowWidget* OpenVtrWindow() {
