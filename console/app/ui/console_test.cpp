@@ -69,12 +69,7 @@ class ConsoleTest : public ::testing::Test {
     file.write(ini);
   }
   std::unique_ptr<Console> Make() {
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
+    StationOptions options = OffscreenConsoleOptions(dir_.path());
     options.clock = clock_;
     return std::make_unique<Console>(options);
   }

@@ -61,7 +61,6 @@ namespace {
 using mainwindow::MainWindow;
 using windows::KnobKeyClass;
 
-
 // The text of the box, which is answered with OK.
 QString Acknowledge(const QString& title) {
   QMessageBox* box = WaitForBox(title, 3000);
@@ -140,13 +139,7 @@ class DeviceWindowsTest : public ::testing::Test {
   // Starts the console on the settings file as written, with an administrator "Chief" and an
   // operator "Olga" in USER.INI, and logs `user` in.
   void Start(const QString& user = QStringLiteral("Chief")) {
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    console_ = std::make_unique<Console>(options);
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
     ASSERT_TRUE(console_->Start());
     foundation::UserTable& users = console_->station().users();
     const foundation::PasswordHasher& hasher = console_->station().hasher();

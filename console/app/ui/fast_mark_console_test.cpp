@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/devices/knob/knob_area.h"
@@ -36,87 +37,43 @@ namespace {
 using windows::FastMarkWindow;
 using windows::FmButton;
 
-QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
-
-class FastMarkConsoleTest : public ::testing::Test {
+class FastMarkConsoleTest : public ComposedConsoleTest {
  protected:
   void SetUp() override { StartConsole({}); }
 
   // The console on four simulated channels; `ini` is added to the simulator's settings.
   void StartConsole(const QByteArray& ini) {
-    ASSERT_TRUE(sim_.bound());
-    QString error;
-    ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip REC1 90000 10:00:00:00\nload 1 REC1\n"
-                                              "time 1 10:00:05:00\nidlength 8\n"
-                                              "status 1 00 02 00 00 00 00 00 00 00 00 00\n"),
-                               &error))
-        << error.toStdString();
-    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // The first of two same-named sections is the one read: `ini` goes first.
-    file.write(ini +
-               testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4));
-    file.close();
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
-    ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = console_->station().users();
-    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 1;
+    ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
+        ini + SimulatorSettings(), QStringLiteral("clip REC1 90000 10:00:00:00\nload 1 REC1\n"
+                                                  "time 1 10:00:05:00\nidlength 8\n"
+                                                  "status 1 00 02 00 00 00 00 00 00 00 00 00\n")));
+    LogIn();
     main_window().show();
     main_window().activateWindow();
-    ASSERT_TRUE(RunUntil([&] {
-      for (int c = 1; c <= 4; ++c) {
-        if (link().Link(c).Online == 0) return false;
-      }
-      return true;
-    }));
+    ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
-  mainwindow::MainWindow& main_window() { return console_->main_window(); }
-  serverlink::ServerLink& link() { return console_->station().link(); }
-  station::AreaRegistry& registry() { return console_->station().registry(); }
   FastMarkWindow* Tool(int slot) {
     return qobject_cast<FastMarkWindow*>(registry().Instance(station::form::kFastMark, slot));
   }
 
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      clock_.AdvanceMs(10);
-      sim_.RunRecordingTimecodes(10);
-      for (int slot = 1; slot <= 4; ++slot) {
-        if (FastMarkWindow* w = Tool(slot)) w->logic().Tick();
-      }
-      QTest::qWait(1);
+  void Tick() override {
+    sim_.RunRecordingTimecodes(10);
+    for (int slot = 1; slot <= 4; ++slot) {
+      if (FastMarkWindow* w = Tool(slot)) w->logic().Tick();
     }
-  }
-  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
-    for (int t = 0; t < max_ms; t += 10) {
-      if (done()) return true;
-      Run(10);
-    }
-    return done();
   }
 
   // Opens the lowest free tool from the View menu (or toolbar button 6) and runs its start.
   FastMarkWindow* Open(bool from_toolbar) {
-    std::array<bool, 5> before{};
-    for (int slot = 1; slot <= 4; ++slot) before[static_cast<size_t>(slot)] = Tool(slot);
-    if (from_toolbar) {
-      main_window().ToolbarButton(6)->click();
-    } else {
-      main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
-    }
-    FastMarkWindow* opened = nullptr;
-    for (int slot = 1; slot <= 4 && opened == nullptr; ++slot) {
-      if (!before[static_cast<size_t>(slot)]) opened = Tool(slot);
-    }
+    FastMarkWindow* opened = OpenByOpener<FastMarkWindow, 4>(station::form::kFastMark, [&] {
+      if (from_toolbar) {
+        main_window().ToolbarButton(6)->click();
+      } else {
+        main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
+      }
+    });
     if (opened != nullptr) Run(20);
     return opened;
   }
@@ -133,26 +90,8 @@ class FastMarkConsoleTest : public ::testing::Test {
 
   // The commands channel `channel` received from position `from`, without the link's polls.
   QStringList Got(int channel, size_t from = 0) const {
-    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
-    QStringList out;
-    const auto& received = sim_.received();
-    for (size_t k = from; k < received.size(); ++k) {
-      const QByteArray& d = received[k].data;
-      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = Hex(d.mid(5));
-      // The link's own ID requests go with tag 0.
-      bool poll = static_cast<std::uint8_t>(d[1]) == 0 && hex.startsWith(QLatin1String("C8"));
-      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
-      if (!poll) out << hex;
-    }
-    return out;
+    return CommandsBesidesPolls(channel, from, true);
   }
-
-  QTemporaryDir dir_;
-  platform::ManualClock clock_{std::chrono::system_clock::now()};
-  testing_peers::VideoServerSim sim_;
-  std::unique_ptr<Console> console_;
 };
 
 TEST_F(FastMarkConsoleTest, ToolsNumberFromViewAndToolbarAndKeepTheirLastChannels) {
@@ -299,7 +238,6 @@ class FastMarkPanelTest : public FastMarkConsoleTest {
         "Search_Knob_Com_Port=5\r\n[Serial_Ports]\r\nCom_Port_5=" +
         pty_.end_a().toLocal8Bit() + "\r\n");
   }
-  void TearDown() override { console_.reset(); }
   void PressPanel(const QString& key) {
     // Held long enough for the panel's poll to see it down.
     panel_->Send(testing_peers::KnobPanelPeer::PanelKeys({key}));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/playout_wiring.h"
@@ -36,48 +37,15 @@ namespace {
 
 using playout::MediaListWindow;
 
-class MediaListConsoleTest : public ::testing::Test {
+class MediaListConsoleTest : public ComposedConsoleTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim_.bound());
-    ASSERT_TRUE(
-        sim_.RunScript(QStringLiteral("clip CL002003 750 10:00:00:00\n"
-                                      "clip CL002004 500 10:00:30:00\n")));
-    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
-                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    console_ = std::make_unique<Console>(options);
-    foundation::UserTable users;
-    users.slot[2] = {QStringLiteral("Olga"), console_->station().hasher().Hash("pw2"), 1};
-    ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
-                                      console_->station().hasher(), true));
-    ASSERT_TRUE(console_->Start());
-    mainwindow::MainWindow& w = console_->main_window();
-    w.resize(1600, 1000);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.ClickToolbar(9);
-    foundation::LoginWindow* login = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      for (auto* c : w.findChildren<foundation::LoginWindow*>()) {
-        if (c->isVisible()) login = c;
-      }
-      return login != nullptr;
-    }));
-    login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("olga"));
-    login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("pw2"));
-    login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    ASSERT_EQ(console_->station().users().logged_in_user, 2);
-    serverlink::ServerLink& link = console_->station().link();
-    ASSERT_TRUE(WaitForChannelsOnline(link));
+    ASSERT_NO_FATAL_FAILURE(StartAndLogInByLoginWindow(
+        QStringLiteral("clip CL002003 750 10:00:00:00\n"
+                       "clip CL002004 500 10:00:30:00\n"),
+        {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}, {1600, 1000}));
   }
 
-  station::StationParts& parts() { return console_->station().parts(); }
   MediaListWindow* Window() { return playout::FindMediaListWindow(parts()); }
 
   bool Received(int channel, const QByteArray& command) {
@@ -86,10 +54,6 @@ class MediaListConsoleTest : public ::testing::Test {
     }
     return false;
   }
-
-  testing_peers::VideoServerSim sim_;
-  QTemporaryDir dir_;
-  std::unique_ptr<Console> console_;
 };
 
 // A key the focused grid leaves unused travels on to the window's other controls: the roll key

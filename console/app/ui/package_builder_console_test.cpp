@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/package_station.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/area_registry.h"
@@ -37,7 +38,6 @@ QString BytesHex(const QByteArray& bytes) {
   return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-
 class PackageBuilderConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(sim_.bound()); }
@@ -56,13 +56,7 @@ class PackageBuilderConsoleTest : public ::testing::Test {
     foundation::FileTime time = 0;
     ASSERT_TRUE(
         playout::WriteBankFile(dir_.filePath(QStringLiteral("AutoSave.BAF")), banks, time).ok);
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    console_ = std::make_unique<Console>(options);
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
     ASSERT_TRUE(console_->Start());
   }
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/devices/knob/knob_area.h"
@@ -36,45 +37,21 @@
 namespace station {
 namespace {
 
-class PreviewConsoleTest : public ::testing::Test {
+class PreviewConsoleTest : public ComposedConsoleTest {
  protected:
   // `general` joins the simulator's own General_Settings section.
   void StartConsole(const QByteArray& ini, const QString& script, const QByteArray& general = {}) {
-    ASSERT_TRUE(sim_.bound());
-    QString error;
-    ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
-    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray text =
-        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
+    QByteArray text = SimulatorSettings();
     text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
-    file.write(text + "[RTR 1]\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
-               QByteArray::number(device_server_.port()) + "\r\n" + ini);
-    file.close();
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
-    ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = console_->station().users();
-    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 1;
+    ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
+        text + "[RTR 1]\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
+            QByteArray::number(device_server_.port()) + "\r\n" + ini,
+        script));
+    LogIn();
     main_window().show();
-    ASSERT_TRUE(RunUntil([&] {
-      for (int c = 1; c <= 4; ++c) {
-        if (link().Link(c).Online == 0) return false;
-      }
-      return true;
-    }));
+    ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
-  mainwindow::MainWindow& main_window() { return console_->main_window(); }
-  serverlink::ServerLink& link() { return console_->station().link(); }
-  AreaRegistry& registry() { return console_->station().registry(); }
   windows::PreviewPanelWindow* Panel() {
     return qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
   }
@@ -82,22 +59,11 @@ class PreviewConsoleTest : public ::testing::Test {
     return qobject_cast<windows::ServerWindowWidget*>(registry().Instance(form::kServer, slot));
   }
 
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      clock_.AdvanceMs(10);
-      if (windows::PreviewPanelWindow* p = Panel()) p->logic().Tick();
-      for (int slot = 1; slot <= 8; ++slot) {
-        if (windows::ServerWindowWidget* w = Server(slot)) w->logic().Tick();
-      }
-      QTest::qWait(1);
+  void Tick() override {
+    if (windows::PreviewPanelWindow* p = Panel()) p->logic().Tick();
+    for (int slot = 1; slot <= 8; ++slot) {
+      if (windows::ServerWindowWidget* w = Server(slot)) w->logic().Tick();
     }
-  }
-  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
-    for (int t = 0; t < max_ms; t += 10) {
-      if (done()) return true;
-      Run(10);
-    }
-    return done();
   }
 
   windows::PreviewPanelWindow* OpenPanel() {
@@ -109,11 +75,7 @@ class PreviewConsoleTest : public ::testing::Test {
     return panel;
   }
 
-  QTemporaryDir dir_;
-  platform::ManualClock clock_{std::chrono::system_clock::now()};
-  testing_peers::VideoServerSim sim_;
   testing_peers::DeviceServerPeer device_server_;
-  std::unique_ptr<Console> console_;
 };
 
 TEST_F(PreviewConsoleTest, ToolbarOpensThePanelThatShowsTheServerAndClosesToChannelZero) {

@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <map>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
@@ -74,33 +75,19 @@ inline bool IsTransport(const QByteArray& command) {
          (c1 == 0xC0 && (c2 == 0x02 || c2 == 0xA4)) || (c1 == 0xC1 && (c2 == 0x01 || c2 == 0x02));
 }
 
-class RundownConsoleTest : public ::testing::Test {
+class RundownConsoleTest : public ComposedConsoleTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim_.bound());
-    ASSERT_TRUE(
-        sim_.RunScript(QStringLiteral("clip CLIPA 750 10:00:00:00\n"
-                                      "clip CLIPB 500 11:00:00:00\n"
-                                      "longid CLIPA Fire\n"
-                                      "longid CLIPB Vote\n"
-                                      "load 1 CLIPA\n"
-                                      "load 2 CLIPA\n"
-                                      "load 3 CLIPB\n")));
-    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
-                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
     clock_.SetWallClock(std::chrono::system_clock::now());
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
-    ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = station().users();
-    users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 2;
+    ASSERT_NO_FATAL_FAILURE(
+        StartConsole(SimulatorSettings(), QStringLiteral("clip CLIPA 750 10:00:00:00\n"
+                                                         "clip CLIPB 500 11:00:00:00\n"
+                                                         "longid CLIPA Fire\n"
+                                                         "longid CLIPB Vote\n"
+                                                         "load 1 CLIPA\n"
+                                                         "load 2 CLIPA\n"
+                                                         "load 3 CLIPB\n")));
+    LogIn(1, 2);
     foundation::SettingsStore& settings = station().settings();
     for (int p : {1, 2}) settings.PlaylistSettings[static_cast<size_t>(p)].ShowTcBanks = true;
     settings.PlaylistSettings[2].ThirdZyrk = 1;
@@ -177,10 +164,6 @@ class RundownConsoleTest : public ::testing::Test {
     return window.Button(panel, button)->toolTip();
   }
 
-  QTemporaryDir dir_;
-  platform::ManualClock clock_;
-  testing_peers::VideoServerSim sim_;
-  std::unique_ptr<Console> console_;
   rundown::ui::RundownWindowsArea* rundowns_ = nullptr;
 };
 

@@ -23,6 +23,7 @@
 #include <array>
 #include <map>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
@@ -47,45 +48,21 @@ using windows::ListGrid;
 using windows::SegmentWindowWidget;
 namespace list_col = windows::list_col;
 
-class SegmentConsoleTest : public ::testing::Test {
+class SegmentConsoleTest : public ComposedConsoleTest {
  protected:
   // A console on four simulated channels; `ini` is added to the simulator's settings.
   void StartConsole(const QByteArray& ini, const QString& script) {
-    ASSERT_TRUE(sim_.bound());
-    QString error;
-    ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
-    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
-               "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
-               "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n" + ini);
-    file.close();
     device_server_.SetResponder(
         [](const testing_peers::Datagram& d) { return d.data.left(6) + "\x10\x01"; });
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
-    ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = console_->station().users();
-    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 1;
+    ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
+        SimulatorSettings() +
+            "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
+            "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n" + ini,
+        script));
+    LogIn();
     main_window().show();
-    ASSERT_TRUE(RunUntil([&] {
-      for (int c = 1; c <= 4; ++c) {
-        if (link().Link(c).Online == 0) return false;
-      }
-      return true;
-    }));
+    ASSERT_TRUE(RunUntilChannelsOnline());
   }
-
-  mainwindow::MainWindow& main_window() { return console_->main_window(); }
-  serverlink::ServerLink& link() { return console_->station().link(); }
-  station::AreaRegistry& registry() { return console_->station().registry(); }
 
   SegmentWindowWidget* Segment(int slot) {
     return qobject_cast<SegmentWindowWidget*>(registry().Instance(station::form::kSegment, slot));
@@ -95,34 +72,18 @@ class SegmentConsoleTest : public ::testing::Test {
         registry().Instance(station::form::kServer, slot));
   }
 
-  // The clock moves in steps of 10 ms; the windows' timers and the console's loop run at each.
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      clock_.AdvanceMs(10);
-      for (int slot = 1; slot <= 8; ++slot) {
-        if (SegmentWindowWidget* w = Segment(slot)) w->logic().Tick();
-        if (windows::ServerWindowWidget* w = Server(slot)) w->logic().Tick();
-      }
-      QTest::qWait(1);
+  void Tick() override {
+    for (int slot = 1; slot <= 8; ++slot) {
+      if (SegmentWindowWidget* w = Segment(slot)) w->logic().Tick();
+      if (windows::ServerWindowWidget* w = Server(slot)) w->logic().Tick();
     }
-  }
-  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
-    for (int t = 0; t < max_ms; t += 10) {
-      if (done()) return true;
-      Run(10);
-    }
-    return done();
   }
 
   // A segment window opened from the View menu, started, with its channel's clip shown.
   SegmentWindowWidget* OpenFromMenu(const char* parent) {
-    std::array<bool, 9> before{};
-    for (int slot = 1; slot <= 8; ++slot) before[static_cast<size_t>(slot)] = Segment(slot);
-    main_window().Action(QStringLiteral("menuViewSeg"))->trigger();
-    SegmentWindowWidget* opened = nullptr;
-    for (int slot = 1; slot <= 8 && opened == nullptr; ++slot) {
-      if (!before[static_cast<size_t>(slot)]) opened = Segment(slot);
-    }
+    SegmentWindowWidget* opened = OpenByOpener<SegmentWindowWidget, 8>(
+        station::form::kSegment,
+        [&] { main_window().Action(QStringLiteral("menuViewSeg"))->trigger(); });
     EXPECT_NE(opened, nullptr);
     if (opened == nullptr) return nullptr;
     Run(10);
@@ -132,16 +93,8 @@ class SegmentConsoleTest : public ::testing::Test {
 
   // The message box whose text holds `text`, answered with `button`; false when none came.
   bool Answer(const QString& text, QMessageBox::StandardButton button, QString* shown = nullptr) {
-    QMessageBox* box = nullptr;
-    const bool found = RunUntil(
-        [&] {
-          for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
-            if (b->isVisible() && b->text().contains(text)) box = b;
-          }
-          return box != nullptr;
-        },
-        10000);
-    if (!found) return false;
+    QMessageBox* box = MessageShowing(text);
+    if (box == nullptr) return false;
     EXPECT_EQ(box->windowTitle(), "Warning!");
     if (shown != nullptr) *shown = box->text();
     box->button(button)->click();
@@ -173,26 +126,10 @@ class SegmentConsoleTest : public ::testing::Test {
 
   // The commands channel `channel` received, without the link's polls, from position `from`.
   QStringList Got(int channel, size_t from = 0) const {
-    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
-    QStringList out;
-    const auto& received = sim_.received();
-    for (size_t k = from; k < received.size(); ++k) {
-      const QByteArray& d = received[k].data;
-      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = HexBytes(d.mid(5));
-      bool poll = false;
-      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
-      if (!poll) out << hex;
-    }
-    return out;
+    return CommandsBesidesPolls(channel, from);
   }
 
-  QTemporaryDir dir_;
-  platform::ManualClock clock_{std::chrono::system_clock::now()};
-  testing_peers::VideoServerSim sim_;
   testing_peers::UdpPeer device_server_;
-  std::unique_ptr<Console> console_;
 };
 
 TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
@@ -507,12 +444,18 @@ TEST_F(SegmentConsoleTest, TheRollKeyRollsOnceWhicheverControlHasTheFocus) {
     Qt::KeyboardModifiers modifiers;
     std::map<QByteArray, int> sent;
   } cases[] = {
-      {"server window", server->findChild<QLineEdit*>(QStringLiteral("txtFocus")), Qt::Key_F5,
-       {}, roll},
+      {"server window",
+       server->findChild<QLineEdit*>(QStringLiteral("txtFocus")),
+       Qt::Key_F5,
+       {},
+       roll},
       {"server window channel list", server->channel_box(), Qt::Key_F5, {}, roll},
       // The sub-clip boxes keep plain keys for typing; Ctrl+J rewinds.
-      {"server window sub-clip ID", server->findChild<QLineEdit*>(QStringLiteral("txtSubID")),
-       Qt::Key_J, Qt::ControlModifier, {{rewind, 1}}},
+      {"server window sub-clip ID",
+       server->findChild<QLineEdit*>(QStringLiteral("txtSubID")),
+       Qt::Key_J,
+       Qt::ControlModifier,
+       {{rewind, 1}}},
       {"segment window grid", segment->grid(), Qt::Key_F5, {}, roll},
       {"segment window", segment->key_box(), Qt::Key_F5, {}, roll},
       {"fast cue pad", pad->cue_box(), Qt::Key_F5, {}, roll},

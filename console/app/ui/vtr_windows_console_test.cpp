@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
@@ -44,22 +45,10 @@ namespace {
 using windows::VtrButton;
 namespace list_col = windows::list_col;
 
-class VtrConsoleTest : public ::testing::Test {
+class VtrConsoleTest : public ComposedConsoleTest {
  protected:
   // `general` joins the simulator's own General_Settings section.
   void StartConsole(const QString& script, const QByteArray& general = {}) {
-    ASSERT_TRUE(sim_.bound());
-    QString error;
-    ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
-    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray settings =
-        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
-    settings.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
-    file.write(settings +
-               "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
-               "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n");
-    file.close();
     // A small VTR: it plays and stops, is always cued and servo-locked, and stands at 01:00:00;00.
     device_server_.SetResponder([this](const testing_peers::Datagram& d) {
       const QByteArray head = d.data.left(6);
@@ -75,30 +64,17 @@ class VtrConsoleTest : public ::testing::Test {
       if (command.startsWith(QByteArray("\x20\x00", 2))) playing_ = false;
       return head + QByteArray("\x10\x01", 2);
     });
-    StationOptions options;
-    options.data_root = dir_.path();
-    options.ports = station::PortPlan::FreePorts();
-    options.hash_cost = foundation::PasswordHashCost::Minimum();
-    options.quit = [] {};
-    options.set_realtime = [](long long, long) { return EPERM; };
-    options.clock = &clock_;
-    console_ = std::make_unique<Console>(options);
-    ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = console_->station().users();
-    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 1;
+    QByteArray settings = SimulatorSettings();
+    settings.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
+    ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
+        settings + "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
+            "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n",
+        script));
+    LogIn();
     main_window().show();
-    ASSERT_TRUE(RunUntil([&] {
-      for (int c = 1; c <= 4; ++c) {
-        if (link().Link(c).Online == 0) return false;
-      }
-      return true;
-    }));
+    ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
-  mainwindow::MainWindow& main_window() { return console_->main_window(); }
-  serverlink::ServerLink& link() { return console_->station().link(); }
-  station::AreaRegistry& registry() { return console_->station().registry(); }
   devices::DevicesArea& devices() { return *devices::FindDevicesArea(console_->station().parts()); }
 
   windows::VtrWindowWidget* Vtr(int slot) {
@@ -117,37 +93,17 @@ class VtrConsoleTest : public ::testing::Test {
     return main_window().findChild<windows::RowEditorDialog*>(QStringLiteral("frmVDINFO"));
   }
 
-  // The clock moves in steps of 10 ms; the windows' timers and the console's loop run at each.
-  void Run(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      clock_.AdvanceMs(10);
-      for (int slot = 1; slot <= 8; ++slot) {
-        if (auto* w = Vtr(slot)) w->logic().Tick();
-        if (auto* w = Digitise(slot)) w->logic().Tick();
-        if (auto* w = Segment(slot)) w->logic().Tick();
-      }
-      if (auto* o = Overview(); o != nullptr && o->logic().Tick()) o->ShowRows();
-      QTest::qWait(1);
+  void Tick() override {
+    for (int slot = 1; slot <= 8; ++slot) {
+      if (auto* w = Vtr(slot)) w->logic().Tick();
+      if (auto* w = Digitise(slot)) w->logic().Tick();
+      if (auto* w = Segment(slot)) w->logic().Tick();
     }
-  }
-  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
-    for (int t = 0; t < max_ms; t += 10) {
-      if (done()) return true;
-      Run(10);
-    }
-    return done();
+    if (auto* o = Overview(); o != nullptr && o->logic().Tick()) o->ShowRows();
   }
   bool Answer(const QString& text, QMessageBox::StandardButton button) {
-    QMessageBox* box = nullptr;
-    const bool found = RunUntil(
-        [&] {
-          for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
-            if (b->isVisible() && b->text().contains(text)) box = b;
-          }
-          return box != nullptr;
-        },
-        10000);
-    if (!found) return false;
+    QMessageBox* box = MessageShowing(text);
+    if (box == nullptr) return false;
     box->button(button)->click();
     QApplication::processEvents();
     return true;
@@ -160,20 +116,7 @@ class VtrConsoleTest : public ::testing::Test {
     return out;
   }
   // Channel 1's commands, without the link's own polls.
-  QStringList Got(int channel) const {
-    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
-    QStringList out;
-    for (const auto& r : sim_.received()) {
-      const QByteArray& d = r.data;
-      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = HexBytes(d.mid(5));
-      bool poll = false;
-      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
-      if (!poll) out << hex;
-    }
-    return out;
-  }
+  QStringList Got(int channel) const { return CommandsBesidesPolls(channel); }
 
   // A VTR window opened from the View menu, started and switched to VTR 2 by its pill.
   windows::VtrWindowWidget* OpenVtrWindow() {
@@ -196,11 +139,7 @@ class VtrConsoleTest : public ::testing::Test {
     w.ShowList(windows::ListWindowView::kGrid);
   }
 
-  QTemporaryDir dir_;
-  platform::ManualClock clock_{std::chrono::system_clock::now()};
-  testing_peers::VideoServerSim sim_;
   testing_peers::UdpPeer device_server_;
-  std::unique_ptr<Console> console_;
   bool playing_ = false;
 };
 

@@ -1,0 +1,214 @@
+#pragma once
+
+// The fixture the composed console's window tests build on: the video-server simulator on the
+// loopback address running the test's script, the console started in a fresh data folder with
+// the test's settings text, an operator logged in, and a window opened by its opener. Each test
+// file adds only what is its own: its settings, its script, its windows and how their timers run.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
+#include "console/foundation/station/area_registry.h"
+#include "console/foundation/ui/login_window.h"
+#include "console/foundation/users.h"
+#include "console/mainwindow/ui/main_window.h"
+#include "console/serverlink/server_link.h"
+#include "platform/clock.h"
+#include "testing/sim_program/sim_settings.h"
+#include "testing/video_server_sim.h"
+
+namespace station {
+
+// An operator entered in the user file before the console starts, to log in by the login window.
+struct ListedOperator {
+  int slot = 2;
+  QString name;
+  QString password;
+  qint16 level = 1;
+};
+
+class ComposedConsoleTest : public ::testing::Test {
+ protected:
+  enum class Clock { kManual, kSystem };
+
+  // The console goes before the test's own peers, so it never talks to one already closed.
+  void TearDown() override { console_.reset(); }
+
+  // The settings text that points four channels at the simulator.
+  QByteArray SimulatorSettings() const {
+    return testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4);
+  }
+
+  // Runs `script` on the simulator, writes `settings` as the console's settings file and starts
+  // the console on `clock`; `listed` goes into the user file first.
+  void StartConsole(const QByteArray& settings, const QString& script, Clock clock = Clock::kManual,
+                    const ListedOperator* listed = nullptr) {
+    ASSERT_TRUE(sim_.bound());
+    QString error;
+    ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
+    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    console_ = std::make_unique<Console>(clock == Clock::kManual
+                                             ? OffscreenConsoleOptions(dir_.path(), clock_)
+                                             : OffscreenConsoleOptions(dir_.path()));
+    if (listed != nullptr) {
+      foundation::UserTable users;
+      users.slot[static_cast<size_t>(listed->slot)] = {
+          listed->name, console_->station().hasher().Hash(listed->password), listed->level};
+      ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
+                                        console_->station().hasher(), true));
+    }
+    ASSERT_TRUE(console_->Start());
+  }
+
+  // An operator ("Olga", no password) at `level` in slot `slot`, logged in without the login
+  // window.
+  void LogIn(qint16 level = 1, int slot = 1) {
+    foundation::UserTable& users = console_->station().users();
+    users.slot[static_cast<size_t>(slot)] = {QStringLiteral("Olga"), QString(), level};
+    users.logged_in_user = slot;
+  }
+
+  // The main window shown at `size` and exposed.
+  void ShowMainWindow(QSize size) {
+    mainwindow::MainWindow& w = main_window();
+    w.resize(size);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  }
+
+  // `listed` logged in as an operator does it: toolbar button 9, name and password, OK. The
+  // name goes in lower case: the login takes a name whatever its case.
+  void LogInByLoginWindow(const ListedOperator& listed) {
+    mainwindow::MainWindow& w = main_window();
+    w.ClickToolbar(9);
+    foundation::LoginWindow* login = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      for (auto* c : w.findChildren<foundation::LoginWindow*>()) {
+        if (c->isVisible()) login = c;
+      }
+      return login != nullptr;
+    }));
+    login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(listed.name.toLower());
+    login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(listed.password);
+    login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    ASSERT_EQ(console_->station().users().logged_in_user, listed.slot);
+  }
+
+  // The console on the system clock with `listed` in the user file, its main window shown at
+  // `size`, `listed` logged in by the login window and channels 1..4 on line.
+  void StartAndLogInByLoginWindow(const QString& script, const ListedOperator& listed, QSize size) {
+    ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(), script, Clock::kSystem, &listed));
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindow(size));
+    ASSERT_NO_FATAL_FAILURE(LogInByLoginWindow(listed));
+    ASSERT_TRUE(WaitForChannelsOnline(link()));
+  }
+
+  // Channels 1..4 on line, the manual clock running the test's timers meanwhile.
+  bool RunUntilChannelsOnline() {
+    return RunUntil([&] {
+      for (int c = 1; c <= 4; ++c) {
+        if (link().Link(c).Online == 0) return false;
+      }
+      return true;
+    });
+  }
+
+  // The manual clock moves in steps of 10 ms; the test's windows tick and the console's loop
+  // runs at each.
+  void Run(int ms) {
+    for (int t = 0; t < ms; t += 10) {
+      clock_.AdvanceMs(10);
+      Tick();
+      QTest::qWait(1);
+    }
+  }
+  bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
+    for (int t = 0; t < max_ms; t += 10) {
+      if (done()) return true;
+      Run(10);
+    }
+    return done();
+  }
+  // What runs at each step of the clock besides the console's loop: the test's windows' timers.
+  virtual void Tick() {}
+
+  // The message box whose text holds `text`, once the console shows it within ten seconds of
+  // the manual clock; nullptr when none came.
+  QMessageBox* MessageShowing(const QString& text) {
+    QMessageBox* box = nullptr;
+    const bool found = RunUntil(
+        [&] {
+          for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
+            if (b->isVisible() && b->text().contains(text)) box = b;
+          }
+          return box != nullptr;
+        },
+        10000);
+    return found ? box : nullptr;
+  }
+
+  // The commands channel `channel` received from position `from`, as hex, without the link's
+  // polls; with `without_link_ids` also without the link's own ID requests, which go with tag 0.
+  QStringList CommandsBesidesPolls(int channel, size_t from = 0,
+                                   bool without_link_ids = false) const {
+    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
+                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
+    QStringList out;
+    const auto& received = sim_.received();
+    for (size_t k = from; k < received.size(); ++k) {
+      const QByteArray& d = received[k].data;
+      if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
+      const QString hex = QString::fromLatin1(d.mid(5).toHex(' ').toUpper());
+      bool poll = without_link_ids && static_cast<std::uint8_t>(d[1]) == 0 &&
+                  hex.startsWith(QLatin1String("C8"));
+      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
+      if (!poll) out << hex;
+    }
+    return out;
+  }
+
+  // The window of `form` that `opener` (a toolbar button, a menu entry) opens: the one in the
+  // lowest of slots 1..`Slots` that was empty before; nullptr when none opened.
+  template <typename Window, int Slots>
+  Window* OpenByOpener(const QString& form, const std::function<void()>& opener) {
+    const auto at = [&](int slot) {
+      return qobject_cast<Window*>(registry().Instance(form, slot));
+    };
+    std::array<bool, Slots + 1> before{};
+    for (int slot = 1; slot <= Slots; ++slot) before[static_cast<size_t>(slot)] = at(slot);
+    opener();
+    for (int slot = 1; slot <= Slots; ++slot) {
+      if (!before[static_cast<size_t>(slot)] && at(slot) != nullptr) return at(slot);
+    }
+    return nullptr;
+  }
+
+  mainwindow::MainWindow& main_window() { return console_->main_window(); }
+  serverlink::ServerLink& link() { return console_->station().link(); }
+  station::AreaRegistry& registry() { return console_->station().registry(); }
+  station::StationParts& parts() { return console_->station().parts(); }
+
+  QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
+  testing_peers::VideoServerSim sim_;
+  std::unique_ptr<Console> console_;
+};
+
+}  // namespace station
