@@ -16,6 +16,7 @@
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/transport_commands.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/fast_mark_tool.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window.h"
@@ -336,21 +337,7 @@ void FastMarkTool::ReleaseSubClip(int shift) {
     } else {
       sub.short_id = serverlink::PadClipId(typed);
     }
-    s_.id_flows.BeginSubClip(sub);
-    s_.id_flows.StartSubClipWatch(now);
-    if (long_ids) {
-      if (s_.settings.UnicodeMode) {
-        Send(p, serverlink::CommandBytes(
-                    {0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
-      }
-      QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
-      head.append(static_cast<char>(sub.long_id.size()));
-      s_.link.SendChannelTextCommand(p, head, sub.long_id, 6);
-    } else {
-      const QByteArray id = platform::ToAnsi(sub.short_id);
-      s_.link.LoadedClipInfo(serverlink::kSubClipSlot).RequestedId = id;
-      Send(p, serverlink::CommandBytes({0xC8, 0x4A}) + id, 6);
-    }
+    BeginSubClipLoad(s_, p, sub, long_ids, now);
   } else if (shift == 1) {
     if (s_.openers.sub_clip) s_.openers.sub_clip(in, out, p, source);
   }

@@ -134,8 +134,7 @@ struct PreviewPanelState {
   QString ee = qc_text::kOutput;
   std::array<int, 3> direction{58, 61, 62};  // imgSLL, imgSLM, imgSLR
 
-  std::array<int, kSrvButtonCount> buttons{51, 11, 15, 19,  7, 23, 27, 47, 31,
-                                           35, 39, 43, 105, 3, 3,  3,  3,  3};
+  std::array<int, kSrvButtonCount> buttons = kSrvButtonIdlePictures;
   int knob_picture = 1;
   std::array<int, 3> view_pictures{85, 85, 85};
   int focus_picture = 85;

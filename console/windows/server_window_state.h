@@ -36,6 +36,10 @@ enum class SrvButton : int {
 };
 inline constexpr int kSrvButtonCount = static_cast<int>(SrvButton::kCount);
 
+// The pictures the transport table shows when nothing is pressed, by SrvButton.
+inline constexpr std::array<int, kSrvButtonCount> kSrvButtonIdlePictures{
+    51, 11, 15, 19, 7, 23, 27, 47, 31, 35, 39, 43, 105, 3, 3, 3, 3, 3};
+
 // The sub-clip panel's picture buttons (pictures of imglstFastSubClip); the presets are
 // kSub1 + 0..7.
 enum class SubButton : int {
@@ -101,8 +105,7 @@ struct ServerWindowState {
   std::array<int, 3> direction{58, 61, 62};  // imgSLL, imgSLM, imgSLR
 
   // Pictures of the picture buttons.
-  std::array<int, kSrvButtonCount> buttons{51, 11, 15, 19,  7, 23, 27, 47, 31,
-                                           35, 39, 43, 105, 3, 3,  3,  3,  3};
+  std::array<int, kSrvButtonCount> buttons = kSrvButtonIdlePictures;
   std::array<int, kSubButtonCount> sub_buttons{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27};
   int knob_picture = 1;  // imglstSearch
 
