@@ -385,7 +385,9 @@ void FastMarkWindow::HookMdiActivation() {
   if (mdi_hooked_ || frame == nullptr || frame->mdiArea() == nullptr) return;
   mdi_hooked_ = true;
   // Inside the main window the tool is active while it is the active child, as the other
-  // children see it; the main window losing the desktop's focus changes nothing.
+  // children see it; the main window losing the desktop's focus changes nothing. So unlike the
+  // windows that take foundation::WatchMdiActivation, no active child leaves it as it was, and
+  // it changes at once rather than from the event loop.
   connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
     if (w == frame && !active_) {
       active_ = true;
