@@ -333,6 +333,13 @@ bool JogKnobTick(ServerWindowServices& s, int channel) {
   return still;
 }
 
+bool ShowTimecodePieces(ChannelClipTexts& texts, const QString& timecode) {
+  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
+  if (pieces == texts.timecode) return false;
+  texts.timecode = pieces;
+  return true;
+}
+
 void RestoreTransportPictures(std::array<int, kSrvButtonCount>& buttons) {
   for (const SrvButton b :
        {SrvButton::kStart, SrvButton::kEnIn, SrvButton::kEnOut, SrvButton::kEject, SrvButton::kEnd,

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "console/serverlink/channel_view_sink.h"
+#include "console/windows/channel_clip_texts.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
@@ -129,6 +130,9 @@ bool JogKnobTick(ServerWindowServices& s, int channel);
 void SendKnobCommand(ServerWindowServices& s, int channel);
 
 // --- What every channel window's own state shows the same way ---------------------------------
+
+// The channel's time code into `texts` in its four pieces; false when they show it already.
+bool ShowTimecodePieces(ChannelClipTexts& texts, const QString& timecode);
 
 // The restore timer's tick: the momentary transport buttons (start, end, frame steps, eject and
 // the mark buttons) take their idle pictures again.

@@ -367,11 +367,9 @@ void FastMarkTool::SetLinkLabel(bool record, serverlink::ViewLabel label, const 
 }
 
 void FastMarkTool::SetTimecodeDisplay(bool record, const QString& timecode) {
-  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
-  FastMarkSide& side = record ? state_.record : state_.play;
-  if (pieces == side.timecode) return;
-  side.timecode = pieces;
-  Paint(FastMarkToolView::kStatus);
+  if (ShowTimecodePieces(record ? state_.record : state_.play, timecode)) {
+    Paint(FastMarkToolView::kStatus);
+  }
 }
 
 void FastMarkTool::SetProtectLamp(serverlink::Rgb fill) {

@@ -440,10 +440,7 @@ void PreviewPanel::SetLinkLabel(serverlink::ViewLabel label, const QString& text
 }
 
 void PreviewPanel::SetTimecodeDisplay(const QString& timecode) {
-  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
-  if (pieces == state_.timecode) return;
-  state_.timecode = pieces;
-  Paint(PreviewPanelView::kStatus);
+  if (ShowTimecodePieces(state_, timecode)) Paint(PreviewPanelView::kStatus);
 }
 
 void PreviewPanel::SetProtectLamp(serverlink::Rgb fill) {

@@ -103,7 +103,7 @@ inline const QString kInput = QStringLiteral("In");
 inline const QString kOutput = QStringLiteral("Out");
 }  // namespace qc_text
 
-struct PreviewPanelState {
+struct PreviewPanelState : ChannelClipTexts {
   QString title = qc_text::kCaptionPrefix;
   int title_picture = kFormInactive;
   int height = kPreviewExpandedHeight;
@@ -120,14 +120,6 @@ struct PreviewPanelState {
   bool crash_visible = false;
   serverlink::Rgb id_colour{0, 255, 255};
   int progress_lit = 0;
-  std::array<QString, 4> timecode{QStringLiteral("00:"), QStringLiteral("00:"),
-                                  QStringLiteral("00;"), QStringLiteral("00")};
-  QString id;
-  QString description;
-  QString som = QStringLiteral("00:00:00;00");
-  QString eom = QStringLiteral("00:00:00;00");
-  QString duration = QStringLiteral("00:00:00;00");
-  QString dur_rem = QStringLiteral("00:00:00;00");
   QString frame_mode;
   QString mark_in = QStringLiteral("00:00:00;00");
   QString mark_out = QStringLiteral("00:00:00;00");

@@ -372,10 +372,7 @@ void ServerWindow::SetLinkLabel(serverlink::ViewLabel label, const QString& text
 }
 
 void ServerWindow::SetTimecodeDisplay(const QString& timecode) {
-  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
-  if (pieces == state_.timecode) return;
-  state_.timecode = pieces;
-  Paint(ServerWindowView::kStatus);
+  if (ShowTimecodePieces(state_, timecode)) Paint(ServerWindowView::kStatus);
 }
 
 void ServerWindow::SetProtectLamp(serverlink::Rgb fill) {

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "console/serverlink/audio_meters.h"
+#include "console/windows/channel_clip_texts.h"
 
 namespace windows {
 
@@ -63,7 +64,7 @@ inline constexpr int kProgressSegments = 90;
 inline const serverlink::Rgb kLightGrey{192, 192, 192};
 inline const serverlink::Rgb kRedLamp{255, 0, 0};
 
-struct ServerWindowState {
+struct ServerWindowState : ChannelClipTexts {
   // Title strip and channel choice.
   QString title;
   int title_picture = 3;  // imglstFORM: 4 active, 3 inactive
@@ -88,14 +89,6 @@ struct ServerWindowState {
   int progress_lit = 0;
   QString cue_text = QStringLiteral("00:00:00;00");
   bool crash_visible = false;
-  std::array<QString, 4> timecode{QStringLiteral("00:"), QStringLiteral("00:"),
-                                  QStringLiteral("00;"), QStringLiteral("00")};
-  QString id;
-  QString description;
-  QString som = QStringLiteral("00:00:00;00");
-  QString eom = QStringLiteral("00:00:00;00");
-  QString duration = QStringLiteral("00:00:00;00");
-  QString dur_rem = QStringLiteral("00:00:00;00");
   QString frame_mode;
   QString mark_in = QStringLiteral("00:00:00;00");
   QString mark_out = QStringLiteral("00:00:00;00");
