@@ -7,6 +7,7 @@
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
+#include "console/mediadb/id_dialog_context.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/clip_info.h"
 #include "console/serverlink/frame_count_timecode.h"
@@ -25,15 +26,6 @@
 #include "platform/text.h"
 
 namespace windows {
-namespace {
-
-QString TrimmedRight(const QString& text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).isSpace()) --end;
-  return text.left(end);
-}
-
-}  // namespace
 
 // The mouse paths of cue, goto, go to live and in to out check the operator as the keys do;
 // taking, clearing and editing marks stay open to everyone.
@@ -333,7 +325,7 @@ void FastMarkTool::ReleaseSubClip(int shift) {
     sub.restripe = state_.restripe;
     const bool long_ids = s_.replies.LongIdMode();
     if (long_ids) {
-      sub.long_id = TrimmedRight(typed).right(32);
+      sub.long_id = mediadb::TrimmedRight(typed).right(32);
     } else {
       sub.short_id = serverlink::PadClipId(typed);
     }

@@ -19,16 +19,6 @@
 #include "platform/text.h"
 
 namespace windows {
-namespace {
-
-QString SubClipTrimmedRight(const QString& text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).isSpace()) --end;
-  return text.left(end);
-}
-
-}  // namespace
-
 void ServerWindow::SetSubButton(SubButton button, int picture) {
   state_.sub_buttons[static_cast<size_t>(button)] = picture;
 }
@@ -101,7 +91,7 @@ void ServerWindow::RequestSubClip() {
   sub.restripe = state_.restripe;
   const bool long_ids = s_.replies.LongIdMode();
   if (long_ids) {
-    sub.long_id = SubClipTrimmedRight(typed).left(32);
+    sub.long_id = mediadb::TrimmedRight(typed).left(32);
   } else {
     sub.short_id = serverlink::PadClipId(typed);
   }
