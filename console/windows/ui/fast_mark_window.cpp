@@ -349,21 +349,19 @@ void FastMarkWindow::Build() {
   root->setContentsMargins(2, 2, 2, 2);
   root->setSpacing(2);
 
-  auto* strip = new QHBoxLayout;
-  img_form_ = new QLabel(this);
+  const TitleStrip strip = MakeTitleStrip(this, QString());
+  img_form_ = strip.picture;
   img_form_->setObjectName(QStringLiteral("imgFORM"));
   img_form_->setFixedSize(16, 16);
   img_form_->setScaledContents(true);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("lblFORM"));
+  title_ = strip.title;
   title_->setMinimumWidth(140);
-  new foundation::TitleDrag(title_, this);
-  exit_ = MakeButton(QStringLiteral("X"), this, 24);
-  exit_->setObjectName(QStringLiteral("imgEXIT"));
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(exit_);
-  root->addLayout(strip);
+  exit_ = strip.exit;
+  exit_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  exit_->setFocusPolicy(Qt::NoFocus);
+  exit_->setMinimumSize(24, 22);
+  exit_->installEventFilter(this);
+  root->addLayout(strip.layout);
   connect(exit_, &QToolButton::clicked, this, [this] { logic_->Exit(); });
 
   auto* sides = new QHBoxLayout;

@@ -20,7 +20,6 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/title_drag.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
@@ -166,13 +165,11 @@ void ServerWindowWidget::Build() {
   root->setContentsMargins(2, 2, 2, 2);
   root->setSpacing(2);
 
-  // Title strip.
-  auto* strip = new QHBoxLayout;
-  img_form_ = new QLabel(this);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("lblFORM"));
+  // Title strip, with the key lamp and the channel list before its exit image.
+  const TitleStrip strip = MakeTitleStrip(this, QString());
+  img_form_ = strip.picture;
+  title_ = strip.title;
   title_->setMinimumWidth(120);
-  new foundation::TitleDrag(title_, this);
   channels_ = new QComboBox(this);
   channels_->setObjectName(QStringLiteral("cmbZyrk"));
   channels_->setFocusPolicy(Qt::NoFocus);
@@ -180,14 +177,14 @@ void ServerWindowWidget::Build() {
   channels_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   key_lamp_ = new QLabel(this);
   key_lamp_->setFixedSize(12, 12);
-  exit_ = MakeButton(QStringLiteral("X"), this);
-  exit_->setObjectName(QStringLiteral("imgEXIT"));
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(key_lamp_);
-  strip->addWidget(channels_);
-  strip->addWidget(exit_);
-  root->addLayout(strip);
+  exit_ = strip.exit;
+  exit_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  exit_->setAutoRaise(false);
+  exit_->setFocusPolicy(Qt::NoFocus);
+  exit_->setMinimumSize(38, 22);
+  strip.layout->insertWidget(2, key_lamp_);
+  strip.layout->insertWidget(3, channels_);
+  root->addLayout(strip.layout);
   connect(channels_, &QComboBox::activated, this, [this](int entry) {
     if (filling_) return;
     logic_->OperatorSelectsChannel(entry);
