@@ -20,6 +20,7 @@
 #include "console/serverlink/area/server_soft_keys.h"
 #include "console/serverlink/audio_meters.h"
 #include "console/serverlink/channel_view_sink.h"
+#include "console/windows/channel_window_view.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
@@ -141,7 +142,7 @@ struct PreviewPanelState : ChannelClipTexts {
 };
 
 // What the panel's widget does when the logic asks.
-class PreviewPanelView {
+class PreviewPanelView : public ChannelWindowView {
  public:
   enum Part : unsigned {
     kFrame = 1u << 0,  // title, strip picture, pills, page, key lamp, height, position
@@ -152,14 +153,8 @@ class PreviewPanelView {
     kMenu = 1u << 5,
     kAll = 0xFFFFFFFFu,
   };
-  virtual ~PreviewPanelView() = default;
-  virtual void ShowState(unsigned parts) = 0;
   virtual void PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) = 0;
   virtual void ClearMeters() = 0;
-  // The panel takes the keyboard focus.
-  virtual void FocusWindow() = 0;
-  virtual void ShowSpeedMenu(int checked_item) = 0;
-  virtual void CloseWindow() = 0;
 };
 
 class PreviewPanel : public serverlink::ServerMenuWindow {
