@@ -333,4 +333,73 @@ bool JogKnobTick(ServerWindowServices& s, int channel) {
   return still;
 }
 
+bool ShowTimecodePieces(ChannelClipTexts& texts, const QString& timecode) {
+  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
+  if (pieces == texts.timecode) return false;
+  texts.timecode = pieces;
+  return true;
+}
+
+void RestoreTransportPictures(std::array<int, kSrvButtonCount>& buttons) {
+  for (const SrvButton b :
+       {SrvButton::kStart, SrvButton::kEnIn, SrvButton::kEnOut, SrvButton::kEject, SrvButton::kEnd,
+        SrvButton::kFrRev, SrvButton::kFrFw}) {
+    buttons[static_cast<size_t>(b)] = kSrvButtonIdlePictures[static_cast<size_t>(b)];
+  }
+}
+
+bool BlinkWarning(bool online, const serverlink::Rgb& id_colour, bool& warning_visible,
+                  serverlink::Rgb& shown_colour) {
+  const bool warning = online ? false : !warning_visible;
+  if (warning == warning_visible && id_colour == shown_colour) return false;
+  warning_visible = warning;
+  shown_colour = id_colour;
+  return true;
+}
+
+SrvButton PlainKeyButton(int character) {
+  switch (character) {
+    case ' ':
+      return SrvButton::kPause;
+    case 'B':
+    case 'b':
+      return SrvButton::kPlRev;
+    case 'V':
+    case 'v':
+      return SrvButton::kStop;
+    case 'X':
+    case 'x':
+      return SrvButton::kFF;
+    case 'Z':
+    case 'z':
+      return SrvButton::kRew;
+    default:
+      return SrvButton::kCount;
+  }
+}
+
+void BeginSubClipLoad(ServerWindowServices& s, int channel, const SubClipRequest& sub,
+                      bool long_ids, std::int64_t now_ms) {
+  // The flows hold the whole request before its first command leaves.
+  s.id_flows.BeginSubClip(sub);
+  s.id_flows.StartSubClipWatch(now_ms);
+  auto send = [&s, channel](const QByteArray& command, int tag) {
+    if (CommandGuard::ValidChannel(channel))
+      s.link.SendChannelCommand(channel, command, tag, false);
+  };
+  if (long_ids) {
+    if (s.settings.UnicodeMode) {
+      send(serverlink::CommandBytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}),
+           0);
+    }
+    QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
+    head.append(static_cast<char>(sub.long_id.size()));
+    s.link.SendChannelTextCommand(channel, head, sub.long_id, 6);
+  } else {
+    const QByteArray id = platform::ToAnsi(sub.short_id);
+    s.link.LoadedClipInfo(serverlink::kSubClipSlot).RequestedId = id;
+    send(serverlink::CommandBytes({0xC8, 0x4A}) + id, 6);
+  }
+}
+
 }  // namespace windows

@@ -6,8 +6,11 @@
 // channel windows and the preview panel both call these, so the rules live once.
 
 #include <QString>
+#include <array>
+#include <cstdint>
 
 #include "console/serverlink/channel_view_sink.h"
+#include "console/windows/channel_clip_texts.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
@@ -125,5 +128,29 @@ bool ReleaseOnScreenKnob(ServerWindowServices& s, const CommandGuard& guard, int
 bool JogKnobTick(ServerWindowServices& s, int channel);
 // The search timer's tick: sends the knob's command.
 void SendKnobCommand(ServerWindowServices& s, int channel);
+
+// --- What every channel window's own state shows the same way ---------------------------------
+
+// The channel's time code into `texts` in its four pieces; false when they show it already.
+bool ShowTimecodePieces(ChannelClipTexts& texts, const QString& timecode);
+
+// The restore timer's tick: the momentary transport buttons (start, end, frame steps, eject and
+// the mark buttons) take their idle pictures again.
+void RestoreTransportPictures(std::array<int, kSrvButtonCount>& buttons);
+
+// The warning timer's tick: the warning label blinks while the channel is not `online` (hidden
+// once it is) and the ID takes the settings' ID colour. True when either changed.
+bool BlinkWarning(bool online, const serverlink::Rgb& id_colour, bool& warning_visible,
+                  serverlink::Rgb& shown_colour);
+
+// The transport button a plain key clicks in a channel window (Space pause, B reverse play,
+// V stop, X fast forward, Z rewind); kCount for any other key, which the window handles itself.
+SrvButton PlainKeyButton(int character);
+
+// The sub-clip request `sub` is begun with the flows (their watch from `now_ms`) and its load goes
+// out on `channel`: with `long_ids` the long ID as text (after the Unicode mode frame when the
+// settings ask for it), otherwise the short ID, remembered on the sub-clip slot.
+void BeginSubClipLoad(ServerWindowServices& s, int channel, const SubClipRequest& sub,
+                      bool long_ids, std::int64_t now_ms);
 
 }  // namespace windows

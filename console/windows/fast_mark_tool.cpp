@@ -13,6 +13,7 @@
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window_services.h"
 #include "platform/clock.h"
@@ -24,13 +25,6 @@ namespace {
 // In TimerId order: start, progress, warning, timeBUT, chase, play reverse, timeContBut, timeEE,
 // in to out.
 constexpr std::int64_t kFastMarkIntervals[] = {1, 400, 500, 200, 250, 250, 250, 500, 500};
-
-// A settings colour (0x00BBGGRR) as red, green and blue.
-serverlink::Rgb ColourOf(double value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  return {static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
-          static_cast<int>((v >> 16) & 0xFF)};
-}
 
 const serverlink::Rgb kGrey{192, 192, 192};
 const serverlink::Rgb kRed{255, 0, 0};
@@ -373,11 +367,9 @@ void FastMarkTool::SetLinkLabel(bool record, serverlink::ViewLabel label, const 
 }
 
 void FastMarkTool::SetTimecodeDisplay(bool record, const QString& timecode) {
-  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
-  FastMarkSide& side = record ? state_.record : state_.play;
-  if (pieces == side.timecode) return;
-  side.timecode = pieces;
-  Paint(FastMarkToolView::kStatus);
+  if (ShowTimecodePieces(record ? state_.record : state_.play, timecode)) {
+    Paint(FastMarkToolView::kStatus);
+  }
 }
 
 void FastMarkTool::SetProtectLamp(serverlink::Rgb fill) {
@@ -419,7 +411,7 @@ void FastMarkTool::WarningTick() {
   };
   blink(RecordChannel(), state_.record);
   blink(PlayChannel(), state_.play);
-  const serverlink::Rgb colour = ColourOf(s_.settings.OtherColors[1]);
+  const serverlink::Rgb colour = SettingsColour(s_.settings.OtherColors[1]);
   if (colour != state_.id_colour) {
     state_.id_colour = colour;
     changed = true;
@@ -430,22 +422,7 @@ void FastMarkTool::WarningTick() {
 void FastMarkTool::ProgressTick() {
   const int p = PlayChannel();
   if (!CommandGuard::ValidChannel(p)) return;
-  const bool pal = IsPal();
-  const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(p);
-  const QString& current = s_.link.Link(p).CurrentTimecode;
-  int percent = 0;
-  if (s_.link.Status()[p].Recording == -1) {
-    percent = 100;
-    const QString planned = s_.link.RecordDuration(p).trimmed();
-    if (!planned.isEmpty() && planned != foundation::ZeroTimecode()) {
-      const QString end = foundation::AddSubtractTimecodeWrap(pal, clip.StartTc, planned,
-                                                              QStringLiteral("+"), true);
-      percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, end, pal);
-    }
-  } else {
-    percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
-  }
-  const int lit = serverlink::ProgressLitCount(percent);
+  const int lit = ChannelProgressLit(s_, p);
   if (lit == state_.progress_lit) return;
   state_.progress_lit = lit;
   Paint(FastMarkToolView::kProgress);

@@ -16,6 +16,7 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/serverlink/channel_view_sink.h"
+#include "console/windows/channel_window_view.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/fast_mark_tool_state.h"
 
@@ -25,7 +26,7 @@ class FastMarkToolsArea;
 struct ServerWindowServices;
 
 // What the tool's widget does when the logic asks.
-class FastMarkToolView {
+class FastMarkToolView : public ChannelWindowView {
  public:
   enum Part : unsigned {
     kFrame = 1u << 0,     // title, pictures, channel combos and labels, key lamp
@@ -36,18 +37,10 @@ class FastMarkToolView {
     kSubClip = 1u << 5,   // sub-clip ID, description and check boxes
     kAll = 0xFFFFFFFFu,
   };
-  virtual ~FastMarkToolView() = default;
-  virtual void ShowState(unsigned parts) = 0;
   // One paint of the record (`record` set) or the play meters.
   virtual void PaintMeters(bool record, const std::vector<serverlink::MeterDrawOp>& ops) = 0;
-  // The window takes the focus (it activates).
-  virtual void FocusWindow() = 0;
   // The hidden focus box takes the keyboard.
   virtual void FocusKeyBox() = 0;
-  // menuPopSpeed as a pop-up menu of the window, with item `checked_item` (0: none) checked.
-  virtual void ShowSpeedMenu(int checked_item) = 0;
-  // The window is unloaded.
-  virtual void CloseWindow() = 0;
 };
 
 // Message texts of the tool.

@@ -7,6 +7,7 @@
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
+#include "console/mediadb/id_dialog_context.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/clip_info.h"
 #include "console/serverlink/frame_count_timecode.h"
@@ -16,6 +17,7 @@
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/transport_commands.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/fast_mark_tool.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window.h"
@@ -24,15 +26,6 @@
 #include "platform/text.h"
 
 namespace windows {
-namespace {
-
-QString TrimmedRight(const QString& text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).isSpace()) --end;
-  return text.left(end);
-}
-
-}  // namespace
 
 // The mouse paths of cue, goto, go to live and in to out check the operator as the keys do;
 // taking, clearing and editing marks stay open to everyone.
@@ -332,25 +325,11 @@ void FastMarkTool::ReleaseSubClip(int shift) {
     sub.restripe = state_.restripe;
     const bool long_ids = s_.replies.LongIdMode();
     if (long_ids) {
-      sub.long_id = TrimmedRight(typed).right(32);
+      sub.long_id = mediadb::TrimmedRight(typed).right(32);
     } else {
       sub.short_id = serverlink::PadClipId(typed);
     }
-    s_.id_flows.BeginSubClip(sub);
-    s_.id_flows.StartSubClipWatch(now);
-    if (long_ids) {
-      if (s_.settings.UnicodeMode) {
-        Send(p, serverlink::CommandBytes(
-                    {0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
-      }
-      QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
-      head.append(static_cast<char>(sub.long_id.size()));
-      s_.link.SendChannelTextCommand(p, head, sub.long_id, 6);
-    } else {
-      const QByteArray id = platform::ToAnsi(sub.short_id);
-      s_.link.LoadedClipInfo(serverlink::kSubClipSlot).RequestedId = id;
-      Send(p, serverlink::CommandBytes({0xC8, 0x4A}) + id, 6);
-    }
+    BeginSubClipLoad(s_, p, sub, long_ids, now);
   } else if (shift == 1) {
     if (s_.openers.sub_clip) s_.openers.sub_clip(in, out, p, source);
   }

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "console/serverlink/audio_meters.h"
+#include "console/windows/channel_clip_texts.h"
 
 namespace windows {
 
@@ -49,16 +50,8 @@ inline constexpr int kMarkNormal = 25;
 inline constexpr int kCueNormal = 29;
 inline constexpr int kClearNormal = 21;
 
-struct FastMarkSide {
+struct FastMarkSide : ChannelClipTexts {
   QString label;
-  std::array<QString, 4> timecode{QStringLiteral("00:"), QStringLiteral("00:"),
-                                  QStringLiteral("00;"), QStringLiteral("00")};
-  QString id;
-  QString description;
-  QString som = QStringLiteral("00:00:00;00");
-  QString eom = QStringLiteral("00:00:00;00");
-  QString duration = QStringLiteral("00:00:00;00");
-  QString dur_rem = QStringLiteral("00:00:00;00");
   bool warning_visible = false;
 };
 

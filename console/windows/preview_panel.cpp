@@ -358,12 +358,10 @@ void PreviewPanel::ProgressTick() {
 void PreviewPanel::WarningTick() {
   const int ch = Channel();
   const bool online = !CommandGuard::ValidChannel(ch) || guard_.Online(ch);
-  const bool warning = online ? false : !state_.warning_visible;
-  const serverlink::Rgb colour = SettingsColour(s_.settings.OtherColors[1]);
-  if (warning == state_.warning_visible && colour == state_.id_colour) return;
-  state_.warning_visible = warning;
-  state_.id_colour = colour;
-  Paint(PreviewPanelView::kStatus);
+  if (BlinkWarning(online, SettingsColour(s_.settings.OtherColors[1]), state_.warning_visible,
+                   state_.id_colour)) {
+    Paint(PreviewPanelView::kStatus);
+  }
 }
 
 void PreviewPanel::LeftButTick() {
@@ -378,14 +376,7 @@ void PreviewPanel::LeftButTick() {
 
 void PreviewPanel::RestoreTick() {
   timers_[kContButTimer].Stop();
-  auto& p = state_.buttons;
-  p[static_cast<size_t>(SrvButton::kStart)] = 51;
-  p[static_cast<size_t>(SrvButton::kEnIn)] = 3;
-  p[static_cast<size_t>(SrvButton::kEnOut)] = 3;
-  p[static_cast<size_t>(SrvButton::kEject)] = 7;
-  p[static_cast<size_t>(SrvButton::kEnd)] = 11;
-  p[static_cast<size_t>(SrvButton::kFrRev)] = 19;
-  p[static_cast<size_t>(SrvButton::kFrFw)] = 15;
+  RestoreTransportPictures(state_.buttons);
   Paint(PreviewPanelView::kButtons);
 }
 
@@ -449,10 +440,7 @@ void PreviewPanel::SetLinkLabel(serverlink::ViewLabel label, const QString& text
 }
 
 void PreviewPanel::SetTimecodeDisplay(const QString& timecode) {
-  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
-  if (pieces == state_.timecode) return;
-  state_.timecode = pieces;
-  Paint(PreviewPanelView::kStatus);
+  if (ShowTimecodePieces(state_, timecode)) Paint(PreviewPanelView::kStatus);
 }
 
 void PreviewPanel::SetProtectLamp(serverlink::Rgb fill) {

@@ -20,6 +20,7 @@
 #include "console/serverlink/area/server_soft_keys.h"
 #include "console/serverlink/audio_meters.h"
 #include "console/serverlink/channel_view_sink.h"
+#include "console/windows/channel_window_view.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
@@ -103,7 +104,7 @@ inline const QString kInput = QStringLiteral("In");
 inline const QString kOutput = QStringLiteral("Out");
 }  // namespace qc_text
 
-struct PreviewPanelState {
+struct PreviewPanelState : ChannelClipTexts {
   QString title = qc_text::kCaptionPrefix;
   int title_picture = kFormInactive;
   int height = kPreviewExpandedHeight;
@@ -120,22 +121,13 @@ struct PreviewPanelState {
   bool crash_visible = false;
   serverlink::Rgb id_colour{0, 255, 255};
   int progress_lit = 0;
-  std::array<QString, 4> timecode{QStringLiteral("00:"), QStringLiteral("00:"),
-                                  QStringLiteral("00;"), QStringLiteral("00")};
-  QString id;
-  QString description;
-  QString som = QStringLiteral("00:00:00;00");
-  QString eom = QStringLiteral("00:00:00;00");
-  QString duration = QStringLiteral("00:00:00;00");
-  QString dur_rem = QStringLiteral("00:00:00;00");
   QString frame_mode;
   QString mark_in = QStringLiteral("00:00:00;00");
   QString mark_out = QStringLiteral("00:00:00;00");
   QString ee = qc_text::kOutput;
   std::array<int, 3> direction{58, 61, 62};  // imgSLL, imgSLM, imgSLR
 
-  std::array<int, kSrvButtonCount> buttons{51, 11, 15, 19,  7, 23, 27, 47, 31,
-                                           35, 39, 43, 105, 3, 3,  3,  3,  3};
+  std::array<int, kSrvButtonCount> buttons = kSrvButtonIdlePictures;
   int knob_picture = 1;
   std::array<int, 3> view_pictures{85, 85, 85};
   int focus_picture = 85;
@@ -150,7 +142,7 @@ struct PreviewPanelState {
 };
 
 // What the panel's widget does when the logic asks.
-class PreviewPanelView {
+class PreviewPanelView : public ChannelWindowView {
  public:
   enum Part : unsigned {
     kFrame = 1u << 0,  // title, strip picture, pills, page, key lamp, height, position
@@ -161,14 +153,8 @@ class PreviewPanelView {
     kMenu = 1u << 5,
     kAll = 0xFFFFFFFFu,
   };
-  virtual ~PreviewPanelView() = default;
-  virtual void ShowState(unsigned parts) = 0;
   virtual void PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) = 0;
   virtual void ClearMeters() = 0;
-  // The panel takes the keyboard focus.
-  virtual void FocusWindow() = 0;
-  virtual void ShowSpeedMenu(int checked_item) = 0;
-  virtual void CloseWindow() = 0;
 };
 
 class PreviewPanel : public serverlink::ServerMenuWindow {

@@ -175,17 +175,14 @@ void PreviewPanel::KeyPress(int character, int shift) {
   if (!CommandGuard::ValidChannel(ch)) return;
   if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
   if (!guard_.PrivilegeGranted()) return;
+  if (const SrvButton button = PlainKeyButton(character); button != SrvButton::kCount) {
+    ClickButton(button);
+    return;
+  }
   switch (character) {
-    case ' ':
-      ClickButton(SrvButton::kPause);
-      break;
     case ',':
     case '<':
       ClickButton(SrvButton::kEnOut);
-      break;
-    case 'B':
-    case 'b':
-      ClickButton(SrvButton::kPlRev);
       break;
     case 'C':
     case 'c':
@@ -204,18 +201,6 @@ void PreviewPanel::KeyPress(int character, int shift) {
     case 'Q':
     case 'q':
       if (RecordUnlessClipLoaded(s_, ch)) SetButton(SrvButton::kRec, 41);
-      break;
-    case 'V':
-    case 'v':
-      ClickButton(SrvButton::kStop);
-      break;
-    case 'X':
-    case 'x':
-      ClickButton(SrvButton::kFF);
-      break;
-    case 'Z':
-    case 'z':
-      ClickButton(SrvButton::kRew);
       break;
     default:
       break;

@@ -328,12 +328,10 @@ void ServerWindow::ProgressTick() {
 void ServerWindow::WarningTick() {
   const int ch = Channel();
   const bool online = guard_.Online(ch) || !CommandGuard::ValidChannel(ch);
-  const bool warning = online ? false : !state_.warning_visible;
-  const serverlink::Rgb colour = SettingsColour(s_.settings.OtherColors[1]);
-  if (warning == state_.warning_visible && colour == state_.id_colour) return;
-  state_.warning_visible = warning;
-  state_.id_colour = colour;
-  Paint(ServerWindowView::kStatus);
+  if (BlinkWarning(online, SettingsColour(s_.settings.OtherColors[1]), state_.warning_visible,
+                   state_.id_colour)) {
+    Paint(ServerWindowView::kStatus);
+  }
 }
 
 void ServerWindow::ChaseTick() {
@@ -374,10 +372,7 @@ void ServerWindow::SetLinkLabel(serverlink::ViewLabel label, const QString& text
 }
 
 void ServerWindow::SetTimecodeDisplay(const QString& timecode) {
-  const std::array<QString, 4> pieces = serverlink::TimecodePieces(timecode);
-  if (pieces == state_.timecode) return;
-  state_.timecode = pieces;
-  Paint(ServerWindowView::kStatus);
+  if (ShowTimecodePieces(state_, timecode)) Paint(ServerWindowView::kStatus);
 }
 
 void ServerWindow::SetProtectLamp(serverlink::Rgb fill) {

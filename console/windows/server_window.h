@@ -18,6 +18,7 @@
 #include "console/foundation/clock_timer.h"
 #include "console/serverlink/area/server_soft_keys.h"
 #include "console/serverlink/channel_view_sink.h"
+#include "console/windows/channel_window_view.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
@@ -26,7 +27,7 @@
 namespace windows {
 
 // What the window's widget does when the logic asks.
-class ServerWindowView {
+class ServerWindowView : public ChannelWindowView {
  public:
   enum Part : unsigned {
     kFrame = 1u << 0,    // title, title picture, channel list, pills, key lamp
@@ -39,18 +40,9 @@ class ServerWindowView {
     kSubClip = 1u << 7,
     kAll = 0xFFFFFFFFu,
   };
-  virtual ~ServerWindowView() = default;
-  // Paint the parts of state() that changed.
-  virtual void ShowState(unsigned parts) = 0;
   virtual void PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) = 0;
-  // The window takes the focus (it activates).
-  virtual void FocusWindow() = 0;
   // The hidden focus box takes the keyboard.
   virtual void FocusKeyBox() = 0;
-  // menuPopSpeed as a pop-up menu of the window, with item `checked_item` (0: none) checked.
-  virtual void ShowSpeedMenu(int checked_item) = 0;
-  // The window is unloaded.
-  virtual void CloseWindow() = 0;
 };
 
 // Message texts of the window.

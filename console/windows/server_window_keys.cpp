@@ -116,19 +116,16 @@ void ServerWindow::KeyPress(int character, int shift) {
   const int ch = Channel();
   if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
   if (!guard_.PrivilegeGranted() || metadata_focused_) return;
+  if (const SrvButton button = PlainKeyButton(character); button != SrvButton::kCount) {
+    ClickButton(button);
+    return;
+  }
   switch (character) {
-    case 32:
-      ClickButton(SrvButton::kPause);
-      break;
     case ',':
     case '<':
       SetMarkFromTimecode(true);
       SetButton(SrvButton::kEnOut, 4);
       StartRestore();
-      break;
-    case 'B':
-    case 'b':
-      ClickButton(SrvButton::kPlRev);
       break;
     case 'C':
     case 'c':
@@ -149,18 +146,6 @@ void ServerWindow::KeyPress(int character, int shift) {
     case 'Q':
     case 'q':
       RecordByKey();
-      break;
-    case 'V':
-    case 'v':
-      ClickButton(SrvButton::kStop);
-      break;
-    case 'X':
-    case 'x':
-      ClickButton(SrvButton::kFF);
-      break;
-    case 'Z':
-    case 'z':
-      ClickButton(SrvButton::kRew);
       break;
     default:
       break;

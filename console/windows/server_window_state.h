@@ -9,6 +9,7 @@
 #include <array>
 
 #include "console/serverlink/audio_meters.h"
+#include "console/windows/channel_clip_texts.h"
 
 namespace windows {
 
@@ -36,6 +37,10 @@ enum class SrvButton : int {
 };
 inline constexpr int kSrvButtonCount = static_cast<int>(SrvButton::kCount);
 
+// The pictures the transport table shows when nothing is pressed, by SrvButton.
+inline constexpr std::array<int, kSrvButtonCount> kSrvButtonIdlePictures{
+    51, 11, 15, 19, 7, 23, 27, 47, 31, 35, 39, 43, 105, 3, 3, 3, 3, 3};
+
 // The sub-clip panel's picture buttons (pictures of imglstFastSubClip); the presets are
 // kSub1 + 0..7.
 enum class SubButton : int {
@@ -59,7 +64,7 @@ inline constexpr int kProgressSegments = 90;
 inline const serverlink::Rgb kLightGrey{192, 192, 192};
 inline const serverlink::Rgb kRedLamp{255, 0, 0};
 
-struct ServerWindowState {
+struct ServerWindowState : ChannelClipTexts {
   // Title strip and channel choice.
   QString title;
   int title_picture = 3;  // imglstFORM: 4 active, 3 inactive
@@ -84,14 +89,6 @@ struct ServerWindowState {
   int progress_lit = 0;
   QString cue_text = QStringLiteral("00:00:00;00");
   bool crash_visible = false;
-  std::array<QString, 4> timecode{QStringLiteral("00:"), QStringLiteral("00:"),
-                                  QStringLiteral("00;"), QStringLiteral("00")};
-  QString id;
-  QString description;
-  QString som = QStringLiteral("00:00:00;00");
-  QString eom = QStringLiteral("00:00:00;00");
-  QString duration = QStringLiteral("00:00:00;00");
-  QString dur_rem = QStringLiteral("00:00:00;00");
   QString frame_mode;
   QString mark_in = QStringLiteral("00:00:00;00");
   QString mark_out = QStringLiteral("00:00:00;00");
@@ -101,8 +98,7 @@ struct ServerWindowState {
   std::array<int, 3> direction{58, 61, 62};  // imgSLL, imgSLM, imgSLR
 
   // Pictures of the picture buttons.
-  std::array<int, kSrvButtonCount> buttons{51, 11, 15, 19,  7, 23, 27, 47, 31,
-                                           35, 39, 43, 105, 3, 3,  3,  3,  3};
+  std::array<int, kSrvButtonCount> buttons = kSrvButtonIdlePictures;
   std::array<int, kSubButtonCount> sub_buttons{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27};
   int knob_picture = 1;  // imglstSearch
 

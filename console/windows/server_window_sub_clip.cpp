@@ -19,16 +19,6 @@
 #include "platform/text.h"
 
 namespace windows {
-namespace {
-
-QString SubClipTrimmedRight(const QString& text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).isSpace()) --end;
-  return text.left(end);
-}
-
-}  // namespace
-
 void ServerWindow::SetSubButton(SubButton button, int picture) {
   state_.sub_buttons[static_cast<size_t>(button)] = picture;
 }
@@ -101,26 +91,11 @@ void ServerWindow::RequestSubClip() {
   sub.restripe = state_.restripe;
   const bool long_ids = s_.replies.LongIdMode();
   if (long_ids) {
-    sub.long_id = SubClipTrimmedRight(typed).left(32);
+    sub.long_id = mediadb::TrimmedRight(typed).left(32);
   } else {
     sub.short_id = serverlink::PadClipId(typed);
   }
-  // The flows hold the whole request before its first command leaves.
-  s_.id_flows.BeginSubClip(sub);
-  s_.id_flows.StartSubClipWatch(now);
-  if (long_ids) {
-    if (s_.settings.UnicodeMode) {
-      Send(ch,
-           serverlink::CommandBytes({0xC8, 0xB1, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02}));
-    }
-    QByteArray head = serverlink::CommandBytes({0xCF, 0xC4});
-    head.append(static_cast<char>(sub.long_id.size()));
-    s_.link.SendChannelTextCommand(ch, head, sub.long_id, 6);
-  } else {
-    const QByteArray id = platform::ToAnsi(sub.short_id);
-    s_.link.LoadedClipInfo(serverlink::kSubClipSlot).RequestedId = id;
-    Send(ch, serverlink::CommandBytes({0xC8, 0x4A}) + id, 6);
-  }
+  BeginSubClipLoad(s_, ch, sub, long_ids, now);
   if (state_.auto_next) {
     SetSubId(serverlink::NextClipId(state_.sub_id, s_.replies.ServerIdLength()));
     ClearSubClipPanel(false);

@@ -30,14 +30,7 @@ void ServerWindow::StartRestore() {
 
 void ServerWindow::RestoreTick() {
   timers_[kContButTimer].Stop();
-  auto& p = state_.buttons;
-  p[static_cast<size_t>(SrvButton::kStart)] = 51;
-  p[static_cast<size_t>(SrvButton::kEnIn)] = 3;
-  p[static_cast<size_t>(SrvButton::kEnOut)] = 3;
-  p[static_cast<size_t>(SrvButton::kEject)] = 7;
-  p[static_cast<size_t>(SrvButton::kEnd)] = 11;
-  p[static_cast<size_t>(SrvButton::kFrRev)] = 19;
-  p[static_cast<size_t>(SrvButton::kFrFw)] = 15;
+  RestoreTransportPictures(state_.buttons);
   auto& sub = state_.sub_buttons;
   for (int i = 0; i < 8; ++i) sub[static_cast<size_t>(i)] = 2 * i + 1;
   sub[static_cast<size_t>(SubButton::kIn)] = 21;

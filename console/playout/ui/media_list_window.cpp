@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "console/foundation/settings_store.h"
+#include "console/foundation/ui/mdi_activation.h"
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/catalogue_categories.h"
@@ -467,18 +468,8 @@ void MediaListWindow::showEvent(QShowEvent* event) {
               QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
             }
           });
-  // The window that loses the focus deactivates before the one that gains it activates, as
-  // every window hears the same signal: activation waits for the event loop.
   if (QMdiArea* area = sub->mdiArea()) {
-    connect(area, &QMdiArea::subWindowActivated, this, [this, sub, area](QMdiSubWindow* active) {
-      if (active != sub) {
-        SetActive(false);
-        return;
-      }
-      QMetaObject::invokeMethod(
-          this, [this, sub, area] { SetActive(area->activeSubWindow() == sub); },
-          Qt::QueuedConnection);
-    });
+    foundation::WatchMdiActivation(this, sub, [this](bool active) { SetActive(active); });
     SetActive(area->activeSubWindow() == sub);
   }
   sub->show();

@@ -14,6 +14,7 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/ui/mdi_activation.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_grid_view.h"
@@ -807,16 +808,7 @@ void PackageBuilderWindow::showEvent(QShowEvent* event) {
   watching_frame_ = true;
   if (QMdiArea* area = sub->mdiArea()) {
     sub->setGeometry(area->viewport()->rect());
-    // The window that loses the focus deactivates before the one that gains it activates.
-    connect(area, &QMdiArea::subWindowActivated, this, [this, sub, area](QMdiSubWindow* active) {
-      if (active != sub) {
-        SetActive(false);
-        return;
-      }
-      QMetaObject::invokeMethod(
-          this, [this, sub, area] { SetActive(area->activeSubWindow() == sub); },
-          Qt::QueuedConnection);
-    });
+    foundation::WatchMdiActivation(this, sub, [this](bool active) { SetActive(active); });
     SetActive(area->activeSubWindow() == sub);
   }
 }

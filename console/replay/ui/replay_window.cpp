@@ -20,6 +20,7 @@
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
 #include "console/foundation/ui/click_label.h"
+#include "console/foundation/ui/mdi_activation.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/replay/replay_module.h"
 #include "console/replay/ui/replay_bank_grids_widget.h"
@@ -793,17 +794,8 @@ bool ReplayWindow::event(QEvent* e) {
   if (e->type() == QEvent::Show && sub != nullptr && !watching_frame_ &&
       sub->mdiArea() != nullptr) {
     watching_frame_ = true;
-    // The window that loses the focus deactivates before the one that gains it activates.
     QMdiArea* area = sub->mdiArea();
-    connect(area, &QMdiArea::subWindowActivated, this, [this, sub, area](QMdiSubWindow* active) {
-      if (active != sub) {
-        SetActive(false);
-        return;
-      }
-      QMetaObject::invokeMethod(
-          this, [this, sub, area] { SetActive(area->activeSubWindow() == sub); },
-          Qt::QueuedConnection);
-    });
+    foundation::WatchMdiActivation(this, sub, [this](bool active) { SetActive(active); });
     QMetaObject::invokeMethod(
         this, [this, sub, area] { SetActive(area->activeSubWindow() == sub); },
         Qt::QueuedConnection);

@@ -15,6 +15,7 @@
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
+#include "console/foundation/ui/mdi_activation.h"
 #include "console/mediadb/ui/catalogue_tree.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/time_data.h"
@@ -736,17 +737,7 @@ void ShotBoxWindow::showEvent(QShowEvent* event) {
   if (area == nullptr) return;
   // The window opens over the whole of the main window's client area.
   frame->setGeometry(area->viewport()->rect());
-  // The window that loses the focus deactivates before the one that gains it activates:
-  // activation waits for the event loop.
-  connect(area, &QMdiArea::subWindowActivated, this, [this, frame, area](QMdiSubWindow* active) {
-    if (active != frame) {
-      SetActive(false);
-      return;
-    }
-    QMetaObject::invokeMethod(
-        this, [this, frame, area] { SetActive(area->activeSubWindow() == frame); },
-        Qt::QueuedConnection);
-  });
+  foundation::WatchMdiActivation(this, frame, [this](bool active) { SetActive(active); });
   SetActive(area->activeSubWindow() == frame);
 }
 

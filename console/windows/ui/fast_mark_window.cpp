@@ -12,21 +12,21 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/station/program_tables.h"
-#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window_services.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/server_window_pictures.h"
+#include "console/windows/ui/title_strip.h"
+#include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
 
@@ -34,26 +34,9 @@ namespace windows {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 const QString kButShot = QStringLiteral("imglstButShot");
 const QString kEvs = QStringLiteral("imgLstEVS");
 const QString kNoCommunication = QStringLiteral("NO COMMUNICATION");
-
-QString Background(const serverlink::Rgb& c) {
-  return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
-}
-
-QString Foreground(const serverlink::Rgb& c) {
-  return QStringLiteral("color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
-}
-
-int ButtonMask(Qt::MouseButtons buttons) {
-  int mask = 0;
-  if (buttons & Qt::LeftButton) mask |= 1;
-  if (buttons & Qt::RightButton) mask |= 2;
-  if (buttons & Qt::MiddleButton) mask |= 4;
-  return mask;
-}
 
 }  // namespace
 
@@ -73,55 +56,6 @@ void RegisterFastMarkPictures(station::PictureLists& pictures) {
                       ButtonFace(n % 2 == 1 ? QColor(185, 190, 200) : QColor(60, 170, 90), 48, 22));
   }
 }
-
-// The play channel's progress bar: 90 segments, cyan when lit, dark cyan otherwise.
-class FastMarkProgress : public QWidget {
- public:
-  explicit FastMarkProgress(QWidget* parent) : QWidget(parent) { setFixedSize(180, 14); }
-  void SetLit(int lit) {
-    if (lit == lit_) return;
-    lit_ = lit;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    for (int i = 1; i <= 90; ++i) {
-      p.setPen(i <= lit_ ? QColor(0, 255, 255) : QColor(0, 64, 64));
-      const int x = (30 * i - 15) / kTwipsPerPixel;
-      p.drawLine(x, 1, x, height() - 2);
-    }
-  }
-
- private:
-  int lit_ = 0;
-};
-
-// A side's meters as MeterPeakHold paints them (twips, y downwards).
-class FastMarkMeter : public QWidget {
- public:
-  explicit FastMarkMeter(QWidget* parent) : QWidget(parent) { setFixedSize(60, 110); }
-  void SetOps(const std::vector<serverlink::MeterDrawOp>& ops) {
-    ops_ = ops;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    for (const serverlink::MeterDrawOp& op : ops_) {
-      p.fillRect(QRect(op.x / kTwipsPerPixel, op.y / kTwipsPerPixel,
-                       std::max(1, op.width / kTwipsPerPixel), 1),
-                 QColor(op.colour.red, op.colour.green, op.colour.blue));
-    }
-  }
-
- private:
-  std::vector<serverlink::MeterDrawOp> ops_;
-};
 
 FastMarkWindow::FastMarkWindow(FastMarkToolsArea& area, const station::PictureLists& pictures,
                                int number, QWidget* parent)
@@ -159,19 +93,12 @@ QToolButton* FastMarkWindow::MakeButton(const QString& caption, QWidget* parent,
 }
 
 void FastMarkWindow::SetFace(QToolButton* button, const QString& list, int number) {
+  // The mark buttons switch between two picture lists, so the face is kept by list and number.
   if (button->property("picture").toInt() == number &&
       button->property("list").toString() == list) {
     return;
   }
-  const QPixmap face = pictures_.Picture(list, number);
-  QPalette palette = button->palette();
-  if (!face.isNull()) {
-    palette.setColor(QPalette::Button,
-                     face.toImage().pixelColor(face.width() / 2, face.height() / 2));
-  }
-  button->setPalette(palette);
-  button->setAutoFillBackground(true);
-  button->setProperty("picture", number);
+  SetButtonFace(pictures_, button, list, number);
   button->setProperty("list", list);
 }
 
@@ -254,7 +181,8 @@ QWidget* FastMarkWindow::BuildSide(bool record) {
   } else {
     l.dur_rem = label(QStringLiteral("lblPlayDurRem"));
     grid->addWidget(l.dur_rem, row++, 1);
-    progress_ = new FastMarkProgress(side);
+    progress_ = new ChannelProgressLines(side, 12);
+    progress_->setFixedSize(180, 14);
     progress_->setObjectName(QStringLiteral("picPlayPROG"));
     grid->addWidget(progress_, row++, 0, 1, 2);
     auto* lamps = new QHBoxLayout;
@@ -270,7 +198,7 @@ QWidget* FastMarkWindow::BuildSide(bool record) {
     lamps->addStretch(1);
     grid->addLayout(lamps, row++, 0, 1, 2);
   }
-  l.meter = new FastMarkMeter(side);
+  l.meter = new ChannelMeterStrip(side, 60, 110);
   l.meter->setObjectName(record ? QStringLiteral("picRecMeter") : QStringLiteral("picPlayMeter"));
   grid->addWidget(l.meter, 1, 2, row - 1, 1);
   grid->setRowStretch(row, 1);
@@ -422,21 +350,19 @@ void FastMarkWindow::Build() {
   root->setContentsMargins(2, 2, 2, 2);
   root->setSpacing(2);
 
-  auto* strip = new QHBoxLayout;
-  img_form_ = new QLabel(this);
+  const TitleStrip strip = MakeTitleStrip(this, QString());
+  img_form_ = strip.picture;
   img_form_->setObjectName(QStringLiteral("imgFORM"));
   img_form_->setFixedSize(16, 16);
   img_form_->setScaledContents(true);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("lblFORM"));
+  title_ = strip.title;
   title_->setMinimumWidth(140);
-  new foundation::TitleDrag(title_, this);
-  exit_ = MakeButton(QStringLiteral("X"), this, 24);
-  exit_->setObjectName(QStringLiteral("imgEXIT"));
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(exit_);
-  root->addLayout(strip);
+  exit_ = strip.exit;
+  exit_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  exit_->setFocusPolicy(Qt::NoFocus);
+  exit_->setMinimumSize(24, 22);
+  exit_->installEventFilter(this);
+  root->addLayout(strip.layout);
   connect(exit_, &QToolButton::clicked, this, [this] { logic_->Exit(); });
 
   auto* sides = new QHBoxLayout;
@@ -458,7 +384,9 @@ void FastMarkWindow::HookMdiActivation() {
   if (mdi_hooked_ || frame == nullptr || frame->mdiArea() == nullptr) return;
   mdi_hooked_ = true;
   // Inside the main window the tool is active while it is the active child, as the other
-  // children see it; the main window losing the desktop's focus changes nothing.
+  // children see it; the main window losing the desktop's focus changes nothing. So unlike the
+  // windows that take foundation::WatchMdiActivation, no active child leaves it as it was, and
+  // it changes at once rather than from the event loop.
   connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
     if (w == frame && !active_) {
       active_ = true;
@@ -647,7 +575,7 @@ void FastMarkWindow::ShowState(unsigned parts) {
     }
     record_channels_->setCurrentIndex(s.record_entry);
     play_channels_->setCurrentIndex(s.play_entry);
-    key_lamp_->setStyleSheet(Background(s.key_lamp));
+    key_lamp_->setStyleSheet(Css(s.key_lamp));
   }
   if (parts & (kStatus | kFrame)) {
     ShowSide(s.record, record_);
@@ -657,8 +585,8 @@ void FastMarkWindow::ShowState(unsigned parts) {
     for (QLabel* id : {record_.id, record_.id_caption, play_.id, play_.id_caption}) {
       id->setStyleSheet(Foreground(s.id_colour));
     }
-    servo_->setStyleSheet(Background(s.servo));
-    protect_->setStyleSheet(Background(s.protect));
+    servo_->setStyleSheet(Css(s.servo));
+    protect_->setStyleSheet(Css(s.protect));
   }
   if (parts & kButtons) {
     for (int b = 0; b < kFmButtonCount; ++b) {
@@ -707,27 +635,14 @@ void FastMarkWindow::PaintMeters(bool record, const std::vector<serverlink::Mete
   (record ? record_ : play_).meter->SetOps(ops);
 }
 
-void FastMarkWindow::FocusWindow() {
-  if (QWidget* frame = parentWidget()) frame->setFocus();
-  setFocus();
-}
+void FastMarkWindow::FocusWindow() { FocusInFrame(this); }
 
 void FastMarkWindow::FocusKeyBox() { focus_box_->setFocus(); }
 
 void FastMarkWindow::ShowSpeedMenu(int checked_item) {
-  ServerWindowServices& s = area_.services();
-  foundation::PopUpShiftPlaySpeedMenu(this, checked_item, [&s](int item) {
-    station::ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, item);
-  });
+  PopUpChannelSpeedMenu(this, area_.services(), checked_item);
 }
 
-void FastMarkWindow::CloseWindow() {
-  // The MDI frame goes with the window.
-  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
-    frame->close();
-  } else {
-    close();
-  }
-}
+void FastMarkWindow::CloseWindow() { CloseWithFrame(this); }
 
 }  // namespace windows

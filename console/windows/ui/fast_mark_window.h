@@ -28,8 +28,8 @@ class PictureLists;
 namespace windows {
 
 class FastMarkToolsArea;
-class FastMarkMeter;
-class FastMarkProgress;
+class ChannelMeterStrip;
+class ChannelProgressLines;
 
 // The console's own faces for the mark buttons (imglstButShot) and the chase and sub-clip
 // buttons (imgLstEVS), added to the main window's picture lists where they have none.
@@ -83,7 +83,7 @@ class FastMarkWindow : public QWidget, public FastMarkToolView {
     QLabel* status = nullptr;
     QLabel* warning = nullptr;
     QLabel* bar = nullptr;
-    FastMarkMeter* meter = nullptr;
+    ChannelMeterStrip* meter = nullptr;
   };
 
   void Build();
@@ -118,7 +118,7 @@ class FastMarkWindow : public QWidget, public FastMarkToolView {
   QLabel* servo_ = nullptr;
   QLabel* key_lamp_ = nullptr;
   QLabel* protect_ = nullptr;
-  FastMarkProgress* progress_ = nullptr;
+  ChannelProgressLines* progress_ = nullptr;
   QLabel* play_mark_in_ = nullptr;
   QLabel* play_mark_out_ = nullptr;
   std::array<QToolButton*, kFmButtonCount> buttons_{};

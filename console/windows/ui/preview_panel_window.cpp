@@ -13,16 +13,15 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
 #include "console/foundation/ui/fonts.h"
-#include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/preview_panel_area.h"
 #include "console/windows/server_window.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/preview_capture_box.h"
 #include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
@@ -42,7 +41,8 @@ QColor ColourOf(const serverlink::Rgb& c) { return QColor(c.red, c.green, c.blue
 
 }  // namespace
 
-// picMeter: the meters painted into a kept picture, cleared on demand.
+// picMeter: the meters painted into a kept picture, cleared on demand, at the meter picture's own
+// height scale: unlike the other channel windows' strips (ChannelMeterStrip).
 class PreviewMeterBox : public QWidget {
  public:
   explicit PreviewMeterBox(QWidget* parent) : QWidget(parent) {
@@ -80,33 +80,6 @@ class PreviewMeterBox : public QWidget {
 
  private:
   QPixmap picture_;
-};
-
-// picPROG: 90 lines, lit from the left.
-class PreviewProgressBox : public QWidget {
- public:
-  explicit PreviewProgressBox(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("picPROG"));
-  }
-  void SetLit(int lit) {
-    if (lit == lit_) return;
-    lit_ = lit;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    for (int i = 1; i <= kProgressSegments; ++i) {
-      const int x = station::Twips(30 * i - 15);
-      p.setPen(i <= lit_ ? QColor(0, 255, 255) : QColor(0, 64, 64));
-      p.drawLine(x, station::Twips(15), x, station::Twips(205));
-    }
-  }
-
- private:
-  int lit_ = 0;
 };
 
 // Knob: a picture the operator turns round its centre with the left button.
@@ -279,7 +252,8 @@ void PreviewPanelWindow::Build() {
   }
 
   // Progress and marks.
-  progress_ = new PreviewProgressBox(this);
+  progress_ = new ChannelProgressLines(this, station::Twips(205));
+  progress_->setObjectName(QStringLiteral("picPROG"));
   station::PlaceTwips(progress_, 90, 3630, 2730, 220);
   mark_in_ = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
   mark_out_ = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
@@ -512,10 +486,7 @@ void PreviewPanelWindow::FocusWindow() {
 }
 
 void PreviewPanelWindow::ShowSpeedMenu(int checked_item) {
-  ServerWindowServices& s = area_.services();
-  foundation::PopUpShiftPlaySpeedMenu(this, checked_item, [&s](int item) {
-    station::ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, item);
-  });
+  PopUpChannelSpeedMenu(this, area_.services(), checked_item);
 }
 
 void PreviewPanelWindow::CloseWindow() { close(); }

@@ -28,7 +28,7 @@ namespace windows {
 class PreviewPanelArea;
 class PreviewCaptureBox;
 class PreviewMeterBox;
-class PreviewProgressBox;
+class ChannelProgressLines;
 class PreviewKnob;
 
 class PreviewPanelWindow : public QWidget, public PreviewPanelView {
@@ -99,7 +99,7 @@ class PreviewPanelWindow : public QWidget, public PreviewPanelView {
   QLabel* protect_ = nullptr;
   QLabel* key_lamp_ = nullptr;
   std::array<QLabel*, 3> lamps_{};
-  PreviewProgressBox* progress_ = nullptr;
+  ChannelProgressLines* progress_ = nullptr;
   QLabel* mark_in_ = nullptr;
   QLabel* mark_out_ = nullptr;
   std::array<QToolButton*, kSrvButtonCount> buttons_{};

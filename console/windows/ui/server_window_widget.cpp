@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -20,14 +19,13 @@
 #include <functional>
 
 #include "console/foundation/clock_timer.h"
-#include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/shift_play_speed_popup.h"
-#include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
+#include "console/windows/ui/channel_panel.h"
+#include "console/windows/ui/title_strip.h"
 #include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
@@ -41,7 +39,8 @@ constexpr int kFaderTwipsPerPixel = 15;
 
 }  // namespace
 
-// The 90 segments of the progress bar.
+// The 90 segments of the progress bar, filled: this window's own look, where the other channel
+// windows draw the picPROG lines (ChannelProgressLines).
 class ProgressStrip : public QWidget {
  public:
   explicit ProgressStrip(QWidget* parent) : QWidget(parent) { setFixedHeight(8); }
@@ -121,30 +120,6 @@ class FaderTrack : public QWidget {
   int top_ = kFaderTopSilent;
 };
 
-// The audio meters as MeterPeakHold paints them (twips, y downwards).
-class MeterStrip : public QWidget {
- public:
-  explicit MeterStrip(QWidget* parent) : QWidget(parent) { setFixedSize(90, 128); }
-  void SetOps(const std::vector<serverlink::MeterDrawOp>& ops) {
-    ops_ = ops;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    for (const serverlink::MeterDrawOp& op : ops_) {
-      p.fillRect(QRect(op.x / kFaderTwipsPerPixel, op.y / kFaderTwipsPerPixel,
-                       std::max(1, op.width / kFaderTwipsPerPixel), 1),
-                 QColor(op.colour.red, op.colour.green, op.colour.blue));
-    }
-  }
-
- private:
-  std::vector<serverlink::MeterDrawOp> ops_;
-};
-
 ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
                                        const station::PictureLists& pictures, int number,
                                        QWidget* parent)
@@ -191,13 +166,11 @@ void ServerWindowWidget::Build() {
   root->setContentsMargins(2, 2, 2, 2);
   root->setSpacing(2);
 
-  // Title strip.
-  auto* strip = new QHBoxLayout;
-  img_form_ = new QLabel(this);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("lblFORM"));
+  // Title strip, with the key lamp and the channel list before its exit image.
+  const TitleStrip strip = MakeTitleStrip(this, QString());
+  img_form_ = strip.picture;
+  title_ = strip.title;
   title_->setMinimumWidth(120);
-  new foundation::TitleDrag(title_, this);
   channels_ = new QComboBox(this);
   channels_->setObjectName(QStringLiteral("cmbZyrk"));
   channels_->setFocusPolicy(Qt::NoFocus);
@@ -205,14 +178,14 @@ void ServerWindowWidget::Build() {
   channels_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   key_lamp_ = new QLabel(this);
   key_lamp_->setFixedSize(12, 12);
-  exit_ = MakeButton(QStringLiteral("X"), this);
-  exit_->setObjectName(QStringLiteral("imgEXIT"));
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(key_lamp_);
-  strip->addWidget(channels_);
-  strip->addWidget(exit_);
-  root->addLayout(strip);
+  exit_ = strip.exit;
+  exit_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  exit_->setAutoRaise(false);
+  exit_->setFocusPolicy(Qt::NoFocus);
+  exit_->setMinimumSize(38, 22);
+  strip.layout->insertWidget(2, key_lamp_);
+  strip.layout->insertWidget(3, channels_);
+  root->addLayout(strip.layout);
   connect(channels_, &QComboBox::activated, this, [this](int entry) {
     if (filling_) return;
     logic_->OperatorSelectsChannel(entry);
@@ -409,7 +382,7 @@ void ServerWindowWidget::Build() {
     });
     connect(gang_[i], &QToolButton::clicked, this, [this, f] { logic_->ClickGang(f); });
   }
-  meters_ = new MeterStrip(fader_panel_);
+  meters_ = new ChannelMeterStrip(fader_panel_, 90, 128);
   fp->addWidget(meters_, 0, 4, 4, 1);
   root->addWidget(fader_panel_);
 
@@ -720,10 +693,7 @@ void ServerWindowWidget::ShowState(unsigned parts) {
     warning_->setVisible(s.warning_visible);
     crash_->setVisible(s.crash_visible);
     id_->setText(s.id);
-    id_->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3);")
-                           .arg(s.id_colour.red)
-                           .arg(s.id_colour.green)
-                           .arg(s.id_colour.blue));
+    id_->setStyleSheet(Foreground(s.id_colour));
     description_->setText(s.description);
     timecode_->setText(s.timecode[0] + s.timecode[1] + s.timecode[2] + s.timecode[3]);
     som_->setText(s.som);
@@ -808,27 +778,14 @@ void ServerWindowWidget::PaintMeters(const std::vector<serverlink::MeterDrawOp>&
   meters_->SetOps(ops);
 }
 
-void ServerWindowWidget::FocusWindow() {
-  if (QWidget* frame = parentWidget()) frame->setFocus();
-  setFocus();
-}
+void ServerWindowWidget::FocusWindow() { FocusInFrame(this); }
 
 void ServerWindowWidget::FocusKeyBox() { focus_box_->setFocus(); }
 
 void ServerWindowWidget::ShowSpeedMenu(int checked_item) {
-  ServerWindowServices& s = area_.services();
-  foundation::PopUpShiftPlaySpeedMenu(this, checked_item, [&s](int item) {
-    station::ChooseShiftPlaySpeed(s.tables, s.shared.SpeedMenuChannel, item);
-  });
+  PopUpChannelSpeedMenu(this, area_.services(), checked_item);
 }
 
-void ServerWindowWidget::CloseWindow() {
-  // The MDI frame goes with the window.
-  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
-    frame->close();
-  } else {
-    close();
-  }
-}
+void ServerWindowWidget::CloseWindow() { CloseWithFrame(this); }
 
 }  // namespace windows

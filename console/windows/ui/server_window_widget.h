@@ -32,7 +32,7 @@ namespace windows {
 class ServerWindowsArea;
 class KnobPad;
 class FaderTrack;
-class MeterStrip;
+class ChannelMeterStrip;
 class ProgressStrip;
 
 class ServerWindowWidget : public QWidget, public ServerWindowView {
@@ -117,7 +117,7 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   std::array<QLabel*, 5> fader_labels_{};
   std::array<QToolButton*, 5> unity_{};
   std::array<QToolButton*, 5> gang_{};
-  MeterStrip* meters_ = nullptr;
+  ChannelMeterStrip* meters_ = nullptr;
   QWidget* sub_panel_ = nullptr;
   QLineEdit* sub_id_ = nullptr;
   QLineEdit* sub_description_ = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the server channel windows and the preview panel paint the same way: a lamp's colour as
-// a style sheet, the mouse buttons as the windows' handlers count them, and a picture button's
-// face taken from a picture of the main window's lists.
+// What the channel windows paint the same way: a lamp's or a text's colour as a style sheet, the
+// mouse buttons as the windows' handlers count them, and a picture button's face taken from a
+// picture of the main window's lists.
 
 #include <QPalette>
 #include <QString>
@@ -15,6 +15,11 @@ namespace windows {
 
 inline QString Css(const serverlink::Rgb& c) {
   return QStringLiteral("background-color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
+}
+
+// A text colour (the ID colour, a status line) as a style sheet.
+inline QString Foreground(const serverlink::Rgb& c) {
+  return QStringLiteral("color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
 }
 
 // 1 left, 2 right, 4 middle.
