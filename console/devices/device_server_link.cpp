@@ -132,6 +132,7 @@ void DeviceServerLink::Enqueue(int row, int device_type, int index, QByteArray m
   }
   target = {static_cast<std::int16_t>(device_type), static_cast<std::int16_t>(index),
             std::move(message)};
+  if (wake_up_) wake_up_();
 }
 
 void DeviceServerLink::Serve(int row) {
@@ -230,6 +231,25 @@ void DeviceServerLink::Transmit(int row, const QString& host, quint16 port,
 
 void DeviceServerLink::Pump() {
   for (int row = kFirstCardRow; row <= kLastCardRow; ++row) SendDeviceServerCommand(0, row, {}, 0);
+}
+
+std::int64_t DeviceServerLink::NextSendDueMs() const {
+  const std::int64_t now = clock_.MonotonicMs();
+  std::int64_t due = -1;
+  for (int row = kFirstCardRow; row <= kLastCardRow; ++row) {
+    const RowState& state = rows_[static_cast<size_t>(row)];
+    for (const DeviceServerQueueSlot& slot : state.queue) {
+      if (!IsFree(slot.Message)) return now;
+    }
+    if (state.resend_due >= 0 && (due < 0 || state.resend_due < due)) due = state.resend_due;
+  }
+  // A shown VTR is polled on every pass its row is free.
+  for (int v = 1; v <= kVtrCount; ++v) {
+    if (IsCardRow(settings_.VtrSettings[static_cast<size_t>(v)].NicCard) && windows_.Shows(v)) {
+      return now;
+    }
+  }
+  return due;
 }
 
 void DeviceServerLink::Tick() {

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
@@ -97,6 +98,11 @@ class DeviceServerLink {
   void Pump();
   // Runs the resend timers that are due.
   void Tick();
+  // The monotonic ms from which a Pump() or Tick() may next send: now while a message waits or a
+  // shown VTR is polled, else the earliest resend (-1: nothing falls due).
+  std::int64_t NextSendDueMs() const;
+  // Called when a message is queued, so a pump that rests wakes for it.
+  void SetWakeUp(std::function<void()> wake_up) { wake_up_ = std::move(wake_up); }
 
   // A datagram that arrived on the socket of `network_card`. It is used only when it comes from
   // the address and port of a VTR or router configured on that card.
@@ -152,6 +158,7 @@ class DeviceServerLink {
   std::array<std::int64_t, kDigitiseWindowCount + 1> digitise_send_time_{};
   std::int16_t sequence_ = 0;
   DeviceServerCounters counters_;
+  std::function<void()> wake_up_;
 };
 
 }  // namespace devices

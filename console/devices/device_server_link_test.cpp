@@ -215,6 +215,23 @@ TEST_F(DeviceServerLinkTest, IdlePollsAskOnlyShownVtrsStatusFirstThenAlternating
   EXPECT_TRUE(server2_.received().empty());  // VTR 3 is on card 2 and shown nowhere
 }
 
+// The pump may rest while nothing waits and no VTR is shown; a message, a resend or a shown VTR
+// wants it back.
+TEST_F(DeviceServerLinkTest, AnIdlePumpHasNothingDueUntilAMessageResendOrShownVtr) {
+  link_.Pump();
+  EXPECT_EQ(link_.NextSendDueMs(), -1);
+
+  server1_.SetSilent(true);
+  link_.SendDeviceServerCommand(kDeviceTypeVtr, 1, kPlay, 0);  // leaves at once
+  ASSERT_TRUE(server1_.WaitForDatagrams(1));
+  EXPECT_EQ(link_.NextSendDueMs(), clock_.MonotonicMs() + kDeviceResendIntervalMs);
+  link_.SendDeviceServerCommand(kDeviceTypeVtr, 2, kPlay, 0);  // waits for the first
+  EXPECT_EQ(link_.NextSendDueMs(), clock_.MonotonicMs());
+
+  windows_.VtrWindowVtr[4] = 2;
+  EXPECT_EQ(link_.NextSendDueMs(), clock_.MonotonicMs());
+}
+
 TEST_F(DeviceServerLinkTest, PolledStatusAndTimeReachTheVtrAndItsWindows) {
   windows_.VtrWindowVtr[2] = 1;
   windows_.DigitiseWindowVtr[5] = 1;

@@ -27,6 +27,8 @@ class ClockOneShot {
   void Start();
   void Stop() { due_ = -1; }
   bool IsActive() const { return due_ >= 0; }
+  // -1 while stopped.
+  std::int64_t DueMs() const { return due_; }
   // Fires once when due and stops.
   void Poll();
 
@@ -46,6 +48,7 @@ class PreviewPlayRepeat {
   void Start(int channel);
   void Poll() { timer_.Poll(); }
   bool IsActive() const { return timer_.IsActive(); }
+  std::int64_t DueMs() const { return timer_.DueMs(); }
   int PreviewPlayChannel() const { return channel_; }
 
  private:

@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 
+#include "console/foundation/clock_timer.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
 #include "platform/clock.h"
@@ -132,6 +134,7 @@ void ServerLink::QueueMessage(int channel, ServerChannelMessage message, bool ur
   const QByteArray code = message.bytes.mid(5, 2);
   LogQueueOutcome(channel, queues_[Index(channel)].Add(std::move(message), urgent, &pushed_out),
                   code, pushed_out);
+  if (wake_up_) wake_up_();
 }
 
 void ServerLink::LogQueueOutcome(int channel, ChannelCommandQueue::Outcome outcome,
@@ -229,6 +232,7 @@ void ServerLink::SendDelayed(int channel, QByteArray command, int tag) {
   delayed_command_[Index(channel)] = std::move(command);
   delayed_tag_[Index(channel)] = tag;
   delayed_due_[Index(channel)] = clock_.MonotonicMs() + kFollowUpDelayMs;
+  if (wake_up_) wake_up_();
 }
 
 bool ServerLink::AddressBusy(int channel) const {
@@ -500,6 +504,61 @@ void ServerLink::Pump() {
   for (std::size_t k = 0; k < count; ++k) ServeRefreshed(order[k], 0, pass);
 }
 
+void ServerLink::SkipTicks(std::int64_t ticks) {
+  if (ticks <= 0) return;
+  // 0 (no pass yet) starts the next pass at channel 1, as 32 does.
+  const std::int64_t from = round_robin_channel_ == 0 ? 32 : round_robin_channel_;
+  round_robin_channel_ = static_cast<int>((from - 1 + ticks % 32) % 32 + 1);
+}
+
+std::int64_t ServerLink::NextSendDueMs() {
+  const std::int64_t now_ms = clock_.MonotonicMs();
+  RefreshViews();
+  const double now = SecondsSinceMidnight();
+  std::int64_t due = -1;
+  auto poll_due = [&](const IdlePollState& poll,
+                      std::initializer_list<std::pair<double, double>> clocks) {
+    if (static_cast<float>(poll.LastStamp) > static_cast<float>(now)) return now_ms;
+    const double delta = now - poll.LastStamp;
+    double left = kPollLongS;
+    for (const auto& [elapsed, interval] : clocks)
+      left = std::min(left, interval - elapsed - delta);
+    // A poll goes once its clock has passed its interval. Rounded down: a pass that comes a
+    // millisecond early finds nothing yet and the 1 ms round robin runs on until it does.
+    return left <= 0 ? now_ms : now_ms + static_cast<std::int64_t>(left * 1000.0);
+  };
+  for (int c = 1; c <= 32; ++c) {
+    const size_t i = Index(c);
+    if (queues_[i].Count() > 0) return now_ms;
+    const IdlePollState& poll = polls_[i];
+    switch (ScopeOf(c)) {
+      case PollScope::kAll:
+        due =
+            foundation::EarlierDue(due, poll_due(poll, {{poll.ElapsedLong, kPollLongS},
+                                                        {poll.ElapsedAudioSlow, kPollAudioSlowS},
+                                                        {poll.ElapsedIdCheck, kPollIdCheckS},
+                                                        {poll.ElapsedSpeed, kPollSpeedS},
+                                                        {poll.ElapsedStatus, kPollStatusS},
+                                                        {poll.ElapsedTime, kPollTimeS},
+                                                        {poll.ElapsedAudioFast, kPollAudioFastS}}));
+        break;
+      case PollScope::kStatusAndId:
+        due = foundation::EarlierDue(due, poll_due(poll, {{poll.ElapsedStatus, kPollStatusS},
+                                                          {poll.ElapsedIdCheck, kPollIdCheckS}}));
+        break;
+      case PollScope::kStatus:
+        due = foundation::EarlierDue(due, poll_due(poll, {{poll.ElapsedStatus, kPollStatusS}}));
+        break;
+      case PollScope::kNone:
+        break;
+    }
+    for (std::int64_t timer : {resend_due_[i], watchdog_due_[i], delayed_due_[i], end_due_[i]}) {
+      due = foundation::EarlierDue(due, timer);
+    }
+  }
+  return due;
+}
+
 void ServerLink::RestartResendTimer(int channel, std::int64_t now) {
   resend_due_[Index(channel)] = now + kResendIntervalMs;
 }
@@ -553,6 +612,7 @@ void ServerLink::ArmEndTimer(int channel, std::int64_t interval_ms) {
   }
   end_interval_[Index(channel)] = interval_ms;
   end_due_[Index(channel)] = clock_.MonotonicMs() + interval_ms;
+  if (wake_up_) wake_up_();
 }
 
 void ServerLink::Tick() {

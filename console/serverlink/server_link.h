@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "console/serverlink/channel_command_queue.h"
 #include "console/serverlink/channel_status_record.h"
@@ -164,6 +165,13 @@ class ServerLink {
   void Pump();
   // Runs every timer that is due: resends, watchdogs, delayed follow-ups, end-of-clip timers.
   void Tick();
+  // The monotonic ms from which a Pump() or Tick() may next send or fire: now while a command
+  // waits, else the earliest poll and timer. Before then the 1 ms round robin need not run.
+  std::int64_t NextSendDueMs();
+  // Ticks that ran no Pump() while nothing could be sent: the rotation moves on as if they had.
+  void SkipTicks(std::int64_t ticks);
+  // Called when a command is queued or a timer armed, so a driver that rests wakes for it.
+  void SetWakeUp(std::function<void()> wake_up) { wake_up_ = std::move(wake_up); }
 
   // A datagram from the network. The channel is named by header byte 3; it is dropped unless its
   // source is one of that channel's server addresses (from any port).
@@ -299,6 +307,7 @@ class ServerLink {
   std::unordered_map<std::uint16_t, ReplyHandler> handlers_;
   std::unordered_map<std::uint16_t, bool> unhandled_logged_;
   LinkCounters counters_;
+  std::function<void()> wake_up_;
   // Seconds since midnight come from the wall clock; its local midnight is cached.
   std::int64_t midnight_wall_ms_ = 0;
   std::int64_t next_midnight_wall_ms_ = -1;

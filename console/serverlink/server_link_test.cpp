@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QUdpSocket>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "console/foundation/settings_store.h"
+#include "console/serverlink/server_link_driver.h"
 #include "console/serverlink/udp_server_transport.h"
 #include "platform/clock.h"
 #include "testing/loopback_peer.h"
@@ -369,6 +371,88 @@ TEST_F(LinkOverLoopback, AChannelInViewIsPolledInItsOrderAndAtItsPace) {
   EXPECT_TRUE(sim_.WaitForDatagrams(2));
 }
 
+// The console's driver with time moved by hand: after each pass it plans the next, and the
+// tests run the passes its timers would run.
+TEST_F(LinkOverLoopback, AnIdleLinkArmsNoMillisecondTickAndACommandGivenWakesIt) {
+  UseServer(1);
+  link_.Start();
+  ServerLinkDriver driver(link_, *transport_);
+  driver.Start();
+  driver.pacer().AfterPass();
+  // Nothing waits and no window shows a channel: only the watchdogs, seconds away.
+  EXPECT_TRUE(driver.pacer().Sleeping());
+  EXPECT_EQ(driver.pacer().WakeDueMs(), clock_.MonotonicMs() + foundation::kPumpLongestSleepMs);
+
+  // A window shows channel 1: its polls are due at once, and the 1 ms tick resumes before the
+  // event loop sleeps again.
+  bindings_.ServerWindowChannel[1] = 1;
+  EXPECT_TRUE(driver.pacer().Sleeping());
+  emit QAbstractEventDispatcher::instance()->aboutToBlock();
+  EXPECT_FALSE(driver.pacer().Sleeping());
+  bindings_.ServerWindowChannel[1] = 0;
+  driver.pacer().AfterPass();
+  EXPECT_TRUE(driver.pacer().Sleeping());
+
+  // The first command leaves at once and the link rests until its resend; the second waits for
+  // the server's answer and brings the 1 ms tick back as it is given.
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  driver.pacer().AfterPass();
+  ASSERT_TRUE(driver.pacer().Sleeping());
+  EXPECT_EQ(driver.pacer().WakeDueMs(), clock_.MonotonicMs() + kResendIntervalMs);
+  link_.SendChannelCommand(1, Bytes({0x20, 0x0F}), 0);
+  ASSERT_EQ(link_.Queue(1).Count(), 1);
+  EXPECT_FALSE(driver.pacer().Sleeping());
+
+  // It ticks on while the command waits, and the command leaves on the first pass after the
+  // address frees up.
+  for (int step = 1; step <= 4; ++step) {
+    clock_.AdvanceMs(kResendIntervalMs);
+    link_.Tick();
+    driver.pacer().AfterPass();
+    EXPECT_FALSE(driver.pacer().Sleeping());
+  }
+  link_.Pump();
+  ASSERT_TRUE(sim_.WaitForDatagrams(6));
+  EXPECT_EQ(sim_.received()[5].data.mid(5), Bytes({0x20, 0x0F}));
+  driver.Stop();
+}
+
+TEST_F(LinkOverLoopback, WhileIdleAPollWakesTheLinkWhenItFallsDue) {
+  UseServer(1);
+  bindings_.ChannelLoop[1] = -1;  // polled for its status alone, every 0.3 s
+  link_.Start();
+  ASSERT_TRUE(PumpUntil([&] {
+    return !sim_.received().empty() && link_.Queue(1).Count() == 0 &&
+           link_.Link(1).PendingResends == 0;
+  }));
+  sim_.ClearReceived();
+  ServerLinkDriver driver(link_, *transport_);
+  driver.Start();
+
+  clock_.AdvanceMs(250);
+  driver.pacer().AfterPass();
+  ASSERT_TRUE(driver.pacer().Sleeping());
+  const std::int64_t wake = driver.pacer().WakeDueMs();
+  EXPECT_GE(wake, clock_.MonotonicMs() + 49);
+  EXPECT_LE(wake, clock_.MonotonicMs() + 51);
+
+  // Until the poll falls due the link sends nothing; from then on the 1 ms tick runs and the
+  // poll leaves at its time.
+  clock_.AdvanceMs(49);
+  link_.Pump();
+  EXPECT_FALSE(sim_.WaitForDatagrams(1, 50));
+  clock_.AdvanceMs(wake - clock_.MonotonicMs());
+  driver.pacer().Recheck();
+  EXPECT_FALSE(driver.pacer().Sleeping());
+  clock_.AdvanceMs(2);
+  link_.Pump();
+  ASSERT_TRUE(sim_.WaitForDatagrams(1));
+  EXPECT_EQ(sim_.received()[0].data.mid(5), Bytes({0x61, 0x20, 0x0B}));
+  driver.Stop();
+}
+
 TEST_F(LinkOverLoopback, ProtectPartnerFollowsTheChannel) {
   UseServer(1);
   UseServer(2);
@@ -542,6 +626,21 @@ TEST_F(LinkQueue, TheRoundRobinStartsOneChannelLaterEachTick) {
   EXPECT_EQ(tick(), 2);  // tick 2 starts at channel 2, though channel 1 waits too
   EXPECT_EQ(tick(), 1);  // tick 3: channels 3..32, then 1
   EXPECT_EQ(tick(), 0);
+}
+
+// Ticks the console's driver did not run while nothing could be sent still move the rotation on.
+TEST_F(LinkQueue, TicksSkippedWhileIdleMoveTheRotationOnAsIfTheyHadRun) {
+  link_.Start();
+  for (int c : {1, 2}) link_.Link(c).ActiveAddress = QStringLiteral("10.0.0.1");
+  link_.Link(3).ActiveAddress = QStringLiteral("10.0.0.1");
+  link_.Link(3).PendingResends = 1;
+  link_.SendChannelCommand(1, Bytes({0x20, 0x01}), 0);
+  link_.SendChannelCommand(2, Bytes({0x20, 0x01}), 0);
+  link_.Link(3).PendingResends = 0;
+  link_.SkipTicks(33);  // one whole turn and one tick: the next pass is tick 2
+  link_.Pump();
+  ASSERT_EQ(transport_.sent.size(), 1u);
+  EXPECT_EQ(static_cast<int>(transport_.sent[0][2]), 2);
 }
 
 // Eight channels of one server in view, more polls due than the server can answer: every

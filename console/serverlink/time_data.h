@@ -53,6 +53,8 @@ class PcClockSync {
   void Tick();
 
   bool armed() const { return due_ms_ >= 0; }
+  // -1 while not armed.
+  std::int64_t due_ms() const { return due_ms_; }
   const QString& PcClockText() const { return pc_clock_text_; }
   std::int64_t interval_ms() const { return interval_ms_; }
 

@@ -2,6 +2,7 @@
 
 #include "console/devices/vtr_menu.h"
 #include "console/foundation/activity_log.h"
+#include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -134,8 +135,18 @@ void DevicesArea::Register() {
   registry.SetStartupOperation(op::kOpenModbusPort,
                                [this](station::StartupContext&) { OpenModbusPort(); });
 
-  registry.AddTimer(kDevicePumpTimer, 1, /*running_at_load=*/true, [this] { DevicePumpTick(); });
-  if (QTimer* pump = registry.Timer(kDevicePumpTimer)) pump->setTimerType(Qt::PreciseTimer);
+  registry.AddTimer(kDevicePumpTimer, 1, /*running_at_load=*/true, [this] {
+    DevicePumpTick();
+    if (!pump_pacer_) return;
+    if (!pump_pacer_->Running()) pump_pacer_->Start();
+    pump_pacer_->AfterPass();
+  });
+  if (QTimer* pump = registry.Timer(kDevicePumpTimer)) {
+    pump->setTimerType(Qt::PreciseTimer);
+    pump_pacer_ = std::make_unique<foundation::PumpPacer>(
+        parts_.clock, *pump, [this] { DevicePumpTick(); }, [this] { return DevicePumpDueMs(); });
+    device_link_->SetWakeUp([this] { WakePump(); });
+  }
   registry.AddTimer(kLocalGpiTimer, kGpiPollMs, false, [this] { gpi_devices_->LocalPollTick(); });
   registry.AddTimer(kModbusGpiTimer, kGpiPollMs, false, [this] { gpi_devices_->ModbusPollTick(); });
 
@@ -154,6 +165,7 @@ void DevicesArea::BindDeviceServerSockets(station::StartupContext& context) {
   udp_transport_->SetReceiver(
       [this](int card, const QHostAddress& source, quint16 port, const QByteArray& datagram) {
         device_link_->OnDatagram(card, source, port, datagram);
+        WakePump();
       });
   for (int card = 1; card <= 4; ++card) {
     if (context.card_addresses[static_cast<size_t>(card)].trimmed().isEmpty()) continue;
@@ -212,6 +224,12 @@ void DevicesArea::HandleGpiInputs() {
 bool DevicesArea::ChannelTally(int channel) const {
   return channel >= 1 && channel <= station::kGpiChannelCount &&
          gpi_tables_.ChannelTally[static_cast<size_t>(channel)];
+}
+
+std::int64_t DevicesArea::DevicePumpDueMs() const {
+  return foundation::EarlierDue(
+      device_link_->NextSendDueMs(),
+      foundation::EarlierDue(flash_button_.DueMs(), preview_play_.DueMs()));
 }
 
 void DevicesArea::DevicePumpTick() {

@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -24,6 +25,7 @@
 #include "console/devices/udp_device_transport.h"
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
+#include "console/foundation/pump_pacer.h"
 #include "console/foundation/router_names/router_name_list.h"
 #include "platform/gpio.h"
 
@@ -116,12 +118,24 @@ class DevicesArea : public QObject {
   bool ChannelTally(int channel) const;
 
   // timeFlashButton: a panel key lit a lamp; 250 ms later every lamp flag is cleared.
-  void StartFlashButton() { flash_button_.Start(); }
+  void StartFlashButton() {
+    flash_button_.Start();
+    WakePump();
+  }
   // timePreviewPlay: the preview "Cue & Play" repeats its play commands 500 ms later.
-  void StartPreviewPlay(int channel) { preview_play_.Start(channel); }
+  void StartPreviewPlay(int channel) {
+    preview_play_.Start(channel);
+    WakePump();
+  }
 
   // One pass of the 1 ms device timer.
   void DevicePumpTick();
+  // When the device pump may next send or fire a timer (-1: nothing falls due).
+  std::int64_t DevicePumpDueMs() const;
+  // Something may fall due sooner than the resting device pump wakes.
+  void WakePump() {
+    if (pump_pacer_) pump_pacer_->Recheck();
+  }
 
   // Seams later areas fill. Until then the VTR windows' writes go nowhere, panels hold no row,
   // no router source is taken, no play count is asked for and no lamp flag is cleared.
@@ -189,6 +203,8 @@ class DevicesArea : public QObject {
   std::unique_ptr<GpiDevices> gpi_devices_;
   ClockOneShot flash_button_;
   PreviewPlayRepeat preview_play_;
+  // Rests the 1 ms device pump while it has nothing to send.
+  std::unique_ptr<foundation::PumpPacer> pump_pacer_;
 };
 
 }  // namespace devices
