@@ -29,6 +29,7 @@
 #include <csignal>
 
 #include "console/app/ui/console_test_support.h"
+#include "console/app/ui/program_run_lock.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/station/main_texts.h"
 #include "console/foundation/station/playlist_window_commands.h"
@@ -690,6 +691,7 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
 // A second copy of the console in another process holds the data root: this copy refuses to
 // start; once that copy has crashed, this one starts.
 TEST_F(ConsoleTest, SecondConsoleProcessAndItsCrash) {
+  const ProgramRunLock program_lock;
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
   // A copy of the program alone in a folder, so it starts no picon tool.
   QTemporaryDir program_dir;

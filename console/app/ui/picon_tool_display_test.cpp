@@ -16,6 +16,7 @@
 #include <csignal>
 #include <vector>
 
+#include "console/app/ui/program_run_lock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -103,6 +104,7 @@ class PiconToolDisplayTest : public ::testing::Test {
 };
 
 TEST_F(PiconToolDisplayTest, ToolWindowCoversNoMenuOfTheConsoleAndTakesNoFocus) {
+  const ProgramRunLock program_lock;
   ASSERT_TRUE(QFileInfo(QStringLiteral(CORVEL_PROGRAM)).isExecutable());
   // The picon tool beside the console, as installed.
   QTemporaryDir program_dir;

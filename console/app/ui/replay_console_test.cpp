@@ -22,6 +22,7 @@
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
+#include "console/app/ui/program_run_lock.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
@@ -448,6 +449,7 @@ TEST_F(ReplayConsoleTest, BanksOfASecondConsoleProgram) {
   clip.Angle(2).Description = QStringLiteral("from the other desk");
   ASSERT_TRUE(replay::WriteReplayBankFile(other.filePath(QStringLiteral("Replay.bnk")), banks).ok);
 
+  const ProgramRunLock program_lock;
   // A copy of the program alone in a folder, so it starts no picon tool: killed below, the
   // console would leave that tool running with this test's output open.
   QTemporaryDir program_dir;

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <set>
 
+#include "console/app/ui/program_run_lock.h"
 #include "console/foundation/station/single_instance.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
@@ -85,6 +86,8 @@ class TerminationTest : public ::testing::Test {
   }
   void ReadErr() { err_ += console_.readAllStandardError(); }
 
+  // First, so that it is let go only after the program has ended.
+  ProgramRunLock program_lock_;
   testing_peers::VideoServerSim sim_;
   QTemporaryDir data_;
   QTemporaryDir program_dir_;
