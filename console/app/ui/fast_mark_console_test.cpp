@@ -167,6 +167,12 @@ TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
   FastMarkWindow* a = OpenOnTheRecording();
   ASSERT_NE(a, nullptr);
   Run(500);
+  // STOP ejects as well as stopping once the channel has reported itself stopped; a loaded
+  // machine may bring that report late.
+  ASSERT_TRUE(RunUntil([&] {
+    const serverlink::ChannelStatusRecord& status = link().Status()[2];
+    return status.Recording == -1 || status.Stopped == -1;
+  }));
   const struct {
     FmButton button;
     QStringList sent;
