@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/foundation/operator_messages.h"
+#include "console/foundation/station/station_recorders_test_support.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/users.h"
 #include "console/serverlink/area/area_test_support.h"
@@ -29,13 +30,7 @@ namespace windows {
 using serverlink::FromHex;
 using serverlink::Hex;
 
-class RecordingMessages : public foundation::OperatorMessages {
- public:
-  void ShowWarning(const QString& text, const QString& title) override {
-    shown << title + u'|' + text;
-  }
-  QStringList shown;
-};
+using station::RecordingMessages;
 
 class FakeWindowView : public ServerWindowView {
  public:
