@@ -70,7 +70,6 @@ void AdvanceTimecode(std::array<int, 4>& t, long long frames, int frames_per_sec
   t[0] = static_cast<int>(total / 60);
 }
 
-
 }  // namespace
 
 VideoServerSim::VideoServerSim(const QHostAddress& address, quint16 port) {
@@ -348,7 +347,10 @@ void VideoServerSim::OnReadyRead() {
   while (socket_.hasPendingDatagrams()) {
     const QNetworkDatagram d = socket_.receiveDatagram();
     const Datagram got{d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort())};
-    received_.push_back(got);
+    const bool resend = got.data.size() > 2 &&
+                        std::exchange(last_from_channel_[static_cast<unsigned char>(got.data[2])],
+                                      got.data) == got.data;
+    if (keep_resends_ || !resend) received_.push_back(got);
     last_host_ = got.sender;
     last_port_ = got.sender_port;
     if (silent_ || got.data.size() < 5) continue;

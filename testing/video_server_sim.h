@@ -143,7 +143,7 @@ class VideoServerSim : public QObject {
     // request (A8 04, or AC 04 with an in point) loads the stack (status byte 9, bit 0); A0 05,
     // or A4 05 with the stacked clip's out point, arms it (bit 1); A0 06 empties it.
     std::optional<std::array<int, 4>> out_point;
-    QByteArray stack_id;                        // empty: nothing stacked
+    QByteArray stack_id;                          // empty: nothing stacked
     std::optional<std::array<int, 4>> stack_in;   // none: from the clip's start
     std::optional<std::array<int, 4>> stack_out;  // none: no out point preset
   };
@@ -196,6 +196,10 @@ class VideoServerSim : public QObject {
   // Every datagram received, in order.
   const std::vector<Datagram>& received() const { return received_; }
   void ClearReceived() { received_.clear(); }
+  // With false, a resend (a datagram equal to the one before it from the same console channel:
+  // the link repeats the sequence digit) is answered but not added to received(), so a test of
+  // what one action sends does not depend on how fast the replies came back.
+  void KeepResends(bool keep) { keep_resends_ = keep; }
   bool WaitForDatagrams(std::size_t count, int timeout_ms = 5000);
   // The commands received (bytes 6 on), in order.
   std::vector<QByteArray> ReceivedCommands() const;
@@ -259,6 +263,8 @@ class VideoServerSim : public QObject {
   std::vector<QByteArray> created_;
   std::vector<QByteArray> deleted_ids_;
   std::vector<Datagram> received_;
+  bool keep_resends_ = true;
+  std::map<int, QByteArray> last_from_channel_;
   std::vector<TimecodeCommand> timecode_commands_;
   int recording_ms_carry_ = 0;
   std::vector<Clip> clips_;

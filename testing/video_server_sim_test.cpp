@@ -124,8 +124,9 @@ TEST_F(VideoServerSimTest, StackingSetsTheStackFlagAndPlayRunsTheTimeCode) {
 // Play reaching the preset out point: the channel takes the stacked clip, from its in point,
 // with the frames beyond the out point; with nothing stacked it stops on the out point.
 TEST_F(VideoServerSimTest, PlayThroughTheOutPointTakesTheStackedClipOrStops) {
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip ONE 750 10:00:00:00\nclip TWO 750 10:01:00:00\n"
-                                            "status 1 00 00 00 02 00 00 00 00 00 00 00\n")));
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip ONE 750 10:00:00:00\nclip TWO 750 10:01:00:00\n"
+                                    "status 1 00 00 00 02 00 00 00 00 00 00 00\n")));
   auto bcd = [](int h, int m, int s, int f) { return VideoServerSim::Bcd({h, m, s, f}); };
   const QByteArray one("ONE\0\0\0\0\0", 8);
   const QByteArray two("TWO\0\0\0\0\0", 8);
@@ -207,6 +208,27 @@ TEST_F(VideoServerSimTest, DropsDuplicatesDelaysAndSendsStrays) {
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on\n")));
   console_.SendTo(poll, sim_.address(), sim_.port());
   EXPECT_FALSE(console_.WaitForDatagrams(5, 200));
+}
+
+TEST_F(VideoServerSimTest, ResendsAreAnsweredAndLeftOutOfWhatWasReceivedWhenAsked) {
+  // A resend repeats the datagram with its sequence digit; the same command with the next digit,
+  // or on another channel, is a command of its own.
+  const QByteArray play = Command(0, 1, '1', 0, QByteArray("\x20\x01", 2));
+  const QByteArray sent[] = {play, play, Command(0, 2, '1', 0, QByteArray("\x20\x01", 2)),
+                             Command(0, 1, '2', 0, QByteArray("\x20\x01", 2)), play};
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "left out");
+    VideoServerSim sim;
+    sim.KeepResends(keep);
+    console_.ClearReceived();
+    for (const QByteArray& d : sent) console_.SendTo(d, sim.address(), sim.port());
+    ASSERT_TRUE(console_.WaitForDatagrams(std::size(sent)));
+    std::vector<QByteArray> got;
+    for (const Datagram& d : sim.received()) got.push_back(d.data);
+    std::vector<QByteArray> expected(std::begin(sent), std::end(sent));
+    if (!keep) expected.erase(expected.begin() + 1);
+    EXPECT_EQ(got, expected);
+  }
 }
 
 TEST(VideoServerSimScriptTest, BadLinesAreReportedWithTheirNumber) {

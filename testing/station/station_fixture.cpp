@@ -113,6 +113,7 @@ StationFixture::StationFixture(StationFixtureOptions options)
              users_path_} {
   if (options.simulator_channels <= 0) return;
   sim_ = std::make_unique<VideoServerSim>();
+  sim_->KeepResends(false);
   for (int c = 1; c <= options.simulator_channels && c <= station::kChannelCount; ++c) {
     auto& s = settings_.ServerChannelSettings[static_cast<size_t>(c)];
     s.IpAddress = QStringLiteral("127.0.0.1");

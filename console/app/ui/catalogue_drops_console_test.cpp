@@ -40,6 +40,7 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     ASSERT_TRUE(
         sim_.RunScript(QStringLiteral("clip ABC 750 10:00:00:00\n"
                                       "clip OTHER001 500 11:00:00:00\n"
@@ -105,7 +106,6 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     EXPECT_TRUE(WaitForEmptyQueues(console_->station().link()));
     QTest::qWait(100);
     std::map<int, QStringList> out;
-    std::map<int, QByteArray> last;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7) continue;
       const int tag = static_cast<std::uint8_t>(d.data[1]);
@@ -113,8 +113,6 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
       const bool drop = tag == 5 && (command.startsWith(QLatin1String("C8 4A")) ||
                                      command.startsWith(QLatin1String("C9 C3")));
       if (!drop && !command.startsWith(QLatin1String("20 "))) continue;
-      // A resend repeats the datagram with its sequence digit: the command went once.
-      if (std::exchange(last[d.data[2]], d.data) == d.data) continue;
       out[d.data[2]] << QStringLiteral("%1:%2").arg(tag).arg(command);
     }
     sim_.ClearReceived();

@@ -58,6 +58,7 @@ class ComposedConsoleTest : public ::testing::Test {
   void StartConsole(const QByteArray& settings, const QString& script, Clock clock = Clock::kManual,
                     const ListedOperator* listed = nullptr) {
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     QString error;
     ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));

@@ -40,6 +40,7 @@ class ConsoleOnSimulator {
       error_ = QStringLiteral("the simulator did not start");
       return;
     }
+    sim_.KeepResends(false);
     if (!testing_peers::WriteSimulatorSettings(data_root + QStringLiteral("/Cadmere.INI"),
                                                QStringLiteral("127.0.0.1"), sim_.port(), 4)) {
       error_ = QStringLiteral("cannot write the settings file");

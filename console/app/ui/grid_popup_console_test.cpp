@@ -46,6 +46,7 @@ class GridPopupConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     ASSERT_TRUE(
         sim_.RunScript(QStringLiteral("clip CLIPA 750 10:00:00:00\n"
                                       "clip CLIPB 500 11:00:00:00\n")));

@@ -40,7 +40,10 @@ QString BytesHex(const QByteArray& bytes) {
 
 class PackageBuilderConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(sim_.bound()); }
+  void SetUp() override {
+    ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
+  }
 
   // Starts the console on the data root, with the auto-save file holding a bank "Late news" at
   // index 3 dated `day`.

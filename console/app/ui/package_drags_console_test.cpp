@@ -52,6 +52,7 @@ class PackageDragsConsoleTest : public ::testing::Test {
   void StartConsole(const QByteArray& ini) {
     console_.reset();
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +

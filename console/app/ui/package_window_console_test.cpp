@@ -50,6 +50,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
   void StartWith(const QByteArray& ini, const QByteArray& general) {
     console_.reset();
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     QByteArray text =

@@ -111,6 +111,7 @@ class ReplayConsoleTest : public ::testing::Test {
   }
   // The console against the simulator, its replay window state open on the local banks.
   std::unique_ptr<Console> StartOnSimulator(const QByteArray& extra = {}) {
+    sim_.KeepResends(false);
     Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection() + extra);

@@ -34,6 +34,7 @@ class ServerLinkConsoleTest : public ::testing::Test {
   // The console on six simulated channels; `ini` goes after the simulator's settings.
   void StartConsole(const QString& script, const QByteArray& ini = {}) {
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     QString error;
     ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
     QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));

@@ -51,6 +51,7 @@ class TerminationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     ASSERT_TRUE(sim_.RunScript(testing_peers::SimulatorDemoScript()));
     ASSERT_TRUE(testing_peers::WriteSimulatorSettings(data_.filePath(QStringLiteral("Cadmere.INI")),
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));

@@ -40,6 +40,7 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.bound());
+    sim_.KeepResends(false);
     ASSERT_TRUE(peer_.listen(QHostAddress::LocalHost, 0));
     connect_count_ = 0;
     QObject::connect(&peer_, &QTcpServer::newConnection, [this] {
