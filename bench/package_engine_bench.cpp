@@ -25,9 +25,9 @@
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/file_dialogs.h"
+#include "console/foundation/station/main_window_control.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
 #include "console/mediadb/catalogue_grid.h"
 #include "console/mediadb/catalogue_store.h"
@@ -98,10 +98,10 @@ struct Rig {
         link(settings, clock, transport, bindings),
         handlers(link, quiet),
         commands(link, handlers, audio_counts),
-        package_services{settings, clock,     link,  commands,
-                         loads,    bindings,  dialogs, files,
-                         grid,     dir.filePath(QStringLiteral("AutoSave.BAF")),
-                         {}},
+        package_services{
+            settings, clock,   link,  commands, loads,
+            bindings, dialogs, files, grid,     dir.filePath(QStringLiteral("AutoSave.BAF")),
+            {}},
         engine(package_services),
         run(playout::PackageRunServices{engine, settings, link, commands, clock, {}}) {
     audio_counts.fill(2);
@@ -199,7 +199,11 @@ void BM_PackageTickTwoFullLists(benchmark::State& state) {
     rig.ServerAnswered();
   }
 }
-BENCHMARK(BM_PackageTickTwoFullLists)->ArgName("mix")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PackageTickTwoFullLists)
+    ->ArgName("mix")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 // The load the mix competes with on the user-interface thread.
 struct Load {
@@ -347,8 +351,8 @@ void BM_PackageMixStartLatency(benchmark::State& state) {
       state.SkipWithError("the mix tick sent no play");
       break;
     }
-    samples.push_back(std::chrono::duration<double, std::milli>(rig.transport.play_sent - due)
-                          .count());
+    samples.push_back(
+        std::chrono::duration<double, std::milli>(rig.transport.play_sent - due).count());
   }
   if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());

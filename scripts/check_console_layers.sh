@@ -4,19 +4,22 @@
 # (*_test.cpp, *_test_support.h) are left out: a test may compose whatever it checks.
 #
 # The layers, bottom to top (an area is a folder console/<area>/, its subfolders included):
-#   1  foundation        (with foundation/station: the contracts every area uses)
-#   2  serverlink
+#   1  foundation        (with foundation/station: the contracts every area uses, and
+#                         FoundationParts, the foundation's share of the station)
+#   2  serverlink        (ServerLinkParts: the foundation's share and the link's)
 #   3  mediadb rundown devices
-#   4  newsroom windows playout shotbox replay mainwindow
-#   5  app               (the composition; app/wiring joins one area to another)
+#   4  parts             (StationParts: every share, for the areas above; it alone sees layer 3
+#                         whole)
+#   5  newsroom windows playout shotbox replay mainwindow
+#   6  app               (the composition; app/wiring joins one area to another)
 # A new area is added to its layer here and in README.md's Layout.
 #
 # Usage: check_console_layers.sh [SOURCE_ROOT]    (default: the folder above this script)
 #        check_console_layers.sh --self-test
 set -euo pipefail
 
-readonly LAYERS="foundation:1 serverlink:2 mediadb:3 rundown:3 devices:3 newsroom:4 windows:4
-playout:4 shotbox:4 replay:4 mainwindow:4 app:5"
+readonly LAYERS="foundation:1 serverlink:2 mediadb:3 rundown:3 devices:3 parts:4 newsroom:5
+windows:5 playout:5 shotbox:5 replay:5 mainwindow:5 app:6"
 
 check() {
   local root="$1"
