@@ -27,7 +27,8 @@ class SilentMessages final : public foundation::OperatorMessages {
 
 class SilentDialogs final : public station::OperatorDialogs {
  public:
-  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {}
+  void ShowMessage(const station::MessageSpec&, std::function<void(station::BoxAnswer)>) override {
+  }
 };
 
 class NoMainWindow final : public station::MainWindowControl {

@@ -98,10 +98,10 @@ struct Rig {
         link(settings, clock, transport, bindings),
         handlers(link, quiet),
         commands(link, handlers, audio_counts),
-        package_services{
-            settings, clock,   link,  commands, loads,
-            bindings, dialogs, files, grid,     dir.filePath(QStringLiteral("AutoSave.BAF")),
-            {}},
+        package_services{settings, clock,     link,  commands,
+                         loads,    bindings,  dialogs, files,
+                         grid,     dir.filePath(QStringLiteral("AutoSave.BAF")),
+                         {}},
         engine(package_services),
         run(playout::PackageRunServices{engine, settings, link, commands, clock, {}}) {
     audio_counts.fill(2);
@@ -199,11 +199,7 @@ void BM_PackageTickTwoFullLists(benchmark::State& state) {
     rig.ServerAnswered();
   }
 }
-BENCHMARK(BM_PackageTickTwoFullLists)
-    ->ArgName("mix")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PackageTickTwoFullLists)->ArgName("mix")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The load the mix competes with on the user-interface thread.
 struct Load {
@@ -351,8 +347,8 @@ void BM_PackageMixStartLatency(benchmark::State& state) {
       state.SkipWithError("the mix tick sent no play");
       break;
     }
-    samples.push_back(
-        std::chrono::duration<double, std::milli>(rig.transport.play_sent - due).count());
+    samples.push_back(std::chrono::duration<double, std::milli>(rig.transport.play_sent - due)
+                          .count());
   }
   if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());

@@ -61,9 +61,9 @@ inline void PutReplayClip(replay::ReplayBanks& banks, const PackageTestReplayCli
 // audio, speed, codec, ID length, audio mode), the upkeep's requests, the catalogue's ID walk
 // and the information it asks of a newly loaded clip.
 inline QStringList PackageListCommands(const testing_peers::VideoServerSim& sim, int channel) {
-  static const char* const kLinkOwn[] = {"C0 C0", "C1 51", "C0 03", "60 2E", "61",
-                                         "C0 A4", "A0 1C", "C4 B1", "C8 C3", "C1 C7",
-                                         "C0 C2", "C0 C3", "C0 50", "C1 4C", "C0 4D"};
+  static const char* const kLinkOwn[] = {"C0 C0", "C1 51", "C0 03", "60 2E", "61",    "C0 A4",
+                                         "A0 1C", "C4 B1", "C8 C3", "C1 C7", "C0 C2", "C0 C3",
+                                         "C0 50", "C1 4C", "C0 4D"};
   QStringList out;
   for (const auto& d : sim.received()) {
     if (d.data.size() <= 5 || d.data[2] != channel) continue;
@@ -73,8 +73,7 @@ inline QStringList PackageListCommands(const testing_peers::VideoServerSim& sim,
     for (const char* prefix : kLinkOwn) own = own || command.startsWith(QLatin1String(prefix));
     // The list's loads carry tag 15 or 18; the link's own look at a clip another.
     if (tag != 15 && tag != 18 &&
-        (command.startsWith(QLatin1String("C8 4A")) ||
-         command.startsWith(QLatin1String("C8 84")))) {
+        (command.startsWith(QLatin1String("C8 4A")) || command.startsWith(QLatin1String("C8 84")))) {
       own = true;
     }
     if (!own) out << QStringLiteral("%1: %2").arg(tag).arg(command);

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include "console/app/wiring/ui/grid_area.h"
 #include "console/app/wiring/ui/package_replay_station.h"
 #include "console/app/wiring/ui/package_replay_tab_ui.h"
 #include "console/app/wiring/ui/package_station.h"
@@ -17,7 +16,6 @@
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_tree.h"
-#include "console/mediadb/ui/mediadb_station.h"
 #include "console/parts/station_parts.h"
 #include "console/playout/media_list_log.h"
 #include "console/playout/package_builder.h"
@@ -25,6 +23,8 @@
 #include "console/playout/ui/package_catalogue_tab_ui.h"
 #include "console/playout/ui/package_list_area_ui.h"
 #include "console/playout/ui/package_panel_ui.h"
+#include "console/mediadb/ui/mediadb_station.h"
+#include "console/app/wiring/ui/grid_area.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/serverlink/id_flows.h"
@@ -137,12 +137,12 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     };
     // An agency learned while the window is open joins its tree.
     mediadb::CatalogueCategories& categories = parts.categories;
-    categories.on_agency_node =
-        [self = QPointer<PackageWindowStation>(this),
-         before = categories.on_agency_node](const mediadb::CatalogueTreeNode& node) {
-          if (self && self->window_) mediadb::AddCatalogueAgencyNode(self->window_->treeView, node);
-          if (before) before(node);
-        };
+    categories.on_agency_node = [self = QPointer<PackageWindowStation>(this),
+                                 before = categories.on_agency_node](
+                                    const mediadb::CatalogueTreeNode& node) {
+      if (self && self->window_) mediadb::AddCatalogueAgencyNode(self->window_->treeView, node);
+      if (before) before(node);
+    };
     if (devices::KnobArea* knob = devices::FindKnobArea(parts)) {
       // The engine's station answered the knob until the window joined it.
       knob->windows().package = this;
@@ -243,9 +243,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
     list_area->show_popup_menu = [p](const QString& menu) {
       if (p->registry.hooks.show_popup_menu) p->registry.hooks.show_popup_menu(menu, {});
     };
-    list_area->open_description_editor = [p] {
-      p->registry.Open(station::form::kPackageDescription);
-    };
+    list_area->open_description_editor = [p] { p->registry.Open(station::form::kPackageDescription); };
     serverlink::ChannelLoadFlows& loads =
         services_.joins.loads != nullptr ? *services_.joins.loads : own_loads_;
     auto* panel = new PackagePanelUi(window, services_, loads);
@@ -287,8 +285,7 @@ class PackageWindowStation : public QObject, public devices::KnobPackageBuilder 
 };
 
 PackageWindowStation* FindWindowStation(station::StationParts& parts) {
-  return parts.registry.findChild<PackageWindowStation*>(kWindowOwnerName,
-                                                         Qt::FindDirectChildrenOnly);
+  return parts.registry.findChild<PackageWindowStation*>(kWindowOwnerName, Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
