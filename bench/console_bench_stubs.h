@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "console/foundation/operator_messages.h"
+#include "console/foundation/station/main_window_control.h"
 #include "console/foundation/station/operator_dialogs.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/server_link.h"
 
 namespace bench_stubs {

@@ -13,7 +13,7 @@
 #include "console/foundation/station/file_failure.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/playlist_window_commands.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/parts/station_parts.h"
 
 namespace station {
 

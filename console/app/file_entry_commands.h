@@ -14,7 +14,7 @@
 
 #include "console/foundation/station/file_dialogs.h"
 #include "console/foundation/station/playlist_window_commands.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/parts/station_parts.h"
 
 namespace mediadb {
 class UserFieldValueLists;

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "console/app/file_commands.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/parts/station_parts.h"
 
 namespace replay {
 class ReplayModule;

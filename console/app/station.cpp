@@ -91,13 +91,17 @@ Station::Station(StationOptions options, StationUi ui, QObject* parent)
   };
   registry_.hooks.end_catalogue_first_load = [this] { EndCatalogueFirstLoad(); };
 
-  parts_ = std::unique_ptr<station::StationParts>(new station::StationParts{
-      settings_,           users_,          hasher_,         activity_log_, clock_,
-      data_root_,          tables_,         registry_,       knob_port_,    gpo_,
-      bindings_,           link_,           reply_handlers_, pc_clock_,     rundowns_,
-      rundown_log_,        as_run_log_,     replay_marks_,   catalogue_,    categories_,
-      catalogue_refresh_,  ui_.prompt,      ui_.dialogs,     ui_.messages,  ui_.main_window,
-      settings_file_path_, users_file_path_});
+  parts_ = std::unique_ptr<station::StationParts>(
+      new station::StationParts{{{settings_, users_, hasher_, activity_log_, clock_, data_root_,
+                                  tables_, registry_, knob_port_, gpo_, ui_.dialogs, ui_.messages,
+                                  ui_.main_window, settings_file_path_, users_file_path_},
+                                 bindings_,
+                                 link_,
+                                 reply_handlers_,
+                                 pc_clock_,
+                                 ui_.prompt},
+                                {rundowns_, rundown_log_, as_run_log_, replay_marks_},
+                                {catalogue_, categories_, catalogue_refresh_}});
   RegisterStartupOperations();
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/foundation/operator_messages.h"
+#include "console/foundation/station/main_window_control.h"
 #include "console/foundation/station/operator_dialogs.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/channel_view_sink.h"
 
 namespace station {

@@ -5,7 +5,7 @@
 
 #include "console/devices/knob_state.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/main_window_control.h"
 #include "console/foundation/timecode.h"
 #include "console/mediadb/catalogue_record.h"
 #include "console/mediadb/catalogue_store.h"

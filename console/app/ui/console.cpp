@@ -21,10 +21,10 @@
 #include "console/app/wiring/ui/preview_panel_station.h"
 #include "console/app/wiring/ui/replay_station.h"
 #include "console/app/wiring/ui/rundown_keys_station.h"
-#include "console/app/wiring/ui/shot_box_station.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/app/wiring/ui/segment_windows_station.h"
 #include "console/app/wiring/ui/server_windows_station.h"
+#include "console/app/wiring/ui/shot_box_station.h"
 #include "console/app/wiring/ui/vtr_windows_station.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
@@ -201,7 +201,7 @@ void Console::InstallAreas() {
   mediadb::MediadbWiring catalogue;
   mediadb::UserFieldValueLists* user_fields = nullptr;
   if (link_area.openers != nullptr) {
-    catalogue = mediadb::RegisterWithStation(parts, link_area, id_flows);
+    catalogue = mediadb::RegisterWithStation(parts, parts, link_area, id_flows);
     w.AddViewSink(catalogue.view_sink);
     set_id_flow_effects = catalogue.set_next_id_flow_effects;
     user_fields = catalogue.user_fields;

@@ -10,8 +10,8 @@
 
 #include "console/app/wiring/ui/package_replay_tab_ui.h"
 #include "console/app/wiring/ui/package_window_station.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/parts/station_parts.h"
 #include "console/playout/ui/package_builder_window.h"
 #include "console/replay/replay_banks.h"
 #include "testing/video_server_sim.h"

@@ -2,7 +2,7 @@
 
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/parts/station_parts.h"
 #include "console/rundown/rundown_operator_log.h"
 #include "console/rundown/rundown_store.h"
 

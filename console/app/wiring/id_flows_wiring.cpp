@@ -4,10 +4,10 @@
 
 #include "console/app/wiring/id_status_records.h"
 #include "console/foundation/activity_log.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/mediadb/catalogue_link.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_store.h"
+#include "console/parts/station_parts.h"
 #include "console/serverlink/id_flows.h"
 #include "console/serverlink/reply_checks.h"
 #include "console/serverlink/reply_handlers.h"

@@ -8,9 +8,9 @@
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/startup_steps.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
+#include "console/serverlink/server_link_parts.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 
@@ -75,7 +75,7 @@ class DevicesArea::RundownPort : public GpiRundown {
   DevicesArea& area_;
 };
 
-DevicesAreaParts DevicesAreaParts::From(station::StationParts& parts) {
+DevicesAreaParts DevicesAreaParts::From(serverlink::ServerLinkParts& parts) {
   // The rundown's part stays unset: the composition adds it.
   return DevicesAreaParts{parts.settings,
                           parts.clock,

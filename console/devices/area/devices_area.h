@@ -39,13 +39,13 @@ class DataRoot;
 }  // namespace platform
 namespace serverlink {
 class ServerLink;
+struct ServerLinkParts;
 struct WindowBindings;
 }  // namespace serverlink
 namespace station {
 struct ProgramTables;
 class AreaRegistry;
 class OperatorDialogs;
-struct StationParts;
 struct StartupContext;
 }  // namespace station
 
@@ -76,7 +76,7 @@ struct DevicesAreaParts {
   std::function<void(int playlist, int channel, const QString& message)> write_rundown_log;
 
   // Everything but the rundown's part, which the composition adds.
-  static DevicesAreaParts From(station::StationParts& parts);
+  static DevicesAreaParts From(serverlink::ServerLinkParts& parts);
 };
 
 class DevicesArea : public QObject {

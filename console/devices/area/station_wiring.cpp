@@ -1,14 +1,14 @@
 #include "console/devices/area/station_wiring.h"
 
 #include "console/devices/area/devices_area.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/foundation_parts.h"
 
 namespace devices {
 namespace {
 const QString kAreaObjectName = QStringLiteral("DevicesArea");
 }
 
-DevicesArea* RegisterWithStation(station::StationParts& parts, DevicesAreaParts area_parts) {
+DevicesArea* RegisterWithStation(station::FoundationParts& parts, DevicesAreaParts area_parts) {
   if (DevicesArea* existing = FindDevicesArea(parts)) return existing;
   auto* area = new DevicesArea(std::move(area_parts), {}, &parts.registry);
   area->setObjectName(kAreaObjectName);
@@ -16,7 +16,7 @@ DevicesArea* RegisterWithStation(station::StationParts& parts, DevicesAreaParts 
   return area;
 }
 
-DevicesArea* FindDevicesArea(station::StationParts& parts) {
+DevicesArea* FindDevicesArea(station::FoundationParts& parts) {
   return parts.registry.findChild<DevicesArea*>(kAreaObjectName, Qt::FindDirectChildrenOnly);
 }
 

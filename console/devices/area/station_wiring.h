@@ -5,7 +5,7 @@
 // a child of the registry, for as long as the station.
 
 namespace station {
-struct StationParts;
+struct FoundationParts;
 }
 
 namespace devices {
@@ -16,10 +16,10 @@ struct DevicesAreaParts;
 // Creates the device area from `area_parts` and registers its start-up operations, timers, GPI
 // outputs and hooks. Returns the area (owned by parts.registry); a second call returns the
 // first area.
-DevicesArea* RegisterWithStation(station::StationParts& parts, DevicesAreaParts area_parts);
+DevicesArea* RegisterWithStation(station::FoundationParts& parts, DevicesAreaParts area_parts);
 
 // The area registered with these parts; nullptr before RegisterWithStation. Windows and later
 // areas use it to reach the device-server client, the VTR tables and the GPI state.
-DevicesArea* FindDevicesArea(station::StationParts& parts);
+DevicesArea* FindDevicesArea(station::FoundationParts& parts);
 
 }  // namespace devices

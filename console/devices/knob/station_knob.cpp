@@ -8,9 +8,9 @@
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/station/knob_port.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/server_link.h"
+#include "console/serverlink/server_link_parts.h"
 
 namespace devices {
 namespace {
@@ -20,7 +20,7 @@ const QString kKnobAreaObjectName = QStringLiteral("KnobArea");
 // Owns what the knob area is built on, and the area itself.
 class StationKnob : public QObject {
  public:
-  StationKnob(station::StationParts& parts, DevicesArea& devices,
+  StationKnob(serverlink::ServerLinkParts& parts, DevicesArea& devices,
               serverlink::ChannelViewSink& views, serverlink::BankMarks& bank_marks)
       : QObject(&parts.registry),
         port_(parts.knob_port),
@@ -91,7 +91,8 @@ class StationKnob : public QObject {
 
 }  // namespace
 
-KnobArea* RegisterKnobWithStation(station::StationParts& parts, serverlink::ChannelViewSink& views,
+KnobArea* RegisterKnobWithStation(serverlink::ServerLinkParts& parts,
+                                  serverlink::ChannelViewSink& views,
                                   serverlink::BankMarks& bank_marks) {
   if (KnobArea* existing = FindKnobArea(parts)) return existing;
   DevicesArea* devices = FindDevicesArea(parts);
@@ -100,7 +101,7 @@ KnobArea* RegisterKnobWithStation(station::StationParts& parts, serverlink::Chan
   return FindKnobArea(parts);
 }
 
-KnobArea* FindKnobArea(station::StationParts& parts) {
+KnobArea* FindKnobArea(station::FoundationParts& parts) {
   return parts.registry.findChild<KnobArea*>(kKnobAreaObjectName, Qt::FindDirectChildrenOnly);
 }
 

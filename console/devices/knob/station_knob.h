@@ -9,11 +9,12 @@
 // application is active), and the device area's clear_panel_flash (timeFlashButton).
 
 namespace station {
-struct StationParts;
+struct FoundationParts;
 }
 namespace serverlink {
 class ChannelViewSink;
 class BankMarks;
+struct ServerLinkParts;
 }  // namespace serverlink
 
 namespace devices {
@@ -24,12 +25,13 @@ class KnobArea;
 // the server link area's (ServerLinkAreaWiring::bank_marks). Returns the area (owned by
 // parts.registry), or nullptr while the device area is not registered; a second call returns the
 // first area.
-KnobArea* RegisterKnobWithStation(station::StationParts& parts, serverlink::ChannelViewSink& views,
+KnobArea* RegisterKnobWithStation(serverlink::ServerLinkParts& parts,
+                                  serverlink::ChannelViewSink& views,
                                   serverlink::BankMarks& bank_marks);
 
 // The knob area registered with these parts; nullptr before RegisterKnobWithStation. Windows
 // use it to select the knob's device, show the idle banner, queue frames and set their part of
 // KnobArea::windows().
-KnobArea* FindKnobArea(station::StationParts& parts);
+KnobArea* FindKnobArea(station::FoundationParts& parts);
 
 }  // namespace devices

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/foundation_parts.h"
 
 namespace station {
 
@@ -17,7 +17,7 @@ QString FailureBoxText(const QString& description, int number);
 
 class PlaylistWindowCommands {
  public:
-  explicit PlaylistWindowCommands(StationParts& parts) : parts_(parts) {}
+  explicit PlaylistWindowCommands(FoundationParts& parts) : parts_(parts) {}
 
   // PlaylistSourceName, and the window's caption "(" + label + ") " + name.
   void SetSourceName(int playlist, const QString& name);
@@ -30,7 +30,7 @@ class PlaylistWindowCommands {
   void ShowFailure(const QString& description, int number);
 
  private:
-  StationParts& parts_;
+  FoundationParts& parts_;
 };
 
 }  // namespace station

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 #include "console/foundation/operator_messages.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/foundation/station/main_window_control.h"
 
 namespace station {
 

@@ -20,8 +20,8 @@
 
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/station/operator_dialogs.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/parts/station_parts.h"
 #include "console/serverlink/channel_view_sink.h"
 
 class QAction;

@@ -10,10 +10,10 @@
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/startup_steps.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 #include "console/mediadb/catalogue_categories.h"
+#include "console/mediadb/catalogue_parts.h"
 #include "console/mediadb/catalogue_refresh.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_sort_menu.h"
@@ -36,6 +36,7 @@
 #include "console/serverlink/id_flows.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
+#include "console/serverlink/server_link_parts.h"
 #include "platform/paths.h"
 
 namespace mediadb {
@@ -80,10 +81,11 @@ class SortMenuView : public mediadb::CatalogueSortMenuView {
 
 class MediadbArea : public QObject {
  public:
-  MediadbArea(station::StationParts& parts, const serverlink::ServerLinkAreaWiring& link_area,
-              serverlink::IdFlows* flows)
+  MediadbArea(serverlink::ServerLinkParts& parts, CatalogueParts& catalogue_parts,
+              const serverlink::ServerLinkAreaWiring& link_area, serverlink::IdFlows* flows)
       : QObject(&parts.registry),
         parts_(parts),
+        catalogue_parts_(catalogue_parts),
         keys_(link_area.shortcut_keys),
         main_window_(dynamic_cast<QWidget*>(&parts.main_window)),
         views_([&parts] { return parts.tables.SearchItemChecked; }, parts.settings.MediaFilter,
@@ -114,7 +116,8 @@ class MediadbArea : public QObject {
               parts.link.LoadedClipInfo(serverlink::kDeleteSlot).RequestedId = id;
             }),
         timers_(
-            parts.clock, [&parts] { parts.catalogue_refresh.OnRefreshTimerTick(); },
+            parts.clock,
+            [&catalogue_parts] { catalogue_parts.catalogue_refresh.OnRefreshTimerTick(); },
             [this] { views_.RefreshViews(); }),
         driver_(
             parts.clock, [this] { return timers_.NextDue(); },
@@ -132,7 +135,7 @@ class MediadbArea : public QObject {
     FillOpeners(link_area.openers);
     WatchToolbar();
     parts.registry.hooks.refresh_catalogue_views = [this] { views_.RefreshViews(); };
-    CatalogueCategories& categories = parts.categories;
+    CatalogueCategories& categories = catalogue_parts.categories;
     categories.on_agency_node =
         [this, before = categories.on_agency_node](const CatalogueTreeNode& node) {
           if (browser_) browser_->AddAgencyNode(node);
@@ -188,7 +191,7 @@ class MediadbArea : public QObject {
   }
 
   IdEditorSources Sources() const {
-    return {parts_.settings, parts_.categories, user_fields_, Modes()};
+    return {parts_.settings, catalogue_parts_.categories, user_fields_, Modes()};
   }
 
   ChannelKeyHandler Keys(bool text_entry) {
@@ -208,8 +211,8 @@ class MediadbArea : public QObject {
 
   CatalogueBrowserWindow* Browser() {
     if (browser_) return browser_;
-    CatalogueBrowserDeps deps{parts_.catalogue, parts_.categories, views_, parts_.settings,
-                              deletion_};
+    CatalogueBrowserDeps deps{catalogue_parts_.catalogue, catalogue_parts_.categories, views_,
+                              parts_.settings, deletion_};
     deps.grid_settings = [this] {
       return CatalogueGridSettingsFrom(parts_.settings, parts_.reply_handlers.LongTextMode());
     };
@@ -362,7 +365,8 @@ class MediadbArea : public QObject {
     }
   }
 
-  station::StationParts& parts_;
+  serverlink::ServerLinkParts& parts_;
+  CatalogueParts& catalogue_parts_;
   serverlink::ChannelShortcutKeys* keys_;
   QWidget* main_window_;
   serverlink::IdFlowState own_flow_state_;
@@ -380,10 +384,11 @@ class MediadbArea : public QObject {
 
 }  // namespace
 
-MediadbWiring RegisterWithStation(station::StationParts& parts,
+MediadbWiring RegisterWithStation(serverlink::ServerLinkParts& parts,
+                                  CatalogueParts& catalogue_parts,
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   serverlink::IdFlows* flows) {
-  auto* area = new MediadbArea(parts, link_area, flows);
+  auto* area = new MediadbArea(parts, catalogue_parts, link_area, flows);
   return area->Wiring();
 }
 

@@ -11,11 +11,9 @@
 
 #include "console/mediadb/catalogue_grid.h"
 
-namespace station {
-struct StationParts;
-}
 namespace serverlink {
 struct ServerLinkAreaWiring;
+struct ServerLinkParts;
 class IdFlows;
 class ChannelViewSink;
 class IdFlowEffects;
@@ -23,6 +21,7 @@ class IdFlowEffects;
 
 namespace mediadb {
 
+struct CatalogueParts;
 class CatalogueViews;
 class CatalogueTimers;
 class UserFieldValueLists;
@@ -59,7 +58,8 @@ struct MediadbWiring {
 
 // `link_area` gives the channel keys and the dialog openers the area fills; `flows` the ID
 // flows' pending state (may be nullptr: the dialogs then keep a state of their own).
-MediadbWiring RegisterWithStation(station::StationParts& parts,
+MediadbWiring RegisterWithStation(serverlink::ServerLinkParts& parts,
+                                  CatalogueParts& catalogue_parts,
                                   const serverlink::ServerLinkAreaWiring& link_area,
                                   serverlink::IdFlows* flows);
 

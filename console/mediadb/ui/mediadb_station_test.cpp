@@ -26,7 +26,7 @@ class MediadbStationTest : public serverlink::ComposedFlowsTest {
   void SetUp() override {
     serverlink::ComposedFlowsTest::SetUp();
     link_area_ = serverlink::RegisterWithStation(parts_, ui_, redraw_);
-    mediadb_ = RegisterWithStation(parts_, link_area_, wiring_.flows);
+    mediadb_ = RegisterWithStation(parts_, parts_, link_area_, wiring_.flows);
     users_.slot[1].name = QStringLiteral("ANNA");
     users_.slot[1].privilege = 1;
     users_.logged_in_user = 1;

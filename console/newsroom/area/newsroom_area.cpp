@@ -4,7 +4,7 @@
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/startup_steps.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/parts/station_parts.h"
 #include "console/serverlink/reply_handlers.h"
 
 namespace newsroom {

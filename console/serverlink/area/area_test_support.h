@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "console/foundation/station/main_window_control.h"
 #include "console/foundation/station/operator_dialogs.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/area/channel_dialogs.h"
 
 namespace serverlink {

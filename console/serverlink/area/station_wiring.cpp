@@ -3,7 +3,6 @@
 #include <QObject>
 
 #include "console/foundation/activity_log.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
@@ -14,6 +13,7 @@
 #include "console/serverlink/reply_checks.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
+#include "console/serverlink/server_link_parts.h"
 
 namespace serverlink {
 
@@ -25,8 +25,7 @@ constexpr int kUpkeepPollMs = 50;
 
 class ServerLinkArea : public QObject {
  public:
-  ServerLinkArea(station::StationParts& parts, ChannelViewSink& views,
-                 station::ListRedrawFlags& redraw)
+  ServerLinkArea(ServerLinkParts& parts, ChannelViewSink& views, station::ListRedrawFlags& redraw)
       : QObject(&parts.registry),
         parts_(parts),
         commands_(parts.link, parts.reply_handlers, parts.tables.AudioChannelCount),
@@ -77,7 +76,7 @@ class ServerLinkArea : public QObject {
   }
 
  private:
-  station::StationParts& parts_;
+  ServerLinkParts& parts_;
   ChannelDialogOpeners openers_;
   ChannelCommands commands_;
   ReplyChecks checks_;
@@ -91,7 +90,7 @@ class ServerLinkArea : public QObject {
 
 }  // namespace
 
-ServerLinkAreaWiring RegisterWithStation(station::StationParts& parts, ChannelViewSink& views,
+ServerLinkAreaWiring RegisterWithStation(ServerLinkParts& parts, ChannelViewSink& views,
                                          station::ListRedrawFlags& list_redraw_flags) {
   auto* area = new ServerLinkArea(parts, views, list_redraw_flags);
   return area->Wiring();

@@ -8,10 +8,6 @@
 
 #include "console/foundation/station/program_tables.h"
 
-namespace station {
-struct StationParts;
-}
-
 namespace serverlink {
 
 class AudioMeterReply;
@@ -23,6 +19,7 @@ class ReplyChecks;
 class ServerSoftKeys;
 class UpkeepTimers;
 struct ChannelDialogOpeners;
+struct ServerLinkParts;
 
 // What other areas reach; everything lives as long as the registry.
 struct ServerLinkAreaWiring {
@@ -42,7 +39,7 @@ struct ServerLinkAreaWiring {
 
 // `views` is the one view sink the link writes to (the main window's); `list_redraw_flags` are
 // the lists' redraw flags the ID validation sets (FoundationWiring::list_redraw_flags).
-ServerLinkAreaWiring RegisterWithStation(station::StationParts& parts, ChannelViewSink& views,
+ServerLinkAreaWiring RegisterWithStation(ServerLinkParts& parts, ChannelViewSink& views,
                                          station::ListRedrawFlags& list_redraw_flags);
 
 }  // namespace serverlink

@@ -4,8 +4,8 @@
 
 #include "console/foundation/gpo_pulse.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/station/main_window_control.h"
 #include "console/foundation/station/program_tables.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/foundation/timecode.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/channel_commands.h"

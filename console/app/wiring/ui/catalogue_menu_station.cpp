@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "console/foundation/settings_store.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
 #include "console/mediadb/catalogue_views.h"
+#include "console/parts/station_parts.h"
 
 namespace mediadb::ui {
 

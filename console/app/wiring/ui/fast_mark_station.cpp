@@ -7,8 +7,8 @@
 
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/parts/station_parts.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/ui/fast_mark_window.h"

@@ -14,8 +14,8 @@
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/privilege.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/parts/station_parts.h"
 #include "console/rundown/grid_popup_commands.h"
 #include "console/rundown/rundown_operator_log.h"
 

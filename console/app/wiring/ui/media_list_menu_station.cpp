@@ -7,8 +7,8 @@
 #include <array>
 
 #include "console/app/wiring/ui/playout_wiring.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/parts/station_parts.h"
 #include "console/playout/media_list_player.h"
 #include "console/playout/ui/media_list_window.h"
 

@@ -1,9 +1,9 @@
 #include "console/newsroom/area/ui/newsroom_windows.h"
 
 #include "console/foundation/privilege.h"
-#include "console/foundation/station/station_parts.h"
 #include "console/newsroom/area/ui/newsstar_picker.h"
 #include "console/newsroom/ui/mos_settings_dialog.h"
+#include "console/parts/station_parts.h"
 
 namespace newsroom {
 

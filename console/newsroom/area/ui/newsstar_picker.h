@@ -12,7 +12,7 @@
 
 #include "console/foundation/channel_shortcut_keys.h"
 #include "console/foundation/station/playlist_window_commands.h"
-#include "console/foundation/station/station_parts.h"
+#include "console/parts/station_parts.h"
 
 class QGroupBox;
 class QListWidget;
