@@ -81,10 +81,7 @@ int FastMarkTool::PlayChannel() const {
   return s_.bindings.FastMarkPlayChannel[static_cast<size_t>(number_)];
 }
 
-QString FastMarkTool::Label(int channel) const {
-  if (!CommandGuard::ValidChannel(channel)) return {};
-  return s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label;
-}
+QString FastMarkTool::Label(int channel) const { return ChannelLabel(s_, channel); }
 
 bool FastMarkTool::IsPal() const { return s_.settings.IsPal; }
 
@@ -135,14 +132,7 @@ void FastMarkTool::Start() {
   // Setting the list indexes counts as choosing: record first, then play.
   ChooseRecordChannel(r - 1);
   ChoosePlayChannel(p - 1);
-  if (CommandGuard::ValidChannel(p)) {
-    const serverlink::ChannelStatusRecord& status = s_.link.Status()[p];
-    std::int16_t& mode = s_.tables.KnobMode[static_cast<size_t>(p)];
-    mode = station::kKnobShuttle;
-    if (status.JogMode == -1) mode = station::kKnobJog;
-    if (status.VarMode == -1) mode = station::kKnobVar;
-    SendPanelFrame(mode == station::kKnobJog);
-  }
+  TakeKnobModeFromStatus(s_, p);
   area_.SyncChannelCueBank(p);
   Send(p, serverlink::CommandBytes({0xC0, 0x50}));
   view_.FocusKeyBox();
@@ -152,11 +142,6 @@ void FastMarkTool::Start() {
 void FastMarkTool::FillCombos() {
   state_.channel_entries.clear();
   for (int ch = 1; ch <= 32; ++ch) state_.channel_entries << Label(ch);
-}
-
-void FastMarkTool::SendPanelFrame(bool jog) {
-  if (!s_.settings.SearchKnobEnabled || s_.settings.SearchKnobType) return;
-  if (s_.shared.knob.queue_panel_mode_frame) s_.shared.knob.queue_panel_mode_frame(jog, !jog);
 }
 
 void FastMarkTool::ShowTitle() {

@@ -166,7 +166,6 @@ class FastMarkTool {
   void FillCombos();
   void ShowTitle();
   void SetKnobToPlay();
-  void SendPanelFrame(bool jog);
   void ProgressTick();
   void WarningTick();
   void ChaseTick();

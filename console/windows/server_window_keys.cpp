@@ -22,8 +22,7 @@ void ServerWindow::KeyDown(int key, int shift) {
   if (metadata_focused_ && (shift == 0 || shift == serverlink::kShiftKey)) return;
   const bool taken = s_.shortcut_keys.HandleChannelShortcutKey(key, shift, false);
   const int ch = Channel();
-  if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
-  if (!guard_.PrivilegeGranted() || taken) return;
+  if (!KeysReachChannel(ch) || taken) return;
 
   switch (key) {
     case 37:
@@ -114,8 +113,7 @@ void ServerWindow::KeyPress(int character, int shift) {
   // Ctrl and Alt combinations are key-down's alone.
   if ((shift & (serverlink::kCtrlKey | serverlink::kAltKey)) != 0) return;
   const int ch = Channel();
-  if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
-  if (!guard_.PrivilegeGranted() || metadata_focused_) return;
+  if (!KeysReachChannel(ch) || metadata_focused_) return;
   if (const SrvButton button = PlainKeyButton(character); button != SrvButton::kCount) {
     ClickButton(button);
     return;
@@ -157,57 +155,18 @@ void ServerWindow::RecordByKey() {
   if (RecordUnlessClipLoaded(s_, Channel())) SetButton(SrvButton::kRec, 41);
 }
 
+// Kept apart from the preview panel's: a crash record here waits until its notice is hidden.
 void ServerWindow::CrashRecord() {
-  if (state_.crash_visible) return;
-  const int ch = Channel();
-  StartCrashRecord(s_, ch, Label(ch));
-  state_.crash_visible = true;
-  Paint(ServerWindowView::kStatus);
-}
-
-void ServerWindow::SubClipDialog() {
-  OpenSubClipDialog(s_, Channel(), state_.mark_in, state_.mark_out);
+  if (!state_.crash_visible) ShowCrashRecord();
 }
 
 // --- Soft menu --------------------------------------------------------------------------------
 
-void ServerWindow::PressMenuKey(int key) {
-  if (key < 1 || key > 6) return;
-  const int ch = Channel();
-  if (guard_.KeyLocked(ch) || !guard_.Online(ch)) return;
-  if (!guard_.PrivilegeGranted()) return;
-  const int level = s_.soft_keys.ServerMenuLevel(number_);
-  if (level >= 1 && level <= 6)
-    state_.menu_pictures[static_cast<size_t>(key)] =
-        serverlink::ServerMenuKeyPictures(level).pressed;
-  // The key waits in this window; a press elsewhere never replaces it.
-  pressed_menu_key_ = key;
-  if (!timers_[kMenuButTimer].Enabled()) timers_[kMenuButTimer].Start(s_.clock.MonotonicMs());
-  Paint(ServerWindowView::kMenu);
-}
-
 void ServerWindow::PressMenuCaption(int item) {
-  if (item < 1 || item > 6) return;
   // A caption passes the same guard as the key under it.
-  const int ch = Channel();
-  if (guard_.KeyLocked(ch) || !guard_.Online(ch)) return;
-  if (!guard_.PrivilegeGranted()) return;
+  if (item < 1 || item > 6 || !MenuKeyPasses()) return;
   state_.menu_pictures[static_cast<size_t>(item)] = 57;
-  pressed_menu_key_ = item;
-  if (!timers_[kMenuButTimer].Enabled()) timers_[kMenuButTimer].Start(s_.clock.MonotonicMs());
-  Paint(ServerWindowView::kMenu);
-}
-
-void ServerWindow::MenuTick() {
-  timers_[kMenuButTimer].Stop();
-  s_.soft_keys.HandleServerMenuButton(pressed_menu_key_, number_);
-  const int level = s_.soft_keys.ServerMenuLevel(number_);
-  if (level >= 1 && level <= 6) {
-    for (size_t k = 1; k <= 6; ++k) {
-      state_.menu_pictures[k] = serverlink::ServerMenuKeyPictures(level).released;
-    }
-  }
-  Paint(ServerWindowView::kMenu);
+  HoldMenuKey(item);
 }
 
 }  // namespace windows

@@ -15,6 +15,7 @@
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/server_window.h"
 #include "platform/text.h"
 
