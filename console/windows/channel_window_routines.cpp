@@ -394,6 +394,13 @@ SrvButton PlainKeyButton(int character) {
   }
 }
 
+bool SubClipExchangeRunning(ServerWindowServices& s, std::int64_t now_ms) {
+  if (!s.id_flows.SubClipBusy(now_ms)) return false;
+  s.dialogs.ShowMessage(
+      {srv_text::kWarning, srv_text::kExchangeRunning, station::BoxIcon::kWarning});
+  return true;
+}
+
 void BeginSubClipLoad(ServerWindowServices& s, int channel, const SubClipRequest& sub,
                       bool long_ids, std::int64_t now_ms) {
   // The flows hold the whole request before its first command leaves.

@@ -155,6 +155,10 @@ bool BlinkWarning(bool online, const serverlink::Rgb& id_colour, bool& warning_v
 // V stop, X fast forward, Z rewind); kCount for any other key, which the window handles itself.
 SrvButton PlainKeyButton(int character);
 
+// True, and the operator told so, while the console's one sub-clip exchange still runs at `now_ms`:
+// a new request never takes it over.
+bool SubClipExchangeRunning(ServerWindowServices& s, std::int64_t now_ms);
+
 // The sub-clip request `sub` is begun with the flows (their watch from `now_ms`) and its load goes
 // out on `channel`: with `long_ids` the long ID as text (after the Unicode mode frame when the
 // settings ask for it), otherwise the short ID, remembered on the sub-clip slot.

@@ -417,41 +417,19 @@ std::int64_t FastMarkTool::NextDueMs() const { return foundation::NextDueOf(time
 
 bool FastMarkTool::PlayReversePolling() const { return timers_[kPlRevTimer].Enabled(); }
 
+void FastMarkTool::PlayReverseTick() {
+  Send(PlayChannel(), serverlink::CommandBytes({0x60, 0x2E}));
+}
+
 void FastMarkTool::Tick() {
-  const std::int64_t now = s_.clock.MonotonicMs();
-  foundation::TickDueTimers(timers_, now, [this](int next) {
-    switch (next) {
-      case kStartTimer:
-        Start();
-        break;
-      case kProgTimer:
-        ProgressTick();
-        break;
-      case kWarningTimer:
-        WarningTick();
-        break;
-      case kButTimer:
-        ButTick();
-        break;
-      case kChaseTimer:
-        ChaseTick();
-        break;
-      case kPlRevTimer:
-        Send(PlayChannel(), serverlink::CommandBytes({0x60, 0x2E}));
-        break;
-      case kContButTimer:
-        ContButTick();
-        break;
-      case kEeTimer:
-        EeTick();
-        break;
-      case kInToOutTimer:
-        InToOutTick();
-        break;
-      default:
-        break;
-    }
-  });
+  // Each timer's tick, in TimerId order.
+  static constexpr void (FastMarkTool::*kTicks[])() = {
+      &FastMarkTool::Start,       &FastMarkTool::ProgressTick, &FastMarkTool::WarningTick,
+      &FastMarkTool::ButTick,     &FastMarkTool::ChaseTick,    &FastMarkTool::PlayReverseTick,
+      &FastMarkTool::ContButTick, &FastMarkTool::EeTick,       &FastMarkTool::InToOutTick};
+  static_assert(std::size(kTicks) == kTimerCount);
+  foundation::TickDueTimers(timers_, s_.clock.MonotonicMs(),
+                            [this](int next) { (this->*kTicks[next])(); });
 }
 
 }  // namespace windows

@@ -171,6 +171,7 @@ class FastMarkTool {
   void ChaseTick();
   void ButTick();
   void ContButTick();
+  void PlayReverseTick();
   void EeTick();
   void InToOutTick();
   void LoadDrop(int side, int partner, bool partner_clip, const QString& id);

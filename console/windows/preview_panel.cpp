@@ -356,43 +356,15 @@ bool PreviewPanel::PlayReversePolling() const { return timers_[kPlRevTimer].Enab
 std::int64_t PreviewPanel::NextDueMs() const { return foundation::NextDueOf(timers_); }
 
 void PreviewPanel::Tick() {
-  const std::int64_t now = s_.clock.MonotonicMs();
-  foundation::TickDueTimers(timers_, now, [this](int next) {
-    switch (next) {
-      case kStartTimer:
-        Start();
-        break;
-      case kLeftButTimer:
-        LeftButTick();
-        break;
-      case kContButTimer:
-        RestoreTick();
-        break;
-      case kChaseTimer:
-        ChaseTick();
-        break;
-      case kJogTimer:
-        JogTick();
-        break;
-      case kSearchTimer:
-        SearchTick();
-        break;
-      case kPlRevTimer:
-        PlayReverseTick();
-        break;
-      case kProgTimer:
-        ProgressTick();
-        break;
-      case kWarningTimer:
-        WarningTick();
-        break;
-      case kMenuButTimer:
-        MenuTick();
-        break;
-      default:
-        break;
-    }
-  });
+  // Each timer's tick, in TimerId order.
+  static constexpr void (PreviewPanel::*kTicks[])() = {
+      &PreviewPanel::Start,           &PreviewPanel::LeftButTick,  &PreviewPanel::RestoreTick,
+      &PreviewPanel::ChaseTick,       &PreviewPanel::JogTick,      &PreviewPanel::SearchTick,
+      &PreviewPanel::PlayReverseTick, &PreviewPanel::ProgressTick, &PreviewPanel::WarningTick,
+      &PreviewPanel::MenuTick};
+  static_assert(std::size(kTicks) == kTimerCount);
+  foundation::TickDueTimers(timers_, s_.clock.MonotonicMs(),
+                            [this](int next) { (this->*kTicks[next])(); });
 }
 
 // --- What the link writes ---------------------------------------------------------------------

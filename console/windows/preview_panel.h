@@ -162,7 +162,7 @@ class PreviewPanel : public ServerChannelPanel {
   void DrawPreviewMeters(int count, const std::array<std::int16_t, 9>& levels);
 
   // --- Transport ---
-  void ClickButton(SrvButton button);
+  void ClickButton(SrvButton button) override;
   void PressRecord(int button);
   void ClickView(int view);
   void ClickFocus();

@@ -86,59 +86,23 @@ void PreviewPanel::ClickPanel() {
 void PreviewPanel::KeyDown(int key, int shift) {
   const bool taken = s_.shortcut_keys.HandleChannelShortcutKey(key, shift, false);
   const int ch = Channel();
-  if (!KeysReachChannel(ch) || taken) return;
-  switch (key) {
-    case 40:  // Down
-      if (s_.link.Status()[ch].Playing == -1) {
-        ClickButton(SrvButton::kPause);
-      } else {
-        PressPlay(1, 0);
-      }
-      return;
-    case 81:  // Q
-      if (shift == serverlink::kCtrlKey + serverlink::kAltKey) ShowCrashRecord();
-      return;
-    case 112:  // F1
-      if (s_.openers.add_id) s_.openers.add_id(ch);
-      return;
-    case 113:  // F2
-      if (s_.openers.load_id) s_.openers.load_id(ch);
-      return;
-    case 115:  // F4
-      SubClipDialog();
-      return;
-    default:
-      return;
-  }
+  if (!KeysReachChannel(ch) || taken || KeyDownAlike(key)) return;
+  if (key == 81 && shift == serverlink::kCtrlKey + serverlink::kAltKey) ShowCrashRecord();  // Q
 }
 
 void PreviewPanel::KeyPress(int character, int shift) {
   // Ctrl and Alt combinations are key-down's alone.
   if ((shift & (serverlink::kCtrlKey | serverlink::kAltKey)) != 0) return;
   const int ch = Channel();
-  if (!KeysReachChannel(ch)) return;
-  if (const SrvButton button = PlainKeyButton(character); button != SrvButton::kCount) {
-    ClickButton(button);
-    return;
-  }
+  if (!KeysReachChannel(ch) || KeyPressAlike(character)) return;
   switch (character) {
     case ',':
     case '<':
       ClickButton(SrvButton::kEnOut);
       break;
-    case 'C':
-    case 'c':
-      PressPlay(1, 0);
-      break;
     case 'M':
     case 'm':
       ClickButton(SrvButton::kEnIn);
-      break;
-    case 'N':
-      Send(serverlink::transport::CueTo(state_.mark_out));
-      break;
-    case 'n':
-      Send(serverlink::transport::CueTo(state_.mark_in));
       break;
     case 'Q':
     case 'q':

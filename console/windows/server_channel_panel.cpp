@@ -2,6 +2,7 @@
 
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/program_tables.h"
+#include "console/serverlink/area/channel_dialogs.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/transport_commands.h"
 #include "console/windows/channel_window_routines.h"
@@ -95,6 +96,53 @@ bool ServerChannelPanel::KeysReachChannel(int channel) const {
     return false;
   }
   return guard_.PrivilegeGranted();
+}
+
+bool ServerChannelPanel::KeyDownAlike(int key) {
+  const int ch = Channel();
+  switch (key) {
+    case 40:  // Down
+      if (s_.link.Status()[ch].Playing == -1) {
+        ClickButton(SrvButton::kPause);
+      } else {
+        PressPlay(1, 0);
+      }
+      return true;
+    case 112:  // F1
+      if (s_.openers.add_id) s_.openers.add_id(ch);
+      return true;
+    case 113:  // F2
+      if (s_.openers.load_id) s_.openers.load_id(ch);
+      return true;
+    case 115:  // F4
+      SubClipDialog();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ServerChannelPanel::KeyPressAlike(int character) {
+  if (const SrvButton button = PlainKeyButton(character); button != SrvButton::kCount) {
+    ClickButton(button);
+    return true;
+  }
+  const int ch = Channel();
+  if (!CommandGuard::ValidChannel(ch)) return false;
+  switch (character) {
+    case 'C':
+    case 'c':
+      PressPlay(1, 0);
+      return true;
+    case 'N':
+      s_.link.SendChannelCommand(ch, serverlink::transport::CueTo(shown_.mark_out), 0);
+      return true;
+    case 'n':
+      s_.link.SendChannelCommand(ch, serverlink::transport::CueTo(shown_.mark_in), 0);
+      return true;
+    default:
+      return false;
+  }
 }
 
 void ServerChannelPanel::ShowCrashRecord() {

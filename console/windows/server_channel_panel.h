@@ -30,6 +30,9 @@ class ServerChannelPanel : public serverlink::ServerMenuWindow {
   // A dragged clip dropped on the window or one of its controls; on Play it then plays.
   void Drop(bool on_play);
 
+  // The click of a picture button of the transport, mark and knob-mode rows.
+  virtual void ClickButton(SrvButton button) = 0;
+
   // --- Transport (mouse buttons as a mask: 1 left, 2 right, 4 middle; modifiers 1 Shift, 2 Ctrl,
   // 4 Alt) ---
   void PressPlay(int button, int shift);
@@ -83,6 +86,13 @@ class ServerChannelPanel : public serverlink::ServerMenuWindow {
   // The keyboard maps' guard: the channel is on line, not recording, not key-locked, and the
   // user may work it.
   bool KeysReachChannel(int channel) const;
+  // The keys both windows map alike, once the keyboard guard passed: Down pauses a playing
+  // channel and plays another, F1 and F2 open the add and load ID dialogs, F4 the sub-clip
+  // dialog. True when `key` was one of them.
+  bool KeyDownAlike(int key);
+  // The typed characters both map alike: the plain transport keys, C plays, N and n cue to the
+  // out and in marks. True when `character` was one of them.
+  bool KeyPressAlike(int character);
   // Ctrl+Alt+Q: the crash record starts and its notice shows.
   void ShowCrashRecord();
   // F4: the sub-clip dialog for the loaded clip between the marks.

@@ -359,49 +359,15 @@ void ServerWindow::SetMarkOut(const QString& timecode) {
 std::int64_t ServerWindow::NextDueMs() const { return foundation::NextDueOf(timers_); }
 
 void ServerWindow::Tick() {
-  const std::int64_t now = s_.clock.MonotonicMs();
-  foundation::TickDueTimers(timers_, now, [this](int next) {
-    switch (next) {
-      case kStartTimer:
-        Start();
-        break;
-      case kChaseTimer:
-        ChaseTick();
-        break;
-      case kProgTimer:
-        ProgressTick();
-        break;
-      case kWarningTimer:
-        WarningTick();
-        break;
-      case kContButTimer:
-        RestoreTick();
-        break;
-      case kJogTimer:
-        JogTick();
-        break;
-      case kSearchTimer:
-        SearchTick();
-        break;
-      case kPlRevTimer:
-        PlayReverseTick();
-        break;
-      case kMenuButTimer:
-        MenuTick();
-        break;
-      case kFadersTimer:
-        FadersTick();
-        break;
-      case kSubDurationTimer:
-        SubDurationTick();
-        break;
-      case kInToOutTimer:
-        InToOutTick();
-        break;
-      default:
-        break;
-    }
-  });
+  // Each timer's tick, in TimerId order.
+  static constexpr void (ServerWindow::*kTicks[])() = {
+      &ServerWindow::Start,       &ServerWindow::ChaseTick,       &ServerWindow::ProgressTick,
+      &ServerWindow::WarningTick, &ServerWindow::RestoreTick,     &ServerWindow::JogTick,
+      &ServerWindow::SearchTick,  &ServerWindow::PlayReverseTick, &ServerWindow::MenuTick,
+      &ServerWindow::FadersTick,  &ServerWindow::SubDurationTick, &ServerWindow::InToOutTick};
+  static_assert(std::size(kTicks) == kTimerCount);
+  foundation::TickDueTimers(timers_, s_.clock.MonotonicMs(),
+                            [this](int next) { (this->*kTicks[next])(); });
 }
 
 }  // namespace windows

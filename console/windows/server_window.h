@@ -90,7 +90,7 @@ class ServerWindow : public ServerChannelPanel {
   void SetCueText(const QString& text);
 
   // --- Transport ---
-  void ClickButton(SrvButton button);
+  void ClickButton(SrvButton button) override;
   void PressRecord(int button, int shift);
   void ReleaseMark(bool out, int shift);
 

@@ -22,7 +22,7 @@ void ServerWindow::KeyDown(int key, int shift) {
   if (metadata_focused_ && (shift == 0 || shift == serverlink::kShiftKey)) return;
   const bool taken = s_.shortcut_keys.HandleChannelShortcutKey(key, shift, false);
   const int ch = Channel();
-  if (!KeysReachChannel(ch) || taken) return;
+  if (!KeysReachChannel(ch) || taken || KeyDownAlike(key)) return;
 
   switch (key) {
     case 37:
@@ -30,13 +30,6 @@ void ServerWindow::KeyDown(int key, int shift) {
       return;
     case 39:
       ClickButton(SrvButton::kFrFw);
-      return;
-    case 40:
-      if (s_.link.Status()[ch].Playing == -1) {
-        ClickButton(SrvButton::kPause);
-      } else {
-        PressPlay(1, 0);
-      }
       return;
     case 69:  // E
       if (shift == serverlink::kShiftKey) ClickButton(SrvButton::kEject);
@@ -85,15 +78,6 @@ void ServerWindow::KeyDown(int key, int shift) {
     case 85:  // U
       if (shift == serverlink::kCtrlKey) ClickSubClear();
       return;
-    case 112:  // F1
-      if (s_.openers.add_id) s_.openers.add_id(ch);
-      return;
-    case 113:  // F2
-      if (s_.openers.load_id) s_.openers.load_id(ch);
-      return;
-    case 115:  // F4
-      SubClipDialog();
-      return;
     case 219:  // [
       ReleaseSubGoto(false, 0);
       return;
@@ -113,11 +97,7 @@ void ServerWindow::KeyPress(int character, int shift) {
   // Ctrl and Alt combinations are key-down's alone.
   if ((shift & (serverlink::kCtrlKey | serverlink::kAltKey)) != 0) return;
   const int ch = Channel();
-  if (!KeysReachChannel(ch) || metadata_focused_) return;
-  if (const SrvButton button = PlainKeyButton(character); button != SrvButton::kCount) {
-    ClickButton(button);
-    return;
-  }
+  if (!KeysReachChannel(ch) || metadata_focused_ || KeyPressAlike(character)) return;
   switch (character) {
     case ',':
     case '<':
@@ -125,21 +105,11 @@ void ServerWindow::KeyPress(int character, int shift) {
       SetButton(SrvButton::kEnOut, 4);
       StartRestore();
       break;
-    case 'C':
-    case 'c':
-      PressPlay(1, 0);
-      break;
     case 'M':
     case 'm':
       SetMarkFromTimecode(false);
       SetButton(SrvButton::kEnIn, 4);
       StartRestore();
-      break;
-    case 'N':
-      SendCue(ch, state_.mark_out);
-      break;
-    case 'n':
-      SendCue(ch, state_.mark_in);
       break;
     case 'Q':
     case 'q':
