@@ -192,6 +192,21 @@ void QueuePanelModeFrame(ServerWindowServices& s, bool jog) {
   if (s.shared.knob.queue_panel_mode_frame) s.shared.knob.queue_panel_mode_frame(jog, !jog);
 }
 
+void TakeKnobModeFromStatus(ServerWindowServices& s, int channel) {
+  if (!CommandGuard::ValidChannel(channel)) return;
+  const serverlink::ChannelStatusRecord& status = s.link.Status()[channel];
+  std::int16_t& mode = s.tables.KnobMode[static_cast<size_t>(channel)];
+  mode = station::kKnobShuttle;
+  if (status.JogMode == -1) mode = station::kKnobJog;
+  if (status.VarMode == -1) mode = station::kKnobVar;
+  QueuePanelModeFrame(s, mode == station::kKnobJog);
+}
+
+QString ChannelLabel(const ServerWindowServices& s, int channel) {
+  if (!CommandGuard::ValidChannel(channel)) return {};
+  return s.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label;
+}
+
 void OpenSubClipDialog(ServerWindowServices& s, int channel, const QString& mark_in,
                        const QString& mark_out) {
   if (!CommandGuard::ValidChannel(channel)) return;
@@ -205,16 +220,17 @@ void OpenSubClipDialog(ServerWindowServices& s, int channel, const QString& mark
   }
 }
 
-PlayPress PressPlayOn(ServerWindowServices& s, int channel, int button, int shift) {
-  if (!CommandGuard::ValidChannel(channel)) return PlayPress::kNone;
+bool PressPlayOn(ServerWindowServices& s, ChannelWindowView& view, int channel, int button,
+                 int shift) {
+  if (!CommandGuard::ValidChannel(channel)) return false;
   serverlink::ServerLink& link = s.link;
   if (shift == 0) {
     link.SendChannelCommand(channel, serverlink::transport::Play(), 0, true);
     link.SendChannelCommand(channel, serverlink::transport::PlayCompanion(), 0);
     link.SendChannelCommand(channel, serverlink::transport::Play(), 0);
-    return PlayPress::kPlayed;
+    return true;
   }
-  if (shift != 1) return PlayPress::kNone;
+  if (shift != 1) return false;
   const int speed = s.tables.ShiftPlaySpeed[static_cast<size_t>(channel)];
   if (button == 1) {
     const QByteArray var_play = serverlink::transport::VarPlay(
@@ -226,13 +242,13 @@ PlayPress PressPlayOn(ServerWindowServices& s, int channel, int button, int shif
       link.SendListChannelCommand(channel, serverlink::transport::PlayCompanion(), 0, true);
       link.SendListChannelCommand(channel, var_play, 0, true);
     }
-    return PlayPress::kPlayed;
+    return true;
   }
   if (button == 2) {
     s.shared.SpeedMenuChannel = static_cast<std::int16_t>(channel);
-    return PlayPress::kSpeedMenu;
+    view.ShowSpeedMenu(station::SpeedMenuCheckedItem(speed));
   }
-  return PlayPress::kNone;
+  return false;
 }
 
 void ToggleLoop(ServerWindowServices& s, int channel) {
@@ -376,6 +392,13 @@ SrvButton PlainKeyButton(int character) {
     default:
       return SrvButton::kCount;
   }
+}
+
+bool SubClipExchangeRunning(ServerWindowServices& s, std::int64_t now_ms) {
+  if (!s.id_flows.SubClipBusy(now_ms)) return false;
+  s.dialogs.ShowMessage(
+      {srv_text::kWarning, srv_text::kExchangeRunning, station::BoxIcon::kWarning});
+  return true;
 }
 
 void BeginSubClipLoad(ServerWindowServices& s, int channel, const SubClipRequest& sub,

@@ -11,6 +11,7 @@
 
 #include "console/serverlink/channel_view_sink.h"
 #include "console/windows/channel_clip_texts.h"
+#include "console/windows/channel_window_view.h"
 #include "console/windows/command_guard.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
@@ -56,6 +57,12 @@ TransportClick ClickTransportButton(ServerWindowServices& s, int channel, SrvBut
                                     const QString& eom);
 // The control panel's mode frame for jog or var, when the panel (not the jog knob) is fitted.
 void QueuePanelModeFrame(ServerWindowServices& s, bool jog);
+// A window's start on `channel`: the knob mode follows the channel's status (jog, var, else
+// shuttle) and the control panel's mode frame goes out for it.
+void TakeKnobModeFromStatus(ServerWindowServices& s, int channel);
+
+// The label of server channel `channel`; empty for no channel.
+QString ChannelLabel(const ServerWindowServices& s, int channel);
 
 // The sub-clip dialog for the clip loaded on `channel` between the marks; without a loaded ID
 // the operator is told to load one.
@@ -96,10 +103,11 @@ bool SetClipLabel(State& state, serverlink::ViewLabel label, const QString& text
 
 // A press on Play with mouse button `button` and modifiers `shift` (the guard passed): a plain
 // press plays; Shift with the left button plays at the channel's shift-play speed, on the
-// partner channel too when it holds the same clip; Shift with the right button asks for the
-// speed menu (SpeedMenuChannel is set; the window shows the menu). Anything else does nothing.
-enum class PlayPress { kNone, kPlayed, kSpeedMenu };
-PlayPress PressPlayOn(ServerWindowServices& s, int channel, int button, int shift);
+// partner channel too when it holds the same clip; Shift with the right button sets
+// SpeedMenuChannel and `view` shows the speed menu. Anything else does nothing. True when it
+// played (the window lights Play).
+bool PressPlayOn(ServerWindowServices& s, ChannelWindowView& view, int channel, int button,
+                 int shift);
 
 // The Loop button (the guard passed): a second press ends the loop at once; otherwise the loop is
 // armed for a loaded clip longer than 90 frames (the main window's loop timer then runs it),
@@ -146,6 +154,10 @@ bool BlinkWarning(bool online, const serverlink::Rgb& id_colour, bool& warning_v
 // The transport button a plain key clicks in a channel window (Space pause, B reverse play,
 // V stop, X fast forward, Z rewind); kCount for any other key, which the window handles itself.
 SrvButton PlainKeyButton(int character);
+
+// True, and the operator told so, while the console's one sub-clip exchange still runs at `now_ms`:
+// a new request never takes it over.
+bool SubClipExchangeRunning(ServerWindowServices& s, std::int64_t now_ms);
 
 // The sub-clip request `sub` is begun with the flows (their watch from `now_ms`) and its load goes
 // out on `channel`: with `long_ids` the long ID as text (after the Unicode mode frame when the

@@ -81,10 +81,7 @@ int FastMarkTool::PlayChannel() const {
   return s_.bindings.FastMarkPlayChannel[static_cast<size_t>(number_)];
 }
 
-QString FastMarkTool::Label(int channel) const {
-  if (!CommandGuard::ValidChannel(channel)) return {};
-  return s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label;
-}
+QString FastMarkTool::Label(int channel) const { return ChannelLabel(s_, channel); }
 
 bool FastMarkTool::IsPal() const { return s_.settings.IsPal; }
 
@@ -135,14 +132,7 @@ void FastMarkTool::Start() {
   // Setting the list indexes counts as choosing: record first, then play.
   ChooseRecordChannel(r - 1);
   ChoosePlayChannel(p - 1);
-  if (CommandGuard::ValidChannel(p)) {
-    const serverlink::ChannelStatusRecord& status = s_.link.Status()[p];
-    std::int16_t& mode = s_.tables.KnobMode[static_cast<size_t>(p)];
-    mode = station::kKnobShuttle;
-    if (status.JogMode == -1) mode = station::kKnobJog;
-    if (status.VarMode == -1) mode = station::kKnobVar;
-    SendPanelFrame(mode == station::kKnobJog);
-  }
+  TakeKnobModeFromStatus(s_, p);
   area_.SyncChannelCueBank(p);
   Send(p, serverlink::CommandBytes({0xC0, 0x50}));
   view_.FocusKeyBox();
@@ -152,11 +142,6 @@ void FastMarkTool::Start() {
 void FastMarkTool::FillCombos() {
   state_.channel_entries.clear();
   for (int ch = 1; ch <= 32; ++ch) state_.channel_entries << Label(ch);
-}
-
-void FastMarkTool::SendPanelFrame(bool jog) {
-  if (!s_.settings.SearchKnobEnabled || s_.settings.SearchKnobType) return;
-  if (s_.shared.knob.queue_panel_mode_frame) s_.shared.knob.queue_panel_mode_frame(jog, !jog);
 }
 
 void FastMarkTool::ShowTitle() {
@@ -432,41 +417,19 @@ std::int64_t FastMarkTool::NextDueMs() const { return foundation::NextDueOf(time
 
 bool FastMarkTool::PlayReversePolling() const { return timers_[kPlRevTimer].Enabled(); }
 
+void FastMarkTool::PlayReverseTick() {
+  Send(PlayChannel(), serverlink::CommandBytes({0x60, 0x2E}));
+}
+
 void FastMarkTool::Tick() {
-  const std::int64_t now = s_.clock.MonotonicMs();
-  foundation::TickDueTimers(timers_, now, [this](int next) {
-    switch (next) {
-      case kStartTimer:
-        Start();
-        break;
-      case kProgTimer:
-        ProgressTick();
-        break;
-      case kWarningTimer:
-        WarningTick();
-        break;
-      case kButTimer:
-        ButTick();
-        break;
-      case kChaseTimer:
-        ChaseTick();
-        break;
-      case kPlRevTimer:
-        Send(PlayChannel(), serverlink::CommandBytes({0x60, 0x2E}));
-        break;
-      case kContButTimer:
-        ContButTick();
-        break;
-      case kEeTimer:
-        EeTick();
-        break;
-      case kInToOutTimer:
-        InToOutTick();
-        break;
-      default:
-        break;
-    }
-  });
+  // Each timer's tick, in TimerId order.
+  static constexpr void (FastMarkTool::*kTicks[])() = {
+      &FastMarkTool::Start,       &FastMarkTool::ProgressTick, &FastMarkTool::WarningTick,
+      &FastMarkTool::ButTick,     &FastMarkTool::ChaseTick,    &FastMarkTool::PlayReverseTick,
+      &FastMarkTool::ContButTick, &FastMarkTool::EeTick,       &FastMarkTool::InToOutTick};
+  static_assert(std::size(kTicks) == kTimerCount);
+  foundation::TickDueTimers(timers_, s_.clock.MonotonicMs(),
+                            [this](int next) { (this->*kTicks[next])(); });
 }
 
 }  // namespace windows

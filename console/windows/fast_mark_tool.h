@@ -166,12 +166,12 @@ class FastMarkTool {
   void FillCombos();
   void ShowTitle();
   void SetKnobToPlay();
-  void SendPanelFrame(bool jog);
   void ProgressTick();
   void WarningTick();
   void ChaseTick();
   void ButTick();
   void ContButTick();
+  void PlayReverseTick();
   void EeTick();
   void InToOutTick();
   void LoadDrop(int side, int partner, bool partner_clip, const QString& id);

@@ -309,13 +309,8 @@ void FastMarkTool::ReleaseSubClip(int shift) {
     return;
   }
   if (shift == 0) {
-    // The console makes one sub-clip at a time: a running exchange is not taken over.
     const std::int64_t now = s_.clock.MonotonicMs();
-    if (s_.id_flows.SubClipBusy(now)) {
-      s_.dialogs.ShowMessage(
-          {srv_text::kWarning, srv_text::kExchangeRunning, station::BoxIcon::kWarning});
-      return;
-    }
+    if (SubClipExchangeRunning(s_, now)) return;
     SubClipRequest sub;
     sub.channel = p;
     sub.parent_id = source;
@@ -325,6 +320,7 @@ void FastMarkTool::ReleaseSubClip(int shift) {
     sub.restripe = state_.restripe;
     const bool long_ids = s_.replies.LongIdMode();
     if (long_ids) {
+      // The tool keeps the last 32 characters; the server window's panel keeps the first.
       sub.long_id = mediadb::TrimmedRight(typed).right(32);
     } else {
       sub.short_id = serverlink::PadClipId(typed);

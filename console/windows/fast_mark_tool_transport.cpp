@@ -12,6 +12,7 @@
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/speed_bytes.h"
 #include "console/serverlink/transport_commands.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/fast_mark_tool.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window_services.h"
@@ -23,6 +24,32 @@ namespace {
 constexpr int kShift = serverlink::kShiftKey;
 constexpr int kCtrl = serverlink::kCtrlKey;
 constexpr int kAlt = serverlink::kAltKey;
+
+// The button of the server windows' transport table that a transport button of the tool is.
+SrvButton TransportButtonOf(FmButton button) {
+  switch (button) {
+    case FmButton::kStart:
+      return SrvButton::kStart;
+    case FmButton::kEnd:
+      return SrvButton::kEnd;
+    case FmButton::kFrFw:
+      return SrvButton::kFrFw;
+    case FmButton::kFrRev:
+      return SrvButton::kFrRev;
+    case FmButton::kPause:
+      return SrvButton::kPause;
+    case FmButton::kStop:
+      return SrvButton::kStop;
+    case FmButton::kPlRev:
+      return SrvButton::kPlRev;
+    case FmButton::kFF:
+      return SrvButton::kFF;
+    case FmButton::kRew:
+      return SrvButton::kRew;
+    default:
+      return SrvButton::kCount;
+  }
+}
 
 }  // namespace
 
@@ -104,94 +131,22 @@ void FastMarkTool::ClickButton(FmButton button) {
   }
   const int p = PlayChannel();
   if (!guard_.Pass(p)) return;
-  const serverlink::ChannelStatusRecord& status = s_.link.Status()[p];
-  switch (button) {
-    case FmButton::kStart:
-      Send(p, serverlink::transport::GoToStart());
-      SetButton(button, 52);
-      StartContBut();
-      break;
-    case FmButton::kEnd:
-      Send(p, serverlink::transport::CueTo(state_.play.eom));
-      SetButton(button, 12);
-      StartContBut();
-      break;
-    case FmButton::kFrFw:
-      Send(p, serverlink::transport::FrameForward());
-      Send(p, serverlink::transport::FrameForward());
-      SetButton(button, 16);
-      StartContBut();
-      break;
-    case FmButton::kFrRev:
-      Send(p, serverlink::transport::FrameBack());
-      Send(p, serverlink::transport::FrameBack());
-      SetButton(button, 20);
-      StartContBut();
-      break;
-    case FmButton::kPause:
-      switch (s_.tables.KnobMode[static_cast<size_t>(p)]) {
-        case station::kKnobJog:
-          Send(p, serverlink::CommandBytes({0x21, 0x11, 0x00}));
-          break;
-        case station::kKnobShuttle:
-          Send(p, serverlink::transport::ShuttlePause());
-          break;
-        case station::kKnobVar:
-          Send(p, serverlink::CommandBytes({0x21, 0x12, 0x00}));
-          break;
-        default:
-          break;
-      }
-      SetButton(button, 29);
-      break;
-    case FmButton::kStop:
-      Send(p, status.Recording == -1 || status.Stopped == -1 ? serverlink::transport::StopAndEject()
-                                                             : serverlink::transport::Stop());
-      SetButton(button, 45);
-      break;
-    case FmButton::kPlRev:
-      Send(p, serverlink::transport::PlayReverse());
-      if (!timers_[kPlRevTimer].Enabled()) timers_[kPlRevTimer].Start(s_.clock.MonotonicMs());
-      SetButton(button, 40);
-      break;
-    case FmButton::kFF:
-      Send(p, serverlink::CommandBytes({0x20, 0x10}));
-      break;
-    case FmButton::kRew:
-      Send(p, serverlink::CommandBytes({0x20, 0x20}));
-      break;
-    default:
-      break;
+  const SrvButton transport = TransportButtonOf(button);
+  const TransportClick click = ClickTransportButton(s_, p, transport, state_.play.eom);
+  // Kept apart from the server windows: the tool shows no pressed picture on FF and Rew.
+  if (click.picture != 0 && transport != SrvButton::kFF && transport != SrvButton::kRew) {
+    SetButton(button, click.picture);
+  }
+  if (click.restore) StartContBut();
+  if (click.poll_speed && !timers_[kPlRevTimer].Enabled()) {
+    timers_[kPlRevTimer].Start(s_.clock.MonotonicMs());
   }
 }
 
 void FastMarkTool::PressPlay(int button, int shift) {
   const int p = PlayChannel();
   if (!guard_.Pass(p)) return;
-  if (shift == 0) {
-    Send(p, serverlink::transport::Play(), 0, true);
-    Send(p, serverlink::transport::PlayCompanion());
-    Send(p, serverlink::transport::Play());
-    SetButton(FmButton::kPlay, 33);
-    return;
-  }
-  if (shift != kShift) return;
-  const int speed = s_.tables.ShiftPlaySpeed[static_cast<size_t>(p)];
-  if (button == 1) {
-    const QByteArray var_play = serverlink::transport::VarPlay(
-        serverlink::SpeedPercentToSpeedBytes(speed, p, s_.link.Status()));
-    Send(p, var_play, 0, true);
-    Send(p, serverlink::transport::PlayCompanion());
-    Send(p, var_play);
-    if (s_.settings.ServerChannelSettings[static_cast<size_t>(p)].ProtectChannel > 0) {
-      s_.link.SendListChannelCommand(p, serverlink::transport::PlayCompanion(), 0, true);
-      s_.link.SendListChannelCommand(p, var_play, 0, true);
-    }
-    SetButton(FmButton::kPlay, 33);
-  } else if (button == 2) {
-    s_.shared.SpeedMenuChannel = static_cast<std::int16_t>(p);
-    view_.ShowSpeedMenu(station::SpeedMenuCheckedItem(speed));
-  }
+  if (PressPlayOn(s_, view_, p, button, shift)) SetButton(FmButton::kPlay, 33);
 }
 
 void FastMarkTool::ClickChase() {

@@ -76,12 +76,11 @@ PreviewLayout PreviewViewLayout(int view, const PreviewLayout& previous) {
 
 PreviewPanel::PreviewPanel(ServerWindowServices& services, PreviewPanelShared& panel,
                            PreviewPanelSeams seams, PreviewPanelView& view, PreviewCapture* capture)
-    : s_(services),
+    : ServerChannelPanel(services, state_, view),
       panel_(panel),
       seams_(std::move(seams)),
       view_(view),
-      capture_(capture),
-      guard_(services.settings, services.users, services.messages, services.link) {
+      capture_(capture) {
   for (int t = 0; t < kTimerCount; ++t)
     timers_[static_cast<size_t>(t)].SetInterval(kPreviewIntervals[t]);
   s_.soft_keys.AttachWindow(serverlink::ServerSoftKeys::kPreviewSlot, this);
@@ -94,9 +93,11 @@ PreviewPanel::~PreviewPanel() {
 
 int PreviewPanel::Channel() const { return s_.bindings.PreviewChannel; }
 
-QString PreviewPanel::Label(int channel) const {
-  if (!CommandGuard::ValidChannel(channel)) return {};
-  return s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label;
+foundation::ClockTimer& PreviewPanel::Timer(PanelTimer timer) {
+  // In PanelTimer order.
+  static constexpr std::array<TimerId, 6> kPanelTimers{kContButTimer, kChaseTimer, kJogTimer,
+                                                       kSearchTimer,  kPlRevTimer, kMenuButTimer};
+  return timers_[kPanelTimers[static_cast<size_t>(timer)]];
 }
 
 void PreviewPanel::Send(const QByteArray& command, int tag, bool urgent) {
@@ -150,12 +151,7 @@ void PreviewPanel::Start() {
   state_.page = 1;
   ShowTitle();
   SetPillCaptions();
-  const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
-  std::int16_t& mode = s_.tables.KnobMode[static_cast<size_t>(ch)];
-  mode = station::kKnobShuttle;
-  if (status.JogMode == -1) mode = station::kKnobJog;
-  if (status.VarMode == -1) mode = station::kKnobVar;
-  QueuePanelModeFrame(s_, mode == station::kKnobJog);
+  TakeKnobModeFromStatus(s_, ch);
   Send(serverlink::CommandBytes({0xC0, 0x50}));
   Paint(PreviewPanelView::kAll);
 }
@@ -172,10 +168,6 @@ void PreviewPanel::ShowTitle() { state_.title = qc_text::kCaptionPrefix + Label(
 void PreviewPanel::SetPillCaptions() {
   const int first = 4 * (state_.page - 1);
   for (int i = 1; i <= 4; ++i) state_.pill_captions[static_cast<size_t>(i)] = Label(first + i);
-}
-
-void PreviewPanel::ShowKeyLamp() {
-  state_.key_lamp = guard_.KeyLocked(Channel()) ? kRedLamp : kLightGrey;
 }
 
 void PreviewPanel::ClickPill(int pill) {
@@ -238,14 +230,6 @@ void PreviewPanel::Deactivated() {
   }
   if (s_.shared.knob.show_knob_idle_banner) s_.shared.knob.show_knob_idle_banner();
   Paint(PreviewPanelView::kFrame);
-}
-
-void PreviewPanel::Drop(bool on_play) {
-  if (!s_.shared.dragged_clip) return;
-  view_.FocusWindow();
-  LoadDroppedClip(s_, guard_, Channel());
-  // The dropped ID plays as a plain left press on Play.
-  if (on_play) PressPlay(1, 0);
 }
 
 // --- Tally, selection, meters -----------------------------------------------------------------
@@ -340,11 +324,7 @@ void PreviewPanel::DrawPreviewMeters(int count, const std::array<std::int16_t, 9
 // --- Timers of the window ---------------------------------------------------------------------
 
 void PreviewPanel::ProgressTick() {
-  const int ch = Channel();
-  if (CommandGuard::ValidChannel(ch)) {
-    state_.progress_lit = ChannelProgressLit(s_, ch);
-    Paint(PreviewPanelView::kProgress);
-  }
+  ShowProgress();
   bool& pending = s_.shared.ChannelLabelsChanged[0];
   if (pending) {
     pending = false;
@@ -352,15 +332,6 @@ void PreviewPanel::ProgressTick() {
     SetPillCaptions();
     ShowKeyLamp();
     Paint(PreviewPanelView::kFrame);
-  }
-}
-
-void PreviewPanel::WarningTick() {
-  const int ch = Channel();
-  const bool online = !CommandGuard::ValidChannel(ch) || guard_.Online(ch);
-  if (BlinkWarning(online, SettingsColour(s_.settings.OtherColors[1]), state_.warning_visible,
-                   state_.id_colour)) {
-    Paint(PreviewPanelView::kStatus);
   }
 }
 
@@ -385,90 +356,18 @@ bool PreviewPanel::PlayReversePolling() const { return timers_[kPlRevTimer].Enab
 std::int64_t PreviewPanel::NextDueMs() const { return foundation::NextDueOf(timers_); }
 
 void PreviewPanel::Tick() {
-  const std::int64_t now = s_.clock.MonotonicMs();
-  foundation::TickDueTimers(timers_, now, [this](int next) {
-    switch (next) {
-      case kStartTimer:
-        Start();
-        break;
-      case kLeftButTimer:
-        LeftButTick();
-        break;
-      case kContButTimer:
-        RestoreTick();
-        break;
-      case kChaseTimer:
-        timers_[kChaseTimer].Stop();
-        Send(serverlink::transport::PlayCompanion());
-        Send(serverlink::transport::Play());
-        break;
-      case kJogTimer:
-        if (JogKnobTick(s_, Channel())) timers_[kJogTimer].Stop();
-        break;
-      case kSearchTimer:
-        timers_[kSearchTimer].Stop();
-        SendKnobCommand(s_, Channel());
-        break;
-      case kPlRevTimer:
-        Send(serverlink::transport::SpeedRequest());
-        break;
-      case kProgTimer:
-        ProgressTick();
-        break;
-      case kWarningTimer:
-        WarningTick();
-        break;
-      case kMenuButTimer:
-        MenuTick();
-        break;
-      default:
-        break;
-    }
-  });
+  // Each timer's tick, in TimerId order.
+  static constexpr void (PreviewPanel::*kTicks[])() = {
+      &PreviewPanel::Start,           &PreviewPanel::LeftButTick,  &PreviewPanel::RestoreTick,
+      &PreviewPanel::ChaseTick,       &PreviewPanel::JogTick,      &PreviewPanel::SearchTick,
+      &PreviewPanel::PlayReverseTick, &PreviewPanel::ProgressTick, &PreviewPanel::WarningTick,
+      &PreviewPanel::MenuTick};
+  static_assert(std::size(kTicks) == kTimerCount);
+  foundation::TickDueTimers(timers_, s_.clock.MonotonicMs(),
+                            [this](int next) { (this->*kTicks[next])(); });
 }
 
 // --- What the link writes ---------------------------------------------------------------------
-
-void PreviewPanel::SetLinkLabel(serverlink::ViewLabel label, const QString& text) {
-  if (label == serverlink::ViewLabel::kMarkIn) {
-    SetMarkIn(text);
-  } else if (label == serverlink::ViewLabel::kMarkOut) {
-    SetMarkOut(text);
-  } else if (SetClipLabel(state_, label, text)) {
-    Paint(PreviewPanelView::kStatus);
-  }
-}
-
-void PreviewPanel::SetTimecodeDisplay(const QString& timecode) {
-  if (ShowTimecodePieces(state_, timecode)) Paint(PreviewPanelView::kStatus);
-}
-
-void PreviewPanel::SetProtectLamp(serverlink::Rgb fill) {
-  state_.protect = fill;
-  Paint(PreviewPanelView::kStatus);
-}
-
-void PreviewPanel::SetPlayReverse(bool lit) {
-  SetButton(SrvButton::kPlRev, lit ? 40 : 39);
-  if (!lit) timers_[kPlRevTimer].Stop();
-}
-
-void PreviewPanel::HideCrashNotice() {
-  state_.crash_visible = false;
-  Paint(PreviewPanelView::kStatus);
-}
-
-void PreviewPanel::ShowKnobPicture(int picture) {
-  if (picture == state_.knob_picture) return;
-  state_.knob_picture = picture;
-  Paint(PreviewPanelView::kButtons);
-}
-
-void PreviewPanel::SetMenuCaption(int item, const QString& text) {
-  if (item < 0 || item > 6) return;
-  state_.menu_captions[static_cast<size_t>(item)] = text;
-  Paint(PreviewPanelView::kMenu);
-}
 
 void PreviewPanel::SetMarkIn(const QString& timecode) {
   state_.mark_in = timecode;

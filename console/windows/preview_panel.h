@@ -21,7 +21,7 @@
 #include "console/serverlink/audio_meters.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/windows/channel_window_view.h"
-#include "console/windows/command_guard.h"
+#include "console/windows/server_channel_panel.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
 
@@ -104,7 +104,7 @@ inline const QString kInput = QStringLiteral("In");
 inline const QString kOutput = QStringLiteral("Out");
 }  // namespace qc_text
 
-struct PreviewPanelState : ChannelClipTexts {
+struct PreviewPanelState : ServerChannelPanelState {
   QString title = qc_text::kCaptionPrefix;
   int title_picture = kFormInactive;
   int height = kPreviewExpandedHeight;
@@ -114,27 +114,11 @@ struct PreviewPanelState : ChannelClipTexts {
   int page = 1;                          // udPAGE
   std::array<QString, 5> pill_captions;  // 1..4
   std::array<int, 5> pill_pictures{0, 4, 4, 4, 4};
-  serverlink::Rgb key_lamp = kLightGrey;
-  serverlink::Rgb protect = kLightGrey;
 
-  bool warning_visible = false;
-  bool crash_visible = false;
-  serverlink::Rgb id_colour{0, 255, 255};
-  int progress_lit = 0;
-  QString frame_mode;
-  QString mark_in = QStringLiteral("00:00:00;00");
-  QString mark_out = QStringLiteral("00:00:00;00");
   QString ee = qc_text::kOutput;
-  std::array<int, 3> direction{58, 61, 62};  // imgSLL, imgSLM, imgSLR
-
-  std::array<int, kSrvButtonCount> buttons = kSrvButtonIdlePictures;
-  int knob_picture = 1;
   std::array<int, 3> view_pictures{85, 85, 85};
   int focus_picture = 85;
   int panel_picture = 85;
-
-  std::array<QString, 7> menu_captions;
-  std::array<int, 7> menu_pictures{0, 85, 85, 85, 85, 85, 85};
 
   // What the capture control was told, as far as it took it: frames a second and overlay.
   double capture_frame_rate = 0;
@@ -142,28 +126,19 @@ struct PreviewPanelState : ChannelClipTexts {
 };
 
 // What the panel's widget does when the logic asks.
-class PreviewPanelView : public ChannelWindowView {
+// Its kFrame takes the height and the position too; kLayout is the view's layout.
+class PreviewPanelView : public ServerChannelView {
  public:
-  enum Part : unsigned {
-    kFrame = 1u << 0,  // title, strip picture, pills, page, key lamp, height, position
-    kLayout = 1u << 1,
-    kStatus = 1u << 2,  // labels, lamps, warning, crash notice
-    kButtons = 1u << 3,
-    kProgress = 1u << 4,
-    kMenu = 1u << 5,
-    kAll = 0xFFFFFFFFu,
-  };
-  virtual void PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) = 0;
   virtual void ClearMeters() = 0;
 };
 
-class PreviewPanel : public serverlink::ServerMenuWindow {
+class PreviewPanel : public ServerChannelPanel {
  public:
   PreviewPanel(ServerWindowServices& services, PreviewPanelShared& panel, PreviewPanelSeams seams,
                PreviewPanelView& view, PreviewCapture* capture);
   ~PreviewPanel() override;
 
-  int Channel() const;
+  int Channel() const override;
   const PreviewPanelState& state() const { return state_; }
 
   // --- Window ---
@@ -178,8 +153,6 @@ class PreviewPanel : public serverlink::ServerMenuWindow {
   void Unload(int top, int left);
   void Activated();
   void Deactivated();
-  // DRAGnDROP; on Play it then plays.
-  void Drop(bool on_play);
 
   // --- Tally, selection, meters ---
   void ShowPreviewTally(int channel);
@@ -189,44 +162,20 @@ class PreviewPanel : public serverlink::ServerMenuWindow {
   void DrawPreviewMeters(int count, const std::array<std::int16_t, 9>& levels);
 
   // --- Transport ---
-  void ClickButton(SrvButton button);
-  void DoubleClickEnd();
-  // Mouse buttons as a mask (1 left, 2 right, 4 middle), modifiers 1 Shift, 2 Ctrl, 4 Alt.
-  void PressPlay(int button, int shift);
+  void ClickButton(SrvButton button) override;
   void PressRecord(int button);
-  void ReleaseRecord(int button);
   void ClickView(int view);
   void ClickFocus();
   void ClickPanel();
-  void MoveKnob(int buttons, double x, double y, double width, double height);
-  void ReleaseKnob();
 
   // --- Keyboard (virtual-key code and modifier mask; the typed character) ---
   void KeyDown(int virtual_key, int shift);
   // The key-press table takes no character typed with Ctrl or Alt held.
   void KeyPress(int character, int shift = 0);
 
-  // --- Soft keys ---
-  void PressMenuKey(int key);
-  int pressed_menu_key() const { return pressed_menu_key_; }
-
-  // --- What the server link writes ---
-  void SetLinkLabel(serverlink::ViewLabel label, const QString& text);
-  void SetTimecodeDisplay(const QString& timecode);
-  void SetProtectLamp(serverlink::Rgb fill);
-  void SetPlayReverse(bool lit);
-  void HideCrashNotice();
-  void ShowKnobPicture(int picture);
-
-  // serverlink::ServerMenuWindow.
-  void SetMenuCaption(int item, const QString& text) override;
-  QString MarkIn() const override { return state_.mark_in; }
-  QString MarkOut() const override { return state_.mark_out; }
+  // serverlink::ServerMenuWindow: the marks show and nothing more.
   void SetMarkIn(const QString& timecode) override;
   void SetMarkOut(const QString& timecode) override;
-  QString Som() const override { return state_.som; }
-  QString Eom() const override { return state_.eom; }
-  QString ShownId() const override { return state_.id; }
 
   // --- Timers ---
   std::int64_t NextDueMs() const;
@@ -252,34 +201,26 @@ class PreviewPanel : public serverlink::ServerMenuWindow {
   void Start();
   void LayOut();
   void SetPillCaptions();
-  void ShowKeyLamp();
   void ShowTitle();
   void ShowChannelOnKnob(int channel);
   void TakeOnQcRouter(int channel);
+  foundation::ClockTimer& Timer(PanelTimer timer) override;
+  int MenuSlot() const override { return serverlink::ServerSoftKeys::kPreviewSlot; }
+
   void ProgressTick();
-  void WarningTick();
   void LeftButTick();
   void RestoreTick();
-  void MenuTick();
-  void SetButton(SrvButton button, int picture);
   void StartTimer(TimerId timer, bool restart = true);
   void Mark(bool out);
-  void CrashRecord();
-  void SubClipDialog();
-  QString Label(int channel) const;
   void Send(const QByteArray& command, int tag = 0, bool urgent = false);
-  void Paint(unsigned parts) { view_.ShowState(parts); }
 
-  ServerWindowServices& s_;
   PreviewPanelShared& panel_;
   PreviewPanelSeams seams_;
   PreviewPanelView& view_;
   PreviewCapture* capture_;
-  CommandGuard guard_;
   PreviewPanelState state_;
   std::array<foundation::ClockTimer, kTimerCount> timers_;
   bool started_ = false;
-  int pressed_menu_key_ = 0;
   // PlaylistWindowActive 1..4 and PackageWindowActive while the panel is active.
   std::array<std::int16_t, 5> saved_focus_{};
   bool focus_saved_ = false;

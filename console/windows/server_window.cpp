@@ -26,11 +26,7 @@ constexpr std::int64_t kIntervals[] = {1, 250, 400, 500, 250, 100, 50, 250, 250,
 
 ServerWindow::ServerWindow(ServerWindowServices& services, int window_number,
                            ServerWindowView& view)
-    : s_(services),
-      number_(window_number),
-      view_(view),
-      guard_(services.settings, services.users, services.messages, services.link),
-      plrev_(timers_[kPlRevTimer]) {
+    : ServerChannelPanel(services, state_, view), number_(window_number), view_(view) {
   for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
   Load();
   s_.soft_keys.AttachWindow(number_, this);
@@ -43,9 +39,11 @@ int ServerWindow::Channel() const {
   return s_.bindings.ServerWindowChannel[static_cast<size_t>(number_)];
 }
 
-QString ServerWindow::Label(int channel) const {
-  if (!CommandGuard::ValidChannel(channel)) return {};
-  return s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label;
+foundation::ClockTimer& ServerWindow::Timer(PanelTimer timer) {
+  // In PanelTimer order.
+  static constexpr std::array<TimerId, 6> kPanelTimers{kContButTimer, kChaseTimer, kJogTimer,
+                                                       kSearchTimer,  kPlRevTimer, kMenuButTimer};
+  return timers_[kPanelTimers[static_cast<size_t>(timer)]];
 }
 
 bool ServerWindow::IsPal() const { return s_.settings.IsPal; }
@@ -60,8 +58,6 @@ void ServerWindow::Send(int channel, const QByteArray& command, int tag, bool ur
 void ServerWindow::SendCue(int channel, const QString& timecode) {
   Send(channel, serverlink::transport::CueTo(timecode));
 }
-
-void ServerWindow::Paint(unsigned parts) { view_.ShowState(parts); }
 
 // --- Load and start ---------------------------------------------------------------------------
 
@@ -114,12 +110,7 @@ void ServerWindow::Start() {
   UpPill();
   // Selected from code: the operator's binding does not run again.
   FillChannelList(0);
-  const serverlink::ChannelStatusRecord& status = s_.link.Status()[ch];
-  std::int16_t& mode = s_.tables.KnobMode[static_cast<size_t>(ch)];
-  mode = station::kKnobShuttle;
-  if (status.JogMode == -1) mode = station::kKnobJog;
-  if (status.VarMode == -1) mode = station::kKnobVar;
-  QueuePanelModeFrame(s_, mode == station::kKnobJog);
+  TakeKnobModeFromStatus(s_, ch);
   Send(ch, serverlink::CommandBytes({0xC0, 0x50}));
   Paint(ServerWindowView::kAll);
 }
@@ -130,10 +121,6 @@ void ServerWindow::FillChannelList(int selected_entry) {
   state_.channel_entries.clear();
   for (int ch = 1; ch <= 32; ++ch) state_.channel_entries << Label(ch);
   state_.channel_entry = selected_entry;
-}
-
-void ServerWindow::ShowKeyLamp() {
-  state_.key_lamp = guard_.KeyLocked(Channel()) ? kRedLamp : kLightGrey;
 }
 
 void ServerWindow::OperatorSelectsChannel(int entry) {
@@ -271,16 +258,6 @@ void ServerWindow::Unload() {
   for (foundation::ClockTimer& t : timers_) t.Stop();
 }
 
-// --- Drop -------------------------------------------------------------------------------------
-
-void ServerWindow::Drop(bool on_play) {
-  if (!s_.shared.dragged_clip) return;
-  view_.FocusWindow();
-  LoadDroppedClip(s_, guard_, Channel());
-  // The dropped ID plays as a plain left press on Play.
-  if (on_play) PressPlay(1, 0);
-}
-
 // --- Cue entry --------------------------------------------------------------------------------
 
 void ServerWindow::SetCueText(const QString& text) {
@@ -309,11 +286,8 @@ void ServerWindow::CueToEntry() {
 // --- Timers of the frame ----------------------------------------------------------------------
 
 void ServerWindow::ProgressTick() {
+  ShowProgress();
   const int ch = Channel();
-  if (CommandGuard::ValidChannel(ch)) {
-    state_.progress_lit = ChannelProgressLit(s_, ch);
-    Paint(ServerWindowView::kProgress);
-  }
   if (number_ >= 1 && number_ <= 8 &&
       s_.shared.ChannelLabelsChanged[static_cast<size_t>(number_)]) {
     s_.shared.ChannelLabelsChanged[static_cast<size_t>(number_)] = false;
@@ -323,22 +297,6 @@ void ServerWindow::ProgressTick() {
     ShowKeyLamp();
     Paint(ServerWindowView::kFrame);
   }
-}
-
-void ServerWindow::WarningTick() {
-  const int ch = Channel();
-  const bool online = guard_.Online(ch) || !CommandGuard::ValidChannel(ch);
-  if (BlinkWarning(online, SettingsColour(s_.settings.OtherColors[1]), state_.warning_visible,
-                   state_.id_colour)) {
-    Paint(ServerWindowView::kStatus);
-  }
-}
-
-void ServerWindow::ChaseTick() {
-  timers_[kChaseTimer].Stop();
-  const int ch = Channel();
-  Send(ch, serverlink::transport::PlayCompanion());
-  Send(ch, serverlink::transport::Play());
 }
 
 void ServerWindow::ClearSubClipPanel(bool reset_marks) {
@@ -360,25 +318,6 @@ void ServerWindow::ClearSubClipPanel(bool reset_marks) {
 }
 
 // --- What the link writes ---------------------------------------------------------------------
-
-void ServerWindow::SetLinkLabel(serverlink::ViewLabel label, const QString& text) {
-  if (label == serverlink::ViewLabel::kMarkIn) {
-    SetMarkIn(text);
-  } else if (label == serverlink::ViewLabel::kMarkOut) {
-    SetMarkOut(text);
-  } else if (SetClipLabel(state_, label, text)) {
-    Paint(ServerWindowView::kStatus);
-  }
-}
-
-void ServerWindow::SetTimecodeDisplay(const QString& timecode) {
-  if (ShowTimecodePieces(state_, timecode)) Paint(ServerWindowView::kStatus);
-}
-
-void ServerWindow::SetProtectLamp(serverlink::Rgb fill) {
-  state_.protect = fill;
-  Paint(ServerWindowView::kStatus);
-}
 
 void ServerWindow::PaintButtons(const serverlink::ServerWindowButtons& b) {
   auto& p = state_.buttons;
@@ -403,23 +342,6 @@ void ServerWindow::PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) 
   view_.PaintMeters(ops);
 }
 
-void ServerWindow::HideCrashNotice() {
-  state_.crash_visible = false;
-  Paint(ServerWindowView::kStatus);
-}
-
-void ServerWindow::ShowKnobPicture(int picture) {
-  if (picture == state_.knob_picture) return;
-  state_.knob_picture = picture;
-  Paint(ServerWindowView::kButtons);
-}
-
-void ServerWindow::SetMenuCaption(int item, const QString& text) {
-  if (item < 0 || item > 6) return;
-  state_.menu_captions[static_cast<size_t>(item)] = text;
-  Paint(ServerWindowView::kMenu);
-}
-
 void ServerWindow::SetMarkIn(const QString& timecode) {
   state_.mark_in = timecode;
   SetSubSom(state_.mark_in);
@@ -437,49 +359,15 @@ void ServerWindow::SetMarkOut(const QString& timecode) {
 std::int64_t ServerWindow::NextDueMs() const { return foundation::NextDueOf(timers_); }
 
 void ServerWindow::Tick() {
-  const std::int64_t now = s_.clock.MonotonicMs();
-  foundation::TickDueTimers(timers_, now, [this](int next) {
-    switch (next) {
-      case kStartTimer:
-        Start();
-        break;
-      case kChaseTimer:
-        ChaseTick();
-        break;
-      case kProgTimer:
-        ProgressTick();
-        break;
-      case kWarningTimer:
-        WarningTick();
-        break;
-      case kContButTimer:
-        RestoreTick();
-        break;
-      case kJogTimer:
-        JogTick();
-        break;
-      case kSearchTimer:
-        SearchTick();
-        break;
-      case kPlRevTimer:
-        PlayReverseTick();
-        break;
-      case kMenuButTimer:
-        MenuTick();
-        break;
-      case kFadersTimer:
-        FadersTick();
-        break;
-      case kSubDurationTimer:
-        SubDurationTick();
-        break;
-      case kInToOutTimer:
-        InToOutTick();
-        break;
-      default:
-        break;
-    }
-  });
+  // Each timer's tick, in TimerId order.
+  static constexpr void (ServerWindow::*kTicks[])() = {
+      &ServerWindow::Start,       &ServerWindow::ChaseTick,       &ServerWindow::ProgressTick,
+      &ServerWindow::WarningTick, &ServerWindow::RestoreTick,     &ServerWindow::JogTick,
+      &ServerWindow::SearchTick,  &ServerWindow::PlayReverseTick, &ServerWindow::MenuTick,
+      &ServerWindow::FadersTick,  &ServerWindow::SubDurationTick, &ServerWindow::InToOutTick};
+  static_assert(std::size(kTicks) == kTimerCount);
+  foundation::TickDueTimers(timers_, s_.clock.MonotonicMs(),
+                            [this](int next) { (this->*kTicks[next])(); });
 }
 
 }  // namespace windows

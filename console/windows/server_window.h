@@ -19,7 +19,7 @@
 #include "console/serverlink/area/server_soft_keys.h"
 #include "console/serverlink/channel_view_sink.h"
 #include "console/windows/channel_window_view.h"
-#include "console/windows/command_guard.h"
+#include "console/windows/server_channel_panel.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
 #include "platform/clock.h"
@@ -27,20 +27,11 @@
 namespace windows {
 
 // What the window's widget does when the logic asks.
-class ServerWindowView : public ChannelWindowView {
+// Its kFrame takes the channel list too, kLayout the lower area and kStatus the cue entry.
+class ServerWindowView : public ServerChannelView {
  public:
-  enum Part : unsigned {
-    kFrame = 1u << 0,    // title, title picture, channel list, pills, key lamp
-    kLayout = 1u << 1,   // height and the lower area
-    kStatus = 1u << 2,   // labels, lamps, warning, crash notice, cue entry
-    kButtons = 1u << 3,  // transport, mark and knob-mode pictures, knob picture
-    kProgress = 1u << 4,
-    kMenu = 1u << 5,
-    kFaders = 1u << 6,
-    kSubClip = 1u << 7,
-    kAll = 0xFFFFFFFFu,
-  };
-  virtual void PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops) = 0;
+  static constexpr unsigned kFaders = 1u << 6;
+  static constexpr unsigned kSubClip = 1u << 7;
   // The hidden focus box takes the keyboard.
   virtual void FocusKeyBox() = 0;
 };
@@ -69,14 +60,14 @@ inline const QString kExchangeRunning = serverlink::kSubClipExchangeRunningText;
 inline const QString kAutoTip = QStringLiteral("Auto increment ID and clear metadata.");
 }  // namespace srv_text
 
-class ServerWindow : public serverlink::ServerMenuWindow {
+class ServerWindow : public ServerChannelPanel {
  public:
   ServerWindow(ServerWindowServices& services, int window_number, ServerWindowView& view);
   ~ServerWindow() override;
 
   int number() const { return number_; }
   // ServerWindowChannel of the window (0 before the start step).
-  int Channel() const;
+  int Channel() const override;
   const ServerWindowState& state() const { return state_; }
 
   // --- Frame (open, start, bind, pages, heights, activation, closing, drop, cue entry) ---
@@ -94,22 +85,14 @@ class ServerWindow : public serverlink::ServerMenuWindow {
   void Exit();
   // The widget is being destroyed: the number's channel entry goes back to 0.
   void Unload();
-  // A dragged clip dropped on the window or one of its controls; on Play it then plays.
-  void Drop(bool on_play);
   void StepCue(int field, bool up);
   void CueToEntry();
   void SetCueText(const QString& text);
 
   // --- Transport ---
-  void ClickButton(SrvButton button);
-  void DoubleClickEnd();
-  // Mouse buttons as a mask (1 left, 2 right, 4 middle), modifiers 1 Shift, 2 Ctrl, 4 Alt.
-  void PressPlay(int button, int shift);
+  void ClickButton(SrvButton button) override;
   void PressRecord(int button, int shift);
-  void ReleaseRecord(int button);
   void ReleaseMark(bool out, int shift);
-  void MoveKnob(int buttons, double x, double y, double width, double height);
-  void ReleaseKnob();
 
   // --- Keyboard (virtual-key code and modifier mask; the typed character) ---
   void KeyDown(int virtual_key, int shift);
@@ -119,9 +102,7 @@ class ServerWindow : public serverlink::ServerMenuWindow {
   bool metadata_field_focused() const { return metadata_focused_; }
 
   // --- Soft menu ---
-  void PressMenuKey(int key);
   void PressMenuCaption(int item);
-  int pressed_menu_key() const { return pressed_menu_key_; }
 
   // --- Faders ---
   void ClickFaderPanel();
@@ -158,33 +139,21 @@ class ServerWindow : public serverlink::ServerMenuWindow {
   int FilterNameFieldKey(int key) const;
 
   // --- What the server link writes (ChannelViewSink, for this window) ---
-  void SetLinkLabel(serverlink::ViewLabel label, const QString& text);
-  void SetTimecodeDisplay(const QString& timecode);
-  void SetProtectLamp(serverlink::Rgb fill);
   void PaintButtons(const serverlink::ServerWindowButtons& buttons);
   void ShowMode(int mode);
   void PaintMeters(const std::vector<serverlink::MeterDrawOp>& ops);
   void SetFaderKnob(int knob, int top);
-  void SetPlayReverse(bool lit);
-  void HideCrashNotice();
-  void ShowKnobPicture(int picture);
   // A control-panel key lights Start (52, restored after 250 ms) or Play Reverse (40).
   void LightButton(SrvButton button);
 
-  // serverlink::ServerMenuWindow.
-  void SetMenuCaption(int item, const QString& text) override;
-  QString MarkIn() const override { return state_.mark_in; }
-  QString MarkOut() const override { return state_.mark_out; }
+  // serverlink::ServerMenuWindow: a mark is also the sub-clip panel's start or end.
   void SetMarkIn(const QString& timecode) override;
   void SetMarkOut(const QString& timecode) override;
-  QString Som() const override { return state_.som; }
-  QString Eom() const override { return state_.eom; }
-  QString ShownId() const override { return state_.id; }
 
   // --- Timers ---
   std::int64_t NextDueMs() const;
   void Tick();
-  bool PlayReversePolling() const { return plrev_.Enabled(); }
+  bool PlayReversePolling() const { return timers_[kPlRevTimer].Enabled(); }
 
  private:
   enum TimerId {
@@ -210,31 +179,21 @@ class ServerWindow : public serverlink::ServerMenuWindow {
   void UpPill();
   void SetPillCaptions();
   void FillChannelList(int selected_entry);
-  void ShowKeyLamp();
   void ApplyHeight(int height);
   void ProgressTick();
-  void WarningTick();
-  void ChaseTick();
   void ClearSubClipPanel(bool reset_marks);
-  QString Label(int channel) const;
   bool IsPal() const;
   QDate Today() const;
 
+  foundation::ClockTimer& Timer(PanelTimer timer) override;
+  int MenuSlot() const override { return number_; }
+
   // Transport.
-  void SetButton(SrvButton button, int picture);
-  void StartRestore();
   void RestoreTick();
-  void PlayReverseTick();
-  void JogTick();
-  void SearchTick();
   bool ClipLengthOver(int frames) const;
   void RecordByKey();
   void CrashRecord();
-  void SubClipDialog();
   void SetMarkFromTimecode(bool out);
-
-  // Menu.
-  void MenuTick();
 
   // Faders.
   int AudioChannelOfFader(int fader) const;
@@ -253,18 +212,13 @@ class ServerWindow : public serverlink::ServerMenuWindow {
   // Sending.
   void Send(int channel, const QByteArray& command, int tag = 0, bool urgent = false);
   void SendCue(int channel, const QString& timecode);
-  void Paint(unsigned parts);
 
-  ServerWindowServices& s_;
   const int number_;
   ServerWindowView& view_;
-  CommandGuard guard_;
   ServerWindowState state_;
   std::array<foundation::ClockTimer, kTimerCount> timers_;
-  foundation::ClockTimer& plrev_;
   bool started_ = false;
   bool metadata_focused_ = false;
-  int pressed_menu_key_ = 0;
   std::array<bool, 9> gang_{};
   double grab_offset_ = 0;
   int in_to_out_step_ = 0;

@@ -22,8 +22,7 @@ void ServerWindow::KeyDown(int key, int shift) {
   if (metadata_focused_ && (shift == 0 || shift == serverlink::kShiftKey)) return;
   const bool taken = s_.shortcut_keys.HandleChannelShortcutKey(key, shift, false);
   const int ch = Channel();
-  if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
-  if (!guard_.PrivilegeGranted() || taken) return;
+  if (!KeysReachChannel(ch) || taken || KeyDownAlike(key)) return;
 
   switch (key) {
     case 37:
@@ -31,13 +30,6 @@ void ServerWindow::KeyDown(int key, int shift) {
       return;
     case 39:
       ClickButton(SrvButton::kFrFw);
-      return;
-    case 40:
-      if (s_.link.Status()[ch].Playing == -1) {
-        ClickButton(SrvButton::kPause);
-      } else {
-        PressPlay(1, 0);
-      }
       return;
     case 69:  // E
       if (shift == serverlink::kShiftKey) ClickButton(SrvButton::kEject);
@@ -86,15 +78,6 @@ void ServerWindow::KeyDown(int key, int shift) {
     case 85:  // U
       if (shift == serverlink::kCtrlKey) ClickSubClear();
       return;
-    case 112:  // F1
-      if (s_.openers.add_id) s_.openers.add_id(ch);
-      return;
-    case 113:  // F2
-      if (s_.openers.load_id) s_.openers.load_id(ch);
-      return;
-    case 115:  // F4
-      SubClipDialog();
-      return;
     case 219:  // [
       ReleaseSubGoto(false, 0);
       return;
@@ -114,12 +97,7 @@ void ServerWindow::KeyPress(int character, int shift) {
   // Ctrl and Alt combinations are key-down's alone.
   if ((shift & (serverlink::kCtrlKey | serverlink::kAltKey)) != 0) return;
   const int ch = Channel();
-  if (!guard_.Online(ch) || s_.link.Status()[ch].Recording == -1 || guard_.KeyLocked(ch)) return;
-  if (!guard_.PrivilegeGranted() || metadata_focused_) return;
-  if (const SrvButton button = PlainKeyButton(character); button != SrvButton::kCount) {
-    ClickButton(button);
-    return;
-  }
+  if (!KeysReachChannel(ch) || metadata_focused_ || KeyPressAlike(character)) return;
   switch (character) {
     case ',':
     case '<':
@@ -127,21 +105,11 @@ void ServerWindow::KeyPress(int character, int shift) {
       SetButton(SrvButton::kEnOut, 4);
       StartRestore();
       break;
-    case 'C':
-    case 'c':
-      PressPlay(1, 0);
-      break;
     case 'M':
     case 'm':
       SetMarkFromTimecode(false);
       SetButton(SrvButton::kEnIn, 4);
       StartRestore();
-      break;
-    case 'N':
-      SendCue(ch, state_.mark_out);
-      break;
-    case 'n':
-      SendCue(ch, state_.mark_in);
       break;
     case 'Q':
     case 'q':
@@ -157,57 +125,18 @@ void ServerWindow::RecordByKey() {
   if (RecordUnlessClipLoaded(s_, Channel())) SetButton(SrvButton::kRec, 41);
 }
 
+// Kept apart from the preview panel's: a crash record here waits until its notice is hidden.
 void ServerWindow::CrashRecord() {
-  if (state_.crash_visible) return;
-  const int ch = Channel();
-  StartCrashRecord(s_, ch, Label(ch));
-  state_.crash_visible = true;
-  Paint(ServerWindowView::kStatus);
-}
-
-void ServerWindow::SubClipDialog() {
-  OpenSubClipDialog(s_, Channel(), state_.mark_in, state_.mark_out);
+  if (!state_.crash_visible) ShowCrashRecord();
 }
 
 // --- Soft menu --------------------------------------------------------------------------------
 
-void ServerWindow::PressMenuKey(int key) {
-  if (key < 1 || key > 6) return;
-  const int ch = Channel();
-  if (guard_.KeyLocked(ch) || !guard_.Online(ch)) return;
-  if (!guard_.PrivilegeGranted()) return;
-  const int level = s_.soft_keys.ServerMenuLevel(number_);
-  if (level >= 1 && level <= 6)
-    state_.menu_pictures[static_cast<size_t>(key)] =
-        serverlink::ServerMenuKeyPictures(level).pressed;
-  // The key waits in this window; a press elsewhere never replaces it.
-  pressed_menu_key_ = key;
-  if (!timers_[kMenuButTimer].Enabled()) timers_[kMenuButTimer].Start(s_.clock.MonotonicMs());
-  Paint(ServerWindowView::kMenu);
-}
-
 void ServerWindow::PressMenuCaption(int item) {
-  if (item < 1 || item > 6) return;
   // A caption passes the same guard as the key under it.
-  const int ch = Channel();
-  if (guard_.KeyLocked(ch) || !guard_.Online(ch)) return;
-  if (!guard_.PrivilegeGranted()) return;
+  if (item < 1 || item > 6 || !MenuKeyPasses()) return;
   state_.menu_pictures[static_cast<size_t>(item)] = 57;
-  pressed_menu_key_ = item;
-  if (!timers_[kMenuButTimer].Enabled()) timers_[kMenuButTimer].Start(s_.clock.MonotonicMs());
-  Paint(ServerWindowView::kMenu);
-}
-
-void ServerWindow::MenuTick() {
-  timers_[kMenuButTimer].Stop();
-  s_.soft_keys.HandleServerMenuButton(pressed_menu_key_, number_);
-  const int level = s_.soft_keys.ServerMenuLevel(number_);
-  if (level >= 1 && level <= 6) {
-    for (size_t k = 1; k <= 6; ++k) {
-      state_.menu_pictures[k] = serverlink::ServerMenuKeyPictures(level).released;
-    }
-  }
-  Paint(ServerWindowView::kMenu);
+  HoldMenuKey(item);
 }
 
 }  // namespace windows

@@ -64,7 +64,38 @@ inline constexpr int kProgressSegments = 90;
 inline const serverlink::Rgb kLightGrey{192, 192, 192};
 inline const serverlink::Rgb kRedLamp{255, 0, 0};
 
-struct ServerWindowState : ChannelClipTexts {
+// What the server channel windows and the preview panel show alike of their channel: the status
+// display, the transport table's pictures, the on-screen knob and the soft menu.
+struct ServerChannelPanelState : ChannelClipTexts {
+  serverlink::Rgb key_lamp = kLightGrey;
+  serverlink::Rgb protect = kLightGrey;
+
+  // Status display.
+  bool warning_visible = false;
+  bool crash_visible = false;
+  serverlink::Rgb id_colour{0, 255, 255};
+  int progress_lit = 0;
+  QString frame_mode;
+  QString mark_in = QStringLiteral("00:00:00;00");
+  QString mark_out = QStringLiteral("00:00:00;00");
+  std::array<int, 3> direction{58, 61, 62};  // imgSLL, imgSLM, imgSLR
+
+  // Pictures of the transport, mark and knob-mode rows; the knob (imglstSearch).
+  std::array<int, kSrvButtonCount> buttons = kSrvButtonIdlePictures;
+  int knob_picture = 1;
+
+  // Soft menu: title (0) and captions (1..6), key pictures (1..6).
+  std::array<QString, 7> menu_captions;
+  std::array<int, 7> menu_pictures{0, 85, 85, 85, 85, 85, 85};
+};
+
+struct ServerWindowState : ServerChannelPanelState {
+  // The server window's menu shows the main page's captions before the soft keys first write.
+  ServerWindowState() {
+    menu_captions = {QStringLiteral("Main Menu"), QStringLiteral("Menu"), QStringLiteral("Mark"),
+                     QStringLiteral("Goto")};
+  }
+
   // Title strip and channel choice.
   QString title;
   int title_picture = 3;  // imglstFORM: 4 active, 3 inactive
@@ -73,7 +104,6 @@ struct ServerWindowState : ChannelClipTexts {
   int page = 1;
   std::array<QString, 9> pill_captions;  // 1..8
   std::array<int, 9> pill_pictures{};    // 1..8: 53, or 54 for the bound channel
-  serverlink::Rgb key_lamp = kLightGrey;
 
   // Height and the lower area's layout.
   int height = kCompactHeight;
@@ -83,29 +113,13 @@ struct ServerWindowState : ChannelClipTexts {
   std::array<int, 3> size_pictures{0, 68, 68};  // imgSIZE(1), (2)
   int bottom_back_height = 0;                   // 0: as designed
 
-  // Status display.
-  bool warning_visible = false;
-  serverlink::Rgb id_colour{0, 255, 255};
-  int progress_lit = 0;
+  // Status display beside the shared one.
   QString cue_text = QStringLiteral("00:00:00;00");
-  bool crash_visible = false;
-  QString frame_mode;
-  QString mark_in = QStringLiteral("00:00:00;00");
-  QString mark_out = QStringLiteral("00:00:00;00");
   QString ee = QStringLiteral("IN");
   serverlink::Rgb servo = kLightGrey;
-  serverlink::Rgb protect = kLightGrey;
-  std::array<int, 3> direction{58, 61, 62};  // imgSLL, imgSLM, imgSLR
 
-  // Pictures of the picture buttons.
-  std::array<int, kSrvButtonCount> buttons = kSrvButtonIdlePictures;
+  // The sub-clip panel's picture buttons.
   std::array<int, kSubButtonCount> sub_buttons{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27};
-  int knob_picture = 1;  // imglstSearch
-
-  // Soft menu: title (0) and captions (1..6), key pictures (1..6).
-  std::array<QString, 7> menu_captions{QStringLiteral("Main Menu"), QStringLiteral("Menu"),
-                                       QStringLiteral("Mark"), QStringLiteral("Goto")};
-  std::array<int, 7> menu_pictures{0, 85, 85, 85, 85, 85, 85};
 
   // Fader panel.
   bool faders_visible = false;

@@ -15,6 +15,7 @@
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
+#include "console/windows/channel_window_routines.h"
 #include "console/windows/server_window.h"
 #include "platform/text.h"
 
@@ -70,13 +71,8 @@ void ServerWindow::RequestSubClip() {
         {srv_text::kWarning, srv_text::kBadTimecode, station::BoxIcon::kWarning});
     return;
   }
-  // The console has one pending sub-clip: a request never takes over one still being made.
   const std::int64_t now = s_.clock.MonotonicMs();
-  if (s_.id_flows.SubClipBusy(now)) {
-    s_.dialogs.ShowMessage(
-        {srv_text::kWarning, srv_text::kExchangeRunning, station::BoxIcon::kWarning});
-    return;
-  }
+  if (SubClipExchangeRunning(s_, now)) return;
 
   SubClipRequest sub;
   sub.channel = ch;
@@ -91,6 +87,7 @@ void ServerWindow::RequestSubClip() {
   sub.restripe = state_.restripe;
   const bool long_ids = s_.replies.LongIdMode();
   if (long_ids) {
+    // The panel keeps the first 32 characters; the fast mark tool's sub-clip keeps the last.
     sub.long_id = mediadb::TrimmedRight(typed).left(32);
   } else {
     sub.short_id = serverlink::PadClipId(typed);

@@ -16,17 +16,6 @@
 #include "console/windows/server_window.h"
 
 namespace windows {
-namespace {}  // namespace
-
-void ServerWindow::SetButton(SrvButton button, int picture) {
-  state_.buttons[static_cast<size_t>(button)] = picture;
-  Paint(ServerWindowView::kButtons);
-}
-
-void ServerWindow::StartRestore() {
-  // A running restore timer keeps its due time.
-  if (!timers_[kContButTimer].Enabled()) timers_[kContButTimer].Start(s_.clock.MonotonicMs());
-}
 
 void ServerWindow::RestoreTick() {
   timers_[kContButTimer].Stop();
@@ -49,35 +38,7 @@ bool ServerWindow::ClipLengthOver(int frames) const {
 void ServerWindow::ClickButton(SrvButton button) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  const TransportClick click = ClickTransportButton(s_, ch, button, state_.eom);
-  if (click.picture != 0) SetButton(button, click.picture);
-  if (click.restore) StartRestore();
-  // One poll however often the button is clicked.
-  if (click.poll_speed && !plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
-}
-
-void ServerWindow::DoubleClickEnd() {
-  const int ch = Channel();
-  if (!guard_.Pass(ch)) return;
-  if (CueBackFromEnd(s_, ch)) timers_[kChaseTimer].Start(s_.clock.MonotonicMs());
-  SetButton(SrvButton::kEnd, 12);
-  StartRestore();
-}
-
-void ServerWindow::PressPlay(int button, int shift) {
-  const int ch = Channel();
-  if (!guard_.Pass(ch)) return;
-  switch (PressPlayOn(s_, ch, button, shift)) {
-    case PlayPress::kPlayed:
-      SetButton(SrvButton::kPlay, 33);
-      break;
-    case PlayPress::kSpeedMenu:
-      view_.ShowSpeedMenu(
-          station::SpeedMenuCheckedItem(s_.tables.ShiftPlaySpeed[static_cast<size_t>(ch)]));
-      break;
-    case PlayPress::kNone:
-      break;
-  }
+  ClickTransport(button);
 }
 
 void ServerWindow::PressRecord(int button, int /*shift*/) {
@@ -87,8 +48,6 @@ void ServerWindow::PressRecord(int button, int /*shift*/) {
   if (s_.link.Status()[ch].Recording == -1) return;
   if (RecordUnlessClipLoaded(s_, ch)) SetButton(SrvButton::kRec, 41);
 }
-
-void ServerWindow::ReleaseRecord(int button) { RecordButtonReleased(s_.shared, button); }
 
 void ServerWindow::SetMarkFromTimecode(bool out) {
   const int ch = Channel();
@@ -111,43 +70,7 @@ void ServerWindow::ReleaseMark(bool out, int shift) {
   StartRestore();
 }
 
-// --- On-screen knob ---------------------------------------------------------------------------
-
-void ServerWindow::MoveKnob(int buttons, double x, double y, double width, double height) {
-  if (buttons != 1) return;
-  const int ch = Channel();
-  if (!guard_.Pass(ch)) return;
-  switch (TurnOnScreenKnob(s_, ch, x, y, width, height)) {
-    case KnobTurn::kJog:
-      // A running jog timer keeps its 100 ms cadence.
-      if (!timers_[kJogTimer].Enabled()) timers_[kJogTimer].Start(s_.clock.MonotonicMs());
-      break;
-    case KnobTurn::kSearch:
-      timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
-      break;
-    case KnobTurn::kNone:
-      break;
-  }
-}
-
-void ServerWindow::ReleaseKnob() {
-  if (ReleaseOnScreenKnob(s_, guard_, Channel())) {
-    timers_[kSearchTimer].Start(s_.clock.MonotonicMs());
-  }
-}
-
-void ServerWindow::JogTick() {
-  if (JogKnobTick(s_, Channel())) timers_[kJogTimer].Stop();
-}
-
-void ServerWindow::SearchTick() {
-  timers_[kSearchTimer].Stop();
-  SendKnobCommand(s_, Channel());
-}
-
-// --- Play reverse poll ------------------------------------------------------------------------
-
-void ServerWindow::PlayReverseTick() { Send(Channel(), serverlink::transport::SpeedRequest()); }
+// --- Control-panel keys -----------------------------------------------------------------------
 
 void ServerWindow::LightButton(SrvButton button) {
   if (button == SrvButton::kStart) {
@@ -156,13 +79,8 @@ void ServerWindow::LightButton(SrvButton button) {
   } else if (button == SrvButton::kPlRev) {
     SetButton(button, 40);
     // The speed reply puts it out, as after a click.
-    if (!plrev_.Enabled()) plrev_.Start(s_.clock.MonotonicMs());
+    StartPanelTimer(PanelTimer::kPlayReverse, false);
   }
-}
-
-void ServerWindow::SetPlayReverse(bool lit) {
-  SetButton(SrvButton::kPlRev, lit ? 40 : 39);
-  if (!lit) plrev_.Stop();
 }
 
 }  // namespace windows
