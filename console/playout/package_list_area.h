@@ -35,6 +35,7 @@ QString ListCellToolTip(int column, const QString& text);
 // The item a clip dropped on the list becomes; its number and running total are the list's.
 PackageItem ItemFromDraggedClip(const mediadb::DraggedClip& clip, bool boot_mix, bool is_pal);
 
+// The list and bank areas' own questions: no other window asks them.
 namespace list_area_text {
 inline const QString kDropOnLine =
     QStringLiteral("Dropping on the grid is not supported while on-line.");

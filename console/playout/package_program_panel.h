@@ -99,13 +99,18 @@ class PackagePanelView {
   virtual void FocusWindow() = 0;
 };
 
-struct PackagePanelJoins {
+// What the package builder's window and its program panel both reach outside the engine; the
+// composition joins them once, for the window, which hands them on to its panel.
+struct PackageOperatorJoins {
   // CheckPrivilege at Operator level, showing its own refusal.
   std::function<bool()> check_privilege;
   std::function<void(int channel, const QString& text)> write_media_list_log;
   std::function<void(int kind, int device)> select_knob_device;
   std::function<void()> clear_knob_target_window;
   std::function<void()> show_knob_idle_banner;
+};
+
+struct PackagePanelJoins : PackageOperatorJoins {
   // The window's start timer still runs.
   std::function<bool()> starting;
 };

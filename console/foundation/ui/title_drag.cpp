@@ -16,7 +16,10 @@ bool TitleDrag::eventFilter(QObject*, QEvent* e) {
     return false;
   }
   auto* mouse = static_cast<QMouseEvent*>(e);
-  QWidget* frame = window_->parentWidget() != nullptr ? window_->parentWidget() : window_;
+  // A window of its own moves itself, even when it has an owner (a tool box over the main
+  // window); a window inside a frame moves the frame.
+  QWidget* frame =
+      window_->isWindow() || window_->parentWidget() == nullptr ? window_ : window_->parentWidget();
   if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
     dragging_ = true;
     origin_ = mouse->globalPosition().toPoint() - frame->pos();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The title label of a console window moves the window (its MDI frame when it has one) while the
-// left button drags it, as a press on a title bar would.
+// left button drags it, as a press on a title bar would. A window of its own moves itself, its
+// owner staying where it is.
 
 #include <QObject>
 #include <QPoint>

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "console/foundation/settings_store.h"
-#include "console/foundation/ui/mdi_activation.h"
+#include "console/foundation/ui/mouse_buttons.h"
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/catalogue_categories.h"
@@ -36,19 +36,6 @@ using mediadb::Twips;
 void Place(QWidget* widget, const TwipsRect& r) {
   widget->setGeometry(Twips(r.left), Twips(r.top), std::max(Twips(r.width), 0),
                       std::max(Twips(r.height), 0));
-}
-
-int ButtonMask(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::LeftButton:
-      return 1;
-    case Qt::RightButton:
-      return 2;
-    case Qt::MiddleButton:
-      return 4;
-    default:
-      return 0;
-  }
 }
 
 QPixmap SplitPicture(int number, const QSize& size) {
@@ -263,7 +250,7 @@ void MediaListWindow::ConnectPanel(MediaListPanel* panel) {
     if (button == PanelButton::kPlay) {
       connect(label, &foundation::ClickLabel::Pressed, this, [this, n](Qt::MouseButton mb) {
         const int shift = serverlink::ShiftStateOf(QGuiApplication::keyboardModifiers());
-        Do([this, n, mb, shift] { player_->PressPlay(n, ButtonMask(mb), shift); });
+        Do([this, n, mb, shift] { player_->PressPlay(n, foundation::ButtonMask(mb), shift); });
       });
       continue;
     }
@@ -468,17 +455,8 @@ void MediaListWindow::showEvent(QShowEvent* event) {
               QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
             }
           });
-  if (QMdiArea* area = sub->mdiArea()) {
-    foundation::WatchMdiActivation(this, sub, [this](bool active) { SetActive(active); });
-    SetActive(area->activeSubWindow() == sub);
-  }
+  activation_.FollowFrame(sub);
   sub->show();
-}
-
-void MediaListWindow::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr) return;
-  if (event->type() == QEvent::ActivationChange) SetActive(isActiveWindow());
 }
 
 void MediaListWindow::SetActive(bool active) {
@@ -530,7 +508,7 @@ bool MediaListWindow::GridMouse(int grid, QEvent* event) {
       bool drag = false;
       Do([&] {
         player_->SelectGridRow(grid, row);
-        drag = player_->PressGridRow(grid, row, ButtonMask(mouse->button()));
+        drag = player_->PressGridRow(grid, row, foundation::ButtonMask(mouse->button()));
       });
       if (drag) {
         drag_source_ = view;

@@ -19,6 +19,7 @@
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/key_arrival.h"
+#include "console/foundation/ui/window_activation.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/playout/media_list_player.h"
 #include "console/playout/ui/media_list_panel.h"
@@ -69,7 +70,6 @@ class MediaListWindow : public QWidget, public MediaListView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
@@ -97,6 +97,8 @@ class MediaListWindow : public QWidget, public MediaListView {
   QPointer<QWidget> drag_source_;
   // A press that began a drag of a panel's clip or a grid row waits for the first move.
   QPointer<QWidget> pending_drag_;
+  // Last: gone first, so no activation reaches the window's parts after them.
+  foundation::WindowActivation activation_{this, [this](bool active) { SetActive(active); }};
 };
 
 // The virtual-key code of a Qt key as the media list's handlers read it: the channels' keys,

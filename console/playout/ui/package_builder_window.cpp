@@ -4,8 +4,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTabBar>
@@ -14,7 +12,6 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/ui/mdi_activation.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_grid_view.h"
@@ -25,11 +22,11 @@
 #include "console/playout/ui/media_list_window.h"
 #include "console/playout/ui/package_list_area_ui.h"
 #include "console/playout/ui/package_panel_ui.h"
+#include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/serverlink/channel_views.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/time_data.h"
-#include "console/serverlink/area/channel_shortcut_keys.h"
-#include "console/serverlink/channel_views.h"
 #include "platform/clock.h"
 
 namespace playout {
@@ -508,7 +505,7 @@ void PackageBuilderWindow::BuildPanel() {
       {&btEnd, "btEnd"},
       {&btStop, "btStop"},
   }};
-  static constexpr std::array<const char*, 8> kGlyphs = {"|<<", "<", "<|", "||",
+  static constexpr std::array<const char*, 8> kGlyphs = {"|<<", "<",  "<|",  "||",
                                                          ">",   "|>", ">>|", "[ ]"};
   for (std::size_t i = 0; i < transport.size(); ++i) {
     auto* image = new foundation::ClickLabel(QString::fromLatin1(kGlyphs[i]), this);
@@ -803,20 +800,7 @@ void PackageBuilderWindow::showEvent(QShowEvent* event) {
   if (starting_) {
     QTimer::singleShot(1, this, [this] { FinishStarting(); });
   }
-  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (sub == nullptr || watching_frame_) return;
-  watching_frame_ = true;
-  if (QMdiArea* area = sub->mdiArea()) {
-    sub->setGeometry(area->viewport()->rect());
-    foundation::WatchMdiActivation(this, sub, [this](bool active) { SetActive(active); });
-    SetActive(area->activeSubWindow() == sub);
-  }
-}
-
-void PackageBuilderWindow::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr) return;
-  if (event->type() == QEvent::ActivationChange) SetActive(isActiveWindow());
+  activation_.OpenOverArea();
 }
 
 void PackageBuilderWindow::FinishStarting() {
@@ -1122,9 +1106,9 @@ void PackageBuilderWindow::WarningTick() {
       SetFore(lblGenMarkOut, out);
       SetFore(lblMarkOut, out);
     }
-    const QString stacked =
-        s_.joins.loads != nullptr ? s_.joins.loads->stack_id_text[static_cast<std::size_t>(ch)]
-                                  : QString();
+    const QString stacked = s_.joins.loads != nullptr
+                                ? s_.joins.loads->stack_id_text[static_cast<std::size_t>(ch)]
+                                : QString();
     if (lblStID->text() != stacked) lblStID->setText(stacked);
   }
   // "NO COMMUNICATION" blinks while the program channel is off line.

@@ -24,9 +24,11 @@
 
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/key_arrival.h"
+#include "console/foundation/ui/window_activation.h"
 #include "console/mediadb/catalogue_grid.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/package_keys.h"
+#include "console/playout/package_program_panel.h"
 #include "console/playout/package_run_engines.h"
 
 namespace foundation {
@@ -59,20 +61,14 @@ QString PackageStyleColour(std::int32_t rgb);
 
 // What the window reaches outside the engine; the composition joins them. Members left empty
 // do nothing.
-struct PackageWindowJoins {
+struct PackageWindowJoins : PackageOperatorJoins {
   std::function<void(bool visible)> show_search_label;  // lblGoogle, imgGoogle
   std::function<void(bool visible)> show_focus_menu;    // menuFC
-  std::function<void(int kind, int device)> select_knob_device;
-  std::function<void()> clear_knob_target_window;
-  std::function<void()> show_knob_idle_banner;
-  std::function<void(int channel, const QString& text)> write_media_list_log;
   std::function<bool()> extended_id_mode;
   // LongIdMode: the catalogue grid's codec and user columns are widened for long IDs.
   std::function<bool()> long_id_mode;
   // The catalogue's search of view 3 emptied (unload).
   std::function<void()> clear_catalogue_search;
-  // CheckPrivilege at Operator level, showing its own refusal.
-  std::function<bool()> check_privilege;
   std::function<bool(int channel)> channel_on_air;
   // frmSearch shown, not modally, with the focus.
   std::function<void()> open_search;
@@ -247,7 +243,6 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   void BuildPanel();
@@ -278,7 +273,6 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   foundation::ClockTimerDriver* run_driver_ = nullptr;
   bool starting_ = true;
   bool active_ = false;
-  bool watching_frame_ = false;
   // A selection set from code runs no handler.
   bool filling_ = false;
   bool labels_changed_ = false;
@@ -289,6 +283,8 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   foundation::ClockTimerDriver* status_driver_ = nullptr;
   struct StatusTimers;
   std::unique_ptr<StatusTimers> timers_;
+  // Last: gone first, so no activation reaches the window's parts after them.
+  foundation::WindowActivation activation_{this, [this](bool active) { SetActive(active); }};
 };
 
 }  // namespace playout

@@ -3,9 +3,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "console/foundation/ui/title_drag.h"
 
 namespace playout {
 
@@ -21,6 +22,8 @@ PackageDescriptionWindow::PackageDescriptionWindow(PackageBuilder& engine,
   lblFORM->setObjectName(QStringLiteral("lblFORM"));
   lblFORM->setStyleSheet(QStringLiteral("background:#404040; color:#FFFFFF; padding:2px;"));
   layout->addWidget(lblFORM);
+  // The title strip moves the window.
+  new foundation::TitleDrag(lblFORM, this);
   auto* row = new QHBoxLayout;
   lblGoogle = new QLabel(QStringLiteral("Description"), this);
   lblGoogle->setObjectName(QStringLiteral("lblGoogle"));
@@ -88,22 +91,6 @@ void PackageDescriptionWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // Another window of the console becoming active closes the editor without a change.
   if (event->type() == QEvent::ActivationChange && opened_ && !isActiveWindow()) CloseLater();
-}
-
-void PackageDescriptionWindow::mousePressEvent(QMouseEvent* event) {
-  // The title strip moves the window.
-  if (event->button() == Qt::LeftButton &&
-      lblFORM->geometry().contains(event->position().toPoint())) {
-    drag_offset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-  }
-  QWidget::mousePressEvent(event);
-}
-
-void PackageDescriptionWindow::mouseMoveEvent(QMouseEvent* event) {
-  if ((event->buttons() & Qt::LeftButton) && !drag_offset_.isNull()) {
-    move(event->globalPosition().toPoint() - drag_offset_);
-  }
-  QWidget::mouseMoveEvent(event);
 }
 
 bool PackageDescriptionWindow::eventFilter(QObject* watched, QEvent* event) {

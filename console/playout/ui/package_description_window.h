@@ -37,8 +37,6 @@ class PackageDescriptionWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void Save();
@@ -48,7 +46,6 @@ class PackageDescriptionWindow : public QWidget {
   std::unique_ptr<PackageDescriptionEdit> edit_;
   std::unique_ptr<foundation::ClockTimerDriver> driver_;
   bool opened_ = false;
-  QPoint drag_offset_;
 };
 
 }  // namespace playout

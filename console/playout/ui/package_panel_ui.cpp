@@ -60,7 +60,6 @@ bool PressedPicture(int picture) {
   }
 }
 
-
 // The pictures are drawn as a button's colours: pressed bright, released dark.
 void ShowPicture(QLabel* button, int picture, bool pressed) {
   button->setProperty("picture", picture);
@@ -86,10 +85,8 @@ PackagePanelUi::PackagePanelUi(PackageBuilderWindow& window, PackageWindowServic
                                serverlink::ChannelLoadFlows& loads)
     : QObject(&window), window_(window), s_(services) {
   setObjectName(QStringLiteral("PackagePanelUi"));
-  const PackageWindowJoins& j = s_.joins;
-  PackagePanelJoins joins{j.check_privilege,       j.write_media_list_log,
-                          j.select_knob_device,    j.clear_knob_target_window,
-                          j.show_knob_idle_banner, [w = &window_] { return w->starting(); }};
+  const PackagePanelJoins joins{static_cast<const PackageOperatorJoins&>(s_.joins),
+                                [w = &window_] { return w->starting(); }};
   panel_ = std::make_unique<PackageProgramPanel>(
       PackagePanelServices{s_.engine, s_.settings, s_.clock, s_.link, loads, s_.bindings, s_.tables,
                            s_.views, joins},

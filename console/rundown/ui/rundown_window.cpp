@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "console/foundation/ui/click_label.h"
+#include "console/foundation/ui/mouse_buttons.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/rundown/ui/grid_ui_units.h"
 #include "console/rundown/ui/panel_meter_view.h"
@@ -128,27 +129,6 @@ constexpr std::array<TransportPlace, 3> kGangRow = {{
 }};
 // The step spinners' left edges within the fast-cue box.
 constexpr std::array<int, 4> kStepLeft = {60, 330, 600, 870};
-
-// The system's mouse button (1 left, 2 right, 4 middle) and Shift state (1 Shift, 2 Ctrl,
-// 4 Alt, added together).
-int ButtonCode(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::LeftButton:
-      return 1;
-    case Qt::RightButton:
-      return 2;
-    case Qt::MiddleButton:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-int ShiftCode(Qt::KeyboardModifiers modifiers) {
-  return (modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0) +
-         (modifiers.testFlag(Qt::ControlModifier) ? 2 : 0) +
-         (modifiers.testFlag(Qt::AltModifier) ? 4 : 0);
-}
 
 constexpr int kVirtualKeyF10 = 121;
 
@@ -444,7 +424,8 @@ void RundownWindow::ConnectTransport(int n) {
   connect(button(PanelButton::kPlay), &foundation::ClickLabel::Pressed, this,
           [this, n](Qt::MouseButton mouse) {
             Act([&] {
-              logic_->transport().PlayPressed(n, ButtonCode(mouse), ShiftCode(press_modifiers_));
+              logic_->transport().PlayPressed(n, foundation::ButtonMask(mouse),
+                                              serverlink::ShiftStateOf(press_modifiers_));
             });
           });
   connect(p.store, &QPushButton::clicked, this,
@@ -1076,8 +1057,8 @@ bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
         // Shift with a press on Cue / Go To steps the bank; the click that follows cues too.
         const auto* mouse = static_cast<QMouseEvent*>(event);
         Act([&] {
-          logic_->transport().CuePressed(n, ButtonCode(mouse->button()),
-                                         ShiftCode(mouse->modifiers()));
+          logic_->transport().CuePressed(n, foundation::ButtonMask(mouse->button()),
+                                         serverlink::ShiftStateOf(mouse->modifiers()));
         });
       } else if (watched == p.cue_box && event->type() == QEvent::KeyRelease) {
         Act([&] { logic_->transport().CueKeyReleased(n); });

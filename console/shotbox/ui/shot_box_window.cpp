@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -15,7 +13,6 @@
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
-#include "console/foundation/ui/mdi_activation.h"
 #include "console/mediadb/ui/catalogue_tree.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/serverlink/time_data.h"
@@ -730,21 +727,8 @@ void ShotBoxWindow::showEvent(QShowEvent* event) {
   // What the look hides while the window was not shown goes now.
   QMetaObject::invokeMethod(
       this, [this] { ShowLook(); }, Qt::QueuedConnection);
-  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (frame == nullptr || shown_once_) return;
-  shown_once_ = true;
-  QMdiArea* area = frame->mdiArea();
-  if (area == nullptr) return;
   // The window opens over the whole of the main window's client area.
-  frame->setGeometry(area->viewport()->rect());
-  foundation::WatchMdiActivation(this, frame, [this](bool active) { SetActive(active); });
-  SetActive(area->activeSubWindow() == frame);
-}
-
-void ShotBoxWindow::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr) return;
-  if (event->type() == QEvent::ActivationChange) SetActive(isActiveWindow());
+  activation_.OpenOverArea();
 }
 
 void ShotBoxWindow::SetActive(bool active) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "console/foundation/ui/click_label.h"
+#include "console/foundation/ui/window_activation.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/shotbox/shot_box.h"
 
@@ -76,7 +77,6 @@ class ShotBoxWindow : public QWidget, public ShotBoxView {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -96,7 +96,6 @@ class ShotBoxWindow : public QWidget, public ShotBoxView {
   std::unique_ptr<ShotBox> box_;
   foundation::ClockTimerDriver* driver_ = nullptr;
   QPixmap meter_;
-  bool shown_once_ = false;
   bool active_ = false;
   // Panel texts by name.
   QLabel* lblTC = nullptr;
@@ -123,6 +122,8 @@ class ShotBoxWindow : public QWidget, public ShotBoxView {
   foundation::ClickLabel* imgPageDown = nullptr;
   foundation::ClickLabel* imgDel = nullptr;
   foundation::ClickLabel* imgClear = nullptr;
+  // Last: gone first, so no activation reaches the window's parts after them.
+  foundation::WindowActivation activation_{this, [this](bool active) { SetActive(active); }};
 };
 
 }  // namespace shotbox::ui

@@ -63,17 +63,4 @@ void FillListGridTable(QTableWidget* table, const ListGrid& g,
   table->verticalScrollBar()->setValue(g.TopRow() - 1);
 }
 
-int ListGridButtonMask(Qt::MouseButton button) {
-  switch (button) {
-    case Qt::LeftButton:
-      return 1;
-    case Qt::RightButton:
-      return 2;
-    case Qt::MiddleButton:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace windows

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <functional>
 
+#include "console/foundation/ui/mouse_buttons.h"
 #include "console/windows/list_grid.h"
 
 namespace windows {
@@ -20,9 +21,6 @@ QTableWidget* MakeListGridTable(QWidget* parent);
 // Fills the table from `grid`; `text` gives a data cell's text (row 1.., column 1..).
 void FillListGridTable(QTableWidget* table, const ListGrid& grid,
                        const std::function<QString(int row, int col)>& text);
-
-// The mouse button as the grid handlers count it: 1 left, 2 right, 4 middle.
-int ListGridButtonMask(Qt::MouseButton button);
 
 // A mouse event on the table's viewport, handed to the logic; true when it was the grid's.
 template <typename Logic>
@@ -39,7 +37,7 @@ bool ListGridMouse(QTableWidget* table, Logic& logic, QEvent* e) {
         const ListGrid& g = logic.list().grid();
         logic.ClickCheckBox(row - g.TopRow() + 1, !g.RowChecked(row));
       } else {
-        logic.GridPress(row, col, ListGridButtonMask(mouse->button()));
+        logic.GridPress(row, col, foundation::ButtonMask(mouse->button()));
       }
       return true;
     case QEvent::MouseMove:

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/mouse_buttons.h"
 #include "console/serverlink/audio_meters.h"
 
 namespace windows {
@@ -22,14 +23,7 @@ inline QString Foreground(const serverlink::Rgb& c) {
   return QStringLiteral("color: rgb(%1,%2,%3);").arg(c.red).arg(c.green).arg(c.blue);
 }
 
-// 1 left, 2 right, 4 middle.
-inline int ButtonMask(Qt::MouseButtons buttons) {
-  int mask = 0;
-  if (buttons & Qt::LeftButton) mask |= 1;
-  if (buttons & Qt::RightButton) mask |= 2;
-  if (buttons & Qt::MiddleButton) mask |= 4;
-  return mask;
-}
+using foundation::ButtonMask;
 
 // The button takes the colour of picture `number` of `list`; the window writes its caption over
 // it. The picture number stays on the button as its "picture" property.

@@ -1,0 +1,63 @@
+#include "console/foundation/ui/window_activation.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+namespace foundation {
+namespace {
+
+QString Word(bool active) { return active ? QStringLiteral("active") : QStringLiteral("inactive"); }
+
+// A window of its own follows its own activation, both ways.
+TEST(WindowActivationTest, WindowWithoutFrameFollowsItsOwnActivation) {
+  QWidget window;
+  QStringList heard;
+  WindowActivation activation(&window, [&heard](bool active) { heard << Word(active); });
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(heard.value(heard.size() - 1), QStringLiteral("active"));
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  EXPECT_EQ(heard.value(heard.size() - 1), QStringLiteral("inactive"));
+}
+
+// The first show in a frame spreads the frame over the area and takes the frame's state at once;
+// from then on only the frame's watch speaks, and a later show leaves the frame where it was put.
+TEST(WindowActivationTest, FirstShowInFrameFillsTheAreaAndFollowsTheFrame) {
+  QMdiArea area;
+  area.resize(500, 400);
+  auto* window = new QWidget;
+  QMdiSubWindow* frame = area.addSubWindow(window);
+  QMdiSubWindow* other = area.addSubWindow(new QWidget);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  area.setActiveSubWindow(frame);
+  QStringList heard;
+  WindowActivation activation(window, [&heard](bool active) { heard << Word(active); });
+
+  activation.OpenOverArea();
+  EXPECT_EQ(frame->geometry(), area.viewport()->rect());
+  EXPECT_EQ(heard, QStringList{QStringLiteral("active")});
+
+  heard.clear();
+  area.setActiveSubWindow(other);
+  EXPECT_EQ(heard, QStringList{QStringLiteral("inactive")});
+
+  frame->setGeometry(10, 10, 200, 150);
+  heard.clear();
+  activation.OpenOverArea();
+  EXPECT_EQ(frame->geometry(), QRect(10, 10, 200, 150));
+  EXPECT_TRUE(heard.isEmpty());
+}
+
+}  // namespace
+}  // namespace foundation
