@@ -5,8 +5,8 @@
 // The station fills one StationParts and hands it to the registration function of every area
 // above the rundowns and the catalogue; the areas below take only the share of their own layer
 // and those under it, to which a StationParts converts. A window keeps the reference it is
-// given when its opener creates it. Types of other areas are only declared here: an area that
-// uses one includes that area's header and links its library.
+// given when its opener creates it. The shares hold their types as references declared ahead:
+// an area that uses one includes that area's header and links its library.
 
 #include "console/mediadb/catalogue_parts.h"
 #include "console/rundown/rundown_parts.h"
