@@ -221,11 +221,11 @@ void OpenSubClipDialog(ServerWindowServices& s, int channel, const QString& mark
 }
 
 bool PressPlayOn(ServerWindowServices& s, ChannelWindowView& view, int channel, int button,
-                 int shift) {
+                 int shift, bool ahead_of_waiting) {
   if (!CommandGuard::ValidChannel(channel)) return false;
   serverlink::ServerLink& link = s.link;
   if (shift == 0) {
-    link.SendChannelCommand(channel, serverlink::transport::Play(), 0, true);
+    link.SendChannelCommand(channel, serverlink::transport::Play(), 0, ahead_of_waiting);
     link.SendChannelCommand(channel, serverlink::transport::PlayCompanion(), 0);
     link.SendChannelCommand(channel, serverlink::transport::Play(), 0);
     return true;

@@ -105,9 +105,11 @@ bool SetClipLabel(State& state, serverlink::ViewLabel label, const QString& text
 // press plays; Shift with the left button plays at the channel's shift-play speed, on the
 // partner channel too when it holds the same clip; Shift with the right button sets
 // SpeedMenuChannel and `view` shows the speed menu. Anything else does nothing. True when it
-// played (the window lights Play).
+// played (the window lights Play). The first play goes to the head of the channel's queue; with
+// `ahead_of_waiting` false it takes its turn behind what waits there (a clip just dropped on Play
+// must be loaded before it plays).
 bool PressPlayOn(ServerWindowServices& s, ChannelWindowView& view, int channel, int button,
-                 int shift);
+                 int shift, bool ahead_of_waiting = true);
 
 // The Loop button (the guard passed): a second press ends the loop at once; otherwise the loop is
 // armed for a loaded clip longer than 90 frames (the main window's loop timer then runs it),

@@ -39,8 +39,8 @@ void ServerChannelPanel::Drop(bool on_play) {
   if (!s_.shared.dragged_clip) return;
   panel_view_.FocusWindow();
   LoadDroppedClip(s_, guard_, Channel());
-  // The dropped ID plays as a plain left press on Play.
-  if (on_play) PressPlay(1, 0);
+  // The dropped ID plays as a plain left press on Play, behind its load.
+  if (on_play) PressPlay(1, 0, false);
 }
 
 void ServerChannelPanel::ClickTransport(SrvButton button) {
@@ -51,10 +51,12 @@ void ServerChannelPanel::ClickTransport(SrvButton button) {
   if (click.poll_speed) StartPanelTimer(PanelTimer::kPlayReverse, false);
 }
 
-void ServerChannelPanel::PressPlay(int button, int shift) {
+void ServerChannelPanel::PressPlay(int button, int shift, bool ahead_of_waiting) {
   const int ch = Channel();
   if (!guard_.Pass(ch)) return;
-  if (PressPlayOn(s_, panel_view_, ch, button, shift)) SetButton(SrvButton::kPlay, 33);
+  if (PressPlayOn(s_, panel_view_, ch, button, shift, ahead_of_waiting)) {
+    SetButton(SrvButton::kPlay, 33);
+  }
 }
 
 void ServerChannelPanel::ReleaseRecord(int button) { RecordButtonReleased(s_.shared, button); }

@@ -35,7 +35,8 @@ class ServerChannelPanel : public serverlink::ServerMenuWindow {
 
   // --- Transport (mouse buttons as a mask: 1 left, 2 right, 4 middle; modifiers 1 Shift, 2 Ctrl,
   // 4 Alt) ---
-  void PressPlay(int button, int shift);
+  // `ahead_of_waiting` false: the play waits behind the commands already queued (see PressPlayOn).
+  void PressPlay(int button, int shift, bool ahead_of_waiting = true);
   void ReleaseRecord(int button);
   void DoubleClickEnd();
   void MoveKnob(int buttons, double x, double y, double width, double height);

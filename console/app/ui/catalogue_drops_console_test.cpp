@@ -174,5 +174,26 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
   }
 }
 
+TEST_F(CatalogueDropsConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
+  main_window().ClickToolbar(0);
+  auto* preview =
+      qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
+  ASSERT_NE(preview, nullptr);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return console_->station().bindings().PreviewChannel == 1; }, 5000));
+  PressCatalogueRow(QStringLiteral("ABC"));
+  // Slow replies keep channel 1's address taken by the Stop, so the drop's load waits its turn:
+  // the play that follows it must not overtake it and start the clip already loaded.
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  Received();
+  QTest::mouseClick(preview->button(windows::SrvButton::kStop), Qt::LeftButton);
+  DropOn(preview->button(windows::SrvButton::kPlay));
+  QStringList sent = Received()[1];
+  sent.removeIf([](const QString& c) {
+    return c.startsWith(QLatin1String("0:20 0")) && c != QLatin1String("0:20 01");
+  });
+  EXPECT_EQ(sent, QStringList({kLoadAbc, "0:20 01", "0:20 60", "0:20 01"}));
+}
+
 }  // namespace
 }  // namespace station
