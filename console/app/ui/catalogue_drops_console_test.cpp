@@ -66,6 +66,17 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
   AreaRegistry& registry() { return console_->station().registry(); }
   mainwindow::MainWindow& main_window() { return console_->main_window(); }
 
+  // The preview panel from the toolbar, once it shows channel 1; null when it does not open.
+  windows::PreviewPanelWindow* OpenPreviewPanel() {
+    main_window().ClickToolbar(0);
+    auto* preview =
+        qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
+    const bool shown =
+        preview != nullptr &&
+        QTest::qWaitFor([&] { return console_->station().bindings().PreviewChannel == 1; }, 5000);
+    return shown ? preview : nullptr;
+  }
+
   // A left press and release on the catalogue browser's row of `short_id`, as a drag begins.
   void PressCatalogueRow(const QString& short_id) {
     main_window().ClickToolbar(7);
@@ -129,12 +140,8 @@ const QString kAskPartnerAbc = QStringLiteral("5:C9 C3 41 42 43 00 00 00 00 00 0
 
 TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsChannel) {
   // The server window and the preview panel show channel 1; fast mark tool 1 records channel 1.
-  main_window().ClickToolbar(0);
-  auto* preview =
-      qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
+  windows::PreviewPanelWindow* preview = OpenPreviewPanel();
   ASSERT_NE(preview, nullptr);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return console_->station().bindings().PreviewChannel == 1; }, 5000));
   main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
   auto* tool = qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
   ASSERT_NE(tool, nullptr);
@@ -175,12 +182,8 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
 }
 
 TEST_F(CatalogueDropsConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
-  main_window().ClickToolbar(0);
-  auto* preview =
-      qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
+  windows::PreviewPanelWindow* preview = OpenPreviewPanel();
   ASSERT_NE(preview, nullptr);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return console_->station().bindings().PreviewChannel == 1; }, 5000));
   PressCatalogueRow(QStringLiteral("ABC"));
   // Slow replies keep channel 1's address taken by the Stop, so the drop's load waits its turn:
   // the play that follows it must not overtake it and start the clip already loaded.
