@@ -36,7 +36,8 @@ QString FormatPiconPageText(int page, int item_count, int page_size) {
 ShotBox::ShotBox(ShotBoxServices& services, ShotBoxView& view)
     : s_(services),
       view_(view),
-      guard_(services.settings, services.users, services.messages, services.link) {
+      transport_(services.settings, services.users, services.messages, services.link,
+                 services.loads) {
   for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
   Load();
 }
@@ -57,25 +58,9 @@ int ShotBox::Channel() const {
   return c >= 0 && c <= 32 ? c : 0;
 }
 
-QString ShotBox::Label(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel)
-             ? s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label
-             : QString();
-}
+bool ShotBox::KeyLocked(int channel) const { return transport_.guard().KeyLocked(channel); }
 
-int ShotBox::Protect(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel)
-             ? s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].ProtectChannel
-             : 0;
-}
-
-bool ShotBox::KeyLocked(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel) && guard_.KeyLocked(channel);
-}
-
-bool ShotBox::Online(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel) && guard_.Online(channel);
-}
+bool ShotBox::Online(int channel) const { return transport_.guard().Online(channel); }
 
 bool ShotBox::IsPal() const { return s_.settings.IsPal; }
 
@@ -135,7 +120,7 @@ void ShotBox::Load() {
 void ShotBox::FillChannelCombo() {
   look_.channel_items.clear();
   look_.channel_items << text::kDisabled;
-  for (int c = 1; c <= 32; ++c) look_.channel_items << Label(c);
+  for (int c = 1; c <= 32; ++c) look_.channel_items << transport_.Label(c);
   look_.channel_index = -1;
 }
 
@@ -154,14 +139,14 @@ void ShotBox::Activate() {
   s_.main_window.SetFocusControlMenuVisible(true);
   s_.knob.WindowNumber = 0;
   const int ch = Channel();
-  if (ch > 0 && s_.joins.select_knob_device) s_.joins.select_knob_device(1, ch);
+  if (ch > 0) s_.joins.SelectKnobDevice(1, ch);
   if (s_.joins.update_file_menu) s_.joins.update_file_menu(true);
 }
 
 void ShotBox::Deactivate() {
   s_.shot_box.Active = 0;
   s_.main_window.SetFocusControlMenuVisible(false);
-  if (s_.joins.show_knob_idle_banner) s_.joins.show_knob_idle_banner();
+  s_.joins.ShowKnobIdleBanner();
   if (s_.joins.update_file_menu) s_.joins.update_file_menu(false);
 }
 
@@ -201,16 +186,13 @@ void ShotBox::ChooseChannel(int k) {
   if (k == 0) {
     look_.key_lamp = colour::kDarkGrey;
     s_.knob.WindowNumber = 0;
-    if (!starting && s_.joins.show_knob_idle_banner) s_.joins.show_knob_idle_banner();
+    if (!starting) s_.joins.ShowKnobIdleBanner();
     return;
   }
-  s_.link.Link(k).LastInfoRequestId.clear();
   look_.key_lamp = KeyLocked(k) ? colour::kRed : colour::kDarkGrey;
-  const QByteArray request = QByteArray::fromHex("C050");
-  Send(k, request);
-  Mirror(k, request, 0, false);
+  transport_.RequestClipInfo(k);
   s_.knob.WindowNumber = 0;
-  if (!starting && s_.joins.select_knob_device) s_.joins.select_knob_device(1, k);
+  if (!starting) s_.joins.SelectKnobDevice(1, k);
 }
 
 void ShotBox::ClickMode(int mode) {

@@ -22,10 +22,11 @@
 #include <memory>
 #include <vector>
 
+#include "console/foundation/channel_window_joins.h"
 #include "console/foundation/clock_timer.h"
 #include "console/serverlink/audio_meters.h"
+#include "console/serverlink/channel_transport.h"
 #include "console/serverlink/channel_view_sink.h"
-#include "console/serverlink/command_guard.h"
 #include "console/shotbox/picon_files.h"
 #include "console/shotbox/shot_box_lists.h"
 
@@ -240,20 +241,13 @@ struct ShotBoxLook {
   std::array<int, 5> down_pictures{0, 13, 13, 13, 13};
 };
 
-// What the shot box reaches of other areas; the composition joins them. A member left empty does
-// nothing.
-struct ShotBoxJoins {
-  std::function<void(int kind, int device)> select_knob_device;
-  std::function<void()> show_knob_idle_banner;
+// What the shot box reaches of other areas besides what every channel window reaches; the
+// composition joins them. A member left empty does nothing.
+struct ShotBoxJoins : foundation::ChannelWindowJoins {
   // UpdateFileMenu (window kind 0) with the shot box's active flag.
   std::function<void(bool shot_box_active)> update_file_menu;
-  std::function<void(int channel)> queue_bank_marks_for_id;
-  std::function<void(int channel)> sync_channel_cue_bank;
-  std::function<void(int channel)> toggle_channel_mute;
-  std::function<void(int channel)> open_load_id;
   // frmSpotInfo for InfoDialogId and InfoDialogCode.
   std::function<void(const QString& id, const QString& code)> open_id_information;
-  std::function<bool(int channel)> channel_on_air;
   // ChannelLabelsChanged(0): read and cleared by the progress tick.
   std::function<bool()> take_channel_labels_changed;
 };
@@ -436,20 +430,14 @@ class ShotBox {
   void ApplyEnabledLook(bool enabled);
 
   // Commands.
-  bool Guard(int channel) const;
-  void Send(int channel, const QByteArray& command, int tag = 0, bool head = false);
-  void Mirror(int channel, const QByteArray& command, int tag = 0, bool check = true);
   void SendCue(int channel, const QString& timecode);
   void AskOnAir(int channel, const QString& question, std::function<void()> go,
                 std::function<void()> otherwise = {});
   void Play(int channel);
-  void ShiftPlay(int channel);
-  void Eject(int channel, bool check_partner);
   void LoadOrStack(int ch, int cell, int shift);
   void AutoAdvanceOff(int ch);
   void CueFocusRule(int channel);
   void PlayFocusRule(int channel);
-  bool PlayCondition(int channel) const;
   bool Recording(int channel) const;
   void SetCueText(const QString& text);
 
@@ -459,8 +447,6 @@ class ShotBox {
   std::int16_t& FirstShown();
   ShotBoxList& CurrentList();
 
-  QString Label(int channel) const;
-  int Protect(int channel) const;
   bool KeyLocked(int channel) const;
   bool Online(int channel) const;
   bool IsPal() const;
@@ -472,7 +458,7 @@ class ShotBox {
 
   ShotBoxServices& s_;
   ShotBoxView& view_;
-  serverlink::CommandGuard guard_;
+  serverlink::ChannelTransport transport_;
   ShotBoxLook look_;
   std::array<foundation::ClockTimer, kTimerCount> timers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
