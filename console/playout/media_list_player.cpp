@@ -42,10 +42,7 @@ QString LogNumber(int value) {
 }
 
 MediaListPlayer::MediaListPlayer(MediaListServices& services, MediaListView& view)
-    : s_(services),
-      view_(view),
-      transport_(services.settings, services.users, services.messages, services.link,
-                 services.loads) {
+    : s_(services), view_(view), transport_(services) {
   for (int t = 0; t < kWindowTimerCount; ++t) {
     timers_[static_cast<size_t>(t)].SetInterval(kWindowIntervals[t]);
   }

@@ -35,31 +35,17 @@
 #include "console/serverlink/audio_meters.h"
 #include "console/serverlink/channel_transport.h"
 #include "console/serverlink/channel_view_sink.h"
+#include "console/serverlink/channel_window_services.h"
 
 namespace devices {
 struct KnobState;
 }
-namespace foundation {
-struct SettingsStore;
-struct UserTable;
-class OperatorMessages;
-}  // namespace foundation
 namespace station {
-class MainWindowControl;
 class OperatorDialogs;
-struct ProgramTables;
-}  // namespace station
+}
 namespace mediadb {
 class CatalogueStore;
 }
-namespace platform {
-class Clock;
-}
-namespace serverlink {
-class ServerLink;
-struct ChannelLoadFlows;
-struct WindowBindings;
-}  // namespace serverlink
 
 namespace playout {
 
@@ -95,24 +81,14 @@ struct MediaListJoins : foundation::ChannelWindowJoins {
   std::function<void()> beep;
 };
 
-// The console's parts the player works with.
-struct MediaListServices {
-  foundation::SettingsStore& settings;
-  const foundation::UserTable& users;
-  foundation::OperatorMessages& messages;
+// The console's parts the player works with besides those of every channel window.
+struct MediaListServices : serverlink::ChannelWindowServices {
   station::OperatorDialogs& dialogs;
-  station::MainWindowControl& main_window;
-  const platform::Clock& clock;
-  station::ProgramTables& tables;
-  serverlink::WindowBindings& bindings;
-  serverlink::ServerLink& link;
   mediadb::CatalogueStore& catalogue;
   mediadb::CatalogueViews& views;
   MediaListLog& log;
   // The knob's device, window number and the channels' current cue banks (FastCueBank).
   devices::KnobState& knob;
-  // PendingLoadId (the wanted ID), PendingStackId and StackIdText of every channel.
-  serverlink::ChannelLoadFlows& loads;
   // The media list panels' peak table of the meter painters, which outlives the window.
   serverlink::MeterPeakHold& meter_peaks;
   // The text of the time-code box being edited, shared by every time-code box.

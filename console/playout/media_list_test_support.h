@@ -76,10 +76,15 @@ class MediaListRig : public serverlink::SimChannelTest {
         views_([] { return foundation::UserSearchFlags{}; }, settings_.MediaFilter,
                [] { return QDate(2026, 12, 16); }),
         log_(data_root_, clock_, settings_, bindings_, link_, activity_log_),
-        services_{settings_,    users_,       messages_,    dialogs_,
-                  main_window_, clock_,       tables_,      bindings_,
-                  link_,        catalogue_,   views_,       log_,
-                  knob_,        flows_.loads, meter_peaks_, timecode_entry_text_,
+        services_{{settings_, users_, messages_, main_window_, clock_, tables_, bindings_, link_,
+                   flows_.loads},
+                  dialogs_,
+                  catalogue_,
+                  views_,
+                  log_,
+                  knob_,
+                  meter_peaks_,
+                  timecode_entry_text_,
                   joins_} {}
 
   void SetUp() override {

@@ -9,11 +9,11 @@
 
 namespace serverlink {
 
-ChannelTransport::ChannelTransport(const foundation::SettingsStore& settings,
-                                   const foundation::UserTable& users,
-                                   foundation::OperatorMessages& messages, ServerLink& link,
-                                   ChannelLoadFlows& loads)
-    : settings_(settings), link_(link), loads_(loads), guard_(settings, users, messages, link) {}
+ChannelTransport::ChannelTransport(const ChannelWindowServices& services)
+    : settings_(services.settings),
+      link_(services.link),
+      loads_(services.loads),
+      guard_(services.settings, services.users, services.messages, services.link) {}
 
 bool ChannelTransport::Allows(int channel) const {
   if (guard_.KeyLocked(channel)) return false;

@@ -10,22 +10,16 @@
 #include <QString>
 #include <array>
 
+#include "console/serverlink/channel_window_services.h"
 #include "console/serverlink/command_guard.h"
-
-namespace foundation {
-struct SettingsStore;
-}
 
 namespace serverlink {
 
 class ChannelStatusTable;
-struct ChannelLoadFlows;
 
 class ChannelTransport {
  public:
-  ChannelTransport(const foundation::SettingsStore& settings, const foundation::UserTable& users,
-                   foundation::OperatorMessages& messages, ServerLink& link,
-                   ChannelLoadFlows& loads);
+  explicit ChannelTransport(const ChannelWindowServices& services);
 
   const CommandGuard& guard() const { return guard_; }
   // The guard of a panel's transport: a key-locked channel refuses silently, a user below

@@ -34,10 +34,7 @@ QString FormatPiconPageText(int page, int item_count, int page_size) {
 }
 
 ShotBox::ShotBox(ShotBoxServices& services, ShotBoxView& view)
-    : s_(services),
-      view_(view),
-      transport_(services.settings, services.users, services.messages, services.link,
-                 services.loads) {
+    : s_(services), view_(view), transport_(services) {
   for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
   Load();
 }

@@ -27,33 +27,17 @@
 #include "console/serverlink/audio_meters.h"
 #include "console/serverlink/channel_transport.h"
 #include "console/serverlink/channel_view_sink.h"
+#include "console/serverlink/channel_window_services.h"
 #include "console/shotbox/picon_files.h"
 #include "console/shotbox/shot_box_lists.h"
 
 namespace devices {
 struct KnobState;
 }
-namespace foundation {
-struct SettingsStore;
-struct UserTable;
-class OperatorMessages;
-}  // namespace foundation
-namespace station {
-class MainWindowControl;
-struct ProgramTables;
-}  // namespace station
 namespace mediadb {
 class CatalogueStore;
 class CatalogueViews;
 }  // namespace mediadb
-namespace platform {
-class Clock;
-}
-namespace serverlink {
-class ServerLink;
-struct ChannelLoadFlows;
-struct WindowBindings;
-}  // namespace serverlink
 
 namespace shotbox {
 
@@ -252,20 +236,12 @@ struct ShotBoxJoins : foundation::ChannelWindowJoins {
   std::function<bool()> take_channel_labels_changed;
 };
 
-struct ShotBoxServices {
-  foundation::SettingsStore& settings;
-  const foundation::UserTable& users;
-  foundation::OperatorMessages& messages;
+// The console's parts the shot box works with besides those of every channel window.
+struct ShotBoxServices : serverlink::ChannelWindowServices {
   serverlink::OperatorPrompt& prompt;
-  station::MainWindowControl& main_window;
-  const platform::Clock& clock;
-  station::ProgramTables& tables;
-  serverlink::WindowBindings& bindings;
-  serverlink::ServerLink& link;
   mediadb::CatalogueStore& catalogue;
   mediadb::CatalogueViews& views;
   devices::KnobState& knob;
-  serverlink::ChannelLoadFlows& loads;
   ShotBoxTables& shot_box;
   PiconStore& picons;
   ShotBoxJoins& joins;

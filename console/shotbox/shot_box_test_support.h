@@ -57,9 +57,15 @@ class ShotBoxRig : public serverlink::SimChannelTest {
         views_([] { return foundation::UserSearchFlags{}; }, settings_.MediaFilter,
                [] { return QDate(2026, 12, 16); }),
         picons_(dir_.path()),
-        services_{settings_,    users_,    messages_, prompt_,    main_window_, clock_,
-                  tables_,      bindings_, link_,     catalogue_, views_,       knob_,
-                  flows_.loads, shot_box_, picons_,   joins_} {}
+        services_{{settings_, users_, messages_, main_window_, clock_, tables_, bindings_, link_,
+                   flows_.loads},
+                  prompt_,
+                  catalogue_,
+                  views_,
+                  knob_,
+                  shot_box_,
+                  picons_,
+                  joins_} {}
 
   void SetUp() override {
     SimChannelTest::SetUp();
