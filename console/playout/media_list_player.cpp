@@ -17,6 +17,7 @@
 #include "console/playout/media_list_log.h"
 #include "console/playout/panel_shortcut_legend.h"
 #include "console/serverlink/channel_views.h"
+#include "console/serverlink/clip_label_text.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
@@ -365,31 +366,15 @@ void MediaListPlayer::DrawMediaListMeters(int panel, int count,
 void MediaListPlayer::SetLinkLabel(int panel, serverlink::ViewLabel label, const QString& text) {
   if (panel < 1 || panel > kPanelCount) return;
   PanelLook& p = look_.panels[static_cast<size_t>(panel)];
-  using L = serverlink::ViewLabel;
-  switch (label) {
-    case L::kId:
-      p.id = text;
-      break;
-    case L::kDescription:
-      p.description = text;
-      break;
-    case L::kSom:
-      p.som = text;
-      break;
-    case L::kEom:
-      p.eom = text;
-      break;
-    case L::kDuration:
-      p.duration = text;
-      break;
-    case L::kDurRem:
-      // The label's Change event: only a caption that changes.
-      if (p.dur_rem == text) return;
-      p.dur_rem = text;
-      DurRemChanged(panel);
-      break;
-    default:
-      return;
+  QString* shown = serverlink::ClipLabelText(p, label);
+  if (shown == nullptr) return;
+  if (label == serverlink::ViewLabel::kDurRem) {
+    // The label's Change event: only a caption that changes.
+    if (p.dur_rem == text) return;
+    p.dur_rem = text;
+    DurRemChanged(panel);
+  } else {
+    *shown = text;
   }
   Repaint(panel);
 }
