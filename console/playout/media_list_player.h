@@ -35,7 +35,6 @@
 #include "console/serverlink/audio_meters.h"
 #include "console/serverlink/channel_transport.h"
 #include "console/serverlink/channel_view_sink.h"
-#include "console/serverlink/channel_window_services.h"
 
 namespace devices {
 struct KnobState;

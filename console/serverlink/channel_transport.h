@@ -1,21 +1,45 @@
 #pragma once
 
 // What a window that drives server channels from panels of its own (the media list player, the
-// shot box) sends the same way to a channel and, mirrored, to its protect partner: the play,
-// the var play, the eject, the request for the loaded clip's information, and the load and the
-// stack of a clip with the partner's share. Both windows send through one, so a button sends
-// the same bytes in either; the command guard they check first lives here too.
+// shot box) works with and sends the same way. ChannelWindowServices are the console's parts
+// every such window takes; each window's services add what is its own. ChannelTransport sends
+// to a channel and, mirrored, to its protect partner: the play, the var play, the eject, the
+// request for the loaded clip's information, and the load and the stack of a clip with the
+// partner's share. Both windows send through one, so a button sends the same bytes in either;
+// the command guard they check first lives here too.
 
 #include <QByteArray>
 #include <QString>
 #include <array>
 
-#include "console/serverlink/channel_window_services.h"
 #include "console/serverlink/command_guard.h"
+
+namespace station {
+class MainWindowControl;
+struct ProgramTables;
+}  // namespace station
+namespace platform {
+class Clock;
+}
 
 namespace serverlink {
 
 class ChannelStatusTable;
+struct ChannelLoadFlows;
+struct WindowBindings;
+
+struct ChannelWindowServices {
+  foundation::SettingsStore& settings;
+  const foundation::UserTable& users;
+  foundation::OperatorMessages& messages;
+  station::MainWindowControl& main_window;
+  const platform::Clock& clock;
+  station::ProgramTables& tables;
+  WindowBindings& bindings;
+  ServerLink& link;
+  // PendingLoadId (the wanted ID), PendingStackId and StackIdText of every channel.
+  ChannelLoadFlows& loads;
+};
 
 class ChannelTransport {
  public:

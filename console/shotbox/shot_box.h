@@ -27,7 +27,6 @@
 #include "console/serverlink/audio_meters.h"
 #include "console/serverlink/channel_transport.h"
 #include "console/serverlink/channel_view_sink.h"
-#include "console/serverlink/channel_window_services.h"
 #include "console/shotbox/picon_files.h"
 #include "console/shotbox/shot_box_lists.h"
 
