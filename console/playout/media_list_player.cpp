@@ -216,27 +216,9 @@ void MediaListPlayer::ShowMediaListTally(int panel, int channel) {
 }
 
 void MediaListPlayer::ProgressTick() {
-  const bool pal = IsPal();
   for (int n = 1; n <= kPanelCount; ++n) {
-    const int c = Channel(n);
-    int percent = 0;
-    if (ValidChannel(c)) {
-      const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(c);
-      const QString& current = s_.link.Link(c).CurrentTimecode;
-      if (s_.link.Status()[c].Recording == -1) {
-        const QString planned = s_.link.RecordDuration(c).trimmed();
-        percent = 100;
-        if (!planned.isEmpty() && planned != kZeroTimecode) {
-          const QString end = foundation::AddSubtractTimecodeWrap(pal, clip.StartTc, planned,
-                                                                  QStringLiteral("+"), true);
-          percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, end, pal);
-        }
-      } else {
-        percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
-      }
-    }
     PanelLook& p = look_.panels[static_cast<size_t>(n)];
-    const int lit = serverlink::ProgressLitCount(percent);
+    const int lit = serverlink::ChannelProgressLit(s_.link, IsPal(), Channel(n));
     if (lit != p.progress_lit) {
       p.progress_lit = lit;
       Repaint(n);

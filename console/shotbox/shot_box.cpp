@@ -580,27 +580,8 @@ void ShotBox::WarningTick() {
 
 void ShotBox::ProgTick() {
   const int ch = Channel();
-  int p = 0;
-  if (serverlink::CommandGuard::ValidChannel(ch)) {
-    const serverlink::ChannelLinkState& link = s_.link.Link(ch);
-    const QString start = s_.link.LoadedClipInfo(ch).StartTc;
-    const QString current = link.CurrentTimecode;
-    if (Recording(ch)) {
-      const QString planned = s_.link.RecordDuration(ch).trimmed();
-      if (planned.isEmpty() || planned == foundation::ZeroTimecode()) {
-        p = 100;
-      } else {
-        const QString end =
-            foundation::AddSubtractTimecodeWrap(IsPal(), start, planned, QStringLiteral("+"), true);
-        p = serverlink::TimecodeProgressPercent(start, current, end, IsPal());
-      }
-    } else {
-      p = serverlink::TimecodeProgressPercent(start, current, s_.link.LoadedClipInfo(ch).EndTc,
-                                              IsPal());
-    }
-  }
   // Halves go to the even neighbour: 5 % lights 4 segments, 15 % lights 14.
-  const int lit = serverlink::ProgressLitCount(p);
+  const int lit = serverlink::ChannelProgressLit(s_.link, IsPal(), ch);
   bool changed = lit != look_.progress_lit;
   look_.progress_lit = lit;
   if (s_.joins.take_channel_labels_changed && s_.joins.take_channel_labels_changed()) {
