@@ -103,11 +103,7 @@ void MediaListPlayer::Shown() {
   if (!timers_[kStartTimer].Enabled()) timers_[kStartTimer].Start(s_.clock.MonotonicMs());
 }
 
-void MediaListPlayer::FillChannelCombos() {
-  look_.channel_entries.clear();
-  look_.channel_entries << QStringLiteral("Disabled");
-  for (int c = 1; c <= 32; ++c) look_.channel_entries << transport_.Label(c);
-}
+void MediaListPlayer::FillChannelCombos() { look_.channel_entries = transport_.ChannelChoices(); }
 
 void MediaListPlayer::Start() {
   look_.title = media_list_text::kTitle;

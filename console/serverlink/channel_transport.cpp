@@ -33,6 +33,12 @@ int ChannelTransport::Protect(int channel) const {
              : 0;
 }
 
+QStringList ChannelTransport::ChannelChoices() const {
+  QStringList choices{QStringLiteral("Disabled")};
+  for (int c = 1; c <= 32; ++c) choices << Label(c);
+  return choices;
+}
+
 void ChannelTransport::Send(int channel, const QByteArray& command, int tag, bool head) {
   if (!CommandGuard::ValidChannel(channel)) return;
   link_.SendChannelCommand(channel, command, tag, head);

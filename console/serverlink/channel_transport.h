@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 #include "console/serverlink/command_guard.h"
@@ -53,6 +54,8 @@ class ChannelTransport {
   // The channel's label and protect partner setting ("" and 0 for no channel).
   QString Label(int channel) const;
   int Protect(int channel) const;
+  // The entries of a panel's channel combo: "Disabled", then the labels of channels 1..32.
+  QStringList ChannelChoices() const;
 
   // To the channel; nothing for no channel.
   void Send(int channel, const QByteArray& command, int tag = 0, bool head = false);

@@ -115,9 +115,7 @@ void ShotBox::Load() {
 }
 
 void ShotBox::FillChannelCombo() {
-  look_.channel_items.clear();
-  look_.channel_items << text::kDisabled;
-  for (int c = 1; c <= 32; ++c) look_.channel_items << transport_.Label(c);
+  look_.channel_items = transport_.ChannelChoices();
   look_.channel_index = -1;
 }
 

@@ -261,7 +261,6 @@ class ShotBoxView {
 
 namespace text {
 inline const QString kCaption = QStringLiteral("Shot Box");
-inline const QString kDisabled = QStringLiteral("Disabled");
 inline const QString kOnAirTitle = QStringLiteral("SERVER ON-AIR!!!!");
 inline const QString kContinue = QStringLiteral(" is On-Air!!  Are you sure you want to continue?");
 inline const QString kReCue = QStringLiteral(" is On-Air!!  Are you sure you want to re-cue?");
