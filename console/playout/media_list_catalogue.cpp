@@ -54,9 +54,7 @@ void MediaListPlayer::StoreInBank(int panel) {
   const int ch = Channel(panel);
   if (ch < 0 || ch > 32) return;
   s_.tables.ChannelCueBanks[static_cast<size_t>(ch)][static_cast<size_t>(p.bank)] = p.cue_text;
-  if (!ValidChannel(ch)) return;
-  if (s_.joins.queue_bank_marks_for_id) s_.joins.queue_bank_marks_for_id(ch);
-  if (s_.joins.sync_channel_cue_bank) s_.joins.sync_channel_cue_bank(ch);
+  s_.joins.BankMarksChanged(ch);
 }
 
 void MediaListPlayer::CueTextChanged(int panel, const QString& text) {
@@ -84,12 +82,12 @@ void MediaListPlayer::CueGoTo(int panel) {
   if (panel < 1 || panel > kPanelCount) return;
   const int ch = Channel(panel);
   // The cue passes the transport's guard before anything is sent.
-  if (ValidChannel(ch) && s_.link.Status()[ch].Recording == 0 && TransportGuard(ch)) {
+  if (ValidChannel(ch) && s_.link.Status()[ch].Recording == 0 && transport_.Allows(ch)) {
     const QByteArray cue =
         CommandBytes({0x24, 0x31}) +
         foundation::TimecodeToBcd(look_.panels[static_cast<size_t>(panel)].cue_text, false);
-    Send(ch, cue);
-    Mirror(ch, cue);
+    transport_.Send(ch, cue);
+    transport_.Mirror(ch, cue);
   }
   KnobFocusRule(ch);
   FocusLastGrid();
@@ -105,9 +103,9 @@ void MediaListPlayer::StepCue(int panel, int field, bool up) {
   s_.timecode_entry_text = t;
   if (p.cue_text != t) CueTextChanged(panel, t);
   const int ch = Channel(panel);
-  if (ValidChannel(ch) && s_.link.Status()[ch].Recording == 0 && TransportGuard(ch)) {
+  if (ValidChannel(ch) && s_.link.Status()[ch].Recording == 0 && transport_.Allows(ch)) {
     SendCue(ch, t);
-    Mirror(ch, CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(t, false));
+    transport_.Mirror(ch, CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(t, false));
   }
   KnobFocusRule(ch);
 }
@@ -140,10 +138,7 @@ void MediaListPlayer::ApplyBank(int panel, int bank, bool run_handlers) {
     stored = t;
   }
   // Every bank change goes to the clip's stored marks and to every window on the channel.
-  if (ValidChannel(ch)) {
-    if (s_.joins.queue_bank_marks_for_id) s_.joins.queue_bank_marks_for_id(ch);
-    if (s_.joins.sync_channel_cue_bank) s_.joins.sync_channel_cue_bank(ch);
-  }
+  s_.joins.BankMarksChanged(ch);
   KnobFocusRule(ch);
   Repaint(panel);
 }
@@ -257,7 +252,7 @@ bool MediaListPlayer::PressGridRow(int grid, int row, int button) {
       const int ch = Channel(n);
       if (ch < 1) continue;
       any = true;
-      menu.captions[static_cast<size_t>(n)] = Label(ch);
+      menu.captions[static_cast<size_t>(n)] = transport_.Label(ch);
     }
     if (any && s_.joins.show_media_list_menu) s_.joins.show_media_list_menu(menu);
   }
@@ -304,7 +299,7 @@ void MediaListPlayer::DeleteSelectedCatalogueId(int grid) {
 
 void MediaListPlayer::CueSelectedCatalogueId(int grid, int ch) {
   if (grid < 1 || grid > 2 || !ValidChannel(ch)) return;
-  if (guard_.KeyLocked(ch) || s_.link.Link(ch).Online != -1) return;
+  if (transport_.guard().KeyLocked(ch) || s_.link.Link(ch).Online != -1) return;
   AskOnAir(ch, media_list_text::kCueNext, [this, grid, ch] {
     const int row = SelectedGridRow(grid);
     const mediadb::CataloguePage& page = grids_[static_cast<size_t>(grid)].model.page();
@@ -312,72 +307,50 @@ void MediaListPlayer::CueSelectedCatalogueId(int grid, int ch) {
     const auto& cells = page.rows[static_cast<size_t>(row - 1)].cells;
     const QString id = cells[21].trimmed();
     const QString full = cells[0].trimmed();
-    const int p = Protect(ch);
-    const bool conjoined = ConjoinedPartnerClip(p, full);
+    const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), full);
     if (id.isEmpty()) return;
-    LoadIdWithPartner(ch, p, conjoined, serverlink::PadClipId(id),
+    LoadIdWithPartner(ch, conjoined, serverlink::PadClipId(id),
                       QStringLiteral("cue ID from Arkivo shorcut key pressed"));
   });
 }
 
 void MediaListPlayer::StackSelectedCatalogueId(int grid, int ch) {
   if (grid < 1 || grid > 2 || !ValidChannel(ch)) return;
-  if (guard_.KeyLocked(ch) || s_.link.Link(ch).Online != -1) return;
+  if (transport_.guard().KeyLocked(ch) || s_.link.Link(ch).Online != -1) return;
   const int row = SelectedGridRow(grid);
   const mediadb::CataloguePage& page = grids_[static_cast<size_t>(grid)].model.page();
   if (row < 1 || row > static_cast<int>(page.rows.size())) return;
   const auto& cells = page.rows[static_cast<size_t>(row - 1)].cells;
   const QString id = cells[21].trimmed();
   const QString full = cells[0].trimmed();
-  const int p = Protect(ch);
-  const bool conjoined = ConjoinedPartnerClip(p, full);
+  const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), full);
   if (id.isEmpty()) return;
-  StackIdWithPartner(ch, p, conjoined, id, full,
+  StackIdWithPartner(ch, conjoined, id, full,
                      QStringLiteral("cue ID from Arkivo to stack position"));
 }
 
-void MediaListPlayer::StackIdWithPartner(int ch, int p, bool conjoined, const QString& id,
+void MediaListPlayer::StackIdWithPartner(int ch, bool conjoined, const QString& id,
                                          const QString& full, const QString& log_text) {
-  QString* stacked = s_.loads.pending_stack_id.data();
-  QString* shown = s_.loads.stack_id_text.data();
-  const int target = conjoined ? p : ch;
-  shown[target] = full;
-  const QString id8 = serverlink::PadClipId(id);
-  stacked[target] = id8;
-  const QByteArray stack = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
-  Send(target, stack, 8);
-  Log(target, log_text);
-  if (s_.settings.ClipSyncEnabled) {
-    if (ValidChannel(p) && !guard_.KeyLocked(p)) {
-      const int other = conjoined ? ch : p;
-      shown[other] = full;
-      stacked[other] = stacked[target];
-      Send(other,
-           CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(stacked[other]) + CommandBytes({0x0B}), 8);
-    }
-  } else if (ValidChannel(p)) {
-    stacked[p] = id8;
-    Mirror(ch, stack, 8, false);
-  }
+  const int target = transport_.StackWithPartner(ch, conjoined, serverlink::PadClipId(id), full);
+  if (target != 0) Log(target, log_text);
 }
 
 // The pop-up's commands pass the operator's privilege first, as the panels' own buttons do.
 bool MediaListPlayer::PopupGuard(int ch) {
-  if (!guard_.PrivilegeGranted()) return false;
-  return ValidChannel(ch) && !guard_.KeyLocked(ch) && guard_.Online(ch);
+  if (!transport_.guard().PrivilegeGranted()) return false;
+  return ValidChannel(ch) && !transport_.guard().KeyLocked(ch) && transport_.guard().Online(ch);
 }
 
 void MediaListPlayer::PopupCueIdIn(int panel) {
   if (panel < 1 || panel > kPanelCount) return;
   const int ch = Channel(panel);
   const mediadb::DraggedClip clip = s_.views.dragged_clip();
-  const int p = Protect(ch);
-  const bool conjoined = ConjoinedPartnerClip(p, clip.Id);
+  const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), clip.Id);
   if (!PopupGuard(ch)) return;
-  AskOnAir(ch, media_list_text::kCueNext, [this, ch, p, conjoined, clip] {
+  AskOnAir(ch, media_list_text::kCueNext, [this, ch, conjoined, clip] {
     const QString id = clip.ShortId.trimmed();
     if (id.isEmpty()) return;
-    LoadIdWithPartner(ch, p, conjoined, serverlink::PadClipId(id),
+    LoadIdWithPartner(ch, conjoined, serverlink::PadClipId(id),
                       QStringLiteral("cue ID from Arkivo right mouse click"));
   });
 }
@@ -386,13 +359,12 @@ void MediaListPlayer::PopupStackIdIn(int panel) {
   if (panel < 1 || panel > kPanelCount) return;
   const int ch = Channel(panel);
   const mediadb::DraggedClip clip = s_.views.dragged_clip();
-  const int p = Protect(ch);
-  const bool conjoined = ConjoinedPartnerClip(p, clip.Id);
+  const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), clip.Id);
   if (!PopupGuard(ch)) return;
   const QString id = clip.ShortId.trimmed();
   if (id.isEmpty()) return;
   StackIdWithPartner(
-      ch, p, conjoined, id, clip.Id,
+      ch, conjoined, id, clip.Id,
       QStringLiteral("cue ID from Arkivo to stack position using right mouse click"));
 }
 
@@ -401,8 +373,8 @@ void MediaListPlayer::PopupClearStackIn(int panel) {
   const int ch = Channel(panel);
   if (!PopupGuard(ch)) return;
   const QByteArray clear = CommandBytes({0xA0, 0x06});
-  Send(ch, clear);
-  Mirror(ch, clear, 0, false);
+  transport_.Send(ch, clear);
+  transport_.Mirror(ch, clear, 0, false);
   s_.link.Link(ch).EndPulsePending = 0;
   Log(ch, QStringLiteral("clear stack shorcut right mouse click"));
 }

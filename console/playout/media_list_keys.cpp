@@ -41,7 +41,7 @@ constexpr int kCtrl = 2;
 
 bool MediaListPlayer::KeyDown(int key, int shift, int focused_grid) {
   // One check for both handlers: a refusal is shown once and the key goes nowhere.
-  if (!guard_.PrivilegeGranted()) return false;
+  if (!transport_.guard().PrivilegeGranted()) return false;
   Log(0, QStringLiteral("playlist form key pressed=") + LogNumber(key) + QStringLiteral(" Shift=") +
              LogNumber(shift));
   const int number = serverlink::ShortcutKeyNumber(key, false);
@@ -83,7 +83,7 @@ void MediaListPlayer::KeyAction(int panel, int ch, int key_number, int shift,
                                 std::function<void()> next) {
   const foundation::ServerChannelSettings& keys =
       s_.settings.ServerChannelSettings[static_cast<size_t>(ch)];
-  const bool guard = !guard_.KeyLocked(ch) && s_.link.Link(ch).Online == -1;
+  const bool guard = !transport_.guard().KeyLocked(ch) && s_.link.Link(ch).Online == -1;
   auto hand_over_then_next = [this, ch, next] {
     HandOverCue(ch);
     next();
@@ -123,8 +123,8 @@ void MediaListPlayer::KeyAction(int panel, int ch, int key_number, int shift,
         AskOnAir(
             ch, media_list_text::kReCue,
             [this, panel, ch, hand_over_then_next] {
-              Send(ch, CommandBytes({0x20, 0x31}));
-              Mirror(ch, CommandBytes({0x20, 0x31}));
+              transport_.Send(ch, CommandBytes({0x20, 0x31}));
+              transport_.Mirror(ch, CommandBytes({0x20, 0x31}));
               SetPicture(panel, PanelButton::kStart, picture::kStartPressed);
               StartRestore(panel);
               Log(ch, QStringLiteral("re-cue shorcut key pressed"));
@@ -149,8 +149,8 @@ void MediaListPlayer::KeyAction(int panel, int ch, int key_number, int shift,
                     CommandBytes({0x24, 0x31}) +
                     foundation::TimecodeToBcd(look_.panels[static_cast<size_t>(panel)].cue_text,
                                               false);
-                Send(ch, cue);
-                Mirror(ch, cue);
+                transport_.Send(ch, cue);
+                transport_.Mirror(ch, cue);
                 Log(ch, QStringLiteral("cue to cue point shorcut key pressed"));
               }
               hand_over_then_next();
@@ -160,8 +160,8 @@ void MediaListPlayer::KeyAction(int panel, int ch, int key_number, int shift,
       return;
     case KeyFunction::kCueNext:
       if (guard && shift == kCtrl) {
-        Send(ch, CommandBytes({0xA0, 0x06}));
-        Mirror(ch, CommandBytes({0xA0, 0x06}), 0, false);
+        transport_.Send(ch, CommandBytes({0xA0, 0x06}));
+        transport_.Mirror(ch, CommandBytes({0xA0, 0x06}), 0, false);
         s_.link.Link(ch).EndPulsePending = 0;
         Log(ch, QStringLiteral("clear stack shorcut key pressed"));
       }

@@ -17,6 +17,7 @@
 #include "console/playout/media_list_log.h"
 #include "console/playout/panel_shortcut_legend.h"
 #include "console/serverlink/channel_views.h"
+#include "console/serverlink/clip_label_text.h"
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
@@ -42,9 +43,7 @@ QString LogNumber(int value) {
 }
 
 MediaListPlayer::MediaListPlayer(MediaListServices& services, MediaListView& view)
-    : s_(services),
-      view_(view),
-      guard_(services.settings, services.users, services.messages, services.link) {
+    : s_(services), view_(view), transport_(services) {
   for (int t = 0; t < kWindowTimerCount; ++t) {
     timers_[static_cast<size_t>(t)].SetInterval(kWindowIntervals[t]);
   }
@@ -62,18 +61,6 @@ MediaListPlayer::~MediaListPlayer() {
 int MediaListPlayer::Channel(int panel) const {
   if (panel < 1 || panel > kPanelCount) return 0;
   return s_.bindings.MediaListPanelChannel[static_cast<size_t>(panel)];
-}
-
-QString MediaListPlayer::Label(int channel) const {
-  return ValidChannel(channel)
-             ? s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label
-             : QString();
-}
-
-int MediaListPlayer::Protect(int channel) const {
-  return ValidChannel(channel)
-             ? s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].ProtectChannel
-             : 0;
 }
 
 bool MediaListPlayer::IsPal() const { return s_.settings.IsPal; }
@@ -116,11 +103,7 @@ void MediaListPlayer::Shown() {
   if (!timers_[kStartTimer].Enabled()) timers_[kStartTimer].Start(s_.clock.MonotonicMs());
 }
 
-void MediaListPlayer::FillChannelCombos() {
-  look_.channel_entries.clear();
-  look_.channel_entries << QStringLiteral("Disabled");
-  for (int c = 1; c <= 32; ++c) look_.channel_entries << Label(c);
-}
+void MediaListPlayer::FillChannelCombos() { look_.channel_entries = transport_.ChannelChoices(); }
 
 void MediaListPlayer::Start() {
   look_.title = media_list_text::kTitle;
@@ -137,19 +120,16 @@ void MediaListPlayer::Start() {
     if (c < 1) continue;
     s_.knob.DeviceKind = devices::kKnobServerChannel;
     s_.knob.Device = static_cast<std::int16_t>(c);
-    if (s_.joins.select_knob_device) s_.joins.select_knob_device(devices::kKnobServerChannel, c);
+    s_.joins.SelectKnobDevice(devices::kKnobServerChannel, c);
     break;
   }
   for (int n = 1; n <= kPanelCount; ++n) {
     const int c = Channel(n);
     if (!ValidChannel(c)) continue;
-    s_.link.Link(c).LastInfoRequestId.clear();
-    Send(c, serverlink::CommandBytes({0xC0, 0x50}));
-    const int p = Protect(c);
-    if (ValidChannel(p)) {
-      s_.link.Link(p).LastInfoRequestId.clear();
-      Mirror(c, serverlink::CommandBytes({0xC0, 0x50}), 0, false);
-    }
+    // The start asks the partner's information afresh too.
+    const int p = transport_.Protect(c);
+    if (ValidChannel(p)) s_.link.Link(p).LastInfoRequestId.clear();
+    transport_.RequestClipInfo(c);
   }
   timers_[kStartTimer].Stop();
   view_.ShowWindow();
@@ -163,8 +143,8 @@ void MediaListPlayer::Activate() {
   s_.main_window.SetFocusControlMenuVisible(true);
   look_.title_picture = picture::kTitleActive;
   s_.knob.WindowNumber = 0;
-  if (const int c = KnobServerChannel(); c > 0 && s_.joins.select_knob_device) {
-    s_.joins.select_knob_device(devices::kKnobServerChannel, c);
+  if (const int c = KnobServerChannel(); c > 0) {
+    s_.joins.SelectKnobDevice(devices::kKnobServerChannel, c);
   }
   view_.ShowWindow();
   Log(0, QStringLiteral("MediaList Form Active"));
@@ -177,7 +157,7 @@ void MediaListPlayer::Deactivate() {
   for (int g = 1; g <= 2; ++g) grids_[static_cast<size_t>(g)].focus_marker = false;
   s_.knob.DeviceKind = devices::kKnobNoDevice;
   s_.knob.Device = 0;
-  if (s_.joins.show_knob_idle_banner) s_.joins.show_knob_idle_banner();
+  s_.joins.ShowKnobIdleBanner();
   view_.ShowWindow();
   Log(0, QStringLiteral("MediaList Form Deactive"));
 }
@@ -232,27 +212,9 @@ void MediaListPlayer::ShowMediaListTally(int panel, int channel) {
 }
 
 void MediaListPlayer::ProgressTick() {
-  const bool pal = IsPal();
   for (int n = 1; n <= kPanelCount; ++n) {
-    const int c = Channel(n);
-    int percent = 0;
-    if (ValidChannel(c)) {
-      const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(c);
-      const QString& current = s_.link.Link(c).CurrentTimecode;
-      if (s_.link.Status()[c].Recording == -1) {
-        const QString planned = s_.link.RecordDuration(c).trimmed();
-        percent = 100;
-        if (!planned.isEmpty() && planned != kZeroTimecode) {
-          const QString end = foundation::AddSubtractTimecodeWrap(pal, clip.StartTc, planned,
-                                                                  QStringLiteral("+"), true);
-          percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, end, pal);
-        }
-      } else {
-        percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
-      }
-    }
     PanelLook& p = look_.panels[static_cast<size_t>(n)];
-    const int lit = serverlink::ProgressLitCount(percent);
+    const int lit = serverlink::ChannelProgressLit(s_.link, IsPal(), Channel(n));
     if (lit != p.progress_lit) {
       p.progress_lit = lit;
       Repaint(n);
@@ -265,7 +227,7 @@ void MediaListPlayer::ProgressTick() {
     ChooseChannel(n, Channel(n));
     const int c = Channel(n);
     look_.panels[static_cast<size_t>(n)].key_lamp =
-        guard_.KeyLocked(c) ? colour::kRed : colour::kDarkCyan;
+        transport_.guard().KeyLocked(c) ? colour::kRed : colour::kDarkCyan;
     Repaint(n);
   }
 }
@@ -315,7 +277,7 @@ void MediaListPlayer::WarningTick() {
     } else if (p.id_colour != colour::kDarkGrey) {
       ApplyUnboundLook(n);
     }
-    p.warning_visible = (c == 0 || guard_.Online(c)) ? false : !p.warning_visible;
+    p.warning_visible = (c == 0 || transport_.guard().Online(c)) ? false : !p.warning_visible;
     if (p.warning_visible != before.warning_visible || p.id_colour != before.id_colour ||
         p.stacked_id != before.stacked_id || p.stacked_colour != before.stacked_colour) {
       Repaint(n);
@@ -327,7 +289,7 @@ void MediaListPlayer::MainTick() {
   const std::int64_t now = s_.clock.MonotonicMs();
   for (int n = 1; n <= kPanelCount; ++n) {
     const int c = Channel(n);
-    if (!ValidChannel(c) || !s_.joins.channel_on_air || !s_.joins.channel_on_air(c)) continue;
+    if (!s_.joins.OnAir(c)) continue;
     foundation::ClockTimer& tally = panel_timers_[static_cast<size_t>(n)][kTallyTimer];
     if (!tally.Enabled()) tally.Start(now);
   }
@@ -338,9 +300,7 @@ void MediaListPlayer::TallyTick(int panel) {
   const std::int32_t on_air = s_.joins.on_air_colour ? s_.joins.on_air_colour() : colour::kRed;
   p.outer_frame = p.outer_frame == on_air ? colour::kBlack : on_air;
   const int c = Channel(panel);
-  const bool still_on_air =
-      ValidChannel(c) && s_.joins.channel_on_air && s_.joins.channel_on_air(c);
-  if (!still_on_air && p.outer_frame == colour::kBlack) {
+  if (!s_.joins.OnAir(c) && p.outer_frame == colour::kBlack) {
     panel_timers_[static_cast<size_t>(panel)][kTallyTimer].Stop();
   }
   Repaint(panel);
@@ -384,31 +344,15 @@ void MediaListPlayer::DrawMediaListMeters(int panel, int count,
 void MediaListPlayer::SetLinkLabel(int panel, serverlink::ViewLabel label, const QString& text) {
   if (panel < 1 || panel > kPanelCount) return;
   PanelLook& p = look_.panels[static_cast<size_t>(panel)];
-  using L = serverlink::ViewLabel;
-  switch (label) {
-    case L::kId:
-      p.id = text;
-      break;
-    case L::kDescription:
-      p.description = text;
-      break;
-    case L::kSom:
-      p.som = text;
-      break;
-    case L::kEom:
-      p.eom = text;
-      break;
-    case L::kDuration:
-      p.duration = text;
-      break;
-    case L::kDurRem:
-      // The label's Change event: only a caption that changes.
-      if (p.dur_rem == text) return;
-      p.dur_rem = text;
-      DurRemChanged(panel);
-      break;
-    default:
-      return;
+  QString* shown = serverlink::ClipLabelText(p, label);
+  if (shown == nullptr) return;
+  if (label == serverlink::ViewLabel::kDurRem) {
+    // The label's Change event: only a caption that changes.
+    if (p.dur_rem == text) return;
+    p.dur_rem = text;
+    DurRemChanged(panel);
+  } else {
+    *shown = text;
   }
   Repaint(panel);
 }

@@ -26,39 +26,25 @@
 #include <optional>
 #include <vector>
 
+#include "console/foundation/channel_window_joins.h"
 #include "console/foundation/clock_timer.h"
 #include "console/mediadb/catalogue_grid.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/playout/media_list_layout.h"
 #include "console/playout/media_list_state.h"
 #include "console/serverlink/audio_meters.h"
+#include "console/serverlink/channel_transport.h"
 #include "console/serverlink/channel_view_sink.h"
-#include "console/serverlink/command_guard.h"
 
 namespace devices {
 struct KnobState;
 }
-namespace foundation {
-struct SettingsStore;
-struct UserTable;
-class OperatorMessages;
-}  // namespace foundation
 namespace station {
-class MainWindowControl;
 class OperatorDialogs;
-struct ProgramTables;
-}  // namespace station
+}
 namespace mediadb {
 class CatalogueStore;
 }
-namespace platform {
-class Clock;
-}
-namespace serverlink {
-class ServerLink;
-struct ChannelLoadFlows;
-struct WindowBindings;
-}  // namespace serverlink
 
 namespace playout {
 
@@ -71,22 +57,11 @@ struct MediaListMenu {
   std::array<QString, kPanelCount + 1> captions;  // empty: the panel's entries are hidden
 };
 
-// What the player reaches of other areas; the composition joins them. A member left empty does
-// nothing, so the player works without the knob, the GPI layer or the ID flows.
-struct MediaListJoins {
-  // SelectKnobDevice and ShowKnobIdleBanner of the jog knob and control panel.
-  std::function<void(int kind, int device)> select_knob_device;
-  std::function<void()> show_knob_idle_banner;
-  // QueueBankMarksForId and SyncChannelCueBank of the bank marks (every window that shows the
-  // channel's banks follows).
-  std::function<void(int channel)> queue_bank_marks_for_id;
-  std::function<void(int channel)> sync_channel_cue_bank;
+// What the player reaches of other areas besides what every channel window reaches; the
+// composition joins them. A member left empty does nothing.
+struct MediaListJoins : foundation::ChannelWindowJoins {
   // A GPI check box: input 1..16 set or cleared, and the change acted on (HandleGpiInputs).
   std::function<void(int input, bool on)> set_gpi_input;
-  // ToggleChannelMute(channel, no force).
-  std::function<void(int channel)> toggle_channel_mute;
-  // frmLoadID for LoadIdTargetChannel, shown with the focus.
-  std::function<void(int channel)> open_load_id;
   // frmSpotInfo for a catalogue row.
   std::function<void(const QString& short_id, const QString& id)> open_id_information;
   // The catalogue's delete of a grid row (the question, the Master Operator gate, the request).
@@ -98,8 +73,6 @@ struct MediaListJoins {
   std::function<void(const MediaListMenu& menu)> show_media_list_menu;
   // The back colour of the rundown grid's "Pri. On-Air" status colour.
   std::function<std::int32_t()> on_air_colour;
-  // ChannelOnAir: the channel's tally input says it is on air.
-  std::function<bool(int channel)> channel_on_air;
   // The server's ID modes: long IDs (the grids' wider columns) and long texts (the grids' IDs).
   std::function<bool()> long_id_mode;
   std::function<bool()> extended_id_mode;
@@ -107,24 +80,14 @@ struct MediaListJoins {
   std::function<void()> beep;
 };
 
-// The console's parts the player works with.
-struct MediaListServices {
-  foundation::SettingsStore& settings;
-  const foundation::UserTable& users;
-  foundation::OperatorMessages& messages;
+// The console's parts the player works with besides those of every channel window.
+struct MediaListServices : serverlink::ChannelWindowServices {
   station::OperatorDialogs& dialogs;
-  station::MainWindowControl& main_window;
-  const platform::Clock& clock;
-  station::ProgramTables& tables;
-  serverlink::WindowBindings& bindings;
-  serverlink::ServerLink& link;
   mediadb::CatalogueStore& catalogue;
   mediadb::CatalogueViews& views;
   MediaListLog& log;
   // The knob's device, window number and the channels' current cue banks (FastCueBank).
   devices::KnobState& knob;
-  // PendingLoadId (the wanted ID), PendingStackId and StackIdText of every channel.
-  serverlink::ChannelLoadFlows& loads;
   // The media list panels' peak table of the meter painters, which outlives the window.
   serverlink::MeterPeakHold& meter_peaks;
   // The text of the time-code box being edited, shared by every time-code box.
@@ -345,7 +308,6 @@ class MediaListPlayer {
   void SetStackedText(int panel, const QString& text);
 
   // Transport.
-  bool TransportGuard(int channel) const;
   void HandOver(int channel, bool enabled);
   void HandOverCue(int channel);
   void HandOverPlay(int channel);
@@ -356,8 +318,6 @@ class MediaListPlayer {
   void SetPicture(int panel, PanelButton button, int picture);
   void StartRestore(int panel);
   void Log(int channel, const QString& text);
-  void Send(int channel, const QByteArray& command, int tag = 0, bool head = false);
-  void Mirror(int channel, const QByteArray& command, int tag = 0, bool check = true);
   void SendCue(int channel, const QString& timecode);
   // On-air question for the channel, then `go` when answered Yes (at once when not on air).
   void AskOnAir(int channel, const QString& question, std::function<void()> go,
@@ -365,15 +325,14 @@ class MediaListPlayer {
 
   // Drops.
   void LoadDraggedIdOnPanel(int panel, std::function<void()> then);
-  // Loads `id8` on the channel (or, conjoined, on its partner `p`) with the partner's share:
-  // the same load mirrored, or with clip sync the ID's field asked of the other channel.
+  // Loads `id8` on the channel (or, conjoined, on its partner) with the partner's share, and
+  // logs `log_text` (when there is one) for the channel that took it.
+  void LoadIdWithPartner(int ch, bool conjoined, const QString& id8, const QString& log_text);
   // The stack of `full` (its ID `id`) on the channel or, conjoined, its partner, and the
-  // partner's copy or ID-field request.
-  void StackIdWithPartner(int ch, int p, bool conjoined, const QString& id, const QString& full,
+  // partner's share.
+  void StackIdWithPartner(int ch, bool conjoined, const QString& id, const QString& full,
                           const QString& log_text);
   bool PopupGuard(int channel);
-  void LoadIdWithPartner(int ch, int p, bool conjoined, const QString& id8,
-                         const QString& log_text);
   bool ConjoinedPartnerClip(int protect, const QString& full_id) const;
 
   // Keys.
@@ -390,16 +349,14 @@ class MediaListPlayer {
 
   // Grids.
   void FillDraggedClip(int grid, int row);
-  QString Label(int channel) const;
   bool ValidChannel(int channel) const { return serverlink::CommandGuard::ValidChannel(channel); }
   int KnobServerChannel() const;
   bool IsPal() const;
-  int Protect(int channel) const;
   void Repaint(int panel) { view_.ShowPanel(panel); }
 
   MediaListServices& s_;
   MediaListView& view_;
-  serverlink::CommandGuard guard_;
+  serverlink::ChannelTransport transport_;
   MediaListLook look_;
   MediaListLayout layout_;
   std::array<foundation::ClockTimer, kWindowTimerCount> timers_;

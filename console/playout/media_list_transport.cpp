@@ -17,7 +17,7 @@
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
-#include "console/serverlink/speed_bytes.h"
+#include "console/serverlink/transport_commands.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
@@ -36,31 +36,19 @@ QString CueBackTime(const foundation::SettingsStore& settings) {
 
 // --- Sending -----------------------------------------------------------------------------------
 
-void MediaListPlayer::Send(int channel, const QByteArray& command, int tag, bool head) {
-  if (!ValidChannel(channel)) return;
-  s_.link.SendChannelCommand(channel, command, tag, head);
-}
-
-void MediaListPlayer::Mirror(int channel, const QByteArray& command, int tag, bool check) {
-  if (!ValidChannel(channel)) return;
-  s_.link.SendListChannelCommand(channel, command, tag, check);
-}
-
 void MediaListPlayer::SendCue(int channel, const QString& timecode) {
-  Send(channel, CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false));
+  transport_.Send(channel, serverlink::transport::CueTo(timecode));
 }
 
 void MediaListPlayer::AskOnAir(int channel, const QString& question, std::function<void()> go,
                                std::function<void()> otherwise) {
-  const bool on_air =
-      ValidChannel(channel) && s_.joins.channel_on_air && s_.joins.channel_on_air(channel);
-  if (!on_air) {
+  if (!s_.joins.OnAir(channel)) {
     go();
     return;
   }
   station::MessageSpec box;
   box.title = media_list_text::kOnAirTitle;
-  box.text = QStringLiteral("Server ") + Label(channel) + question;
+  box.text = QStringLiteral("Server ") + transport_.Label(channel) + question;
   box.icon = station::BoxIcon::kWarning;
   box.buttons = station::BoxButtons::kYesNo;
   box.default_answer = station::BoxAnswer::kNo;
@@ -106,9 +94,7 @@ void MediaListPlayer::HandOver(int channel, bool enabled) {
   if (channel < 1 || channel == KnobServerChannel()) return;
   s_.knob.DeviceKind = devices::kKnobServerChannel;
   s_.knob.Device = static_cast<std::int16_t>(channel);
-  if (s_.joins.select_knob_device) {
-    s_.joins.select_knob_device(devices::kKnobServerChannel, channel);
-  }
+  s_.joins.SelectKnobDevice(devices::kKnobServerChannel, channel);
 }
 
 void MediaListPlayer::HandOverCue(int channel) { HandOver(channel, s_.tables.FocusCueEnabled); }
@@ -123,11 +109,9 @@ void MediaListPlayer::ChooseChannel(int panel, int index) {
   s_.bindings.MediaListPanelChannel[static_cast<size_t>(panel)] = static_cast<std::int16_t>(index);
   p.combo = index;
   const int c = index;
-  p.top_label = Label(c);
-  if (ValidChannel(c)) s_.link.Link(c).LastInfoRequestId.clear();
-  p.key_lamp = guard_.KeyLocked(c) ? colour::kRed : colour::kDarkGrey;
-  Send(c, CommandBytes({0xC0, 0x50}));
-  Mirror(c, CommandBytes({0xC0, 0x50}), 0, false);
+  p.top_label = transport_.Label(c);
+  p.key_lamp = transport_.guard().KeyLocked(c) ? colour::kRed : colour::kDarkGrey;
+  transport_.RequestClipInfo(c);
   // Bank 0: a stepper already there runs no change.
   if (p.bank != 0) ApplyBank(panel, 0, true);
   p.inner_frame =
@@ -138,8 +122,8 @@ void MediaListPlayer::ChooseChannel(int panel, int index) {
   ShowPanelShortcutLegend();
   if (s_.tables.FocusCueEnabled) {
     s_.knob.WindowNumber = 0;
-    if (!timers_[kStartTimer].Enabled() && c > 0 && s_.joins.select_knob_device) {
-      s_.joins.select_knob_device(devices::kKnobServerChannel, c);
+    if (!timers_[kStartTimer].Enabled() && c > 0) {
+      s_.joins.SelectKnobDevice(devices::kKnobServerChannel, c);
     }
   }
   Log(c, QStringLiteral("Switch server device in codec window") + LogNumber(panel));
@@ -149,25 +133,19 @@ void MediaListPlayer::ChooseChannel(int panel, int index) {
 
 // --- Transport ---------------------------------------------------------------------------------
 
-bool MediaListPlayer::TransportGuard(int channel) const {
-  if (guard_.KeyLocked(channel)) return false;
-  if (!guard_.PrivilegeGranted()) return false;
-  return guard_.Online(channel);
-}
-
 void MediaListPlayer::ClickButton(int panel, PanelButton button) {
   if (panel < 1 || panel > kPanelCount || button == PanelButton::kPlay) return;
   const int c = Channel(panel);
-  if (!TransportGuard(c)) return;
+  if (!transport_.Allows(c)) return;
   auto twice = [&](const QByteArray& command) {
-    Send(c, command);
-    Send(c, command);
-    Mirror(c, command);
-    Mirror(c, command);
+    transport_.Send(c, command);
+    transport_.Send(c, command);
+    transport_.Mirror(c, command);
+    transport_.Mirror(c, command);
   };
   auto once = [&](const QByteArray& command) {
-    Send(c, command);
-    Mirror(c, command);
+    transport_.Send(c, command);
+    transport_.Mirror(c, command);
   };
   switch (button) {
     case PanelButton::kStart:
@@ -237,24 +215,13 @@ void MediaListPlayer::DoubleClickButton(int panel, PanelButton button) {
   }
   if (button != PanelButton::kStop) return;
   const int c = Channel(panel);
-  if (!TransportGuard(c)) return;
+  if (!transport_.Allows(c)) return;
   AskOnAir(c, media_list_text::kCueNext, [this, panel, c] { Eject(panel, c, true); });
 }
 
 void MediaListPlayer::Eject(int panel, int channel, bool from_button) {
-  const QByteArray sequence[] = {CommandBytes({0x40, 0x20}), CommandBytes({0x40, 0x40}),
-                                 CommandBytes({0x40, 0x20}), CommandBytes({0x40, 0x40}),
-                                 CommandBytes({0xA4, 0x02, 0, 0, 0, 0})};
-  for (const QByteArray& command : sequence) Send(channel, command);
-  s_.link.Link(channel).EjectPending = -1;
-  s_.link.IdlePoll(channel).ElapsedIdCheck = 0;
   // The double click ejects the partner whatever it holds; the key only a partner on the clip.
-  for (const QByteArray& command : sequence) Mirror(channel, command, 0, !from_button);
-  const int p = Protect(channel);
-  if (ValidChannel(p)) {
-    s_.link.Link(p).EjectPending = -1;
-    s_.link.IdlePoll(p).ElapsedIdCheck = 0;
-  }
+  transport_.SendEject(channel, !from_button);
   if (from_button) {
     SetPicture(panel, PanelButton::kStop, picture::kEjectPressed);
     StartRestore(panel);
@@ -264,35 +231,19 @@ void MediaListPlayer::Eject(int panel, int channel, bool from_button) {
 }
 
 void MediaListPlayer::Play(int panel, int channel, const QString& log_text) {
-  const QByteArray c0_02 = CommandBytes({0xC0, 0x02});
-  auto after_play = [this](int ch) {
-    const serverlink::ChannelStatusRecord& s = s_.link.Status()[ch];
+  // The media list resumes a channel that plays forward; the shot box asks its status instead.
+  transport_.SendPlay(channel, [](serverlink::ChannelStatusTable& status, int ch) {
+    const serverlink::ChannelStatusRecord& s = status[ch];
     return s.Playing == -1 && s.Recording == 0 && s.Status3Bit0 == -1;
-  };
-  Send(channel, CommandBytes({0x20, 0x01}), 0, true);
-  Send(channel, CommandBytes({0x20, 0x60}));
-  Send(channel, CommandBytes({0x20, 0x01}));
-  if (after_play(channel)) Send(channel, c0_02);
-  Mirror(channel, CommandBytes({0x20, 0x60}));
-  Mirror(channel, CommandBytes({0x20, 0x01}));
-  const int p = Protect(channel);
-  if (ValidChannel(p) && after_play(p)) Mirror(channel, c0_02);
+  });
   SetPicture(panel, PanelButton::kPlay, picture::kPlayPressed);
   HandOverPlay(channel);
   Log(channel, log_text);
 }
 
 void MediaListPlayer::VariablePlay(int panel, int channel, bool from_button) {
-  auto speed = [this, channel] {
-    return serverlink::SpeedPercentToSpeedBytes(
-        s_.tables.ShiftPlaySpeed[static_cast<size_t>(channel)], channel, s_.link.Status());
-  };
-  Send(channel, CommandBytes({0x22, 0x12}) + speed(), 0, true);
-  Send(channel, CommandBytes({0x20, 0x60}));
-  Send(channel, CommandBytes({0x22, 0x12}) + speed());
-  if (ValidChannel(Protect(channel))) {
-    Mirror(channel, CommandBytes({0x20, 0x60}));
-    Mirror(channel, CommandBytes({0x22, 0x12}) + speed());
+  if (ValidChannel(channel)) {
+    transport_.SendVarPlay(channel, s_.tables.ShiftPlaySpeed[static_cast<size_t>(channel)]);
   }
   if (!from_button) return;
   SetPicture(panel, PanelButton::kPlay, picture::kPlayPressed);
@@ -303,7 +254,7 @@ void MediaListPlayer::VariablePlay(int panel, int channel, bool from_button) {
 void MediaListPlayer::PressPlay(int panel, int button, int shift) {
   if (panel < 1 || panel > kPanelCount) return;
   const int c = Channel(panel);
-  if (!TransportGuard(c)) return;
+  if (!transport_.Allows(c)) return;
   if (shift == 0) {
     Play(panel, c, QStringLiteral("operator pushed play"));
   } else if (shift == 1 && button == 1) {
@@ -321,7 +272,7 @@ void MediaListPlayer::ChooseSpeed(int item) {
 
 void MediaListPlayer::Chase(int panel) {
   const int c = Channel(panel);
-  if (!TransportGuard(c)) return;
+  if (!transport_.Allows(c)) return;
   const bool pal = IsPal();
   const QString cue_back = CueBackTime(s_.settings);
   const serverlink::ClipInfoRecord& clip = s_.link.LoadedClipInfo(c);
@@ -329,12 +280,12 @@ void MediaListPlayer::Chase(int panel) {
       foundation::TimecodeToFrameCount(pal, clip.Duration)) {
     if (s_.settings.CueBackTod) {
       // The server answers with its time; the reply side cues and plays both channels.
-      Send(c, CommandBytes({0xC0, 0xA4}), 1);
+      transport_.Send(c, CommandBytes({0xC0, 0xA4}), 1);
     } else {
       const QString point =
           foundation::AddSubtractTimecode(pal, clip.EndTc, cue_back, QStringLiteral("-"));
       SendCue(c, point);
-      Mirror(c, CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(point, false));
+      transport_.Mirror(c, CommandBytes({0x24, 0x31}) + foundation::TimecodeToBcd(point, false));
       panel_timers_[static_cast<size_t>(panel)][kChaseTimer].Start(s_.clock.MonotonicMs());
     }
   }
@@ -347,16 +298,16 @@ void MediaListPlayer::Chase(int panel) {
 void MediaListPlayer::ChaseTick(int panel) {
   panel_timers_[static_cast<size_t>(panel)][kChaseTimer].Stop();
   const int c = Channel(panel);
-  Send(c, CommandBytes({0x20, 0x60}));
-  Send(c, CommandBytes({0x20, 0x01}));
-  Mirror(c, CommandBytes({0x20, 0x60}));
-  Mirror(c, CommandBytes({0x20, 0x01}));
+  transport_.Send(c, CommandBytes({0x20, 0x60}));
+  transport_.Send(c, CommandBytes({0x20, 0x01}));
+  transport_.Mirror(c, CommandBytes({0x20, 0x60}));
+  transport_.Mirror(c, CommandBytes({0x20, 0x01}));
 }
 
 void MediaListPlayer::PlayReverseTick(int panel) {
   const int c = Channel(panel);
-  Send(c, CommandBytes({0x60, 0x2E}));
-  Mirror(c, CommandBytes({0x60, 0x2E}));
+  transport_.Send(c, CommandBytes({0x60, 0x2E}));
+  transport_.Mirror(c, CommandBytes({0x60, 0x2E}));
 }
 
 void MediaListPlayer::ClickGpi(int input, bool checked) {
@@ -364,7 +315,7 @@ void MediaListPlayer::ClickGpi(int input, bool checked) {
   bool& shown = look_.gpi_checked[static_cast<size_t>(input)];
   // A simulated input changes what the rundowns and channels do: the operator must hold the
   // Operator level, and a refused click takes its tick back.
-  if (!guard_.PrivilegeGranted()) {
+  if (!transport_.guard().PrivilegeGranted()) {
     shown = !checked;
     view_.ShowWindow();
     return;
@@ -388,42 +339,27 @@ void MediaListPlayer::Drop(int panel, bool on_play) {
   });
 }
 
-void MediaListPlayer::LoadIdWithPartner(int ch, int p, bool conjoined, const QString& id8,
+void MediaListPlayer::LoadIdWithPartner(int ch, bool conjoined, const QString& id8,
                                         const QString& log_text) {
-  QString* wanted = s_.loads.pending_load_id.data();
-  const QByteArray load_command = CommandBytes({0xC8, 0x4A}) + platform::ToAnsi(id8);
-  // A conjoined clip belongs to the partner: it loads there, and the channel follows.
-  const int target = conjoined ? p : ch;
-  wanted[target] = id8;
-  Send(target, load_command, 5);
-  if (!log_text.isEmpty()) Log(target, log_text);
-  if (!s_.settings.ClipSyncEnabled) {
-    if (ValidChannel(p)) wanted[p] = id8;
-    Mirror(ch, load_command, 5, false);
-  } else if (ValidChannel(p) && !guard_.KeyLocked(p)) {
-    // The channel that did not get the load is asked for the ID's field 0B.
-    const int other = conjoined ? ch : p;
-    wanted[other] = wanted[target];
-    Send(other, CommandBytes({0xC9, 0xC3}) + platform::ToAnsi(wanted[other]) + CommandBytes({0x0B}),
-         5);
-  }
+  const int target = transport_.LoadWithPartner(ch, conjoined, id8);
+  if (target != 0 && !log_text.isEmpty()) Log(target, log_text);
 }
 
 void MediaListPlayer::LoadDraggedIdOnPanel(int panel, std::function<void()> then) {
   if (panel < 1 || panel > kPanelCount) return;
   const int ch = Channel(panel);
-  const int p = Protect(ch);
+  const int p = transport_.Protect(ch);
   const mediadb::DraggedClip clip = s_.views.dragged_clip();
   const bool conjoined = ConjoinedPartnerClip(p, clip.Id);
   const QString loaded = ValidChannel(ch) ? platform::FromAnsi(s_.link.LoadedId(ch)) : QString();
-  if (clip.ShortId == loaded || guard_.KeyLocked(ch) || !guard_.Online(ch) ||
-      !guard_.PrivilegeGranted()) {
+  if (clip.ShortId == loaded || transport_.guard().KeyLocked(ch) ||
+      !transport_.guard().Online(ch) || !transport_.guard().PrivilegeGranted()) {
     then();
     return;
   }
   const QString id8 = serverlink::PadClipId(clip.ShortId);
-  auto load = [this, ch, p, conjoined, id8] {
-    LoadIdWithPartner(ch, p, conjoined, id8, {});
+  auto load = [this, ch, conjoined, id8] {
+    LoadIdWithPartner(ch, conjoined, id8, {});
     HandOver(ch, s_.tables.FocusDdEnabled);
   };
   AskOnAir(

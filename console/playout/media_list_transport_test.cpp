@@ -310,6 +310,27 @@ TEST_F(MediaListTransportTest, DropsAsATable) {
   EXPECT_TRUE(LogMessages().filter(QStringLiteral("CL1")).isEmpty()) << "a drop logs nothing";
 }
 
+// A protect partner read from the settings beyond channel 32 is no partner: a conjoined clip,
+// which belongs to the partner, loads nowhere, and no channel's wanted or stacked ID is touched;
+// a plain clip loads on the channel alone.
+TEST_F(MediaListTransportTest, APartnerSettingBeyondTheChannelsIsNoPartner) {
+  settings_.ServerChannelSettings[1].ProtectChannel = 40;
+  settings_.ClipSyncEnabled = true;
+  MediaListPlayer& w = Open();
+  views_.dragged_clip() = {QStringLiteral("CL1"), QStringLiteral("CL1-CC"), {}, {}, {}};
+  w.Drop(1, false);
+  w.PopupStackIdIn(1);
+  EXPECT_TRUE(Got().isEmpty());
+  for (size_t c = 1; c <= 32; ++c) {
+    EXPECT_TRUE(flows_.loads.pending_load_id[c].isEmpty()) << c;
+    EXPECT_TRUE(flows_.loads.pending_stack_id[c].isEmpty()) << c;
+    EXPECT_TRUE(flows_.loads.stack_id_text[c].isEmpty()) << c;
+  }
+  views_.dragged_clip() = {QStringLiteral("CL2"), QStringLiteral("CL2"), {}, {}, {}};
+  w.Drop(1, false);
+  EXPECT_EQ(Got(0, true), QStringList{"C8 4A 43 4C 32 00 00 00 00 00 /5"});
+}
+
 TEST_F(MediaListTransportTest, ADropOfTheLoadedClipOnPlayPlaysItWhereItStands) {
   MediaListPlayer& w = Open();
   link_.LoadedId(1) = "CL1";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/foundation/server_channels.h"
 #include "console/foundation/timecode.h"
 #include "platform/clock.h"
 
@@ -29,6 +30,25 @@ int ProgressLitCount(int percent) {
   const double lit = std::nearbyint(percent * 0.9);
   if (lit < 0) return 0;
   return lit > kProgressSegments ? kProgressSegments : static_cast<int>(lit);
+}
+
+int ChannelProgressLit(ServerLink& link, bool is_pal, int channel) {
+  if (!foundation::ValidServerChannel(channel)) return 0;
+  const ClipInfoRecord& clip = link.LoadedClipInfo(channel);
+  const QString& current = link.Link(channel).CurrentTimecode;
+  int percent = 0;
+  if (link.Status()[channel].Recording == -1) {
+    percent = 100;
+    const QString planned = link.RecordDuration(channel).trimmed();
+    if (!planned.isEmpty() && planned != foundation::ZeroTimecode()) {
+      const QString end = foundation::AddSubtractTimecodeWrap(is_pal, clip.StartTc, planned,
+                                                              QStringLiteral("+"), true);
+      percent = TimecodeProgressPercent(clip.StartTc, current, end, is_pal);
+    }
+  } else {
+    percent = TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, is_pal);
+  }
+  return ProgressLitCount(percent);
 }
 
 PcClockSync::PcClockSync(const platform::Clock& clock, PcClockSetter& setter, LinkLog log)

@@ -27,6 +27,10 @@ inline constexpr int kProgressSegments = 90;
 // The segments a percent lights: percent x 0.9 made whole, halves to the even neighbour (4.5
 // lights 4, 13.5 lights 14), within 0..90.
 int ProgressLitCount(int percent);
+// The segments lit of the progress bar of `channel` (0 for no channel): from the start of the
+// loaded clip to its end, or while recording to the start plus the planned record duration
+// (full without one).
+int ChannelProgressLit(ServerLink& link, bool is_pal, int channel);
 
 // Sets the PC's time of day. The console never needs special rights for this: the console's
 // implementation hands the request to whatever the station allows (it may only log it).

@@ -34,9 +34,7 @@ QString FormatPiconPageText(int page, int item_count, int page_size) {
 }
 
 ShotBox::ShotBox(ShotBoxServices& services, ShotBoxView& view)
-    : s_(services),
-      view_(view),
-      guard_(services.settings, services.users, services.messages, services.link) {
+    : s_(services), view_(view), transport_(services) {
   for (int t = 0; t < kTimerCount; ++t) timers_[static_cast<size_t>(t)].SetInterval(kIntervals[t]);
   Load();
 }
@@ -57,25 +55,9 @@ int ShotBox::Channel() const {
   return c >= 0 && c <= 32 ? c : 0;
 }
 
-QString ShotBox::Label(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel)
-             ? s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].Label
-             : QString();
-}
+bool ShotBox::KeyLocked(int channel) const { return transport_.guard().KeyLocked(channel); }
 
-int ShotBox::Protect(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel)
-             ? s_.settings.ServerChannelSettings[static_cast<size_t>(channel)].ProtectChannel
-             : 0;
-}
-
-bool ShotBox::KeyLocked(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel) && guard_.KeyLocked(channel);
-}
-
-bool ShotBox::Online(int channel) const {
-  return serverlink::CommandGuard::ValidChannel(channel) && guard_.Online(channel);
-}
+bool ShotBox::Online(int channel) const { return transport_.guard().Online(channel); }
 
 bool ShotBox::IsPal() const { return s_.settings.IsPal; }
 
@@ -133,9 +115,7 @@ void ShotBox::Load() {
 }
 
 void ShotBox::FillChannelCombo() {
-  look_.channel_items.clear();
-  look_.channel_items << text::kDisabled;
-  for (int c = 1; c <= 32; ++c) look_.channel_items << Label(c);
+  look_.channel_items = transport_.ChannelChoices();
   look_.channel_index = -1;
 }
 
@@ -154,14 +134,14 @@ void ShotBox::Activate() {
   s_.main_window.SetFocusControlMenuVisible(true);
   s_.knob.WindowNumber = 0;
   const int ch = Channel();
-  if (ch > 0 && s_.joins.select_knob_device) s_.joins.select_knob_device(1, ch);
+  if (ch > 0) s_.joins.SelectKnobDevice(1, ch);
   if (s_.joins.update_file_menu) s_.joins.update_file_menu(true);
 }
 
 void ShotBox::Deactivate() {
   s_.shot_box.Active = 0;
   s_.main_window.SetFocusControlMenuVisible(false);
-  if (s_.joins.show_knob_idle_banner) s_.joins.show_knob_idle_banner();
+  s_.joins.ShowKnobIdleBanner();
   if (s_.joins.update_file_menu) s_.joins.update_file_menu(false);
 }
 
@@ -201,16 +181,13 @@ void ShotBox::ChooseChannel(int k) {
   if (k == 0) {
     look_.key_lamp = colour::kDarkGrey;
     s_.knob.WindowNumber = 0;
-    if (!starting && s_.joins.show_knob_idle_banner) s_.joins.show_knob_idle_banner();
+    if (!starting) s_.joins.ShowKnobIdleBanner();
     return;
   }
-  s_.link.Link(k).LastInfoRequestId.clear();
   look_.key_lamp = KeyLocked(k) ? colour::kRed : colour::kDarkGrey;
-  const QByteArray request = QByteArray::fromHex("C050");
-  Send(k, request);
-  Mirror(k, request, 0, false);
+  transport_.RequestClipInfo(k);
   s_.knob.WindowNumber = 0;
-  if (!starting && s_.joins.select_knob_device) s_.joins.select_knob_device(1, k);
+  if (!starting) s_.joins.SelectKnobDevice(1, k);
 }
 
 void ShotBox::ClickMode(int mode) {
@@ -601,27 +578,8 @@ void ShotBox::WarningTick() {
 
 void ShotBox::ProgTick() {
   const int ch = Channel();
-  int p = 0;
-  if (serverlink::CommandGuard::ValidChannel(ch)) {
-    const serverlink::ChannelLinkState& link = s_.link.Link(ch);
-    const QString start = s_.link.LoadedClipInfo(ch).StartTc;
-    const QString current = link.CurrentTimecode;
-    if (Recording(ch)) {
-      const QString planned = s_.link.RecordDuration(ch).trimmed();
-      if (planned.isEmpty() || planned == foundation::ZeroTimecode()) {
-        p = 100;
-      } else {
-        const QString end =
-            foundation::AddSubtractTimecodeWrap(IsPal(), start, planned, QStringLiteral("+"), true);
-        p = serverlink::TimecodeProgressPercent(start, current, end, IsPal());
-      }
-    } else {
-      p = serverlink::TimecodeProgressPercent(start, current, s_.link.LoadedClipInfo(ch).EndTc,
-                                              IsPal());
-    }
-  }
   // Halves go to the even neighbour: 5 % lights 4 segments, 15 % lights 14.
-  const int lit = serverlink::ProgressLitCount(p);
+  const int lit = serverlink::ChannelProgressLit(s_.link, IsPal(), ch);
   bool changed = lit != look_.progress_lit;
   look_.progress_lit = lit;
   if (s_.joins.take_channel_labels_changed && s_.joins.take_channel_labels_changed()) {

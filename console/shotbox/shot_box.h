@@ -22,37 +22,21 @@
 #include <memory>
 #include <vector>
 
+#include "console/foundation/channel_window_joins.h"
 #include "console/foundation/clock_timer.h"
 #include "console/serverlink/audio_meters.h"
+#include "console/serverlink/channel_transport.h"
 #include "console/serverlink/channel_view_sink.h"
-#include "console/serverlink/command_guard.h"
 #include "console/shotbox/picon_files.h"
 #include "console/shotbox/shot_box_lists.h"
 
 namespace devices {
 struct KnobState;
 }
-namespace foundation {
-struct SettingsStore;
-struct UserTable;
-class OperatorMessages;
-}  // namespace foundation
-namespace station {
-class MainWindowControl;
-struct ProgramTables;
-}  // namespace station
 namespace mediadb {
 class CatalogueStore;
 class CatalogueViews;
 }  // namespace mediadb
-namespace platform {
-class Clock;
-}
-namespace serverlink {
-class ServerLink;
-struct ChannelLoadFlows;
-struct WindowBindings;
-}  // namespace serverlink
 
 namespace shotbox {
 
@@ -240,38 +224,23 @@ struct ShotBoxLook {
   std::array<int, 5> down_pictures{0, 13, 13, 13, 13};
 };
 
-// What the shot box reaches of other areas; the composition joins them. A member left empty does
-// nothing.
-struct ShotBoxJoins {
-  std::function<void(int kind, int device)> select_knob_device;
-  std::function<void()> show_knob_idle_banner;
+// What the shot box reaches of other areas besides what every channel window reaches; the
+// composition joins them. A member left empty does nothing.
+struct ShotBoxJoins : foundation::ChannelWindowJoins {
   // UpdateFileMenu (window kind 0) with the shot box's active flag.
   std::function<void(bool shot_box_active)> update_file_menu;
-  std::function<void(int channel)> queue_bank_marks_for_id;
-  std::function<void(int channel)> sync_channel_cue_bank;
-  std::function<void(int channel)> toggle_channel_mute;
-  std::function<void(int channel)> open_load_id;
   // frmSpotInfo for InfoDialogId and InfoDialogCode.
   std::function<void(const QString& id, const QString& code)> open_id_information;
-  std::function<bool(int channel)> channel_on_air;
   // ChannelLabelsChanged(0): read and cleared by the progress tick.
   std::function<bool()> take_channel_labels_changed;
 };
 
-struct ShotBoxServices {
-  foundation::SettingsStore& settings;
-  const foundation::UserTable& users;
-  foundation::OperatorMessages& messages;
+// The console's parts the shot box works with besides those of every channel window.
+struct ShotBoxServices : serverlink::ChannelWindowServices {
   serverlink::OperatorPrompt& prompt;
-  station::MainWindowControl& main_window;
-  const platform::Clock& clock;
-  station::ProgramTables& tables;
-  serverlink::WindowBindings& bindings;
-  serverlink::ServerLink& link;
   mediadb::CatalogueStore& catalogue;
   mediadb::CatalogueViews& views;
   devices::KnobState& knob;
-  serverlink::ChannelLoadFlows& loads;
   ShotBoxTables& shot_box;
   PiconStore& picons;
   ShotBoxJoins& joins;
@@ -292,7 +261,6 @@ class ShotBoxView {
 
 namespace text {
 inline const QString kCaption = QStringLiteral("Shot Box");
-inline const QString kDisabled = QStringLiteral("Disabled");
 inline const QString kOnAirTitle = QStringLiteral("SERVER ON-AIR!!!!");
 inline const QString kContinue = QStringLiteral(" is On-Air!!  Are you sure you want to continue?");
 inline const QString kReCue = QStringLiteral(" is On-Air!!  Are you sure you want to re-cue?");
@@ -436,20 +404,14 @@ class ShotBox {
   void ApplyEnabledLook(bool enabled);
 
   // Commands.
-  bool Guard(int channel) const;
-  void Send(int channel, const QByteArray& command, int tag = 0, bool head = false);
-  void Mirror(int channel, const QByteArray& command, int tag = 0, bool check = true);
   void SendCue(int channel, const QString& timecode);
   void AskOnAir(int channel, const QString& question, std::function<void()> go,
                 std::function<void()> otherwise = {});
   void Play(int channel);
-  void ShiftPlay(int channel);
-  void Eject(int channel, bool check_partner);
   void LoadOrStack(int ch, int cell, int shift);
   void AutoAdvanceOff(int ch);
   void CueFocusRule(int channel);
   void PlayFocusRule(int channel);
-  bool PlayCondition(int channel) const;
   bool Recording(int channel) const;
   void SetCueText(const QString& text);
 
@@ -459,8 +421,6 @@ class ShotBox {
   std::int16_t& FirstShown();
   ShotBoxList& CurrentList();
 
-  QString Label(int channel) const;
-  int Protect(int channel) const;
   bool KeyLocked(int channel) const;
   bool Online(int channel) const;
   bool IsPal() const;
@@ -472,7 +432,7 @@ class ShotBox {
 
   ShotBoxServices& s_;
   ShotBoxView& view_;
-  serverlink::CommandGuard guard_;
+  serverlink::ChannelTransport transport_;
   ShotBoxLook look_;
   std::array<foundation::ClockTimer, kTimerCount> timers_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -16,7 +16,7 @@
 #include "console/serverlink/id_flow_state.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/server_link.h"
-#include "console/serverlink/speed_bytes.h"
+#include "console/serverlink/transport_commands.h"
 #include "console/shotbox/shot_box.h"
 #include "platform/clock.h"
 #include "platform/text.h"
@@ -38,38 +38,21 @@ QByteArray Bytes(std::initializer_list<int> bytes) {
 
 // --- Sending -------------------------------------------------------------------------------------
 
-bool ShotBox::Guard(int channel) const {
-  if (KeyLocked(channel)) return false;
-  if (!guard_.PrivilegeGranted()) return false;
-  return Online(channel);
-}
-
-void ShotBox::Send(int channel, const QByteArray& command, int tag, bool head) {
-  if (!serverlink::CommandGuard::ValidChannel(channel)) return;
-  s_.link.SendChannelCommand(channel, command, tag, head);
-}
-
-void ShotBox::Mirror(int channel, const QByteArray& command, int tag, bool check) {
-  if (!serverlink::CommandGuard::ValidChannel(channel)) return;
-  s_.link.SendListChannelCommand(channel, command, tag, check);
-}
-
 void ShotBox::SendCue(int channel, const QString& timecode) {
-  const QByteArray cue = Bytes({0x24, 0x31}) + foundation::TimecodeToBcd(timecode, false);
-  Send(channel, cue);
-  Mirror(channel, cue, 0, true);
+  const QByteArray cue = serverlink::transport::CueTo(timecode);
+  transport_.Send(channel, cue);
+  transport_.Mirror(channel, cue, 0, true);
 }
 
 void ShotBox::AskOnAir(int channel, const QString& question, std::function<void()> go,
                        std::function<void()> otherwise) {
-  const bool on_air = serverlink::CommandGuard::ValidChannel(channel) && s_.joins.channel_on_air &&
-                      s_.joins.channel_on_air(channel);
-  if (!on_air) {
+  if (!s_.joins.OnAir(channel)) {
     go();
     return;
   }
   const std::weak_ptr<bool> alive = alive_;
-  s_.prompt.Ask(text::kOnAirTitle, QStringLiteral("Server ") + Label(channel) + question, true,
+  s_.prompt.Ask(text::kOnAirTitle, QStringLiteral("Server ") + transport_.Label(channel) + question,
+                true,
                 [alive, go = std::move(go),
                  otherwise = std::move(otherwise)](serverlink::OperatorPrompt::Answer answer) {
                   const std::shared_ptr<bool> still = alive.lock();
@@ -82,52 +65,13 @@ void ShotBox::AskOnAir(int channel, const QString& question, std::function<void(
                 });
 }
 
-bool ShotBox::PlayCondition(int channel) const {
-  if (!serverlink::CommandGuard::ValidChannel(channel)) return false;
-  const serverlink::ChannelStatusRecord& st = s_.link.Status()[channel];
-  return st.Recording != -1 && st.Status3Bit0 == -1 &&
-         s_.link.Status().IsChannelStatusClear(channel) == -1;
-}
-
 void ShotBox::Play(int c) {
-  Send(c, Bytes({0x20, 0x01}), 0, true);
-  Send(c, Bytes({0x20, 0x60}));
-  Send(c, Bytes({0x20, 0x01}));
-  if (PlayCondition(c)) Send(c, Bytes({0xC0, 0x02}));
-  Mirror(c, Bytes({0x20, 0x60}));
-  Mirror(c, Bytes({0x20, 0x01}));
-  const int p = Protect(c);
-  if (serverlink::CommandGuard::ValidChannel(p) && PlayCondition(p)) Mirror(c, Bytes({0xC0, 0x02}));
+  // The shot box resumes a channel that moves forward; the media list asks Playing instead.
+  transport_.SendPlay(c, [](serverlink::ChannelStatusTable& status, int channel) {
+    return status[channel].Recording != -1 && status[channel].Status3Bit0 == -1 &&
+           status.IsChannelStatusClear(channel) == -1;
+  });
   look_.play_picture = picture::kPlayPressed;
-}
-
-void ShotBox::ShiftPlay(int c) {
-  auto speed = [&] {
-    return Bytes({0x22, 0x12}) +
-           serverlink::SpeedPercentToSpeedBytes(s_.tables.ShiftPlaySpeed[static_cast<size_t>(c)], c,
-                                                s_.link.Status());
-  };
-  Send(c, speed(), 0, true);
-  Send(c, Bytes({0x20, 0x60}));
-  Send(c, speed());
-  if (Protect(c) > 0) {
-    Mirror(c, Bytes({0x20, 0x60}));
-    Mirror(c, speed());
-  }
-}
-
-void ShotBox::Eject(int c, bool check_partner) {
-  const QByteArray sequence[] = {Bytes({0x40, 0x20}), Bytes({0x40, 0x40}), Bytes({0x40, 0x20}),
-                                 Bytes({0x40, 0x40}), Bytes({0xA4, 0x02, 0, 0, 0, 0})};
-  for (const QByteArray& command : sequence) Send(c, command);
-  s_.link.Link(c).EjectPending = -1;
-  s_.link.IdlePoll(c).ElapsedIdCheck = 0;
-  for (const QByteArray& command : sequence) Mirror(c, command, 0, check_partner);
-  const int p = Protect(c);
-  if (serverlink::CommandGuard::ValidChannel(p)) {
-    s_.link.Link(p).EjectPending = -1;
-    s_.link.IdlePoll(p).ElapsedIdCheck = 0;
-  }
 }
 
 // --- Picon press ---------------------------------------------------------------------------------
@@ -143,7 +87,7 @@ void ShotBox::PressPicon(int cell, int button, int shift) {
   const int panel = Panel();
   const int ch = Channel();
   const PiconCell c = look_.cells[static_cast<size_t>(cell)];
-  if (!guard_.PrivilegeGranted()) return;
+  if (!transport_.guard().PrivilegeGranted()) return;
   if (button == 2) {
     if (s_.joins.open_id_information) s_.joins.open_id_information(c.server_id, c.caption);
     return;
@@ -188,13 +132,12 @@ void ShotBox::PressPicon(int cell, int button, int shift) {
 void ShotBox::LoadOrStack(int ch, int cell, int shift) {
   const PiconCell& c = look_.cells[static_cast<size_t>(cell)];
   const int panel = Panel();
-  const int p = Protect(ch);
+  const int p = transport_.Protect(ch);
   const QString code = c.caption.trimmed();
   const bool conjoined = p > 0 && s_.settings.ClipSyncEnabled &&
                          !s_.settings.ClipConjoinSuffix.trimmed().isEmpty() &&
                          code.endsWith(s_.settings.ClipConjoinSuffix.trimmed());
   const int t = conjoined ? p : ch;
-  const int o = conjoined ? ch : p;
   if (KeyLocked(ch) || !Online(ch)) return;
   if (c.server_id.isEmpty()) {
     view_.FocusWindow();
@@ -208,33 +151,11 @@ void ShotBox::LoadOrStack(int ch, int cell, int shift) {
     look_.stack_picture = picture::kStackOff;
   }
   const QString id8 = serverlink::PadClipId(c.server_id);
-  const QByteArray wire = platform::ToAnsi(id8);
-  const bool clip_sync = s_.settings.ClipSyncEnabled;
   if (shift == 0) {
     if (s_.shot_box.PanelMode[static_cast<size_t>(panel)] == kModeCueAndPlay) ArmDelayedPlay(ch);
-    s_.loads.pending_load_id[static_cast<size_t>(t)] = id8;
-    Send(t, Bytes({0xC8, 0x4A}) + wire, 5);
-    if (!clip_sync) {
-      if (serverlink::CommandGuard::ValidChannel(p)) {
-        s_.loads.pending_load_id[static_cast<size_t>(p)] = id8;
-      }
-      Mirror(ch, Bytes({0xC8, 0x4A}) + wire, 5, false);
-    } else if (p > 0 && !KeyLocked(p)) {
-      s_.loads.pending_load_id[static_cast<size_t>(o)] = id8;
-      Send(o, Bytes({0xC9, 0xC3}) + wire + Bytes({0x0B}), 5);
-    }
+    transport_.LoadWithPartner(ch, conjoined, id8);
   } else if (shift == 1) {
-    StackedIdText(t) = code;
-    StackRequestId(t) = id8;
-    Send(t, Bytes({0xC8, 0x4A}) + wire, 8);
-    if (!clip_sync) {
-      if (serverlink::CommandGuard::ValidChannel(p)) StackRequestId(p) = id8;
-      Mirror(ch, Bytes({0xC8, 0x4A}) + wire, 8, false);
-    } else if (p > 0 && !KeyLocked(p)) {
-      StackedIdText(o) = code;
-      StackRequestId(o) = id8;
-      Send(o, Bytes({0xC9, 0xC3}) + wire + Bytes({0x0B}), 8);
-    }
+    transport_.StackWithPartner(ch, conjoined, id8, code);
   }
   AutoAdvanceOff(ch);
   view_.FocusWindow();
@@ -245,8 +166,8 @@ void ShotBox::AutoAdvanceOff(int ch) {
   std::int16_t& flag = s_.shot_box.PanelAutoAdvance[static_cast<size_t>(Panel())];
   if (flag != -1) return;
   flag = 0;
-  Send(ch, Bytes({0xA0, 0x06}));
-  Mirror(ch, Bytes({0xA0, 0x06}), 0, false);
+  transport_.Send(ch, Bytes({0xA0, 0x06}));
+  transport_.Mirror(ch, Bytes({0xA0, 0x06}), 0, false);
   StackRequestId(ch).clear();
   ShowShotBoxModeButtons();
 }
@@ -391,7 +312,7 @@ void ShotBox::ClickClear() {
 void ShotBox::ClickCueList(int n) {
   if (n < 1 || n > 4) return;
   const int ch = Channel();
-  if (!guard_.PrivilegeGranted() || ch == 0) return;
+  if (!transport_.guard().PrivilegeGranted() || ch == 0) return;
   auto marks = [this, n] {
     look_.cue_list_pictures[static_cast<size_t>(n)] = picture::kCuePl[static_cast<size_t>(n)] + 1;
     ShotBoxList& list = CurrentList();
@@ -416,19 +337,7 @@ void ShotBox::ClickCueList(int n) {
         // An entry without a server ID has nothing to cue; its marks stay as they are.
         if (id8 == QString(8, QChar(0)) || entry.ServerId().isEmpty()) return;
         if (n == 1 || n == 3) ArmDelayedPlay(ch);
-        const QByteArray wire = platform::ToAnsi(id8);
-        s_.loads.pending_load_id[static_cast<size_t>(ch)] = id8;
-        Send(ch, Bytes({0xC8, 0x4A}) + wire, 5);
-        const int p = Protect(ch);
-        if (!s_.settings.ClipSyncEnabled) {
-          if (serverlink::CommandGuard::ValidChannel(p)) {
-            s_.loads.pending_load_id[static_cast<size_t>(p)] = id8;
-          }
-          Mirror(ch, Bytes({0xC8, 0x4A}) + wire, 5, false);
-        } else if (serverlink::CommandGuard::ValidChannel(p) && !KeyLocked(p)) {
-          s_.loads.pending_load_id[static_cast<size_t>(p)] = id8;
-          Send(p, Bytes({0xC9, 0xC3}) + wire + Bytes({0x0B}), 5);
-        }
+        transport_.LoadWithPartner(ch, false, id8);
         marks();
       },
       marks);
@@ -437,12 +346,12 @@ void ShotBox::ClickCueList(int n) {
 void ShotBox::ClickAuto() {
   const int ch = Channel();
   if (KeyLocked(ch)) return;
-  if (!guard_.PrivilegeGranted() || !Online(ch)) return;
+  if (!transport_.guard().PrivilegeGranted() || !Online(ch)) return;
   std::int16_t& flag = s_.shot_box.PanelAutoAdvance[static_cast<size_t>(Panel())];
   if (flag == -1) {
     flag = 0;
-    Send(ch, Bytes({0xA0, 0x06}));
-    Mirror(ch, Bytes({0xA0, 0x06}), 0, false);
+    transport_.Send(ch, Bytes({0xA0, 0x06}));
+    transport_.Mirror(ch, Bytes({0xA0, 0x06}), 0, false);
     StackRequestId(ch).clear();
   } else {
     flag = -1;
@@ -474,7 +383,8 @@ void ShotBox::AutoTick() {
     StackedIdText(ch) = next.FullId();
     StackRequestId(ch) = next.ServerId();
     // The wire takes the padded field; the stored request keeps the entry's own ID.
-    Send(ch, Bytes({0xC8, 0x4A}) + platform::ToAnsi(serverlink::PadClipId(next.ServerId())), 8);
+    transport_.Send(
+        ch, Bytes({0xC8, 0x4A}) + platform::ToAnsi(serverlink::PadClipId(next.ServerId())), 8);
   }
 }
 
@@ -482,11 +392,11 @@ void ShotBox::AutoTick() {
 
 void ShotBox::PressPlay(int button, int shift) {
   const int c = Channel();
-  if (!Guard(c)) return;
+  if (!transport_.Allows(c)) return;
   if (shift == 0) {
     Play(c);
   } else if (shift == 1 && button == 1) {
-    ShiftPlay(c);
+    transport_.SendVarPlay(c, s_.tables.ShiftPlaySpeed[static_cast<size_t>(c)]);
     look_.play_picture = picture::kPlayPressed;
   } else if (shift == 1 && button == 2) {
     speed_menu_channel_ = c;
@@ -505,29 +415,29 @@ void ShotBox::ChooseSpeed(int item) {
 
 void ShotBox::ClickPause() {
   const int c = Channel();
-  if (!Guard(c)) return;
-  Send(c, Bytes({0x21, 0x13, 0x00}));
-  Mirror(c, Bytes({0x21, 0x13, 0x00}));
+  if (!transport_.Allows(c)) return;
+  transport_.Send(c, Bytes({0x21, 0x13, 0x00}));
+  transport_.Mirror(c, Bytes({0x21, 0x13, 0x00}));
   look_.pause_picture = picture::kPausePressed;
   view_.ShowLook();
 }
 
 void ShotBox::ClickStop() {
   const int c = Channel();
-  if (!Guard(c)) return;
+  if (!transport_.Allows(c)) return;
   const serverlink::ChannelStatusRecord& st = s_.link.Status()[c];
   const QByteArray stop =
       (st.Recording == -1 || st.Stopped == -1) ? Bytes({0x20, 0x0F}) : Bytes({0x20, 0x00});
-  Send(c, stop);
-  Mirror(c, stop);
+  transport_.Send(c, stop);
+  transport_.Mirror(c, stop);
   look_.stop_picture = picture::kStopPressed;
   view_.ShowLook();
 }
 
 void ShotBox::DoubleClickStop() {
   const int c = Channel();
-  if (!Guard(c)) return;
-  Eject(c, false);
+  if (!transport_.Allows(c)) return;
+  transport_.SendEject(c, false);
   look_.stop_picture = picture::kEjectPressed;
   StartContBut();
   view_.ShowLook();
@@ -535,9 +445,9 @@ void ShotBox::DoubleClickStop() {
 
 void ShotBox::ClickStart() {
   const int c = Channel();
-  if (!Guard(c)) return;
-  Send(c, Bytes({0x20, 0x31}));
-  Mirror(c, Bytes({0x20, 0x31}));
+  if (!transport_.Allows(c)) return;
+  transport_.Send(c, Bytes({0x20, 0x31}));
+  transport_.Mirror(c, Bytes({0x20, 0x31}));
   look_.start_picture = picture::kStartPressed;
   StartContBut();
   view_.ShowLook();
@@ -545,9 +455,9 @@ void ShotBox::ClickStart() {
 
 void ShotBox::ClickFrameForward() {
   const int c = Channel();
-  if (!Guard(c)) return;
-  for (int i = 0; i < 2; ++i) Send(c, Bytes({0xC1, 0x01, 0x01}));
-  for (int i = 0; i < 2; ++i) Mirror(c, Bytes({0xC1, 0x01, 0x01}));
+  if (!transport_.Allows(c)) return;
+  for (int i = 0; i < 2; ++i) transport_.Send(c, Bytes({0xC1, 0x01, 0x01}));
+  for (int i = 0; i < 2; ++i) transport_.Mirror(c, Bytes({0xC1, 0x01, 0x01}));
   look_.frame_forward_picture = 16;
   StartContBut();
   view_.ShowLook();
@@ -555,9 +465,9 @@ void ShotBox::ClickFrameForward() {
 
 void ShotBox::ClickFrameBack() {
   const int c = Channel();
-  if (!Guard(c)) return;
-  for (int i = 0; i < 2; ++i) Send(c, Bytes({0xC1, 0x02, 0x01}));
-  for (int i = 0; i < 2; ++i) Mirror(c, Bytes({0xC1, 0x02, 0x01}));
+  if (!transport_.Allows(c)) return;
+  for (int i = 0; i < 2; ++i) transport_.Send(c, Bytes({0xC1, 0x02, 0x01}));
+  for (int i = 0; i < 2; ++i) transport_.Mirror(c, Bytes({0xC1, 0x02, 0x01}));
   look_.frame_back_picture = 20;
   StartContBut();
   view_.ShowLook();
@@ -565,11 +475,11 @@ void ShotBox::ClickFrameBack() {
 
 void ShotBox::ClickLoop() {
   const int c = Channel();
-  if (!Guard(c)) return;
+  if (!transport_.Allows(c)) return;
   std::int16_t& loop = s_.bindings.ChannelLoop[static_cast<size_t>(c)];
   if (loop == -1) {
     loop = 0;
-    Send(c, Bytes({0xA0, 0x06}));
+    transport_.Send(c, Bytes({0xA0, 0x06}));
     return;
   }
   if (Recording(c)) {
@@ -607,17 +517,17 @@ void ShotBox::PlayTick() {
     return;
   }
   if (KeyLocked(c)) return;
-  if (!guard_.PrivilegeGranted()) {
+  if (!transport_.guard().PrivilegeGranted()) {
     // The refusal was shown once; asking again every half second helps nobody.
     timers_[kPlayTimer].Stop();
     return;
   }
   if (!Online(c)) return;
-  Send(c, Bytes({0x20, 0x01}), 0, true);
-  Send(c, Bytes({0x20, 0x60}));
-  Send(c, Bytes({0x20, 0x01}));
-  Mirror(c, Bytes({0x20, 0x60}));
-  Mirror(c, Bytes({0x20, 0x01}));
+  transport_.Send(c, Bytes({0x20, 0x01}), 0, true);
+  transport_.Send(c, Bytes({0x20, 0x60}));
+  transport_.Send(c, Bytes({0x20, 0x01}));
+  transport_.Mirror(c, Bytes({0x20, 0x60}));
+  transport_.Mirror(c, Bytes({0x20, 0x01}));
   look_.play_picture = picture::kPlayPressed;
   timers_[kPlayTimer].Stop();
   view_.ShowLook();
@@ -652,16 +562,13 @@ void ShotBox::CueTextChanged(const QString& /*text*/) {
   const int ch = Channel();
   s_.tables.ChannelCueBanks[static_cast<size_t>(ch)][static_cast<size_t>(look_.bank)] =
       look_.cue_text;
-  if (serverlink::CommandGuard::ValidChannel(ch)) {
-    if (s_.joins.queue_bank_marks_for_id) s_.joins.queue_bank_marks_for_id(ch);
-    if (s_.joins.sync_channel_cue_bank) s_.joins.sync_channel_cue_bank(ch);
-  }
+  s_.joins.BankMarksChanged(ch);
   view_.ShowLook();
 }
 
 void ShotBox::ClickCue() {
   const int c = Channel();
-  if (!Guard(c)) return;
+  if (!transport_.Allows(c)) return;
   if (!Recording(c)) SendCue(c, look_.cue_text);
   look_.cue_picture = picture::kCue + 1;
   StartBut();
@@ -673,7 +580,7 @@ void ShotBox::ClickNudge(int step, bool up) {
                                        "00:00:00;01"};
   if (step < 1 || step > 4) return;
   const int c = Channel();
-  if (!Guard(c)) return;
+  if (!transport_.Allows(c)) return;
   const QString moved =
       foundation::AddSubtractTimecode(IsPal(), look_.cue_text, QString::fromLatin1(kSteps[step]),
                                       up ? QStringLiteral("+") : QStringLiteral("-"));
@@ -725,8 +632,8 @@ void ShotBox::ClickMarkOut() {
 
 void ShotBox::ClickGotoIn() {
   const int c = Channel();
-  if (!Guard(c)) return;
-  const bool on_air = s_.joins.channel_on_air && s_.joins.channel_on_air(c);
+  if (!transport_.Allows(c)) return;
+  const bool on_air = s_.joins.OnAir(c);
   if (!on_air && !Recording(c)) SendCue(c, look_.mark_in);
   look_.goto_in_picture = picture::kGotoIn + 1;
   StartBut();
@@ -735,8 +642,8 @@ void ShotBox::ClickGotoIn() {
 
 void ShotBox::ClickGotoOut() {
   const int c = Channel();
-  if (!Guard(c)) return;
-  const bool on_air = s_.joins.channel_on_air && s_.joins.channel_on_air(c);
+  if (!transport_.Allows(c)) return;
+  const bool on_air = s_.joins.OnAir(c);
   if (!on_air && !Recording(c)) SendCue(c, look_.mark_out);
   look_.goto_out_picture = picture::kGotoOut + 1;
   StartBut();
@@ -792,18 +699,14 @@ void ShotBox::CueFocusRule(int channel) {
   if (!s_.tables.FocusCueEnabled) return;
   s_.knob.WindowNumber = 0;
   const int knob_channel = s_.knob.DeviceKind == devices::kKnobServerChannel ? s_.knob.Device : 0;
-  if (channel != knob_channel && s_.joins.select_knob_device) {
-    s_.joins.select_knob_device(devices::kKnobServerChannel, channel);
-  }
+  if (channel != knob_channel) s_.joins.SelectKnobDevice(devices::kKnobServerChannel, channel);
 }
 
 void ShotBox::PlayFocusRule(int channel) {
   if (!s_.tables.FocusPlayEnabled) return;
   s_.knob.WindowNumber = 0;
   const int knob_channel = s_.knob.DeviceKind == devices::kKnobServerChannel ? s_.knob.Device : 0;
-  if (channel != knob_channel && s_.joins.select_knob_device) {
-    s_.joins.select_knob_device(devices::kKnobServerChannel, channel);
-  }
+  if (channel != knob_channel) s_.joins.SelectKnobDevice(devices::kKnobServerChannel, channel);
 }
 
 bool ShotBox::KeyDown(int key, int shift) {
@@ -811,7 +714,7 @@ bool ShotBox::KeyDown(int key, int shift) {
   constexpr int kPageDownKey = 34;
   constexpr int kF10 = 121;
   if (search_focused_) return false;
-  if (!guard_.PrivilegeGranted()) return false;
+  if (!transport_.guard().PrivilegeGranted()) return false;
   int k = serverlink::ShortcutKeyNumber(key, false);
   if (key == kPageUpKey) {
     PageUp();
@@ -838,11 +741,12 @@ bool ShotBox::KeyDown(int key, int shift) {
           Play(c);
           PlayFocusRule(c);
         } else if (shift == serverlink::kShiftKey && !KeyLocked(c)) {
-          ShiftPlay(c);
+          transport_.SendVarPlay(c, s_.tables.ShiftPlaySpeed[static_cast<size_t>(c)]);
         }
         break;
       case 2:  // eject
-        if (shift == 0 && guard) AskOnAir(c, text::kEject, [this, c] { Eject(c, true); });
+        if (shift == 0 && guard)
+          AskOnAir(c, text::kEject, [this, c] { transport_.SendEject(c, true); });
         break;
       case 3:  // mute
         if (shift == 0 && guard && s_.joins.toggle_channel_mute) s_.joins.toggle_channel_mute(c);
@@ -850,8 +754,8 @@ bool ShotBox::KeyDown(int key, int shift) {
       case 4:  // cue
         if (shift == 0 && guard) {
           AskOnAir(c, text::kReCue, [this, c] {
-            Send(c, Bytes({0x20, 0x31}));
-            Mirror(c, Bytes({0x20, 0x31}));
+            transport_.Send(c, Bytes({0x20, 0x31}));
+            transport_.Mirror(c, Bytes({0x20, 0x31}));
             look_.start_picture = picture::kStartPressed;
             StartContBut();
           });
@@ -869,8 +773,8 @@ bool ShotBox::KeyDown(int key, int shift) {
         break;
       case 5:  // cue next
         if (shift == serverlink::kCtrlKey && guard) {
-          Send(c, Bytes({0xA0, 0x06}));
-          Mirror(c, Bytes({0xA0, 0x06}), 0, false);
+          transport_.Send(c, Bytes({0xA0, 0x06}));
+          transport_.Mirror(c, Bytes({0xA0, 0x06}), 0, false);
           s_.link.Link(c).EndPulsePending = 0;
         }
         CueFocusRule(c);

@@ -274,6 +274,26 @@ TEST_F(PressTest, ConjoinedClipLoadsOnThePartnerWithClipSync) {
   EXPECT_TRUE(Got().isEmpty());
 }
 
+// A protect partner read from the settings beyond channel 32 is no partner: the load and the
+// stack go to the channel alone, and no other channel's wanted or stacked ID is touched.
+TEST_F(PressTest, APartnerSettingBeyondTheChannelsIsNoPartner) {
+  settings_.ServerChannelSettings[1].ProtectChannel = 40;
+  settings_.ClipSyncEnabled = true;
+  for (const int shift : {0, 1}) {
+    SCOPED_TRACE(shift);
+    flows_.loads = {};
+    ShotBox& box = Ready();
+    box.PressPicon(0, 1, shift);
+    EXPECT_EQ(Got(0, true), QStringList{shift == 0 ? "C8 4A 43 4C 30 30 30 30 30 31 /5"
+                                                   : "C8 4A 43 4C 30 30 30 30 30 31 /8"});
+    for (size_t c = 2; c <= 32; ++c) {
+      EXPECT_TRUE(flows_.loads.pending_load_id[c].isEmpty()) << c;
+      EXPECT_TRUE(flows_.loads.pending_stack_id[c].isEmpty()) << c;
+      EXPECT_TRUE(flows_.loads.stack_id_text[c].isEmpty()) << c;
+    }
+  }
+}
+
 TEST_F(PressTest, PlaylistModeInsertsAtTheSelectionAndStopsAt49) {
   ShotBox& box = Ready();
   box.ClickMode(kModePlaylist);

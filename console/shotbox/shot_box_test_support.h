@@ -1,9 +1,8 @@
 #pragma once
 
-// A rig of the shot box's logic against the video-server simulator over loopback: console
-// channels 1..4 on one simulated server, channel 2 the protect partner of channel 1, a
-// logged-in operator, questions answered by the test, a manual clock, the catalogue and its
-// views, and a view that records what it is asked to do.
+// A rig of the shot box's logic on the channel window rig (the simulator, channel 2 the partner
+// of channel 1, a logged-in operator, a manual clock): questions answered by the test, the
+// catalogue and its views, and a view that records what it is asked to do.
 
 #include <gtest/gtest.h>
 
@@ -12,18 +11,12 @@
 #include <vector>
 
 #include "console/devices/knob_state.h"
-#include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/station/main_window_control.h"
-#include "console/foundation/station/program_tables.h"
-#include "console/foundation/station/station_recorders_test_support.h"
-#include "console/foundation/users.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/area_test_support.h"
-#include "console/serverlink/id_flow_state.h"
+#include "console/serverlink/channel_window_rig_test_support.h"
 #include "console/serverlink/id_flows_test_support.h"
-#include "console/serverlink/sim_channel_test_support.h"
 #include "console/shotbox/shot_box.h"
 #include "testing/text_printers.h"
 
@@ -50,34 +43,26 @@ class RecordingView : public ShotBoxView {
   QStringList information;
 };
 
-class ShotBoxRig : public serverlink::SimChannelTest {
+class ShotBoxRig : public serverlink::ChannelWindowRig {
  protected:
   ShotBoxRig()
       : catalogue_(clock_),
         views_([] { return foundation::UserSearchFlags{}; }, settings_.MediaFilter,
                [] { return QDate(2026, 12, 16); }),
         picons_(dir_.path()),
-        services_{settings_,    users_,    messages_, prompt_,    main_window_, clock_,
-                  tables_,      bindings_, link_,     catalogue_, views_,       knob_,
-                  flows_.loads, shot_box_, picons_,   joins_} {}
+        services_{{settings_, users_, messages_, main_window_, clock_, tables_, bindings_, link_,
+                   flows_.loads},
+                  prompt_,
+                  catalogue_,
+                  views_,
+                  knob_,
+                  shot_box_,
+                  picons_,
+                  joins_} {}
 
   void SetUp() override {
-    SimChannelTest::SetUp();
-    station::SetChannelStartingValues(tables_);
-    station::ResetBankMarks(tables_.ChannelCueBanks, tables_.VtrCueBanks);
-    settings_.ServerChannelSettings[1].ProtectChannel = 2;
-    settings_.ClipConjoinSuffix = QStringLiteral("-CC");
-    users_.slot[1].name = QStringLiteral("op");
-    users_.slot[1].privilege = 1;
-    users_.logged_in_user = 1;
-    joins_.channel_on_air = [this](int channel) {
-      return channel >= 1 && channel <= 32 && on_air_[static_cast<size_t>(channel)];
-    };
-    joins_.select_knob_device = [this](int kind, int device) {
-      knob_calls_ << QStringLiteral("%1:%2").arg(kind).arg(device);
-      knob_.DeviceKind = static_cast<std::int16_t>(kind);
-      knob_.Device = static_cast<std::int16_t>(device);
-    };
+    ChannelWindowRig::SetUp();
+    JoinChannelWindow(joins_, knob_.DeviceKind, knob_.Device);
     joins_.show_knob_idle_banner = [this] { knob_calls_ << QStringLiteral("idle"); };
     joins_.update_file_menu = [this](bool active) { file_menu_active_ = active; };
     joins_.sync_channel_cue_bank = [this](int channel) {
@@ -89,7 +74,6 @@ class ShotBoxRig : public serverlink::SimChannelTest {
       if (first_page) shot_box_.Page = 0;
       if (box_) box_->RebuildShotBox();
     };
-    BringOnLine();
   }
 
   void TearDown() override { box_.reset(); }
@@ -121,31 +105,14 @@ class ShotBoxRig : public serverlink::SimChannelTest {
     }
   }
 
-  void Advance(std::int64_t ms) {
-    clock_.AdvanceMs(ms);
+  void TickWindow() override {
     if (box_) box_->Tick();
-    Flush();
   }
 
-  // What the server received for console channel `channel` (0: any), without the link's own
-  // polls; "HEX" or, with `tags`, "HEX /tag".
-  QStringList Got(int channel = 0, bool tags = false) {
-    Flush();
-    return Received(channel, tags, [](const QByteArray& command, int tag) {
-      return (tag == 0 && serverlink::IsLinkPoll(command)) || command.startsWith("\xC1\x51") ||
-             command.startsWith("\xC0\xC2");
-    });
-  }
-
-  RecordingMessages messages_;
   serverlink::FakePrompt prompt_;
-  RecordingMainWindow main_window_;
-  foundation::UserTable users_;
-  station::ProgramTables tables_;
   mediadb::CatalogueStore catalogue_;
   mediadb::CatalogueViews views_;
   devices::KnobState knob_;
-  serverlink::IdFlowState flows_;
   ShotBoxTables shot_box_;
   QTemporaryDir dir_;
   PiconStore picons_;
@@ -153,8 +120,6 @@ class ShotBoxRig : public serverlink::SimChannelTest {
   ShotBoxServices services_;
   RecordingView view_;
   std::unique_ptr<ShotBox> box_;
-  std::array<bool, 33> on_air_{};
-  QStringList knob_calls_;
   QList<int> synced_;
   bool file_menu_active_ = false;
 };

@@ -283,23 +283,7 @@ serverlink::Rgb SettingsColour(double value) {
 }
 
 int ChannelProgressLit(const ServerWindowServices& s, int channel) {
-  if (!CommandGuard::ValidChannel(channel)) return 0;
-  const bool pal = s.settings.IsPal;
-  const serverlink::ClipInfoRecord& clip = s.link.LoadedClipInfo(channel);
-  const QString& current = s.link.Link(channel).CurrentTimecode;
-  int percent = 0;
-  if (s.link.Status()[channel].Recording == -1) {
-    percent = 100;
-    const QString planned = s.link.RecordDuration(channel).trimmed();
-    if (!planned.isEmpty() && planned != foundation::ZeroTimecode()) {
-      const QString end = foundation::AddSubtractTimecodeWrap(pal, clip.StartTc, planned,
-                                                              QStringLiteral("+"), true);
-      percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, end, pal);
-    }
-  } else {
-    percent = serverlink::TimecodeProgressPercent(clip.StartTc, current, clip.EndTc, pal);
-  }
-  return serverlink::ProgressLitCount(percent);
+  return serverlink::ChannelProgressLit(s.link, s.settings.IsPal, channel);
 }
 
 KnobTurn TurnOnScreenKnob(ServerWindowServices& s, int channel, double x, double y, double width,

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "console/serverlink/channel_view_sink.h"
+#include "console/serverlink/clip_label_text.h"
 #include "console/windows/channel_clip_texts.h"
 #include "console/windows/channel_window_view.h"
 #include "console/windows/command_guard.h"
@@ -73,32 +74,12 @@ void OpenSubClipDialog(ServerWindowServices& s, int channel, const QString& mark
 // names; false for the marks (which the window sets its own way) and labels it does not show.
 template <typename State>
 bool SetClipLabel(State& state, serverlink::ViewLabel label, const QString& text) {
-  using L = serverlink::ViewLabel;
-  switch (label) {
-    case L::kId:
-      state.id = text;
-      return true;
-    case L::kDescription:
-      state.description = text;
-      return true;
-    case L::kSom:
-      state.som = text;
-      return true;
-    case L::kEom:
-      state.eom = text;
-      return true;
-    case L::kDuration:
-      state.duration = text;
-      return true;
-    case L::kDurRem:
-      state.dur_rem = text;
-      return true;
-    case L::kFrameMode:
-      state.frame_mode = text;
-      return true;
-    default:
-      return false;
-  }
+  QString* shown = label == serverlink::ViewLabel::kFrameMode
+                       ? &state.frame_mode
+                       : serverlink::ClipLabelText(state, label);
+  if (shown == nullptr) return false;
+  *shown = text;
+  return true;
 }
 
 // A press on Play with mouse button `button` and modifiers `shift` (the guard passed): a plain

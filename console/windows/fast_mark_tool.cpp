@@ -9,6 +9,7 @@
 #include "console/foundation/timecode.h"
 #include "console/serverlink/area/bank_marks.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/serverlink/clip_label_text.h"
 #include "console/serverlink/pad_clip_id.h"
 #include "console/serverlink/server_channel_message.h"
 #include "console/serverlink/server_link.h"
@@ -315,40 +316,15 @@ void FastMarkTool::CueBanksChanged(int channel) {
 
 void FastMarkTool::SetLinkLabel(bool record, serverlink::ViewLabel label, const QString& text) {
   using L = serverlink::ViewLabel;
-  FastMarkSide& side = record ? state_.record : state_.play;
-  switch (label) {
-    case L::kId:
-      side.id = text;
-      break;
-    case L::kDescription:
-      side.description = text;
-      break;
-    case L::kSom:
-      side.som = text;
-      break;
-    case L::kEom:
-      side.eom = text;
-      break;
-    case L::kDuration:
-      side.duration = text;
-      break;
-    case L::kDurRem:
-      side.dur_rem = text;
-      break;
-    case L::kMarkIn:
-      if (record) return;
-      state_.play_mark_in = text;
-      Paint(FastMarkToolView::kMarks);
-      return;
-    case L::kMarkOut:
-      if (record) return;
-      state_.play_mark_out = text;
-      Paint(FastMarkToolView::kMarks);
-      return;
-    default:
-      return;
+  if (QString* shown = serverlink::ClipLabelText(record ? state_.record : state_.play, label)) {
+    *shown = text;
+    Paint(FastMarkToolView::kStatus);
+    return;
   }
-  Paint(FastMarkToolView::kStatus);
+  // Only the play side shows marks.
+  if (record || (label != L::kMarkIn && label != L::kMarkOut)) return;
+  (label == L::kMarkIn ? state_.play_mark_in : state_.play_mark_out) = text;
+  Paint(FastMarkToolView::kMarks);
 }
 
 void FastMarkTool::SetTimecodeDisplay(bool record, const QString& timecode) {
