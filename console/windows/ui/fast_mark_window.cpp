@@ -15,11 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/foundation/clock_timer.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/ui/title_drag.h"
-#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window_services.h"
@@ -28,7 +26,6 @@
 #include "console/windows/ui/title_strip.h"
 #include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
-#include "platform/clock.h"
 
 namespace windows {
 
@@ -59,16 +56,14 @@ void RegisterFastMarkPictures(station::PictureLists& pictures) {
 
 FastMarkWindow::FastMarkWindow(FastMarkToolsArea& area, const station::PictureLists& pictures,
                                int number, QWidget* parent)
-    : QWidget(parent), area_(area), pictures_(pictures) {
+    : ChannelWindowWidget(pictures, parent), area_(area) {
   setObjectName(QStringLiteral("frmFastMark"));
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(true);
   Build();
   logic_ = std::make_unique<FastMarkTool>(area, number, *this);
   setWindowTitle(fast_mark_text::kTitle + QString::number(number));
-  driver_ = new foundation::ClockTimerDriver(
-      area.services().clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); },
-      this);
+  StartTimers(area.services().clock);
   ShowState(kAll);
   Rearm();
 }
@@ -76,10 +71,6 @@ FastMarkWindow::FastMarkWindow(FastMarkToolsArea& area, const station::PictureLi
 FastMarkWindow::~FastMarkWindow() {
   // The logic goes first: it saves the channels while the widgets still stand.
   logic_.reset();
-}
-
-void FastMarkWindow::Rearm() {
-  if (driver_ != nullptr) driver_->Rearm();
 }
 
 QToolButton* FastMarkWindow::MakeButton(const QString& caption, QWidget* parent, int width) {
@@ -404,14 +395,9 @@ void FastMarkWindow::HookMdiActivation() {
 }
 
 bool FastMarkWindow::event(QEvent* e) {
+  // Once hooked, the MDI area's active child decides (HookMdiActivation).
   if (mdi_hooked_) return QWidget::event(e);
-  if (e->type() == QEvent::WindowActivate) {
-    logic_->Activated();
-    Rearm();
-  } else if (e->type() == QEvent::WindowDeactivate) {
-    logic_->Deactivated();
-  }
-  return QWidget::event(e);
+  return ChannelWindowWidget::event(e);
 }
 
 bool FastMarkWindow::MarkBoxKey(int mark, QKeyEvent* key) {
@@ -515,15 +501,9 @@ bool FastMarkWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void FastMarkWindow::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  // The MDI frame is there once the tool shows; its activation may come before Shown.
   HookMdiActivation();
-  logic_->Shown();
-  Rearm();
-}
-
-void FastMarkWindow::dragEnterEvent(QDragEnterEvent* e) {
-  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
-  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
+  ChannelWindowWidget::showEvent(e);
 }
 
 void FastMarkWindow::dropEvent(QDropEvent* e) {

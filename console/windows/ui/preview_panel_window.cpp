@@ -1,7 +1,6 @@
 #include "console/windows/ui/preview_panel_window.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,21 +10,17 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
 #include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/title_drag.h"
-#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/preview_panel_area.h"
 #include "console/windows/server_window.h"
 #include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/preview_capture_box.h"
 #include "console/windows/ui/window_faces.h"
-#include "console/windows/window_keys.h"
-#include "platform/clock.h"
 
 namespace windows {
 
@@ -109,7 +104,7 @@ class PreviewKnob : public QLabel {
 
 PreviewPanelWindow::PreviewPanelWindow(PreviewPanelArea& area,
                                        const station::PictureLists& pictures, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), area_(area), pictures_(pictures) {
+    : ChannelWindowWidget(pictures, parent, Qt::Tool | Qt::FramelessWindowHint), area_(area) {
   setObjectName(QStringLiteral("frmQC"));
   setWindowTitle(QStringLiteral("Preview"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -119,9 +114,7 @@ PreviewPanelWindow::PreviewPanelWindow(PreviewPanelArea& area,
   logic_ = std::make_unique<PreviewPanel>(area.services(), area.panel(), area.seams(), *this,
                                           &capture_->set_up());
   area_.AttachPanel(logic_.get());
-  const platform::Clock& clock = area.services().clock;
-  driver_ = new foundation::ClockTimerDriver(
-      clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); }, this);
+  StartTimers(area.services().clock);
   move(station::Twips(logic_->state().left), station::Twips(logic_->state().top));
   ShowState(kAll);
   Rearm();
@@ -135,10 +128,6 @@ PreviewPanelWindow::~PreviewPanelWindow() {
 }
 
 QWidget* PreviewPanelWindow::meters() const { return meter_; }
-
-void PreviewPanelWindow::Rearm() {
-  if (driver_ != nullptr) driver_->Rearm();
-}
 
 QToolButton* PreviewPanelWindow::MakeButton(const QString& caption, int left, int top, int width,
                                             int height) {
@@ -491,25 +480,8 @@ void PreviewPanelWindow::ShowSpeedMenu(int checked_item) {
 
 void PreviewPanelWindow::CloseWindow() { close(); }
 
-bool PreviewPanelWindow::event(QEvent* e) {
-  if (logic_ && e->type() == QEvent::WindowActivate) {
-    logic_->Activated();
-    Rearm();
-  } else if (logic_ && e->type() == QEvent::WindowDeactivate) {
-    logic_->Deactivated();
-  }
-  return QWidget::event(e);
-}
-
 void PreviewPanelWindow::keyPressEvent(QKeyEvent* e) {
-  // One keystroke reaches the panel's map once: the key-down table, then the typed character.
-  const int shift = serverlink::ShiftStateOf(e->modifiers());
-  const int vk = WindowVirtualKey(e->key(), e->modifiers());
-  if (vk != 0) logic_->KeyDown(vk, shift);
-  const QString text = e->text();
-  if (!text.isEmpty() && text.at(0).unicode() < 128 && text.at(0).unicode() >= 32) {
-    logic_->KeyPress(text.at(0).unicode(), shift);
-  }
+  PassKey(e);
   e->accept();
   Rearm();
 }
@@ -565,12 +537,6 @@ bool PreviewPanelWindow::eventFilter(QObject* watched, QEvent* e) {
   return false;
 }
 
-void PreviewPanelWindow::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  logic_->Shown();
-  Rearm();
-}
-
 void PreviewPanelWindow::closeEvent(QCloseEvent* e) {
   if (!unloaded_) {
     unloaded_ = true;
@@ -579,16 +545,6 @@ void PreviewPanelWindow::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
 }
 
-void PreviewPanelWindow::dragEnterEvent(QDragEnterEvent* e) {
-  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
-  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
-}
-
-void PreviewPanelWindow::dropEvent(QDropEvent* e) {
-  QWidget* target = childAt(e->position().toPoint());
-  logic_->Drop(target == button(SrvButton::kPlay));
-  e->acceptProposedAction();
-  Rearm();
-}
+void PreviewPanelWindow::dropEvent(QDropEvent* e) { DropOnChannel(e, button(SrvButton::kPlay)); }
 
 }  // namespace windows

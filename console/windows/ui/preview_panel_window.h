@@ -5,23 +5,15 @@
 // table places them, in twips through the one conversion helper. The capture card's picture is
 // the default video input of the machine where it has one (PreviewCaptureBox).
 
-#include <QWidget>
 #include <array>
-#include <memory>
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/windows/preview_panel.h"
+#include "console/windows/ui/channel_window_widget.h"
 
 class QLabel;
 class QSpinBox;
 class QToolButton;
-
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
 
 namespace windows {
 
@@ -31,14 +23,13 @@ class PreviewMeterBox;
 class ChannelProgressLines;
 class PreviewKnob;
 
-class PreviewPanelWindow : public QWidget, public PreviewPanelView {
+class PreviewPanelWindow : public ChannelWindowWidget<PreviewPanel>, public PreviewPanelView {
   Q_OBJECT
  public:
   PreviewPanelWindow(PreviewPanelArea& area, const station::PictureLists& pictures,
                      QWidget* parent = nullptr);
   ~PreviewPanelWindow() override;
 
-  PreviewPanel& logic() { return *logic_; }
   QToolButton* button(SrvButton b) const { return buttons_[static_cast<size_t>(b)]; }
   QToolButton* menu_key(int k) const { return menu_keys_[static_cast<size_t>(k)]; }
   QLabel* pill(int i) const { return pills_[static_cast<size_t>(i)]; }
@@ -54,12 +45,9 @@ class PreviewPanelWindow : public QWidget, public PreviewPanelView {
   void CloseWindow() override;
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -68,14 +56,9 @@ class PreviewPanelWindow : public QWidget, public PreviewPanelView {
   QLabel* MakeLabel(const QString& name, int left, int top, int width, int height);
   void SetFace(QToolButton* button, const QString& list, int number);
   void ApplyLayout();
-  void Rearm();
 
   PreviewPanelArea& area_;
-  const station::PictureLists& pictures_;
-  std::unique_ptr<PreviewPanel> logic_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
   bool unloaded_ = false;
-  bool filling_ = false;
   foundation::DoubleClickRelease clicks_;
 
   QLabel* img_form_ = nullptr;

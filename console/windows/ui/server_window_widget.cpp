@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,17 +17,13 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "console/foundation/clock_timer.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/title_strip.h"
 #include "console/windows/ui/window_faces.h"
-#include "console/windows/window_keys.h"
-#include "platform/clock.h"
 
 namespace windows {
 
@@ -123,7 +118,7 @@ class FaderTrack : public QWidget {
 ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
                                        const station::PictureLists& pictures, int number,
                                        QWidget* parent)
-    : QWidget(parent), area_(area), pictures_(pictures) {
+    : ChannelWindowWidget(pictures, parent), area_(area) {
   setObjectName(QStringLiteral("frmSRV"));
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(true);
@@ -131,19 +126,13 @@ ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
   Build();
   logic_ = std::make_unique<ServerWindow>(area.services(), number, *this);
   area_.AttachWindow(number, logic_.get());
-  const platform::Clock& clock = area.services().clock;
-  driver_ = new foundation::ClockTimerDriver(
-      clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); }, this);
+  StartTimers(area.services().clock);
   ShowState(kAll);
   Rearm();
 }
 
 ServerWindowWidget::~ServerWindowWidget() {
   if (logic_) area_.AttachWindow(logic_->number(), nullptr);
-}
-
-void ServerWindowWidget::Rearm() {
-  if (driver_ != nullptr) driver_->Rearm();
 }
 
 QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* parent) {
@@ -494,16 +483,6 @@ void ServerWindowWidget::Build() {
   }
 }
 
-bool ServerWindowWidget::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) {
-    logic_->Activated();
-    Rearm();
-  } else if (e->type() == QEvent::WindowDeactivate) {
-    logic_->Deactivated();
-  }
-  return QWidget::event(e);
-}
-
 void ServerWindowWidget::keyPressEvent(QKeyEvent* e) {
   // Keys that reach the window itself have been through the preview already.
   e->accept();
@@ -537,12 +516,7 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
         if (kept == 0) return true;
       }
     }
-    const int vk = WindowVirtualKey(key->key(), key->modifiers());
-    if (vk != 0) logic_->KeyDown(vk, shift);
-    const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).unicode() < 128 && text.at(0).unicode() >= 32) {
-      logic_->KeyPress(text.at(0).unicode(), shift);
-    }
+    PassKey(key);
     Rearm();
     // Typing boxes still take their key; buttons never act on one.
     return qobject_cast<QLineEdit*>(watched) == nullptr &&
@@ -632,23 +606,7 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
   return false;
 }
 
-void ServerWindowWidget::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  logic_->Shown();
-  Rearm();
-}
-
-void ServerWindowWidget::dragEnterEvent(QDragEnterEvent* e) {
-  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
-  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
-}
-
-void ServerWindowWidget::dropEvent(QDropEvent* e) {
-  QWidget* target = childAt(e->position().toPoint());
-  logic_->Drop(target == button(SrvButton::kPlay));
-  e->acceptProposedAction();
-  Rearm();
-}
+void ServerWindowWidget::dropEvent(QDropEvent* e) { DropOnChannel(e, button(SrvButton::kPlay)); }
 
 void ServerWindowWidget::ApplyLayout() {
   const ServerWindowState& s = logic_->state();

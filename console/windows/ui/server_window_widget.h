@@ -3,13 +3,12 @@
 // frmSRV on screen: shows the state of its ServerWindow and hands every press, drag, key and
 // drop to it. It owns the logic object and the timer driver that runs the logic's timers.
 
-#include <QWidget>
 #include <array>
-#include <memory>
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/foundation/ui/key_arrival.h"
 #include "console/windows/server_window.h"
+#include "console/windows/ui/channel_window_widget.h"
 
 class QCalendarWidget;
 class QCheckBox;
@@ -20,13 +19,6 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
-
 namespace windows {
 
 class ServerWindowsArea;
@@ -35,14 +27,12 @@ class FaderTrack;
 class ChannelMeterStrip;
 class ProgressStrip;
 
-class ServerWindowWidget : public QWidget, public ServerWindowView {
+class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public ServerWindowView {
   Q_OBJECT
  public:
   ServerWindowWidget(ServerWindowsArea& area, const station::PictureLists& pictures, int number,
                      QWidget* parent = nullptr);
   ~ServerWindowWidget() override;
-
-  ServerWindow& logic() { return *logic_; }
 
   // ServerWindowView.
   void ShowState(unsigned parts) override;
@@ -56,28 +46,19 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   QComboBox* channel_box() const { return channels_; }
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void Build();
   QToolButton* MakeButton(const QString& caption, QWidget* parent);
   void SetFace(QToolButton* button, const QString& list, int number);
-  // Runs after every handler: the logic may have brought a timer forward.
-  void Rearm();
   void ApplyLayout();
 
   ServerWindowsArea& area_;
-  const station::PictureLists& pictures_;
-  std::unique_ptr<ServerWindow> logic_;
   foundation::KeyArrival key_arrival_;
   foundation::DoubleClickRelease clicks_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
-  bool filling_ = false;
 
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;
