@@ -15,6 +15,7 @@
 #include "console/foundation/clock_timer.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/window_keys.h"
 #include "platform/clock.h"
 
@@ -75,6 +76,18 @@ class ChannelWindowWidget : public QWidget {
     logic_->Drop(target == play);
     e->acceptProposedAction();
     Rearm();
+  }
+
+  // The on-screen knob turns the channel's knob; its release lets it go.
+  void TurnKnobWith(OnScreenKnob* knob) {
+    knob->moved = [this](int buttons, double x, double y, double w, double h) {
+      logic_->MoveKnob(buttons, x, y, w, h);
+      Rearm();
+    };
+    knob->released = [this] {
+      logic_->ReleaseKnob();
+      Rearm();
+    };
   }
 
   // One keystroke reaches the logic's key map once: the key-down table, then the typed character.

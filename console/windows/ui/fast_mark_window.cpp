@@ -141,8 +141,7 @@ QWidget* FastMarkWindow::BuildSide(bool record) {
   l.timecode->setFont(big);
   l.timecode->setStyleSheet(QStringLiteral("color: rgb(0,255,0); background-color: black;"));
   grid->addWidget(l.timecode, 1, 0, 1, 2);
-  l.warning = label(p + QStringLiteral("Warning"), kNoCommunication);
-  l.warning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  l.warning = MakeWarningLabel(side, p + QStringLiteral("Warning"), kNoCommunication);
   grid->addWidget(l.warning, 2, 0, 1, 2);
 
   l.id_caption = label(p + QStringLiteral("GenID"), QStringLiteral("ID #:"));
@@ -527,12 +526,7 @@ void FastMarkWindow::ShowSide(const FastMarkSide& side, SideLabels& l) {
   l.channel->setText(side.label);
   l.timecode->setText(side.timecode[0] + side.timecode[1] + side.timecode[2] + side.timecode[3]);
   l.warning->setVisible(side.warning_visible);
-  l.id->setText(side.id);
-  l.description->setText(side.description);
-  l.som->setText(side.som);
-  if (l.eom != nullptr) l.eom->setText(side.eom);
-  l.duration->setText(side.duration);
-  if (l.dur_rem != nullptr) l.dur_rem->setText(side.dur_rem);
+  l.Show(side);
 }
 
 void FastMarkWindow::ShowState(unsigned parts) {

@@ -9,6 +9,7 @@
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/windows/fast_mark_tool.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/channel_window_widget.h"
 
 class QComboBox;
@@ -24,8 +25,6 @@ class PictureLists;
 namespace windows {
 
 class FastMarkToolsArea;
-class ChannelMeterStrip;
-class ChannelProgressLines;
 
 // The console's own faces for the mark buttons (imglstButShot) and the chase and sub-clip
 // buttons (imgLstEVS), added to the main window's picture lists where they have none.
@@ -63,16 +62,10 @@ class FastMarkWindow : public ChannelWindowWidget<FastMarkTool>, public FastMark
   void dropEvent(QDropEvent* event) override;
 
  private:
-  struct SideLabels {
+  struct SideLabels : ChannelClipLabels {
     QLabel* channel = nullptr;
     QLabel* timecode = nullptr;
     QLabel* id_caption = nullptr;
-    QLabel* id = nullptr;
-    QLabel* description = nullptr;
-    QLabel* som = nullptr;
-    QLabel* eom = nullptr;
-    QLabel* duration = nullptr;
-    QLabel* dur_rem = nullptr;
     QLabel* status = nullptr;
     QLabel* warning = nullptr;
     QLabel* bar = nullptr;

@@ -77,31 +77,6 @@ class PreviewMeterBox : public QWidget {
   QPixmap picture_;
 };
 
-// Knob: a picture the operator turns round its centre with the left button.
-class PreviewKnob : public QLabel {
- public:
-  explicit PreviewKnob(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("Knob"));
-    setScaledContents(true);
-  }
-  std::function<void(int buttons, double x, double y, double w, double h)> moved;
-  std::function<void()> released;
-
- protected:
-  void mouseMoveEvent(QMouseEvent* e) override {
-    // Twips from the picture's top left corner, as the knob arithmetic counts them.
-    if (moved) {
-      moved(ButtonMask(e->buttons()), station::ToTwips(qRound(e->position().x())),
-            station::ToTwips(qRound(e->position().y())), station::ToTwips(width()),
-            station::ToTwips(height()));
-    }
-  }
-  void mousePressEvent(QMouseEvent* e) override { mouseMoveEvent(e); }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (released) released();
-  }
-};
-
 PreviewPanelWindow::PreviewPanelWindow(PreviewPanelArea& area,
                                        const station::PictureLists& pictures, QWidget* parent)
     : ChannelWindowWidget(pictures, parent, Qt::Tool | Qt::FramelessWindowHint), area_(area) {
@@ -178,8 +153,8 @@ void PreviewPanelWindow::Build() {
 
   // Picture, meters and their scale.
   capture_ = new PreviewCaptureBox(this);
-  ee_ = MakeLabel(QStringLiteral("lblEE"), 4760, 300, 800, 180);
-  ee_->setAlignment(Qt::AlignCenter);
+  status_.ee = MakeLabel(QStringLiteral("lblEE"), 4760, 300, 800, 180);
+  status_.ee->setAlignment(Qt::AlignCenter);
   meter_ = new PreviewMeterBox(this);
   static const char* const kScale[] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
   for (int k = 0; k < 7; ++k) {
@@ -202,12 +177,11 @@ void PreviewPanelWindow::Build() {
     timecode_[static_cast<size_t>(i)]->setFont(big);
     timecode_[static_cast<size_t>(i)]->setStyleSheet(QStringLiteral("color: rgb(0,255,0);"));
   }
-  warning_ = MakeLabel(QStringLiteral("lblWARNING"), 0, 0, 10, 10);
-  warning_->setText(srv_text::kNoCommunication);
-  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-  crash_ = MakeLabel(QStringLiteral("lblCRASH"), 0, 0, 10, 10);
-  crash_->setText(srv_text::kCrashNotice);
-  crash_->setStyleSheet(QStringLiteral("color: yellow; font-weight: bold;"));
+  status_.warning =
+      MakeWarningLabel(this, QStringLiteral("lblWARNING"), srv_text::kNoCommunication);
+  status_.crash = MakeLabel(QStringLiteral("lblCRASH"), 0, 0, 10, 10);
+  status_.crash->setText(srv_text::kCrashNotice);
+  status_.crash->setStyleSheet(QStringLiteral("color: yellow; font-weight: bold;"));
   static const char* const kGeneral[] = {"S.O.M.", "E.O.M.", "DUR", "REM", "ID #:", "Des:"};
   for (int g = 0; g < 6; ++g) {
     general_[static_cast<size_t>(g)] =
@@ -218,22 +192,22 @@ void PreviewPanelWindow::Build() {
   station::PlaceTwips(general_[1], 4600, 2730, 700, 210);
   station::PlaceTwips(general_[2], 4600, 2940, 700, 210);
   station::PlaceTwips(general_[3], 4600, 3150, 700, 210);
-  som_ = MakeLabel(QStringLiteral("lblSom"), 5250, 2520, 1100, 210);
-  eom_ = MakeLabel(QStringLiteral("lblEom"), 5250, 2730, 1100, 210);
-  duration_ = MakeLabel(QStringLiteral("lblDur"), 5250, 2940, 1100, 210);
-  dur_rem_ = MakeLabel(QStringLiteral("lblDurRem"), 5250, 3150, 1100, 210);
-  frame_mode_ = MakeLabel(QStringLiteral("lblDF"), 4600, 3390, 500, 210);
+  status_.som = MakeLabel(QStringLiteral("lblSom"), 5250, 2520, 1100, 210);
+  status_.eom = MakeLabel(QStringLiteral("lblEom"), 5250, 2730, 1100, 210);
+  status_.duration = MakeLabel(QStringLiteral("lblDur"), 5250, 2940, 1100, 210);
+  status_.dur_rem = MakeLabel(QStringLiteral("lblDurRem"), 5250, 3150, 1100, 210);
+  status_.frame_mode = MakeLabel(QStringLiteral("lblDF"), 4600, 3390, 500, 210);
   protect_ = MakeLabel(QStringLiteral("lblPROTECT"), 5250, 3390, 1100, 210);
   protect_->setText(QStringLiteral("PROTECT"));
   protect_->setAlignment(Qt::AlignCenter);
   const foundation::SettingsStore& settings = area_.services().settings;
   const QFont id_font = foundation::SystemFont(settings.FontNames[1], settings.FontSizes[1],
                                                settings.FontBold[1], settings.FontItalic[1]);
-  id_ = MakeLabel(QStringLiteral("lblID"), 0, 0, 10, 10);
-  description_ = MakeLabel(QStringLiteral("lblDes"), 0, 0, 10, 10);
-  id_->setFont(id_font);
-  description_->setFont(id_font);
-  for (QLabel* l : {id_, description_}) l->installEventFilter(this);
+  status_.id = MakeLabel(QStringLiteral("lblID"), 0, 0, 10, 10);
+  status_.description = MakeLabel(QStringLiteral("lblDes"), 0, 0, 10, 10);
+  status_.id->setFont(id_font);
+  status_.description->setFont(id_font);
+  for (QLabel* l : {status_.id, status_.description}) l->installEventFilter(this);
   static const char* const kLamps[] = {"imgSLL", "imgSLM", "imgSLR"};
   for (int i = 0; i < 3; ++i) {
     lamps_[static_cast<size_t>(i)] =
@@ -244,8 +218,8 @@ void PreviewPanelWindow::Build() {
   progress_ = new ChannelProgressLines(this, station::Twips(205));
   progress_->setObjectName(QStringLiteral("picPROG"));
   station::PlaceTwips(progress_, 90, 3630, 2730, 220);
-  mark_in_ = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
-  mark_out_ = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
+  status_.mark_in = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
+  status_.mark_out = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
 
   // Transport: two rows of buttons, the mark buttons and knob modes beside them, the knob.
   struct Place {
@@ -287,16 +261,12 @@ void PreviewPanelWindow::Build() {
       Rearm();
     });
   }
-  knob_ = new PreviewKnob(this);
+  // Knob: a picture the operator turns round its centre with the left button.
+  knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kTwips);
+  knob_->setObjectName(QStringLiteral("Knob"));
+  knob_->setScaledContents(true);
   station::PlaceTwips(knob_, 5650, 3870, 720, 720);
-  knob_->moved = [this](int buttons, double x, double y, double w, double h) {
-    logic_->MoveKnob(buttons, x, y, w, h);
-    Rearm();
-  };
-  knob_->released = [this] {
-    logic_->ReleaseKnob();
-    Rearm();
-  };
+  TurnKnobWith(knob_);
 
   // VIEW, FOCUS, PANEL.
   for (int v = 0; v < 3; ++v) {
@@ -371,20 +341,20 @@ void PreviewPanelWindow::ApplyLayout() {
   }
   station::PlaceTwips(meter_, l.meter_left, kMeterTop, l.meter_width, kMeterHeight);
   meter_->setVisible(l.meter_visible);
-  station::PlaceTwips(ee_, l.meter_left, 300, l.meter_width, 180);
+  station::PlaceTwips(status_.ee, l.meter_left, 300, l.meter_width, 180);
   for (int g = 0; g < 4; ++g) general_[static_cast<size_t>(g)]->setVisible(l.general_visible);
-  som_->setVisible(l.general_visible);
-  eom_->setVisible(l.general_visible);
+  status_.som->setVisible(l.general_visible);
+  status_.eom->setVisible(l.general_visible);
   station::PlaceTwips(general_[4], 90, l.id_top, 510, 210);
-  station::PlaceTwips(id_, 600, l.id_top, l.id_width, 210);
+  station::PlaceTwips(status_.id, 600, l.id_top, l.id_width, 210);
   station::PlaceTwips(general_[5], 90, l.description_top, 510, 210);
-  station::PlaceTwips(description_, 600, l.description_top, l.description_width, 210);
+  station::PlaceTwips(status_.description, 600, l.description_top, l.description_width, 210);
   for (int i = 1; i <= 4; ++i) {
     station::PlaceTwips(timecode_[static_cast<size_t>(i)], 2640 + 480 * (i - 1), l.timecode_top,
                         i == 4 ? 420 : 480, 420);
   }
-  station::PlaceTwips(warning_, 90, l.timecode_top, 2520, 240);
-  station::PlaceTwips(crash_, 90, l.crash_top, 4400, 240);
+  station::PlaceTwips(status_.warning, 90, l.timecode_top, 2520, 240);
+  station::PlaceTwips(status_.crash, 90, l.crash_top, 4400, 240);
   const int height = station::Twips(logic_->state().height);
   setFixedSize(station::Twips(kPanelWidth), height);
 }
@@ -412,24 +382,10 @@ void PreviewPanelWindow::ShowState(unsigned parts) {
     for (int i = 1; i <= 4; ++i) {
       timecode_[static_cast<size_t>(i)]->setText(s.timecode[static_cast<size_t>(i - 1)]);
     }
-    warning_->setVisible(s.warning_visible);
-    crash_->setVisible(s.crash_visible);
-    id_->setText(s.id);
-    description_->setText(s.description);
-    const QString id_css = QStringLiteral("color: rgb(%1,%2,%3);")
-                               .arg(s.id_colour.red)
-                               .arg(s.id_colour.green)
-                               .arg(s.id_colour.blue);
-    id_->setStyleSheet(id_css);
+    status_.Show(s);
+    const QString id_css = Foreground(s.id_colour);
+    status_.id->setStyleSheet(id_css);
     general_[4]->setStyleSheet(id_css);
-    som_->setText(s.som);
-    eom_->setText(s.eom);
-    duration_->setText(s.duration);
-    dur_rem_->setText(s.dur_rem);
-    frame_mode_->setText(s.frame_mode);
-    mark_in_->setText(s.mark_in);
-    mark_out_->setText(s.mark_out);
-    ee_->setText(s.ee);
     protect_->setStyleSheet(Css(s.protect) + QStringLiteral("color: black;"));
   }
   if (parts & kButtons) {
@@ -531,7 +487,8 @@ bool PreviewPanelWindow::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   // A press on the ID or description gives the panel the keyboard.
-  if ((watched == id_ || watched == description_) && type == QEvent::MouseButtonPress) {
+  if ((watched == status_.id || watched == status_.description) &&
+      type == QEvent::MouseButtonPress) {
     FocusWindow();
   }
   return false;

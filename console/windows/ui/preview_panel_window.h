@@ -9,6 +9,7 @@
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/windows/preview_panel.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/channel_window_widget.h"
 
 class QLabel;
@@ -20,8 +21,6 @@ namespace windows {
 class PreviewPanelArea;
 class PreviewCaptureBox;
 class PreviewMeterBox;
-class ChannelProgressLines;
-class PreviewKnob;
 
 class PreviewPanelWindow : public ChannelWindowWidget<PreviewPanel>, public PreviewPanelView {
   Q_OBJECT
@@ -67,26 +66,15 @@ class PreviewPanelWindow : public ChannelWindowWidget<PreviewPanel>, public Prev
   PreviewCaptureBox* capture_ = nullptr;
   PreviewMeterBox* meter_ = nullptr;
   std::array<QLabel*, 7> scale_{};
-  QLabel* ee_ = nullptr;
+  ChannelStatusLabels status_;
   std::array<QLabel*, 5> timecode_{};
-  QLabel* warning_ = nullptr;
-  QLabel* crash_ = nullptr;
   std::array<QLabel*, 6> general_{};
-  QLabel* id_ = nullptr;
-  QLabel* description_ = nullptr;
-  QLabel* som_ = nullptr;
-  QLabel* eom_ = nullptr;
-  QLabel* duration_ = nullptr;
-  QLabel* dur_rem_ = nullptr;
-  QLabel* frame_mode_ = nullptr;
   QLabel* protect_ = nullptr;
   QLabel* key_lamp_ = nullptr;
   std::array<QLabel*, 3> lamps_{};
   ChannelProgressLines* progress_ = nullptr;
-  QLabel* mark_in_ = nullptr;
-  QLabel* mark_out_ = nullptr;
   std::array<QToolButton*, kSrvButtonCount> buttons_{};
-  PreviewKnob* knob_ = nullptr;
+  OnScreenKnob* knob_ = nullptr;
   std::array<QToolButton*, 3> views_{};
   QToolButton* focus_ = nullptr;
   QToolButton* panel_ = nullptr;

@@ -59,27 +59,6 @@ class ProgressStrip : public QWidget {
   int lit_ = 0;
 };
 
-// The on-screen knob: the pointer's drags turn it, a release lets it go.
-class KnobPad : public QLabel {
- public:
-  explicit KnobPad(QWidget* parent) : QLabel(parent) {
-    setFixedSize(64, 64);
-    setMouseTracking(false);
-  }
-  std::function<void(int buttons, double x, double y, double w, double h)> moved;
-  std::function<void()> released;
-
- protected:
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (moved)
-      moved(ButtonMask(e->buttons()), e->position().x(), e->position().y(), width(), height());
-  }
-  void mousePressEvent(QMouseEvent* e) override { mouseMoveEvent(e); }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (released) released();
-  }
-};
-
 // One fader: a track with a knob at the logic's top (twips).
 class FaderTrack : public QWidget {
  public:
@@ -189,53 +168,52 @@ void ServerWindowWidget::Build() {
     l->setObjectName(name);
     return l;
   };
-  id_ = label(QStringLiteral("lblID"));
-  description_ = label(QStringLiteral("lblDESC"));
+  status_.id = label(QStringLiteral("lblID"));
+  status_.description = label(QStringLiteral("lblDESC"));
   timecode_ = label(QStringLiteral("lblTC"));
   QFont big = timecode_->font();
   big.setPointSize(big.pointSize() + 6);
   big.setBold(true);
   timecode_->setFont(big);
-  som_ = label(QStringLiteral("lblSOM"));
-  eom_ = label(QStringLiteral("lblEOM"));
-  duration_ = label(QStringLiteral("lblDUR"));
-  dur_rem_ = label(QStringLiteral("lblREM"));
-  frame_mode_ = label(QStringLiteral("lblFM"));
-  mark_in_ = label(QStringLiteral("lblMarkIn"));
-  mark_out_ = label(QStringLiteral("lblMarkOut"));
-  ee_ = label(QStringLiteral("lblEE"));
+  status_.som = label(QStringLiteral("lblSOM"));
+  status_.eom = label(QStringLiteral("lblEOM"));
+  status_.duration = label(QStringLiteral("lblDUR"));
+  status_.dur_rem = label(QStringLiteral("lblREM"));
+  status_.frame_mode = label(QStringLiteral("lblFM"));
+  status_.mark_in = label(QStringLiteral("lblMarkIn"));
+  status_.mark_out = label(QStringLiteral("lblMarkOut"));
+  status_.ee = label(QStringLiteral("lblEE"));
   servo_ = label(QStringLiteral("lblSERVO"));
   servo_->setFixedSize(12, 12);
   protect_ = label(QStringLiteral("lblPROTECT"));
   protect_->setFixedSize(12, 12);
-  warning_ = label(QStringLiteral("lblWARNING"));
-  warning_->setText(srv_text::kNoCommunication);
-  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-  crash_ = label(QStringLiteral("lblCRASH"));
-  crash_->setText(srv_text::kCrashNotice);
+  status_.warning =
+      MakeWarningLabel(this, QStringLiteral("lblWARNING"), srv_text::kNoCommunication);
+  status_.crash = label(QStringLiteral("lblCRASH"));
+  status_.crash->setText(srv_text::kCrashNotice);
   cue_ = new QLineEdit(this);
   cue_->setObjectName(QStringLiteral("txtCUE"));
   cue_->setMaximumWidth(100);
-  status->addWidget(id_, 0, 0);
-  status->addWidget(description_, 0, 1, 1, 3);
+  status->addWidget(status_.id, 0, 0);
+  status->addWidget(status_.description, 0, 1, 1, 3);
   status->addWidget(timecode_, 1, 0, 1, 2);
-  status->addWidget(warning_, 1, 2);
-  status->addWidget(crash_, 1, 3);
+  status->addWidget(status_.warning, 1, 2);
+  status->addWidget(status_.crash, 1, 3);
   status->addWidget(new QLabel(QStringLiteral("SOM"), this), 2, 0);
-  status->addWidget(som_, 2, 1);
+  status->addWidget(status_.som, 2, 1);
   status->addWidget(new QLabel(QStringLiteral("EOM"), this), 2, 2);
-  status->addWidget(eom_, 2, 3);
+  status->addWidget(status_.eom, 2, 3);
   status->addWidget(new QLabel(QStringLiteral("DUR"), this), 3, 0);
-  status->addWidget(duration_, 3, 1);
+  status->addWidget(status_.duration, 3, 1);
   status->addWidget(new QLabel(QStringLiteral("REM"), this), 3, 2);
-  status->addWidget(dur_rem_, 3, 3);
+  status->addWidget(status_.dur_rem, 3, 3);
   status->addWidget(new QLabel(QStringLiteral("IN"), this), 4, 0);
-  status->addWidget(mark_in_, 4, 1);
+  status->addWidget(status_.mark_in, 4, 1);
   status->addWidget(new QLabel(QStringLiteral("OUT"), this), 4, 2);
-  status->addWidget(mark_out_, 4, 3);
+  status->addWidget(status_.mark_out, 4, 3);
   auto* lamps = new QHBoxLayout;
-  lamps->addWidget(frame_mode_);
-  lamps->addWidget(ee_);
+  lamps->addWidget(status_.frame_mode);
+  lamps->addWidget(status_.ee);
   lamps->addWidget(servo_);
   lamps->addWidget(protect_);
   lamps->addWidget(cue_);
@@ -270,16 +248,10 @@ void ServerWindowWidget::Build() {
       Rearm();
     });
   }
-  knob_ = new KnobPad(this);
+  knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kPixels);
   knob_->setObjectName(QStringLiteral("imgSearch"));
-  knob_->moved = [this](int buttons, double x, double y, double w, double h) {
-    logic_->MoveKnob(buttons, x, y, w, h);
-    Rearm();
-  };
-  knob_->released = [this] {
-    logic_->ReleaseKnob();
-    Rearm();
-  };
+  knob_->setFixedSize(64, 64);
+  TurnKnobWith(knob_);
   auto* middle = new QHBoxLayout;
   middle->addLayout(transport, 1);
   middle->addWidget(knob_);
@@ -648,20 +620,9 @@ void ServerWindowWidget::ShowState(unsigned parts) {
   }
   if (parts & kLayout) ApplyLayout();
   if (parts & kStatus) {
-    warning_->setVisible(s.warning_visible);
-    crash_->setVisible(s.crash_visible);
-    id_->setText(s.id);
-    id_->setStyleSheet(Foreground(s.id_colour));
-    description_->setText(s.description);
+    status_.Show(s);
+    status_.id->setStyleSheet(Foreground(s.id_colour));
     timecode_->setText(s.timecode[0] + s.timecode[1] + s.timecode[2] + s.timecode[3]);
-    som_->setText(s.som);
-    eom_->setText(s.eom);
-    duration_->setText(s.duration);
-    dur_rem_->setText(s.dur_rem);
-    frame_mode_->setText(s.frame_mode);
-    mark_in_->setText(s.mark_in);
-    mark_out_->setText(s.mark_out);
-    ee_->setText(s.ee);
     servo_->setStyleSheet(Css(s.servo));
     protect_->setStyleSheet(Css(s.protect));
     if (!cue_->hasFocus()) cue_->setText(s.cue_text);

@@ -8,6 +8,7 @@
 #include "console/foundation/ui/double_click_release.h"
 #include "console/foundation/ui/key_arrival.h"
 #include "console/windows/server_window.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/channel_window_widget.h"
 
 class QCalendarWidget;
@@ -22,9 +23,7 @@ class QToolButton;
 namespace windows {
 
 class ServerWindowsArea;
-class KnobPad;
 class FaderTrack;
-class ChannelMeterStrip;
 class ProgressStrip;
 
 class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public ServerWindowView {
@@ -65,26 +64,15 @@ class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public Serv
   QComboBox* channels_ = nullptr;
   QLabel* key_lamp_ = nullptr;
   QToolButton* exit_ = nullptr;
-  QLabel* id_ = nullptr;
-  QLabel* description_ = nullptr;
+  ChannelStatusLabels status_;
   QLabel* timecode_ = nullptr;
-  QLabel* som_ = nullptr;
-  QLabel* eom_ = nullptr;
-  QLabel* duration_ = nullptr;
-  QLabel* dur_rem_ = nullptr;
-  QLabel* frame_mode_ = nullptr;
-  QLabel* mark_in_ = nullptr;
-  QLabel* mark_out_ = nullptr;
-  QLabel* ee_ = nullptr;
   QLabel* servo_ = nullptr;
   QLabel* protect_ = nullptr;
-  QLabel* warning_ = nullptr;
-  QLabel* crash_ = nullptr;
   QLineEdit* cue_ = nullptr;
   QLineEdit* focus_box_ = nullptr;
   ProgressStrip* progress_ = nullptr;
   std::array<QToolButton*, kSrvButtonCount> buttons_{};
-  KnobPad* knob_ = nullptr;
+  OnScreenKnob* knob_ = nullptr;
   QLabel* menu_title_ = nullptr;
   std::array<QLabel*, 7> menu_captions_{};
   std::array<QToolButton*, 7> menu_keys_{};

@@ -16,6 +16,7 @@
 #include "console/foundation/ui/fonts.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/server_window_services.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/title_strip.h"
 
 namespace windows {
@@ -110,18 +111,9 @@ void VtrWindowWidget::Build() {
   });
 
   // Time code, warning and marks.
-  auto* tc = new QHBoxLayout;
-  QFont big = font();
-  big.setPointSize(big.pointSize() + 8);
-  big.setBold(true);
-  for (int k = 1; k <= 4; ++k) {
-    timecode_[static_cast<size_t>(k)] = label(QStringLiteral("lblTC%1").arg(k));
-    timecode_[static_cast<size_t>(k)]->setFont(big);
-    tc->addWidget(timecode_[static_cast<size_t>(k)]);
-  }
+  QHBoxLayout* tc = MakeTimecodeRow(this, timecode_);
   tc->addSpacing(8);
-  warning_ = label(QStringLiteral("lblWARNING"), vtr_text::kNoCommunication);
-  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  warning_ = MakeWarningLabel(this, QStringLiteral("lblWARNING"), vtr_text::kNoCommunication);
   warning_->setMinimumWidth(mediadb::Twips(2200));
   tc->addWidget(warning_);
   tc->addStretch(1);
