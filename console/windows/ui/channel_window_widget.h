@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QWidget>
 #include <memory>
 
@@ -76,6 +77,15 @@ class ChannelWindowWidget : public QWidget {
     logic_->Drop(target == play);
     e->acceptProposedAction();
     Rearm();
+  }
+
+  // A click on the transport button `which` goes to the logic.
+  template <typename Button>
+  void ClickThrough(QToolButton* button, Button which) {
+    connect(button, &QToolButton::clicked, this, [this, which] {
+      logic_->ClickButton(which);
+      Rearm();
+    });
   }
 
   // The on-screen knob turns the channel's knob; its release lets it go.

@@ -285,14 +285,10 @@ QWidget* FastMarkWindow::BuildTransport() {
     grid->addWidget(b, s.row, s.column);
     const FmButton which = s.button;
     // Play, End, Stop and the sub-clip take their own mouse events (eventFilter).
-    if (which == FmButton::kPlay || which == FmButton::kEnd || which == FmButton::kStop ||
-        which == FmButton::kSubClip) {
-      continue;
+    if (which != FmButton::kPlay && which != FmButton::kEnd && which != FmButton::kStop &&
+        which != FmButton::kSubClip) {
+      ClickThrough(b, which);
     }
-    connect(b, &QToolButton::clicked, this, [this, which] {
-      logic_->ClickButton(which);
-      Rearm();
-    });
   }
   button(FmButton::kSubClip)->setToolTip(fast_mark_text::kSubClipTip);
   auto* marks = new QHBoxLayout;

@@ -256,10 +256,7 @@ void PreviewPanelWindow::Build() {
       b->installEventFilter(this);
       continue;
     }
-    connect(b, &QToolButton::clicked, this, [this, which] {
-      logic_->ClickButton(which);
-      Rearm();
-    });
+    ClickThrough(b, which);
   }
   // Knob: a picture the operator turns round its centre with the left button.
   knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kTwips);

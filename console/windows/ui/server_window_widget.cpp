@@ -243,10 +243,7 @@ void ServerWindowWidget::Build() {
       button->installEventFilter(this);
       continue;
     }
-    connect(button, &QToolButton::clicked, this, [this, which] {
-      logic_->ClickButton(which);
-      Rearm();
-    });
+    ClickThrough(button, which);
   }
   knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kPixels);
   knob_->setObjectName(QStringLiteral("imgSearch"));
