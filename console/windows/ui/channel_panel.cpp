@@ -1,5 +1,7 @@
 #include "console/windows/ui/channel_panel.h"
 
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -8,6 +10,7 @@
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
+#include "console/windows/ui/window_faces.h"
 
 namespace windows {
 
@@ -54,6 +57,56 @@ void ChannelProgressLines::paintEvent(QPaintEvent*) {
     p.setPen(i <= lit_ ? QColor(0, 255, 255) : QColor(0, 64, 64));
     p.drawLine(x, 1, x, bottom_);
   }
+}
+
+OnScreenKnob::OnScreenKnob(QWidget* parent, Units units) : QLabel(parent), units_(units) {}
+
+void OnScreenKnob::mouseMoveEvent(QMouseEvent* e) {
+  if (!moved) return;
+  if (units_ == Units::kTwips) {
+    moved(ButtonMask(e->buttons()), station::ToTwips(qRound(e->position().x())),
+          station::ToTwips(qRound(e->position().y())), station::ToTwips(width()),
+          station::ToTwips(height()));
+  } else {
+    moved(ButtonMask(e->buttons()), e->position().x(), e->position().y(), width(), height());
+  }
+}
+
+void OnScreenKnob::mousePressEvent(QMouseEvent* e) { mouseMoveEvent(e); }
+
+void OnScreenKnob::mouseReleaseEvent(QMouseEvent*) {
+  if (released) released();
+}
+
+void ChannelClipLabels::Show(const ChannelClipTexts& texts) const {
+  id->setText(texts.id);
+  description->setText(texts.description);
+  som->setText(texts.som);
+  if (eom != nullptr) eom->setText(texts.eom);
+  duration->setText(texts.duration);
+  if (dur_rem != nullptr) dur_rem->setText(texts.dur_rem);
+}
+
+QLabel* MakeWarningLabel(QWidget* parent, const QString& name, const QString& text) {
+  auto* warning = new QLabel(text, parent);
+  warning->setObjectName(name);
+  warning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  return warning;
+}
+
+QHBoxLayout* MakeTimecodeRow(QWidget* parent, std::array<QLabel*, 5>& pieces) {
+  auto* row = new QHBoxLayout;
+  QFont big = parent->font();
+  big.setPointSize(big.pointSize() + 8);
+  big.setBold(true);
+  for (int k = 1; k <= 4; ++k) {
+    auto* piece = new QLabel(parent);
+    piece->setObjectName(QStringLiteral("lblTC%1").arg(k));
+    piece->setFont(big);
+    row->addWidget(piece);
+    pieces[static_cast<size_t>(k)] = piece;
+  }
+  return row;
 }
 
 void FocusInFrame(QWidget* window) {

@@ -1,15 +1,22 @@
 #pragma once
 
 // The parts every window that shows one server channel paints and handles the same way: the
-// audio meters as MeterPeakHold draws them, the picPROG progress lines, the keyboard taken for
-// the window inside its frame, and the Shift+Play speed menu. A channel window composes these
-// with its own controls; the title strip and the close with its frame come from title_strip.h,
-// the lamp colours and button faces from window_faces.h.
+// audio meters as MeterPeakHold draws them, the picPROG progress lines, the on-screen knob, the
+// warning label, the keyboard taken for the window inside its frame, and the Shift+Play speed
+// menu. A channel window composes these with its own controls; what it does around its logic
+// comes from channel_window_widget.h, the title strip and the close with its frame from
+// title_strip.h, the lamp colours and button faces from window_faces.h.
 
+#include <QLabel>
 #include <QWidget>
+#include <array>
+#include <functional>
 #include <vector>
 
 #include "console/serverlink/audio_meters.h"
+#include "console/windows/channel_clip_texts.h"
+
+class QHBoxLayout;
 
 namespace windows {
 
@@ -45,6 +52,71 @@ class ChannelProgressLines : public QWidget {
   int bottom_;
   int lit_ = 0;
 };
+
+// The knob picture the operator turns with the pointer: a press or a drag reports the buttons
+// held (ButtonMask) and the point in the picture, a release lets the knob go. The preview panel's
+// knob arithmetic counts twips from the picture's corner, the server channel window's pixels.
+class OnScreenKnob : public QLabel {
+ public:
+  enum class Units { kPixels, kTwips };
+  OnScreenKnob(QWidget* parent, Units units);
+
+  std::function<void(int buttons, double x, double y, double width, double height)> moved;
+  std::function<void()> released;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Units units_;
+};
+
+// The labels of the loaded clip's texts (ChannelClipTexts but the time code, which each window
+// shows its own way). Each window makes, names and places them; the record side of the fast mark
+// tool shows no end and no time left, and leaves those null.
+struct ChannelClipLabels {
+  QLabel* id = nullptr;
+  QLabel* description = nullptr;
+  QLabel* som = nullptr;
+  QLabel* eom = nullptr;
+  QLabel* duration = nullptr;
+  QLabel* dur_rem = nullptr;
+
+  void Show(const ChannelClipTexts& texts) const;
+};
+
+// The clip's labels with those of the channel's state that the server channel windows and the
+// preview panel fill from their states alike: the frame mode, the marks, the E-E text and the
+// two warnings. The ID's colour and the lamps stay with the window.
+struct ChannelStatusLabels : ChannelClipLabels {
+  QLabel* frame_mode = nullptr;
+  QLabel* mark_in = nullptr;
+  QLabel* mark_out = nullptr;
+  QLabel* ee = nullptr;
+  QLabel* warning = nullptr;
+  QLabel* crash = nullptr;
+
+  template <typename State>
+  void Show(const State& state) const {
+    ChannelClipLabels::Show(state);
+    warning->setVisible(state.warning_visible);
+    crash->setVisible(state.crash_visible);
+    frame_mode->setText(state.frame_mode);
+    mark_in->setText(state.mark_in);
+    mark_out->setText(state.mark_out);
+    ee->setText(state.ee);
+  }
+};
+
+// lblWARNING and its kin: the channel's warning in bold red, which the window shows while the
+// channel does not answer.
+QLabel* MakeWarningLabel(QWidget* parent, const QString& name, const QString& text);
+
+// lblTC1 to lblTC4 (`pieces` 1 to 4): the time code in its four pieces, in the window's font made
+// larger and bold, in one row. The VTR windows and the segment and digitise lists show it so.
+QHBoxLayout* MakeTimecodeRow(QWidget* parent, std::array<QLabel*, 5>& pieces);
 
 // The window takes the keyboard: its MDI frame first when it has one, then the window itself.
 void FocusInFrame(QWidget* window);

@@ -15,11 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/foundation/clock_timer.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/ui/title_drag.h"
-#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fast_mark_tools_area.h"
 #include "console/windows/server_window_services.h"
@@ -28,7 +26,6 @@
 #include "console/windows/ui/title_strip.h"
 #include "console/windows/ui/window_faces.h"
 #include "console/windows/window_keys.h"
-#include "platform/clock.h"
 
 namespace windows {
 
@@ -59,16 +56,14 @@ void RegisterFastMarkPictures(station::PictureLists& pictures) {
 
 FastMarkWindow::FastMarkWindow(FastMarkToolsArea& area, const station::PictureLists& pictures,
                                int number, QWidget* parent)
-    : QWidget(parent), area_(area), pictures_(pictures) {
+    : ChannelWindowWidget(pictures, parent), area_(area) {
   setObjectName(QStringLiteral("frmFastMark"));
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(true);
   Build();
   logic_ = std::make_unique<FastMarkTool>(area, number, *this);
   setWindowTitle(fast_mark_text::kTitle + QString::number(number));
-  driver_ = new foundation::ClockTimerDriver(
-      area.services().clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); },
-      this);
+  StartTimers(area.services().clock);
   ShowState(kAll);
   Rearm();
 }
@@ -76,10 +71,6 @@ FastMarkWindow::FastMarkWindow(FastMarkToolsArea& area, const station::PictureLi
 FastMarkWindow::~FastMarkWindow() {
   // The logic goes first: it saves the channels while the widgets still stand.
   logic_.reset();
-}
-
-void FastMarkWindow::Rearm() {
-  if (driver_ != nullptr) driver_->Rearm();
 }
 
 QToolButton* FastMarkWindow::MakeButton(const QString& caption, QWidget* parent, int width) {
@@ -150,8 +141,7 @@ QWidget* FastMarkWindow::BuildSide(bool record) {
   l.timecode->setFont(big);
   l.timecode->setStyleSheet(QStringLiteral("color: rgb(0,255,0); background-color: black;"));
   grid->addWidget(l.timecode, 1, 0, 1, 2);
-  l.warning = label(p + QStringLiteral("Warning"), kNoCommunication);
-  l.warning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  l.warning = MakeWarningLabel(side, p + QStringLiteral("Warning"), kNoCommunication);
   grid->addWidget(l.warning, 2, 0, 1, 2);
 
   l.id_caption = label(p + QStringLiteral("GenID"), QStringLiteral("ID #:"));
@@ -295,14 +285,10 @@ QWidget* FastMarkWindow::BuildTransport() {
     grid->addWidget(b, s.row, s.column);
     const FmButton which = s.button;
     // Play, End, Stop and the sub-clip take their own mouse events (eventFilter).
-    if (which == FmButton::kPlay || which == FmButton::kEnd || which == FmButton::kStop ||
-        which == FmButton::kSubClip) {
-      continue;
+    if (which != FmButton::kPlay && which != FmButton::kEnd && which != FmButton::kStop &&
+        which != FmButton::kSubClip) {
+      ClickThrough(b, which);
     }
-    connect(b, &QToolButton::clicked, this, [this, which] {
-      logic_->ClickButton(which);
-      Rearm();
-    });
   }
   button(FmButton::kSubClip)->setToolTip(fast_mark_text::kSubClipTip);
   auto* marks = new QHBoxLayout;
@@ -404,14 +390,9 @@ void FastMarkWindow::HookMdiActivation() {
 }
 
 bool FastMarkWindow::event(QEvent* e) {
+  // Once hooked, the MDI area's active child decides (HookMdiActivation).
   if (mdi_hooked_) return QWidget::event(e);
-  if (e->type() == QEvent::WindowActivate) {
-    logic_->Activated();
-    Rearm();
-  } else if (e->type() == QEvent::WindowDeactivate) {
-    logic_->Deactivated();
-  }
-  return QWidget::event(e);
+  return ChannelWindowWidget::event(e);
 }
 
 bool FastMarkWindow::MarkBoxKey(int mark, QKeyEvent* key) {
@@ -515,15 +496,9 @@ bool FastMarkWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void FastMarkWindow::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
+  // The MDI frame is there once the tool shows; its activation may come before Shown.
   HookMdiActivation();
-  logic_->Shown();
-  Rearm();
-}
-
-void FastMarkWindow::dragEnterEvent(QDragEnterEvent* e) {
-  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
-  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
+  ChannelWindowWidget::showEvent(e);
 }
 
 void FastMarkWindow::dropEvent(QDropEvent* e) {
@@ -547,12 +522,7 @@ void FastMarkWindow::ShowSide(const FastMarkSide& side, SideLabels& l) {
   l.channel->setText(side.label);
   l.timecode->setText(side.timecode[0] + side.timecode[1] + side.timecode[2] + side.timecode[3]);
   l.warning->setVisible(side.warning_visible);
-  l.id->setText(side.id);
-  l.description->setText(side.description);
-  l.som->setText(side.som);
-  if (l.eom != nullptr) l.eom->setText(side.eom);
-  l.duration->setText(side.duration);
-  if (l.dur_rem != nullptr) l.dur_rem->setText(side.dur_rem);
+  l.Show(side);
 }
 
 void FastMarkWindow::ShowState(unsigned parts) {

@@ -5,12 +5,12 @@
 // hears only the hidden focus box's keys, once each; the mark boxes, the sub-clip boxes and the
 // channel combos keep theirs.
 
-#include <QWidget>
 #include <array>
-#include <memory>
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/windows/fast_mark_tool.h"
+#include "console/windows/ui/channel_panel.h"
+#include "console/windows/ui/channel_window_widget.h"
 
 class QComboBox;
 class QCheckBox;
@@ -18,9 +18,6 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-namespace foundation {
-class ClockTimerDriver;
-}
 namespace station {
 class PictureLists;
 }
@@ -28,21 +25,17 @@ class PictureLists;
 namespace windows {
 
 class FastMarkToolsArea;
-class ChannelMeterStrip;
-class ChannelProgressLines;
 
 // The console's own faces for the mark buttons (imglstButShot) and the chase and sub-clip
 // buttons (imgLstEVS), added to the main window's picture lists where they have none.
 void RegisterFastMarkPictures(station::PictureLists& pictures);
 
-class FastMarkWindow : public QWidget, public FastMarkToolView {
+class FastMarkWindow : public ChannelWindowWidget<FastMarkTool>, public FastMarkToolView {
   Q_OBJECT
  public:
   FastMarkWindow(FastMarkToolsArea& area, const station::PictureLists& pictures, int number,
                  QWidget* parent = nullptr);
   ~FastMarkWindow() override;
-
-  FastMarkTool& logic() { return *logic_; }
 
   // FastMarkToolView.
   void ShowState(unsigned parts) override;
@@ -66,20 +59,13 @@ class FastMarkWindow : public QWidget, public FastMarkToolView {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
-  struct SideLabels {
+  struct SideLabels : ChannelClipLabels {
     QLabel* channel = nullptr;
     QLabel* timecode = nullptr;
     QLabel* id_caption = nullptr;
-    QLabel* id = nullptr;
-    QLabel* description = nullptr;
-    QLabel* som = nullptr;
-    QLabel* eom = nullptr;
-    QLabel* duration = nullptr;
-    QLabel* dur_rem = nullptr;
     QLabel* status = nullptr;
     QLabel* warning = nullptr;
     QLabel* bar = nullptr;
@@ -96,15 +82,9 @@ class FastMarkWindow : public QWidget, public FastMarkToolView {
   bool MarkBoxKey(int mark, QKeyEvent* key);
   bool MouseOnButton(QObject* watched, QEvent* event);
   void HookMdiActivation();
-  // Runs after every handler: the logic may have brought a timer forward.
-  void Rearm();
 
   FastMarkToolsArea& area_;
-  const station::PictureLists& pictures_;
-  std::unique_ptr<FastMarkTool> logic_;
   foundation::DoubleClickRelease clicks_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
-  bool filling_ = false;
   bool mdi_hooked_ = false;
   bool active_ = false;
 

@@ -18,6 +18,7 @@
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/list_windows_area.h"
+#include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/list_grid_table.h"
 #include "console/windows/ui/title_strip.h"
 
@@ -88,15 +89,7 @@ void ListWindowFormWidget::Build() {
   info->addWidget(id_, 1, 1);
   info->addWidget(label(QStringLiteral("lblGeneral5"), QStringLiteral("Description:")), 2, 0);
   info->addWidget(description_, 2, 1, 1, 3);
-  auto* tc = new QHBoxLayout;
-  QFont big = font();
-  big.setPointSize(big.pointSize() + 8);
-  big.setBold(true);
-  for (int k = 1; k <= 4; ++k) {
-    timecode_[static_cast<size_t>(k)] = label(QStringLiteral("lblTC%1").arg(k));
-    timecode_[static_cast<size_t>(k)]->setFont(big);
-    tc->addWidget(timecode_[static_cast<size_t>(k)]);
-  }
+  QHBoxLayout* tc = MakeTimecodeRow(this, timecode_);
   tc->addStretch(1);
   info->addLayout(tc, 0, 2, 2, 2);
   mark_in_ = label(QStringLiteral("lblMarkIn"));

@@ -1,7 +1,6 @@
 #include "console/windows/ui/preview_panel_window.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,21 +10,17 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
 #include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/title_drag.h"
-#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/preview_panel_area.h"
 #include "console/windows/server_window.h"
 #include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/preview_capture_box.h"
 #include "console/windows/ui/window_faces.h"
-#include "console/windows/window_keys.h"
-#include "platform/clock.h"
 
 namespace windows {
 
@@ -82,34 +77,9 @@ class PreviewMeterBox : public QWidget {
   QPixmap picture_;
 };
 
-// Knob: a picture the operator turns round its centre with the left button.
-class PreviewKnob : public QLabel {
- public:
-  explicit PreviewKnob(QWidget* parent) : QLabel(parent) {
-    setObjectName(QStringLiteral("Knob"));
-    setScaledContents(true);
-  }
-  std::function<void(int buttons, double x, double y, double w, double h)> moved;
-  std::function<void()> released;
-
- protected:
-  void mouseMoveEvent(QMouseEvent* e) override {
-    // Twips from the picture's top left corner, as the knob arithmetic counts them.
-    if (moved) {
-      moved(ButtonMask(e->buttons()), station::ToTwips(qRound(e->position().x())),
-            station::ToTwips(qRound(e->position().y())), station::ToTwips(width()),
-            station::ToTwips(height()));
-    }
-  }
-  void mousePressEvent(QMouseEvent* e) override { mouseMoveEvent(e); }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (released) released();
-  }
-};
-
 PreviewPanelWindow::PreviewPanelWindow(PreviewPanelArea& area,
                                        const station::PictureLists& pictures, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), area_(area), pictures_(pictures) {
+    : ChannelWindowWidget(pictures, parent, Qt::Tool | Qt::FramelessWindowHint), area_(area) {
   setObjectName(QStringLiteral("frmQC"));
   setWindowTitle(QStringLiteral("Preview"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -119,9 +89,7 @@ PreviewPanelWindow::PreviewPanelWindow(PreviewPanelArea& area,
   logic_ = std::make_unique<PreviewPanel>(area.services(), area.panel(), area.seams(), *this,
                                           &capture_->set_up());
   area_.AttachPanel(logic_.get());
-  const platform::Clock& clock = area.services().clock;
-  driver_ = new foundation::ClockTimerDriver(
-      clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); }, this);
+  StartTimers(area.services().clock);
   move(station::Twips(logic_->state().left), station::Twips(logic_->state().top));
   ShowState(kAll);
   Rearm();
@@ -135,10 +103,6 @@ PreviewPanelWindow::~PreviewPanelWindow() {
 }
 
 QWidget* PreviewPanelWindow::meters() const { return meter_; }
-
-void PreviewPanelWindow::Rearm() {
-  if (driver_ != nullptr) driver_->Rearm();
-}
 
 QToolButton* PreviewPanelWindow::MakeButton(const QString& caption, int left, int top, int width,
                                             int height) {
@@ -189,8 +153,8 @@ void PreviewPanelWindow::Build() {
 
   // Picture, meters and their scale.
   capture_ = new PreviewCaptureBox(this);
-  ee_ = MakeLabel(QStringLiteral("lblEE"), 4760, 300, 800, 180);
-  ee_->setAlignment(Qt::AlignCenter);
+  status_.ee = MakeLabel(QStringLiteral("lblEE"), 4760, 300, 800, 180);
+  status_.ee->setAlignment(Qt::AlignCenter);
   meter_ = new PreviewMeterBox(this);
   static const char* const kScale[] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
   for (int k = 0; k < 7; ++k) {
@@ -213,12 +177,11 @@ void PreviewPanelWindow::Build() {
     timecode_[static_cast<size_t>(i)]->setFont(big);
     timecode_[static_cast<size_t>(i)]->setStyleSheet(QStringLiteral("color: rgb(0,255,0);"));
   }
-  warning_ = MakeLabel(QStringLiteral("lblWARNING"), 0, 0, 10, 10);
-  warning_->setText(srv_text::kNoCommunication);
-  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-  crash_ = MakeLabel(QStringLiteral("lblCRASH"), 0, 0, 10, 10);
-  crash_->setText(srv_text::kCrashNotice);
-  crash_->setStyleSheet(QStringLiteral("color: yellow; font-weight: bold;"));
+  status_.warning =
+      MakeWarningLabel(this, QStringLiteral("lblWARNING"), srv_text::kNoCommunication);
+  status_.crash = MakeLabel(QStringLiteral("lblCRASH"), 0, 0, 10, 10);
+  status_.crash->setText(srv_text::kCrashNotice);
+  status_.crash->setStyleSheet(QStringLiteral("color: yellow; font-weight: bold;"));
   static const char* const kGeneral[] = {"S.O.M.", "E.O.M.", "DUR", "REM", "ID #:", "Des:"};
   for (int g = 0; g < 6; ++g) {
     general_[static_cast<size_t>(g)] =
@@ -229,22 +192,22 @@ void PreviewPanelWindow::Build() {
   station::PlaceTwips(general_[1], 4600, 2730, 700, 210);
   station::PlaceTwips(general_[2], 4600, 2940, 700, 210);
   station::PlaceTwips(general_[3], 4600, 3150, 700, 210);
-  som_ = MakeLabel(QStringLiteral("lblSom"), 5250, 2520, 1100, 210);
-  eom_ = MakeLabel(QStringLiteral("lblEom"), 5250, 2730, 1100, 210);
-  duration_ = MakeLabel(QStringLiteral("lblDur"), 5250, 2940, 1100, 210);
-  dur_rem_ = MakeLabel(QStringLiteral("lblDurRem"), 5250, 3150, 1100, 210);
-  frame_mode_ = MakeLabel(QStringLiteral("lblDF"), 4600, 3390, 500, 210);
+  status_.som = MakeLabel(QStringLiteral("lblSom"), 5250, 2520, 1100, 210);
+  status_.eom = MakeLabel(QStringLiteral("lblEom"), 5250, 2730, 1100, 210);
+  status_.duration = MakeLabel(QStringLiteral("lblDur"), 5250, 2940, 1100, 210);
+  status_.dur_rem = MakeLabel(QStringLiteral("lblDurRem"), 5250, 3150, 1100, 210);
+  status_.frame_mode = MakeLabel(QStringLiteral("lblDF"), 4600, 3390, 500, 210);
   protect_ = MakeLabel(QStringLiteral("lblPROTECT"), 5250, 3390, 1100, 210);
   protect_->setText(QStringLiteral("PROTECT"));
   protect_->setAlignment(Qt::AlignCenter);
   const foundation::SettingsStore& settings = area_.services().settings;
   const QFont id_font = foundation::SystemFont(settings.FontNames[1], settings.FontSizes[1],
                                                settings.FontBold[1], settings.FontItalic[1]);
-  id_ = MakeLabel(QStringLiteral("lblID"), 0, 0, 10, 10);
-  description_ = MakeLabel(QStringLiteral("lblDes"), 0, 0, 10, 10);
-  id_->setFont(id_font);
-  description_->setFont(id_font);
-  for (QLabel* l : {id_, description_}) l->installEventFilter(this);
+  status_.id = MakeLabel(QStringLiteral("lblID"), 0, 0, 10, 10);
+  status_.description = MakeLabel(QStringLiteral("lblDes"), 0, 0, 10, 10);
+  status_.id->setFont(id_font);
+  status_.description->setFont(id_font);
+  for (QLabel* l : {status_.id, status_.description}) l->installEventFilter(this);
   static const char* const kLamps[] = {"imgSLL", "imgSLM", "imgSLR"};
   for (int i = 0; i < 3; ++i) {
     lamps_[static_cast<size_t>(i)] =
@@ -255,8 +218,8 @@ void PreviewPanelWindow::Build() {
   progress_ = new ChannelProgressLines(this, station::Twips(205));
   progress_->setObjectName(QStringLiteral("picPROG"));
   station::PlaceTwips(progress_, 90, 3630, 2730, 220);
-  mark_in_ = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
-  mark_out_ = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
+  status_.mark_in = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
+  status_.mark_out = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
 
   // Transport: two rows of buttons, the mark buttons and knob modes beside them, the knob.
   struct Place {
@@ -293,21 +256,14 @@ void PreviewPanelWindow::Build() {
       b->installEventFilter(this);
       continue;
     }
-    connect(b, &QToolButton::clicked, this, [this, which] {
-      logic_->ClickButton(which);
-      Rearm();
-    });
+    ClickThrough(b, which);
   }
-  knob_ = new PreviewKnob(this);
+  // Knob: a picture the operator turns round its centre with the left button.
+  knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kTwips);
+  knob_->setObjectName(QStringLiteral("Knob"));
+  knob_->setScaledContents(true);
   station::PlaceTwips(knob_, 5650, 3870, 720, 720);
-  knob_->moved = [this](int buttons, double x, double y, double w, double h) {
-    logic_->MoveKnob(buttons, x, y, w, h);
-    Rearm();
-  };
-  knob_->released = [this] {
-    logic_->ReleaseKnob();
-    Rearm();
-  };
+  TurnKnobWith(knob_);
 
   // VIEW, FOCUS, PANEL.
   for (int v = 0; v < 3; ++v) {
@@ -382,20 +338,20 @@ void PreviewPanelWindow::ApplyLayout() {
   }
   station::PlaceTwips(meter_, l.meter_left, kMeterTop, l.meter_width, kMeterHeight);
   meter_->setVisible(l.meter_visible);
-  station::PlaceTwips(ee_, l.meter_left, 300, l.meter_width, 180);
+  station::PlaceTwips(status_.ee, l.meter_left, 300, l.meter_width, 180);
   for (int g = 0; g < 4; ++g) general_[static_cast<size_t>(g)]->setVisible(l.general_visible);
-  som_->setVisible(l.general_visible);
-  eom_->setVisible(l.general_visible);
+  status_.som->setVisible(l.general_visible);
+  status_.eom->setVisible(l.general_visible);
   station::PlaceTwips(general_[4], 90, l.id_top, 510, 210);
-  station::PlaceTwips(id_, 600, l.id_top, l.id_width, 210);
+  station::PlaceTwips(status_.id, 600, l.id_top, l.id_width, 210);
   station::PlaceTwips(general_[5], 90, l.description_top, 510, 210);
-  station::PlaceTwips(description_, 600, l.description_top, l.description_width, 210);
+  station::PlaceTwips(status_.description, 600, l.description_top, l.description_width, 210);
   for (int i = 1; i <= 4; ++i) {
     station::PlaceTwips(timecode_[static_cast<size_t>(i)], 2640 + 480 * (i - 1), l.timecode_top,
                         i == 4 ? 420 : 480, 420);
   }
-  station::PlaceTwips(warning_, 90, l.timecode_top, 2520, 240);
-  station::PlaceTwips(crash_, 90, l.crash_top, 4400, 240);
+  station::PlaceTwips(status_.warning, 90, l.timecode_top, 2520, 240);
+  station::PlaceTwips(status_.crash, 90, l.crash_top, 4400, 240);
   const int height = station::Twips(logic_->state().height);
   setFixedSize(station::Twips(kPanelWidth), height);
 }
@@ -423,24 +379,10 @@ void PreviewPanelWindow::ShowState(unsigned parts) {
     for (int i = 1; i <= 4; ++i) {
       timecode_[static_cast<size_t>(i)]->setText(s.timecode[static_cast<size_t>(i - 1)]);
     }
-    warning_->setVisible(s.warning_visible);
-    crash_->setVisible(s.crash_visible);
-    id_->setText(s.id);
-    description_->setText(s.description);
-    const QString id_css = QStringLiteral("color: rgb(%1,%2,%3);")
-                               .arg(s.id_colour.red)
-                               .arg(s.id_colour.green)
-                               .arg(s.id_colour.blue);
-    id_->setStyleSheet(id_css);
+    status_.Show(s);
+    const QString id_css = Foreground(s.id_colour);
+    status_.id->setStyleSheet(id_css);
     general_[4]->setStyleSheet(id_css);
-    som_->setText(s.som);
-    eom_->setText(s.eom);
-    duration_->setText(s.duration);
-    dur_rem_->setText(s.dur_rem);
-    frame_mode_->setText(s.frame_mode);
-    mark_in_->setText(s.mark_in);
-    mark_out_->setText(s.mark_out);
-    ee_->setText(s.ee);
     protect_->setStyleSheet(Css(s.protect) + QStringLiteral("color: black;"));
   }
   if (parts & kButtons) {
@@ -491,25 +433,8 @@ void PreviewPanelWindow::ShowSpeedMenu(int checked_item) {
 
 void PreviewPanelWindow::CloseWindow() { close(); }
 
-bool PreviewPanelWindow::event(QEvent* e) {
-  if (logic_ && e->type() == QEvent::WindowActivate) {
-    logic_->Activated();
-    Rearm();
-  } else if (logic_ && e->type() == QEvent::WindowDeactivate) {
-    logic_->Deactivated();
-  }
-  return QWidget::event(e);
-}
-
 void PreviewPanelWindow::keyPressEvent(QKeyEvent* e) {
-  // One keystroke reaches the panel's map once: the key-down table, then the typed character.
-  const int shift = serverlink::ShiftStateOf(e->modifiers());
-  const int vk = WindowVirtualKey(e->key(), e->modifiers());
-  if (vk != 0) logic_->KeyDown(vk, shift);
-  const QString text = e->text();
-  if (!text.isEmpty() && text.at(0).unicode() < 128 && text.at(0).unicode() >= 32) {
-    logic_->KeyPress(text.at(0).unicode(), shift);
-  }
+  PassKey(e);
   e->accept();
   Rearm();
 }
@@ -559,16 +484,11 @@ bool PreviewPanelWindow::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   // A press on the ID or description gives the panel the keyboard.
-  if ((watched == id_ || watched == description_) && type == QEvent::MouseButtonPress) {
+  if ((watched == status_.id || watched == status_.description) &&
+      type == QEvent::MouseButtonPress) {
     FocusWindow();
   }
   return false;
-}
-
-void PreviewPanelWindow::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  logic_->Shown();
-  Rearm();
 }
 
 void PreviewPanelWindow::closeEvent(QCloseEvent* e) {
@@ -579,16 +499,6 @@ void PreviewPanelWindow::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
 }
 
-void PreviewPanelWindow::dragEnterEvent(QDragEnterEvent* e) {
-  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
-  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
-}
-
-void PreviewPanelWindow::dropEvent(QDropEvent* e) {
-  QWidget* target = childAt(e->position().toPoint());
-  logic_->Drop(target == button(SrvButton::kPlay));
-  e->acceptProposedAction();
-  Rearm();
-}
+void PreviewPanelWindow::dropEvent(QDropEvent* e) { DropOnChannel(e, button(SrvButton::kPlay)); }
 
 }  // namespace windows

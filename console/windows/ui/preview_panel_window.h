@@ -5,40 +5,30 @@
 // table places them, in twips through the one conversion helper. The capture card's picture is
 // the default video input of the machine where it has one (PreviewCaptureBox).
 
-#include <QWidget>
 #include <array>
-#include <memory>
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/windows/preview_panel.h"
+#include "console/windows/ui/channel_panel.h"
+#include "console/windows/ui/channel_window_widget.h"
 
 class QLabel;
 class QSpinBox;
 class QToolButton;
-
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
 
 namespace windows {
 
 class PreviewPanelArea;
 class PreviewCaptureBox;
 class PreviewMeterBox;
-class ChannelProgressLines;
-class PreviewKnob;
 
-class PreviewPanelWindow : public QWidget, public PreviewPanelView {
+class PreviewPanelWindow : public ChannelWindowWidget<PreviewPanel>, public PreviewPanelView {
   Q_OBJECT
  public:
   PreviewPanelWindow(PreviewPanelArea& area, const station::PictureLists& pictures,
                      QWidget* parent = nullptr);
   ~PreviewPanelWindow() override;
 
-  PreviewPanel& logic() { return *logic_; }
   QToolButton* button(SrvButton b) const { return buttons_[static_cast<size_t>(b)]; }
   QToolButton* menu_key(int k) const { return menu_keys_[static_cast<size_t>(k)]; }
   QLabel* pill(int i) const { return pills_[static_cast<size_t>(i)]; }
@@ -54,12 +44,9 @@ class PreviewPanelWindow : public QWidget, public PreviewPanelView {
   void CloseWindow() override;
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -68,14 +55,9 @@ class PreviewPanelWindow : public QWidget, public PreviewPanelView {
   QLabel* MakeLabel(const QString& name, int left, int top, int width, int height);
   void SetFace(QToolButton* button, const QString& list, int number);
   void ApplyLayout();
-  void Rearm();
 
   PreviewPanelArea& area_;
-  const station::PictureLists& pictures_;
-  std::unique_ptr<PreviewPanel> logic_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
   bool unloaded_ = false;
-  bool filling_ = false;
   foundation::DoubleClickRelease clicks_;
 
   QLabel* img_form_ = nullptr;
@@ -84,26 +66,15 @@ class PreviewPanelWindow : public QWidget, public PreviewPanelView {
   PreviewCaptureBox* capture_ = nullptr;
   PreviewMeterBox* meter_ = nullptr;
   std::array<QLabel*, 7> scale_{};
-  QLabel* ee_ = nullptr;
+  ChannelStatusLabels status_;
   std::array<QLabel*, 5> timecode_{};
-  QLabel* warning_ = nullptr;
-  QLabel* crash_ = nullptr;
   std::array<QLabel*, 6> general_{};
-  QLabel* id_ = nullptr;
-  QLabel* description_ = nullptr;
-  QLabel* som_ = nullptr;
-  QLabel* eom_ = nullptr;
-  QLabel* duration_ = nullptr;
-  QLabel* dur_rem_ = nullptr;
-  QLabel* frame_mode_ = nullptr;
   QLabel* protect_ = nullptr;
   QLabel* key_lamp_ = nullptr;
   std::array<QLabel*, 3> lamps_{};
   ChannelProgressLines* progress_ = nullptr;
-  QLabel* mark_in_ = nullptr;
-  QLabel* mark_out_ = nullptr;
   std::array<QToolButton*, kSrvButtonCount> buttons_{};
-  PreviewKnob* knob_ = nullptr;
+  OnScreenKnob* knob_ = nullptr;
   std::array<QToolButton*, 3> views_{};
   QToolButton* focus_ = nullptr;
   QToolButton* panel_ = nullptr;

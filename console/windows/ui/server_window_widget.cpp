@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,17 +17,13 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "console/foundation/clock_timer.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
 #include "console/windows/ui/channel_panel.h"
 #include "console/windows/ui/title_strip.h"
 #include "console/windows/ui/window_faces.h"
-#include "console/windows/window_keys.h"
-#include "platform/clock.h"
 
 namespace windows {
 
@@ -62,27 +57,6 @@ class ProgressStrip : public QWidget {
 
  private:
   int lit_ = 0;
-};
-
-// The on-screen knob: the pointer's drags turn it, a release lets it go.
-class KnobPad : public QLabel {
- public:
-  explicit KnobPad(QWidget* parent) : QLabel(parent) {
-    setFixedSize(64, 64);
-    setMouseTracking(false);
-  }
-  std::function<void(int buttons, double x, double y, double w, double h)> moved;
-  std::function<void()> released;
-
- protected:
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (moved)
-      moved(ButtonMask(e->buttons()), e->position().x(), e->position().y(), width(), height());
-  }
-  void mousePressEvent(QMouseEvent* e) override { mouseMoveEvent(e); }
-  void mouseReleaseEvent(QMouseEvent*) override {
-    if (released) released();
-  }
 };
 
 // One fader: a track with a knob at the logic's top (twips).
@@ -123,7 +97,7 @@ class FaderTrack : public QWidget {
 ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
                                        const station::PictureLists& pictures, int number,
                                        QWidget* parent)
-    : QWidget(parent), area_(area), pictures_(pictures) {
+    : ChannelWindowWidget(pictures, parent), area_(area) {
   setObjectName(QStringLiteral("frmSRV"));
   setAttribute(Qt::WA_DeleteOnClose);
   setAcceptDrops(true);
@@ -131,19 +105,13 @@ ServerWindowWidget::ServerWindowWidget(ServerWindowsArea& area,
   Build();
   logic_ = std::make_unique<ServerWindow>(area.services(), number, *this);
   area_.AttachWindow(number, logic_.get());
-  const platform::Clock& clock = area.services().clock;
-  driver_ = new foundation::ClockTimerDriver(
-      clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); }, this);
+  StartTimers(area.services().clock);
   ShowState(kAll);
   Rearm();
 }
 
 ServerWindowWidget::~ServerWindowWidget() {
   if (logic_) area_.AttachWindow(logic_->number(), nullptr);
-}
-
-void ServerWindowWidget::Rearm() {
-  if (driver_ != nullptr) driver_->Rearm();
 }
 
 QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* parent) {
@@ -200,53 +168,52 @@ void ServerWindowWidget::Build() {
     l->setObjectName(name);
     return l;
   };
-  id_ = label(QStringLiteral("lblID"));
-  description_ = label(QStringLiteral("lblDESC"));
+  status_.id = label(QStringLiteral("lblID"));
+  status_.description = label(QStringLiteral("lblDESC"));
   timecode_ = label(QStringLiteral("lblTC"));
   QFont big = timecode_->font();
   big.setPointSize(big.pointSize() + 6);
   big.setBold(true);
   timecode_->setFont(big);
-  som_ = label(QStringLiteral("lblSOM"));
-  eom_ = label(QStringLiteral("lblEOM"));
-  duration_ = label(QStringLiteral("lblDUR"));
-  dur_rem_ = label(QStringLiteral("lblREM"));
-  frame_mode_ = label(QStringLiteral("lblFM"));
-  mark_in_ = label(QStringLiteral("lblMarkIn"));
-  mark_out_ = label(QStringLiteral("lblMarkOut"));
-  ee_ = label(QStringLiteral("lblEE"));
+  status_.som = label(QStringLiteral("lblSOM"));
+  status_.eom = label(QStringLiteral("lblEOM"));
+  status_.duration = label(QStringLiteral("lblDUR"));
+  status_.dur_rem = label(QStringLiteral("lblREM"));
+  status_.frame_mode = label(QStringLiteral("lblFM"));
+  status_.mark_in = label(QStringLiteral("lblMarkIn"));
+  status_.mark_out = label(QStringLiteral("lblMarkOut"));
+  status_.ee = label(QStringLiteral("lblEE"));
   servo_ = label(QStringLiteral("lblSERVO"));
   servo_->setFixedSize(12, 12);
   protect_ = label(QStringLiteral("lblPROTECT"));
   protect_->setFixedSize(12, 12);
-  warning_ = label(QStringLiteral("lblWARNING"));
-  warning_->setText(srv_text::kNoCommunication);
-  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-  crash_ = label(QStringLiteral("lblCRASH"));
-  crash_->setText(srv_text::kCrashNotice);
+  status_.warning =
+      MakeWarningLabel(this, QStringLiteral("lblWARNING"), srv_text::kNoCommunication);
+  status_.crash = label(QStringLiteral("lblCRASH"));
+  status_.crash->setText(srv_text::kCrashNotice);
   cue_ = new QLineEdit(this);
   cue_->setObjectName(QStringLiteral("txtCUE"));
   cue_->setMaximumWidth(100);
-  status->addWidget(id_, 0, 0);
-  status->addWidget(description_, 0, 1, 1, 3);
+  status->addWidget(status_.id, 0, 0);
+  status->addWidget(status_.description, 0, 1, 1, 3);
   status->addWidget(timecode_, 1, 0, 1, 2);
-  status->addWidget(warning_, 1, 2);
-  status->addWidget(crash_, 1, 3);
+  status->addWidget(status_.warning, 1, 2);
+  status->addWidget(status_.crash, 1, 3);
   status->addWidget(new QLabel(QStringLiteral("SOM"), this), 2, 0);
-  status->addWidget(som_, 2, 1);
+  status->addWidget(status_.som, 2, 1);
   status->addWidget(new QLabel(QStringLiteral("EOM"), this), 2, 2);
-  status->addWidget(eom_, 2, 3);
+  status->addWidget(status_.eom, 2, 3);
   status->addWidget(new QLabel(QStringLiteral("DUR"), this), 3, 0);
-  status->addWidget(duration_, 3, 1);
+  status->addWidget(status_.duration, 3, 1);
   status->addWidget(new QLabel(QStringLiteral("REM"), this), 3, 2);
-  status->addWidget(dur_rem_, 3, 3);
+  status->addWidget(status_.dur_rem, 3, 3);
   status->addWidget(new QLabel(QStringLiteral("IN"), this), 4, 0);
-  status->addWidget(mark_in_, 4, 1);
+  status->addWidget(status_.mark_in, 4, 1);
   status->addWidget(new QLabel(QStringLiteral("OUT"), this), 4, 2);
-  status->addWidget(mark_out_, 4, 3);
+  status->addWidget(status_.mark_out, 4, 3);
   auto* lamps = new QHBoxLayout;
-  lamps->addWidget(frame_mode_);
-  lamps->addWidget(ee_);
+  lamps->addWidget(status_.frame_mode);
+  lamps->addWidget(status_.ee);
   lamps->addWidget(servo_);
   lamps->addWidget(protect_);
   lamps->addWidget(cue_);
@@ -276,21 +243,12 @@ void ServerWindowWidget::Build() {
       button->installEventFilter(this);
       continue;
     }
-    connect(button, &QToolButton::clicked, this, [this, which] {
-      logic_->ClickButton(which);
-      Rearm();
-    });
+    ClickThrough(button, which);
   }
-  knob_ = new KnobPad(this);
+  knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kPixels);
   knob_->setObjectName(QStringLiteral("imgSearch"));
-  knob_->moved = [this](int buttons, double x, double y, double w, double h) {
-    logic_->MoveKnob(buttons, x, y, w, h);
-    Rearm();
-  };
-  knob_->released = [this] {
-    logic_->ReleaseKnob();
-    Rearm();
-  };
+  knob_->setFixedSize(64, 64);
+  TurnKnobWith(knob_);
   auto* middle = new QHBoxLayout;
   middle->addLayout(transport, 1);
   middle->addWidget(knob_);
@@ -494,16 +452,6 @@ void ServerWindowWidget::Build() {
   }
 }
 
-bool ServerWindowWidget::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) {
-    logic_->Activated();
-    Rearm();
-  } else if (e->type() == QEvent::WindowDeactivate) {
-    logic_->Deactivated();
-  }
-  return QWidget::event(e);
-}
-
 void ServerWindowWidget::keyPressEvent(QKeyEvent* e) {
   // Keys that reach the window itself have been through the preview already.
   e->accept();
@@ -537,12 +485,7 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
         if (kept == 0) return true;
       }
     }
-    const int vk = WindowVirtualKey(key->key(), key->modifiers());
-    if (vk != 0) logic_->KeyDown(vk, shift);
-    const QString text = key->text();
-    if (!text.isEmpty() && text.at(0).unicode() < 128 && text.at(0).unicode() >= 32) {
-      logic_->KeyPress(text.at(0).unicode(), shift);
-    }
+    PassKey(key);
     Rearm();
     // Typing boxes still take their key; buttons never act on one.
     return qobject_cast<QLineEdit*>(watched) == nullptr &&
@@ -632,23 +575,7 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
   return false;
 }
 
-void ServerWindowWidget::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  logic_->Shown();
-  Rearm();
-}
-
-void ServerWindowWidget::dragEnterEvent(QDragEnterEvent* e) {
-  // Only the console's own clip drags carry the marker; the drop reads the dragged clip.
-  if (mediadb::CarriesDraggedClip(e->mimeData())) e->acceptProposedAction();
-}
-
-void ServerWindowWidget::dropEvent(QDropEvent* e) {
-  QWidget* target = childAt(e->position().toPoint());
-  logic_->Drop(target == button(SrvButton::kPlay));
-  e->acceptProposedAction();
-  Rearm();
-}
+void ServerWindowWidget::dropEvent(QDropEvent* e) { DropOnChannel(e, button(SrvButton::kPlay)); }
 
 void ServerWindowWidget::ApplyLayout() {
   const ServerWindowState& s = logic_->state();
@@ -690,20 +617,9 @@ void ServerWindowWidget::ShowState(unsigned parts) {
   }
   if (parts & kLayout) ApplyLayout();
   if (parts & kStatus) {
-    warning_->setVisible(s.warning_visible);
-    crash_->setVisible(s.crash_visible);
-    id_->setText(s.id);
-    id_->setStyleSheet(Foreground(s.id_colour));
-    description_->setText(s.description);
+    status_.Show(s);
+    status_.id->setStyleSheet(Foreground(s.id_colour));
     timecode_->setText(s.timecode[0] + s.timecode[1] + s.timecode[2] + s.timecode[3]);
-    som_->setText(s.som);
-    eom_->setText(s.eom);
-    duration_->setText(s.duration);
-    dur_rem_->setText(s.dur_rem);
-    frame_mode_->setText(s.frame_mode);
-    mark_in_->setText(s.mark_in);
-    mark_out_->setText(s.mark_out);
-    ee_->setText(s.ee);
     servo_->setStyleSheet(Css(s.servo));
     protect_->setStyleSheet(Css(s.protect));
     if (!cue_->hasFocus()) cue_->setText(s.cue_text);

@@ -3,13 +3,13 @@
 // frmSRV on screen: shows the state of its ServerWindow and hands every press, drag, key and
 // drop to it. It owns the logic object and the timer driver that runs the logic's timers.
 
-#include <QWidget>
 #include <array>
-#include <memory>
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/foundation/ui/key_arrival.h"
 #include "console/windows/server_window.h"
+#include "console/windows/ui/channel_panel.h"
+#include "console/windows/ui/channel_window_widget.h"
 
 class QCalendarWidget;
 class QCheckBox;
@@ -20,29 +20,18 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
-
 namespace windows {
 
 class ServerWindowsArea;
-class KnobPad;
 class FaderTrack;
-class ChannelMeterStrip;
 class ProgressStrip;
 
-class ServerWindowWidget : public QWidget, public ServerWindowView {
+class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public ServerWindowView {
   Q_OBJECT
  public:
   ServerWindowWidget(ServerWindowsArea& area, const station::PictureLists& pictures, int number,
                      QWidget* parent = nullptr);
   ~ServerWindowWidget() override;
-
-  ServerWindow& logic() { return *logic_; }
 
   // ServerWindowView.
   void ShowState(unsigned parts) override;
@@ -56,54 +45,34 @@ class ServerWindowWidget : public QWidget, public ServerWindowView {
   QComboBox* channel_box() const { return channels_; }
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void Build();
   QToolButton* MakeButton(const QString& caption, QWidget* parent);
   void SetFace(QToolButton* button, const QString& list, int number);
-  // Runs after every handler: the logic may have brought a timer forward.
-  void Rearm();
   void ApplyLayout();
 
   ServerWindowsArea& area_;
-  const station::PictureLists& pictures_;
-  std::unique_ptr<ServerWindow> logic_;
   foundation::KeyArrival key_arrival_;
   foundation::DoubleClickRelease clicks_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
-  bool filling_ = false;
 
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;
   QComboBox* channels_ = nullptr;
   QLabel* key_lamp_ = nullptr;
   QToolButton* exit_ = nullptr;
-  QLabel* id_ = nullptr;
-  QLabel* description_ = nullptr;
+  ChannelStatusLabels status_;
   QLabel* timecode_ = nullptr;
-  QLabel* som_ = nullptr;
-  QLabel* eom_ = nullptr;
-  QLabel* duration_ = nullptr;
-  QLabel* dur_rem_ = nullptr;
-  QLabel* frame_mode_ = nullptr;
-  QLabel* mark_in_ = nullptr;
-  QLabel* mark_out_ = nullptr;
-  QLabel* ee_ = nullptr;
   QLabel* servo_ = nullptr;
   QLabel* protect_ = nullptr;
-  QLabel* warning_ = nullptr;
-  QLabel* crash_ = nullptr;
   QLineEdit* cue_ = nullptr;
   QLineEdit* focus_box_ = nullptr;
   ProgressStrip* progress_ = nullptr;
   std::array<QToolButton*, kSrvButtonCount> buttons_{};
-  KnobPad* knob_ = nullptr;
+  OnScreenKnob* knob_ = nullptr;
   QLabel* menu_title_ = nullptr;
   std::array<QLabel*, 7> menu_captions_{};
   std::array<QToolButton*, 7> menu_keys_{};

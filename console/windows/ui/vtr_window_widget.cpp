@@ -11,14 +11,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/foundation/clock_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/ui/fonts.h"
-#include "console/foundation/ui/title_drag.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/server_window_services.h"
-#include "platform/clock.h"
+#include "console/windows/ui/channel_panel.h"
+#include "console/windows/ui/title_strip.h"
 
 namespace windows {
 namespace {
@@ -38,7 +37,7 @@ constexpr std::uint32_t kRed = 0x0000FF;  // 0xBBGGRR
 VtrWindowWidget::VtrWindowWidget(VtrWindowContext& context, const station::PictureLists& pictures,
                                  int number, std::function<void(int, VtrWindow*)> attach,
                                  QWidget* parent)
-    : QWidget(parent), pictures_(pictures), attach_(std::move(attach)) {
+    : ChannelWindowWidget(pictures, parent), attach_(std::move(attach)) {
   setObjectName(QStringLiteral("frmVTR"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
@@ -50,18 +49,13 @@ VtrWindowWidget::VtrWindowWidget(VtrWindowContext& context, const station::Pictu
   description_->setFont(display_font);
   logic_ = std::make_unique<VtrWindow>(number, context, *this);
   if (attach_) attach_(number, logic_.get());
-  driver_ = new foundation::ClockTimerDriver(
-      context.clock, [this] { return logic_->NextDueMs(); }, [this] { logic_->Tick(); }, this);
+  StartTimers(context.clock);
   ShowVtrWindow();
-  driver_->Rearm();
+  Rearm();
 }
 
 VtrWindowWidget::~VtrWindowWidget() {
   if (logic_ && attach_) attach_(logic_->number(), nullptr);
-}
-
-void VtrWindowWidget::Rearm() {
-  if (driver_ != nullptr) driver_->Rearm();
 }
 
 QToolButton* VtrWindowWidget::MakeButton(VtrButton b, const QString& name, const QString& text) {
@@ -93,15 +87,13 @@ void VtrWindowWidget::Build() {
     return l;
   };
 
-  auto* strip = new QHBoxLayout;
-  img_form_ = label(QStringLiteral("imgFORM"));
-  title_ = label(QStringLiteral("lblFORM"));
+  // Title strip, with the VTR list before its exit image.
+  const TitleStrip strip = MakeTitleStrip(this, QString());
+  img_form_ = strip.picture;
+  img_form_->setObjectName(QStringLiteral("imgFORM"));
+  title_ = strip.title;
   title_->setMinimumWidth(mediadb::Twips(1500));
-  new foundation::TitleDrag(title_, this);
-  auto* exit = new QToolButton(this);
-  exit->setObjectName(QStringLiteral("imgEXIT"));
-  exit->setText(QStringLiteral("X"));
-  exit->setFocusPolicy(Qt::NoFocus);
+  strip.exit->setFocusPolicy(Qt::NoFocus);
   vtr_list_ = new QComboBox(this);
   vtr_list_->setObjectName(QStringLiteral("cmbCH"));
   vtr_list_->setFocusPolicy(Qt::NoFocus);
@@ -111,33 +103,17 @@ void VtrWindowWidget::Build() {
     logic_->ListSelected(index);
     Rearm();
   });
-  strip->addWidget(img_form_);
-  strip->addWidget(title_, 1);
-  strip->addWidget(vtr_list_);
-  strip->addWidget(exit);
-  root->addLayout(strip);
-  connect(exit, &QToolButton::clicked, this, [this] {
+  strip.layout->insertWidget(2, vtr_list_);
+  root->addLayout(strip.layout);
+  connect(strip.exit, &QToolButton::clicked, this, [this] {
     logic_->Close();
-    if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
-      frame->close();
-    } else {
-      close();
-    }
+    CloseWithFrame(this);
   });
 
   // Time code, warning and marks.
-  auto* tc = new QHBoxLayout;
-  QFont big = font();
-  big.setPointSize(big.pointSize() + 8);
-  big.setBold(true);
-  for (int k = 1; k <= 4; ++k) {
-    timecode_[static_cast<size_t>(k)] = label(QStringLiteral("lblTC%1").arg(k));
-    timecode_[static_cast<size_t>(k)]->setFont(big);
-    tc->addWidget(timecode_[static_cast<size_t>(k)]);
-  }
+  QHBoxLayout* tc = MakeTimecodeRow(this, timecode_);
   tc->addSpacing(8);
-  warning_ = label(QStringLiteral("lblWARNING"), vtr_text::kNoCommunication);
-  warning_->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  warning_ = MakeWarningLabel(this, QStringLiteral("lblWARNING"), vtr_text::kNoCommunication);
   warning_->setMinimumWidth(mediadb::Twips(2200));
   tc->addWidget(warning_);
   tc->addStretch(1);
@@ -275,7 +251,7 @@ void VtrWindowWidget::Build() {
   page_->setRange(1, 3);
   page_->setFocusPolicy(Qt::NoFocus);
   connect(page_, &QSpinBox::valueChanged, this, [this](int page) {
-    if (painting_) return;
+    if (filling_) return;
     logic_->SetPage(page);
     Rearm();
   });
@@ -287,7 +263,7 @@ void VtrWindowWidget::Build() {
 
 void VtrWindowWidget::ShowVtrWindow() {
   if (!logic_) return;
-  painting_ = true;
+  filling_ = true;
   const VtrWindowState& s = logic_->state();
   img_form_->setPixmap(pictures_.Picture(picture_list::kForm, s.title_picture));
   title_->setText(s.title);
@@ -336,16 +312,7 @@ void VtrWindowWidget::ShowVtrWindow() {
   if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
     frame->adjustSize();
   }
-  painting_ = false;
-}
-
-bool VtrWindowWidget::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) {
-    logic_->Activated();
-  } else if (e->type() == QEvent::WindowDeactivate) {
-    logic_->Deactivated();
-  }
-  return QWidget::event(e);
+  filling_ = false;
 }
 
 bool VtrWindowWidget::eventFilter(QObject* watched, QEvent* e) {

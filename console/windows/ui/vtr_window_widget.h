@@ -3,11 +3,10 @@
 // frmVTR on screen: shows the state of its VtrWindow and hands every button, key, knob drag and
 // pill to it. It owns the logic object and the driver that runs the logic's timers.
 
-#include <QWidget>
 #include <array>
 #include <functional>
-#include <memory>
 
+#include "console/windows/ui/channel_window_widget.h"
 #include "console/windows/vtr_window.h"
 
 class QComboBox;
@@ -15,16 +14,9 @@ class QLabel;
 class QSpinBox;
 class QToolButton;
 
-namespace foundation {
-class ClockTimerDriver;
-}
-namespace station {
-class PictureLists;
-}
-
 namespace windows {
 
-class VtrWindowWidget : public QWidget, public VtrWindowView {
+class VtrWindowWidget : public ChannelWindowWidget<VtrWindow>, public VtrWindowView {
   Q_OBJECT
  public:
   // `attach` learns the logic when it is made and nullptr when the window goes.
@@ -33,7 +25,6 @@ class VtrWindowWidget : public QWidget, public VtrWindowView {
                   QWidget* parent = nullptr);
   ~VtrWindowWidget() override;
 
-  VtrWindow& logic() { return *logic_; }
   QToolButton* button(VtrButton b) const { return buttons_[static_cast<size_t>(b)]; }
   QToolButton* soft_key(int key) const { return soft_keys_[static_cast<size_t>(key)]; }
   QLabel* pill(int pill) const { return pills_[static_cast<size_t>(pill)]; }
@@ -45,21 +36,15 @@ class VtrWindowWidget : public QWidget, public VtrWindowView {
   void ShowVtrWindow() override;
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void Build();
-  void Rearm();
   QToolButton* MakeButton(VtrButton b, const QString& name, const QString& text);
 
-  const station::PictureLists& pictures_;
   std::function<void(int, VtrWindow*)> attach_;
-  std::unique_ptr<VtrWindow> logic_;
-  foundation::ClockTimerDriver* driver_ = nullptr;
-  bool painting_ = false;
 
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;
