@@ -179,8 +179,10 @@ class MediaListPlayer {
   void ClickButton(int panel, PanelButton button);
   void DoubleClickButton(int panel, PanelButton button);
   // MouseDown of btPlay: mouse buttons as a mask (1 left, 2 right, 4 middle), modifiers 1 Shift,
-  // 2 Ctrl, 4 Alt.
-  void PressPlay(int panel, int button, int shift);
+  // 2 Ctrl, 4 Alt. The first play goes to the head of the channel's queue; with
+  // `ahead_of_waiting` false it takes its turn behind what waits there (a clip just dropped on
+  // Play must be loaded before it plays).
+  void PressPlay(int panel, int button, int shift, bool ahead_of_waiting = true);
   // menuPopSpeed's item chosen.
   void ChooseSpeed(int item);
   // A dragged clip dropped on a control of the panel; on Play it then plays.
@@ -311,7 +313,7 @@ class MediaListPlayer {
   void HandOver(int channel, bool enabled);
   void HandOverCue(int channel);
   void HandOverPlay(int channel);
-  void Play(int panel, int channel, const QString& log_text);
+  void Play(int panel, int channel, const QString& log_text, bool ahead_of_waiting = true);
   void VariablePlay(int panel, int channel, bool log);
   void Eject(int panel, int channel, bool light_picture);
   void Chase(int panel);

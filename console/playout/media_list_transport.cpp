@@ -230,12 +230,15 @@ void MediaListPlayer::Eject(int panel, int channel, bool from_button) {
   }
 }
 
-void MediaListPlayer::Play(int panel, int channel, const QString& log_text) {
+void MediaListPlayer::Play(int panel, int channel, const QString& log_text, bool ahead_of_waiting) {
   // The media list resumes a channel that plays forward; the shot box asks its status instead.
-  transport_.SendPlay(channel, [](serverlink::ChannelStatusTable& status, int ch) {
-    const serverlink::ChannelStatusRecord& s = status[ch];
-    return s.Playing == -1 && s.Recording == 0 && s.Status3Bit0 == -1;
-  });
+  transport_.SendPlay(
+      channel,
+      [](serverlink::ChannelStatusTable& status, int ch) {
+        const serverlink::ChannelStatusRecord& s = status[ch];
+        return s.Playing == -1 && s.Recording == 0 && s.Status3Bit0 == -1;
+      },
+      ahead_of_waiting);
   SetPicture(panel, PanelButton::kPlay, picture::kPlayPressed);
   HandOverPlay(channel);
   Log(channel, log_text);
@@ -251,12 +254,12 @@ void MediaListPlayer::VariablePlay(int panel, int channel, bool from_button) {
   Log(channel, QStringLiteral("operator pushed vari play"));
 }
 
-void MediaListPlayer::PressPlay(int panel, int button, int shift) {
+void MediaListPlayer::PressPlay(int panel, int button, int shift, bool ahead_of_waiting) {
   if (panel < 1 || panel > kPanelCount) return;
   const int c = Channel(panel);
   if (!transport_.Allows(c)) return;
   if (shift == 0) {
-    Play(panel, c, QStringLiteral("operator pushed play"));
+    Play(panel, c, QStringLiteral("operator pushed play"), ahead_of_waiting);
   } else if (shift == 1 && button == 1) {
     VariablePlay(panel, c, true);
   } else if (shift == 1 && button == 2) {
@@ -334,8 +337,9 @@ bool MediaListPlayer::ConjoinedPartnerClip(int protect, const QString& full_id) 
 
 void MediaListPlayer::Drop(int panel, bool on_play) {
   LoadDraggedIdOnPanel(panel, [this, panel, on_play] {
-    // A drop of the clip already loaded plays it from where it stands.
-    if (on_play) PressPlay(panel, 1, 0);
+    // A drop of the clip already loaded plays it from where it stands. The play takes its turn
+    // behind the load: at the head of the queue it would start the clip loaded before.
+    if (on_play) PressPlay(panel, 1, 0, false);
   });
 }
 

@@ -159,11 +159,12 @@ void PackageProgramPanel::Click(PanelTransport button) {
   }
 }
 
-void PackageProgramPanel::PlayPressed(bool left_button, bool shift, bool ctrl, bool alt) {
+void PackageProgramPanel::PlayPressed(bool left_button, bool shift, bool ctrl, bool alt,
+                                      bool ahead_of_waiting) {
   const int ch = PanelChannel();
   if (!Guard(ch)) return;
   if (!shift && !ctrl && !alt) {
-    Play(ch);
+    Play(ch, ahead_of_waiting);
     view_.SetTransportPicture(PanelTransport::kPlay, panel_picture::kPlayPressed);
     Log(ch, QStringLiteral("MP operator pushed play"));
   } else if (shift && !ctrl && !alt && left_button) {
@@ -175,10 +176,10 @@ void PackageProgramPanel::PlayPressed(bool left_button, bool shift, bool ctrl, b
   }
 }
 
-void PackageProgramPanel::Play(int ch) {
+void PackageProgramPanel::Play(int ch, bool ahead_of_waiting) {
   const QByteArray play = CommandBytes({0x20, 0x01});
   const QByteArray preroll = CommandBytes({0x20, 0x60});
-  Send(ch, play, true);
+  Send(ch, play, ahead_of_waiting);
   Send(ch, preroll);
   Send(ch, play);
   if (PlayCueReady(ch)) Send(ch, CommandBytes({0xC0, 0x02}));
@@ -374,7 +375,8 @@ void PackageProgramPanel::Drop(int index, bool on_play) {
   std::weak_ptr<bool> alive = alive_;
   DropOnProgramPanel(index, [this, alive] {
     const std::shared_ptr<bool> still = alive.lock();
-    if (still && *still) PlayPressed(true, false, false, false);
+    // Behind the load: at the head of the queue the play would start the clip loaded before.
+    if (still && *still) PlayPressed(true, false, false, false, false);
   });
 }
 

@@ -139,8 +139,10 @@ class PackageProgramPanel {
 
   // --- Transport ---
   void Click(PanelTransport button);
-  // btPlay's mouse down, with its button (left true) and the Shift, Ctrl and Alt keys.
-  void PlayPressed(bool left_button, bool shift, bool ctrl, bool alt);
+  // btPlay's mouse down, with its button (left true) and the Shift, Ctrl and Alt keys. The first
+  // play goes to the head of the channel's queue; with `ahead_of_waiting` false it takes its turn
+  // behind what waits there (a clip just dropped on Play must be loaded before it plays).
+  void PlayPressed(bool left_button, bool shift, bool ctrl, bool alt, bool ahead_of_waiting = true);
   void EndDoubleClicked();
   // The speed answer of the panel channel: lit while it still plays in reverse.
   void SetPlayReverse(bool lit);
@@ -201,7 +203,7 @@ class PackageProgramPanel {
   void Mirror(int channel, const QByteArray& command, bool check = true, int tag = 0);
   void Log(int channel, const QString& text);
   void Press(PanelTransport button, int picture, bool continue_timer);
-  void Play(int channel);
+  void Play(int channel, bool ahead_of_waiting);
   void ShiftPlay(int channel);
   void SpeedMenu(int channel);
   void Chase(int channel);

@@ -1008,12 +1008,12 @@ void ReplayDesk::Pause() {
   Picture(QStringLiteral("btPause"), kImageBut, 29);
 }
 
-void ReplayDesk::Play(bool shift, int button) {
+void ReplayDesk::Play(bool shift, int button, bool ahead_of_waiting) {
   if (!Privilege()) return;
   ReplayContext& c = context();
   const int current = state().CurrentPlayChannel;
   if (!shift) {
-    Transport(serverlink::CommandBytes({0x20, 0x01}), true);
+    Transport(serverlink::CommandBytes({0x20, 0x01}), ahead_of_waiting);
     Transport(serverlink::CommandBytes({0x20, 0x60}));
     Transport(serverlink::CommandBytes({0x20, 0x01}));
   } else if (button == 1) {
@@ -1161,7 +1161,8 @@ void ReplayDesk::Faders() { Transport(serverlink::CommandBytes({0x20, 0x60})); }
 
 void ReplayDesk::DropOnPlay() {
   LoadDroppedIdOnPlayChannel();
-  Play(false, 1);
+  // Behind the load: at the head of the queue the play would start the clip loaded before.
+  Play(false, 1, false);
 }
 
 void ReplayDesk::PanelDoubleClick() { Transport(serverlink::CommandBytes({0x20, 0x61})); }

@@ -222,8 +222,10 @@ class ReplayDesk {
   void Rewind();
   void PlayReverse();
   void Pause();
-  // btPlay MouseDown: shift, the button (1 left, 2 right).
-  void Play(bool shift, int button);
+  // btPlay MouseDown: shift, the button (1 left, 2 right). The first play goes to the head of
+  // each channel's queue; with `ahead_of_waiting` false it takes its turn behind what waits there
+  // (a clip just dropped on Play must be loaded before it plays).
+  void Play(bool shift, int button, bool ahead_of_waiting = true);
   void FastForward();
   void Stop();
   void Loop();

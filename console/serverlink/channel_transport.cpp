@@ -57,9 +57,9 @@ void ChannelTransport::RequestClipInfo(int channel) {
   Mirror(channel, request, 0, false);
 }
 
-void ChannelTransport::SendPlay(int channel, ResumeTest resumes) {
+void ChannelTransport::SendPlay(int channel, ResumeTest resumes, bool ahead_of_waiting) {
   if (!CommandGuard::ValidChannel(channel)) return;
-  Send(channel, transport::Play(), 0, true);
+  Send(channel, transport::Play(), 0, ahead_of_waiting);
   Send(channel, transport::PlayCompanion());
   Send(channel, transport::Play());
   if (resumes(link_.Status(), channel)) Send(channel, transport::AfterPlay());

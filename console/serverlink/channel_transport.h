@@ -69,9 +69,10 @@ class ChannelTransport {
 
   // Which channels resume a play with C0 02 after it; each window asks its own question.
   using ResumeTest = bool (*)(ChannelStatusTable& status, int channel);
-  // Play: 20 01 at the head of the queue, 20 60, 20 01, and C0 02 when the channel resumes;
+  // Play: 20 01 at the head of the queue (behind what waits there with `ahead_of_waiting`
+  // false: a clip dropped on Play loads first), 20 60, 20 01, and C0 02 when the channel resumes;
   // the partner on the clip gets 20 60, 20 01, and C0 02 when it resumes.
-  void SendPlay(int channel, ResumeTest resumes);
+  void SendPlay(int channel, ResumeTest resumes, bool ahead_of_waiting = true);
   // Var play at `speed_percent`: 22 12 with its speed bytes at the head, 20 60, 22 12 again;
   // a partner on the clip gets 20 60 and the 22 12.
   void SendVarPlay(int channel, int speed_percent);

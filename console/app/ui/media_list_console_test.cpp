@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +55,48 @@ class MediaListConsoleTest : public ComposedConsoleTest {
     }
     return false;
   }
+
+  // A left press and release on the row of `short_id` in grid `n`, as a drag begins: the press
+  // makes it the dragged clip.
+  static void PressGridRow(MediaListWindow* window, int n, const QString& short_id) {
+    QTableView* grid = window->gridSB[static_cast<size_t>(n)];
+    int row = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            if (grid->model()->index(r, 0).data().toString().startsWith(short_id)) row = r;
+          }
+          return row >= 0;
+        },
+        15000));
+    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+
+  // As a real drag does: `target` takes the drag first, then the drop. The drop reads the clip
+  // the press chose; the drag carries only its kind.
+  static void DropOn(QWidget* target) {
+    std::unique_ptr<QMimeData> mime(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
+  }
+
+  // The loads (C8 4A) and transport commands (20 ..) channel `channel` received, as hex.
+  QStringList LoadsAndTransport(int channel) {
+    QStringList out;
+    for (const auto& d : sim_.received()) {
+      if (d.data.size() < 7 || d.data[2] != channel) continue;
+      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+      if (command.startsWith(QLatin1String("C8 4A")) || command.startsWith(QLatin1String("20 "))) {
+        out << command;
+      }
+    }
+    return out;
+  }
 };
 
 // A key the focused grid leaves unused travels on to the window's other controls: the roll key
@@ -81,6 +124,30 @@ TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
   EXPECT_EQ(OperatorMessagesShown(console_->main_window(), foundation::kNoPrivilegeText), 1);
 }
 
+// A row dropped on a panel's Play while the channel's address is taken (the Stop just before
+// waits for a slow reply) loads before it plays: the play must not overtake the load and start
+// the clip already there.
+TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
+  console_->main_window().ClickToolbar(15);
+  MediaListWindow* window = Window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
+  ASSERT_NO_FATAL_FAILURE(PressGridRow(window, 1, QStringLiteral("CL002004")));
+  ASSERT_EQ(window->player().Channel(3), 3);
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  QTest::qWait(300);
+  sim_.ClearReceived();
+  playout::MediaListPanel* panel = window->panels[3];
+  QTest::mouseClick(panel->buttons[static_cast<size_t>(playout::PanelButton::kStop)],
+                    Qt::LeftButton);
+  DropOn(panel->buttons[static_cast<size_t>(playout::PanelButton::kPlay)]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return LoadsAndTransport(3).size() >= 5; }, 5000));
+  QTest::qWait(300);
+  // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
+  EXPECT_EQ(LoadsAndTransport(3),
+            QStringList({"20 00", "C8 4A 43 4C 30 30 32 30 30 34", "20 01", "20 60", "20 01"}));
+}
+
 TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearchBox) {
   mainwindow::MainWindow& w = console_->main_window();
   w.ClickToolbar(15);
@@ -98,33 +165,14 @@ TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearc
   // The catalogue's rows reach the first grid once the start-up load is over.
   QTableView* grid = window->gridSB[1];
   ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() >= 2; }, 15000));
-  int row = -1;
-  for (int r = 0; r < grid->model()->rowCount(); ++r) {
-    if (grid->model()->index(r, 0).data().toString().startsWith(QStringLiteral("CL002004"))) {
-      row = r;
-    }
-  }
-  ASSERT_GE(row, 0);
 
   // A press on the row makes it the dragged clip; dropped on panel 3 (channel 3, no partner) the
   // clip's information is asked for and the flows load it.
-  const QRect cell = grid->visualRect(grid->model()->index(row, 1));
-  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
-  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  ASSERT_NO_FATAL_FAILURE(PressGridRow(window, 1, QStringLiteral("CL002004")));
   playout::MediaListPlayer& player = window->player();
-  // The drop reads the clip the press chose; the drag carries only its kind.
-  mediadb::DraggedClip carried;
-  carried.ShortId = QStringLiteral("CL002004");
-  std::unique_ptr<QMimeData> mime(mediadb::CatalogueBrowserWindow::MakeClipMimeData(carried));
   ASSERT_EQ(player.Channel(3), 3);
   sim_.ClearReceived();
-  QLabel* target = window->panels[3]->lblDes;
-  // As a real drag does: the panel takes the drag first, then the drop.
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
-  QApplication::sendEvent(target, &enter);
-  EXPECT_TRUE(enter.isAccepted());
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
-  QApplication::sendEvent(target, &drop);
+  DropOn(window->panels[3]->lblDes);
   EXPECT_TRUE(
       QTest::qWaitFor([&] { return Received(3, QByteArray("\xC8\x4A", 2) + "CL002004"); }, 3000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return sim_.channel(3).loaded_id == "CL002004"; }, 5000));

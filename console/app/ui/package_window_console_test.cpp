@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QFile>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +30,8 @@
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/catalogue_views.h"
+#include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/playout/package_builder.h"
 #include "console/playout/ui/package_builder_window.h"
 #include "console/serverlink/channel_views.h"
@@ -299,6 +304,62 @@ QStringList PackageSimReceived(const testing_peers::VideoServerSim& sim, int cha
     }
   }
   return out;
+}
+
+// A clip pressed in the window's catalogue and dropped on the panel's Play while the program
+// channel's address is taken (the Stop just before waits for a slow reply) loads before it plays:
+// the play must not overtake the load and start the clip already there.
+TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CLIPDROP 750 10:00:00:00\n")));
+  StartWith({}, {});
+  serverlink::ServerLink& link = console_->station().link();
+  ASSERT_TRUE(WaitForChannelsOnline(link));
+  PackageBuilderWindow* window = OpenFromToolbar();
+  ASSERT_NE(window, nullptr);
+  ChooseProgramChannel(window, 1);
+  ASSERT_EQ(parts().bindings.PackageProgramChannel[parts().bindings.PackageProgramList], 1);
+
+  // The press on the catalogue tab's row makes it the dragged clip.
+  window->tabBottom->setCurrentIndex(0);
+  QTableView* grid = window->gridSB;
+  int row = -1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+          if (grid->model()->index(r, 0).data().toString().startsWith(QLatin1String("CLIPDROP"))) {
+            row = r;
+          }
+        }
+        return row >= 0 && grid->isVisible();
+      },
+      15000));
+  const QPoint cell = grid->visualRect(grid->model()->index(row, 1)).center();
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_EQ(console_->catalogue().views->dragged_clip().ShortId, QStringLiteral("CLIPDROP"));
+
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  ASSERT_TRUE(WaitForEmptyQueues(link));
+  sim_.ClearReceived();
+  QTest::mouseClick(window->btStop, Qt::LeftButton);
+  // The drag enters Play and is dropped there.
+  const QPoint at = window->btPlay->rect().center();
+  std::unique_ptr<QMimeData> data(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
+  QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->btPlay, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window->btPlay, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+
+  ASSERT_TRUE(WaitForEmptyQueues(link));
+  QTest::qWait(100);
+  QStringList sent = PackageSimReceived(sim_, 1);
+  sent.removeIf([](const QString& c) {
+    return !c.startsWith(QLatin1String("C8 4A")) && !c.startsWith(QLatin1String("20 "));
+  });
+  // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
+  EXPECT_EQ(sent,
+            QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
 }
 
 TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTheStack) {

@@ -9,12 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/ui/click_label.h"
 #include "console/foundation/ui/timecode_edit.h"
+#include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/replay/replay_bank_file.h"
 #include "console/replay/replay_desk.h"
 #include "console/replay/replay_module.h"
@@ -611,6 +615,79 @@ TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
   EXPECT_TRUE(Commands(5).empty());
   const std::vector<QByteArray> got = Commands(6);
   EXPECT_EQ(std::vector<QByteArray>(got.begin(), got.begin() + 6), expected);
+}
+
+// A clip pressed in the catalogue and dropped on Play while the play channel's address is taken
+// (the Stop just before waits for a slow reply) loads before it plays: the play must not overtake
+// the load and start the clip already there.
+TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedClip) {
+  sim_.KeepResends(false);
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CLIPDROP 750 10:00:00:00\n")));
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
+  serverlink::ServerLink& link = console->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(5).Online != 0; }, 10000));
+  MainWindow& w = console->main_window();
+
+  // The press on the catalogue's row makes it the dragged clip.
+  w.ClickToolbar(7);
+  auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
+      console->station().parts().registry.Instance(form::kCatalogue, 1));
+  ASSERT_NE(browser, nullptr);
+  QTableView* grid = browser->gridSB;
+  int row = -1;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+          if (grid->model()->index(r, 0).data().toString().startsWith(QLatin1String("CLIPDROP"))) {
+            row = r;
+          }
+        }
+        return row >= 0 && grid->isVisible();
+      },
+      15000));
+  const QPoint cell = grid->visualRect(grid->model()->index(row, 1)).center();
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+
+  w.ClickToolbar(18);
+  QApplication::processEvents();
+  auto* window = qobject_cast<replay::ui::ReplayWindow*>(
+      console->station().parts().registry.Instance(form::kReplay, 1));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(Module(*console).state().CurrentPlayChannel, 5);
+
+  // The loads and transport commands play channel 5 received, as hex.
+  auto sent = [&] {
+    QStringList out;
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      if (d.data.size() < 7 || static_cast<std::uint8_t>(d.data[4]) != 4) continue;
+      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+      if (command.startsWith(QLatin1String("C8 4A")) || command.startsWith(QLatin1String("20 "))) {
+        out << command;
+      }
+    }
+    return out;
+  };
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  QTest::qWait(300);
+  sim_.ClearReceived();
+  QTest::mouseClick(window->Control(QStringLiteral("btStop")), Qt::LeftButton);
+  // The drag enters the window and is dropped on Play.
+  QWidget* play = window->Control(QStringLiteral("btPlay"));
+  const QPoint at = play->mapTo(window, play->rect().center());
+  std::unique_ptr<QMimeData> data(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
+  QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+
+  // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= 5; }, 5000));
+  QTest::qWait(300);
+  EXPECT_EQ(sent(),
+            QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
 }
 
 }  // namespace
