@@ -83,19 +83,7 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     auto* browser =
         qobject_cast<mediadb::CatalogueBrowserWindow*>(registry().Instance(form::kCatalogue, 1));
     ASSERT_NE(browser, nullptr);
-    QTableView* grid = browser->gridSB;
-    int row = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            if (grid->model()->index(r, 0).data().toString().startsWith(short_id)) row = r;
-          }
-          return row >= 0 && grid->isVisible();
-        },
-        15000));
-    const QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(PressGridRow(browser->gridSB, short_id));
   }
 
   // The drag enters `control`, moves and is dropped there: the drop reads the dragged clip, the

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <cerrno>
@@ -125,6 +126,26 @@ inline int TimesReceived(const testing_peers::VideoServerSim& sim, int channel,
     last = d.data;
   }
   return times;
+}
+
+// A left press and release on the row of `grid` whose ID starts with `short_id`, as a drag from
+// a catalogue grid begins (the press makes it the dragged clip). False when no such row shows
+// within 15 s.
+inline bool PressGridRow(QTableView* grid, const QString& short_id) {
+  int row = -1;
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+          if (grid->model()->index(r, 0).data().toString().startsWith(short_id)) row = r;
+        }
+        return row >= 0 && grid->isVisible();
+      },
+      15000);
+  if (!shown) return false;
+  const QPoint cell = grid->visualRect(grid->model()->index(row, 1)).center();
+  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+  return true;
 }
 
 // The console's operator messages showing `text`.

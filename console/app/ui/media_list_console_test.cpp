@@ -59,19 +59,7 @@ class MediaListConsoleTest : public ComposedConsoleTest {
   // A left press and release on the row of `short_id` in grid `n`, as a drag begins: the press
   // makes it the dragged clip.
   static void PressGridRow(MediaListWindow* window, int n, const QString& short_id) {
-    QTableView* grid = window->gridSB[static_cast<size_t>(n)];
-    int row = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            if (grid->model()->index(r, 0).data().toString().startsWith(short_id)) row = r;
-          }
-          return row >= 0;
-        },
-        15000));
-    const QRect cell = grid->visualRect(grid->model()->index(row, 1));
-    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(station::PressGridRow(window->gridSB[static_cast<size_t>(n)], short_id));
   }
 
   // As a real drag does: `target` takes the drag first, then the drop. The drop reads the clip

@@ -321,21 +321,7 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
 
   // The press on the catalogue tab's row makes it the dragged clip.
   window->tabBottom->setCurrentIndex(0);
-  QTableView* grid = window->gridSB;
-  int row = -1;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-          if (grid->model()->index(r, 0).data().toString().startsWith(QLatin1String("CLIPDROP"))) {
-            row = r;
-          }
-        }
-        return row >= 0 && grid->isVisible();
-      },
-      15000));
-  const QPoint cell = grid->visualRect(grid->model()->index(row, 1)).center();
-  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
-  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(PressGridRow(window->gridSB, QStringLiteral("CLIPDROP")));
   ASSERT_EQ(console_->catalogue().views->dragged_clip().ShortId, QStringLiteral("CLIPDROP"));
 
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
@@ -363,10 +349,11 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
 }
 
 TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTheStack) {
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
-                                            "clip CL000002 750 10:01:00:00\n"
-                                            "clip CL000003 750 10:02:00:00\n"
-                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n")));
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                    "clip CL000002 750 10:01:00:00\n"
+                                    "clip CL000003 750 10:02:00:00\n"
+                                    "status 1 00 20 01 02 00 00 00 00 00 00 00\n")));
   StartWith({}, {});
   serverlink::ServerLink& link = console_->station().link();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
@@ -391,9 +378,7 @@ TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTh
   ChooseProgramChannel(window, 1);
   ASSERT_EQ(engine().state().MixMode, 0);
   const playout::PackageList& list = engine().list(2);
-  auto states = [&list] {
-    return QList<int>{list[0].State, list[1].State, list[2].State};
-  };
+  auto states = [&list] { return QList<int>{list[0].State, list[1].State, list[2].State}; };
   constexpr int kReady = playout::item_state::kReady;
   constexpr int kArmed = playout::item_state::kArmed;
   constexpr int kOnAir = playout::item_state::kOnAir;
@@ -404,16 +389,20 @@ TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTh
   sim_.ClearReceived();
   QTest::mouseClick(window->lblPLBut[1], Qt::LeftButton);
   EXPECT_EQ(engine().state().OnLine[2], -1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return states() == QList<int>{kOnAir, kArmed, kReady}; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return states() == QList<int>{kOnAir, kArmed, kReady};
+      },
+      5000))
       << PackageSimReceived(sim_, 1).join(u',').toStdString();
-  EXPECT_EQ(PackageListCommands(sim_, 1),
-            QStringList({"0: 40 20", "0: 40 21", "0: A0 06", "15: C8 4A 43 4C 30 30 30 30 30 31",
-                         "15: C8 84 43 4C 30 30 30 30 30 31",
-                         "0: 4C 14 00 00 00 10 43 4C 30 30 30 30 30 31", "0: 44 15 00 10 00 10",
-                         "0: 44 15 00 10 00 10", "18: C8 4A 43 4C 30 30 30 30 30 32",
-                         "18: C8 84 43 4C 30 30 30 30 30 32",
-                         "0: AC 04 00 02 01 10 43 4C 30 30 30 30 30 32", "0: A4 05 00 12 01 10",
-                         "0: A4 05 00 12 01 10"}));
+  EXPECT_EQ(
+      PackageListCommands(sim_, 1),
+      QStringList(
+          {"0: 40 20", "0: 40 21", "0: A0 06", "15: C8 4A 43 4C 30 30 30 30 30 31",
+           "15: C8 84 43 4C 30 30 30 30 30 31", "0: 4C 14 00 00 00 10 43 4C 30 30 30 30 30 31",
+           "0: 44 15 00 10 00 10", "0: 44 15 00 10 00 10", "18: C8 4A 43 4C 30 30 30 30 30 32",
+           "18: C8 84 43 4C 30 30 30 30 30 32", "0: AC 04 00 02 01 10 43 4C 30 30 30 30 30 32",
+           "0: A4 05 00 12 01 10", "0: A4 05 00 12 01 10"}));
   EXPECT_TRUE(PackageListCommands(sim_, 2).isEmpty());
 
   // The panel's Play starts the top row; 10 s and 5 frames later it has passed its out point
@@ -428,14 +417,16 @@ TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTh
   ASSERT_EQ(sim_.channel(1).loaded_id, QByteArray("CL000002"));
   EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 1, 2, 5}));
   // The console follows: the second row on air, the third stacked and armed in its place.
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return states() == QList<int>{kPlayed, kOnAir, kArmed}; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return states() == QList<int>{kPlayed, kOnAir, kArmed};
+      },
+      5000))
       << PackageSimReceived(sim_, 1).join(u',').toStdString();
   EXPECT_EQ(engine().state().CurrentRow[2], 1);
   EXPECT_EQ(engine().state().StackedRow[2], 2);
   EXPECT_EQ(PackageListCommands(sim_, 1),
-            QStringList({"18: C8 4A 43 4C 30 30 30 30 30 33",
-                         "18: C8 84 43 4C 30 30 30 30 30 33",
+            QStringList({"18: C8 4A 43 4C 30 30 30 30 30 33", "18: C8 84 43 4C 30 30 30 30 30 33",
                          "0: AC 04 00 00 02 10 43 4C 30 30 30 30 30 33", "0: A4 05 00 04 02 10",
                          "0: A4 05 00 04 02 10"}));
 
@@ -443,8 +434,11 @@ TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTh
   // stays on line with it on air and nothing more goes to the server.
   sim_.StepRunningTimecodes(10 * 25, 25);
   ASSERT_EQ(sim_.channel(1).loaded_id, QByteArray("CL000003"));
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return states() == QList<int>{kPlayed, kPlayed, kOnAir}; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return states() == QList<int>{kPlayed, kPlayed, kOnAir};
+      },
+      5000));
   // Nothing is left to stack, and the time left keeps coming from the channel: 10:02:00;05 of
   // a row ending at 10:02:04;00.
   EXPECT_TRUE(QTest::qWaitFor(
@@ -494,10 +488,11 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
   const QString board = dir_.filePath(QStringLiteral("GPI_BOARD.TXT"));
   ASSERT_TRUE(platform::WriteSimulatedGpioState(board.toStdString(), {}));
   // Both channels stopped, cued up, with status byte 3 bit 1 up as a loaded server shows it.
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
-                                            "clip CL000002 750 10:01:00:00\n"
-                                            "status 1 00 20 01 02 00 00 00 00 00 00 00\n"
-                                            "status 2 00 20 01 02 00 00 00 00 00 00 00\n")));
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip CL000001 750 10:00:00:00\n"
+                                    "clip CL000002 750 10:01:00:00\n"
+                                    "status 1 00 20 01 02 00 00 00 00 00 00 00\n"
+                                    "status 2 00 20 01 02 00 00 00 00 00 00 00\n")));
   StartWith("[MultiPoint]\r\nGPI_Out_2=5\r\nGPI_Out_3=6\r\n", {});
   serverlink::ServerLink& link = console_->station().link();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));

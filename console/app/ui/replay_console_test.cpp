@@ -634,21 +634,7 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
       console->station().parts().registry.Instance(form::kCatalogue, 1));
   ASSERT_NE(browser, nullptr);
-  QTableView* grid = browser->gridSB;
-  int row = -1;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-          if (grid->model()->index(r, 0).data().toString().startsWith(QLatin1String("CLIPDROP"))) {
-            row = r;
-          }
-        }
-        return row >= 0 && grid->isVisible();
-      },
-      15000));
-  const QPoint cell = grid->visualRect(grid->model()->index(row, 1)).center();
-  QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
-  QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
+  ASSERT_TRUE(PressGridRow(browser->gridSB, QStringLiteral("CLIPDROP")));
 
   w.ClickToolbar(18);
   QApplication::processEvents();
