@@ -175,7 +175,7 @@ TEST_F(CatalogueDropsConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppe
   PressCatalogueRow(QStringLiteral("ABC"));
   // Slow replies keep channel 1's address taken by the Stop, so the drop's load waits its turn:
   // the play that follows it must not overtake it and start the clip already loaded.
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
   Received();
   QTest::mouseClick(preview->button(windows::SrvButton::kStop), Qt::LeftButton);
   DropOn(preview->button(windows::SrvButton::kPlay));

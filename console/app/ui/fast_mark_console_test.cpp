@@ -182,10 +182,18 @@ TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.button));
+    QStringList sent = c.sent;
+    // STOP's click stops and ejects a channel that reports itself recording or stopped, and
+    // only stops one that plays: END has just played the channel, and whether its status says
+    // so yet depends on when the poll came back.
+    const serverlink::ChannelStatusRecord& status = link().Status()[2];
+    if (c.button == FmButton::kStop && status.Recording != -1 && status.Stopped != -1) {
+      sent.front() = QStringLiteral("20 00");
+    }
     const size_t from = sim_.received().size();
     testing_peers::PlatformDoubleClick(a->button(c.button));
     Run(400);
-    EXPECT_EQ(Got(2, from), c.sent);
+    EXPECT_EQ(Got(2, from), sent);
   }
 }
 
@@ -209,8 +217,8 @@ TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
   sim_.ClearReceived();
   QTest::keyClick(a->key_box(), Qt::Key_F5);
   // A loaded machine may take a while to send the roll; a second roll would follow at once.
-  EXPECT_TRUE(RunUntil(
-      [&] { return TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)) >= 2; }, 2000));
+  EXPECT_TRUE(
+      RunUntil([&] { return TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)) >= 2; }, 2000));
   Run(300);
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)), 2);
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x60", 2)), 1);

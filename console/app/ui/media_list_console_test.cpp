@@ -122,7 +122,7 @@ TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
   ASSERT_NO_FATAL_FAILURE(PressGridRow(window, 1, QStringLiteral("CL002004")));
   ASSERT_EQ(window->player().Channel(3), 3);
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
   QTest::qWait(300);
   sim_.ClearReceived();
   playout::MediaListPanel* panel = window->panels[3];

@@ -324,7 +324,7 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
   ASSERT_TRUE(PressGridRow(window->gridSB, QStringLiteral("CLIPDROP")));
   ASSERT_EQ(console_->catalogue().views->dragged_clip().ShortId, QStringLiteral("CLIPDROP"));
 
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
   ASSERT_TRUE(WaitForEmptyQueues(link));
   sim_.ClearReceived();
   QTest::mouseClick(window->btStop, Qt::LeftButton);

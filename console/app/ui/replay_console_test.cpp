@@ -655,7 +655,7 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
     }
     return out;
   };
-  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 100\n")));
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
   QTest::qWait(300);
   sim_.ClearReceived();
   QTest::mouseClick(window->Control(QStringLiteral("btStop")), Qt::LeftButton);
@@ -670,7 +670,8 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   EXPECT_TRUE(drop.isAccepted());
 
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= 5; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= 5; }, 5000))
+      << sent().join(" | ").toStdString();
   QTest::qWait(300);
   EXPECT_EQ(sent(),
             QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
