@@ -114,16 +114,17 @@ T* FindVisible(QWidget* root, const QString& name = {}) {
 }
 
 // How many times `command` (the bytes after the header) was sent to channel `channel`: one key
-// press that acts once sends each of its commands once. A resend repeats the datagram with its
-// sequence digit and counts once.
+// press that acts once sends each of its commands once. The composed consoles' simulators leave
+// the link's resends out of what they received (VideoServerSim::KeepResends), so a resent
+// command counts once.
 inline int TimesReceived(const testing_peers::VideoServerSim& sim, int channel,
                          const QByteArray& command) {
   int times = 0;
-  QByteArray last;
   for (const testing_peers::Datagram& d : sim.received()) {
-    if (d.data.size() <= 5 || static_cast<unsigned char>(d.data[2]) != channel) continue;
-    if (d.data.mid(5) == command && d.data != last) ++times;
-    last = d.data;
+    if (d.data.size() > 5 && static_cast<unsigned char>(d.data[2]) == channel &&
+        d.data.mid(5) == command) {
+      ++times;
+    }
   }
   return times;
 }
