@@ -117,13 +117,17 @@ class VerticalStage {
         address_(std::move(address)),
         in_place_(in_place),
         bytes_(bytes),
-        upper_(upper),
-        lower_(lower) {}
+        upper_{upper},
+        lower_{lower} {}
 
   void StartRun() {
-    held_upper_ = held_lower_ = held_output_ = kNone;
+    upper_.line = lower_.line = held_output_ = kNone;
     output_ = nullptr;
   }
+
+  // Output lines come from the picture's bottom up: a blend's lower line is the one the line
+  // below already made, so it is taken first and the upper one made beside it.
+  void SetDescending(bool descending) { descending_ = descending; }
 
   // The output line from source line u alone: made straight in the output line, and copied from
   // there while the next output lines repeat the source line.
@@ -151,51 +155,63 @@ class VerticalStage {
   // The blend of lines u and `lower` by phase (0: line u alone).
   void Linear(int u, int lower, int phase, std::uint8_t* out) {
     if (phase == 0) {
-      std::memcpy(out, Upper(u), Bytes());
+      std::memcpy(out, Claim(u, upper_, lower_), Bytes());
       return;
     }
-    const std::uint8_t* a = Upper(u);
-    const std::uint8_t* b = Lower(lower);
+    // The line a walk reaches first is the one the previous output line may have made.
+    const std::uint8_t* a;
+    const std::uint8_t* b;
+    if (descending_) {
+      b = Claim(lower, lower_, upper_);
+      a = Beside(u, upper_, lower_);
+    } else {
+      a = Claim(u, upper_, lower_);
+      b = Beside(lower, lower_, upper_);
+    }
     BlendPhase(a, b, out, phase, bytes_);
   }
 
  private:
   static constexpr int kNone = -0x7FFFFFFF;
+  struct Slot {
+    std::uint8_t* buffer;
+    int line = kNone;
+  };
   std::size_t Bytes() const { return static_cast<std::size_t>(bytes_); }
 
-  const std::uint8_t* Upper(int u) {
-    if (in_place_) return address_(u);
-    if (u != held_upper_) {
-      if (u == held_lower_) {
-        std::swap(upper_, lower_);
-        std::swap(held_upper_, held_lower_);
+  // Source line `line` in `mine`, taken over from `other` when that holds it.
+  const std::uint8_t* Claim(int line, Slot& mine, Slot& other) {
+    if (in_place_) return address_(line);
+    if (line != mine.line) {
+      if (line == other.line) {
+        std::swap(mine, other);
       } else {
-        produce_(u, upper_);
-        held_upper_ = u;
+        produce_(line, mine.buffer);
+        mine.line = line;
       }
     }
-    return upper_;
+    return mine.buffer;
   }
-  const std::uint8_t* Lower(int line) {
+  // Source line `line` where it is held, else made in `mine`, leaving `other` as it is.
+  const std::uint8_t* Beside(int line, Slot& mine, const Slot& other) {
     if (in_place_) return address_(line);
-    if (line == held_upper_) return upper_;
-    if (line != held_lower_) {
-      produce_(line, lower_);
-      held_lower_ = line;
+    if (line == other.line) return other.buffer;
+    if (line != mine.line) {
+      produce_(line, mine.buffer);
+      mine.line = line;
     }
-    return lower_;
+    return mine.buffer;
   }
 
   std::function<void(int, std::uint8_t*)> produce_;
   std::function<const std::uint8_t*(int)> address_;
   bool in_place_;
   int bytes_;
-  std::uint8_t* upper_;
-  std::uint8_t* lower_;
-  int held_upper_ = kNone;
-  int held_lower_ = kNone;
+  Slot upper_;
+  Slot lower_;
   int held_output_ = kNone;
   std::uint8_t* output_ = nullptr;
+  bool descending_ = false;
 };
 
 }  // namespace scalvor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -236,6 +237,75 @@ TEST(UniformScaler, BandCallsGiveTheBytesOfOneCall) {
         }
       }
       EXPECT_EQ(banded.Bytes(), whole.Bytes()) << "interlace " << interlace << " kind " << kind;
+    }
+  }
+}
+
+// A bottom-up picture is the top-down one with its lines in the other order in memory: the
+// scale of it, whichever order the engine walks its lines in, is the top-down scale turned over.
+TEST(UniformScaler, BottomUpPicturesGiveTheTopDownBytesTurnedOver) {
+  struct Case {
+    Geometry g;
+    std::int32_t interlace;
+    std::uint32_t bands;
+    bool factors;  // the frame filled to its odd last line, which holds a line at the clamp
+  };
+  const Case cases[] = {
+      {{48, 27, 32, 18}, 2, 1, false}, {{48, 27, 32, 18}, 2, 3, false},
+      {{20, 9, 31, 23}, 2, 1, false},  {{20, 9, 31, 23}, 2, 2, false},
+      {{48, 28, 32, 18}, 0, 1, false}, {{16, 10, 24, 30}, 0, 3, false},
+      {{4, 32, 75, 75}, 2, 1, true},   {{30, 17, 30, 40}, 2, 1, false},
+      {{4, 32, 75, 75}, 0, 1, true},   {{30, 17, 30, 41}, 0, 1, false},
+      {{30, 18, 30, 41}, 1, 1, false},
+  };
+  const auto turned_over = [](const TestImage& from, TestImage& to) {
+    for (std::uint32_t y = 0; y < from.height; ++y) {
+      std::memcpy(to.Line(from.height - 1 - y), from.Line(y), from.stride);
+    }
+  };
+  for (const Case& c : cases) {
+    for (imaging::ePixelFormat format : {imaging::kBGR32I, imaging::kUYVY16I, imaging::kA8P}) {
+      for (std::uint32_t kind : {0u, 1u}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.g.in_w << "x" << c.g.in_h << " -> " << c.g.out_w << "x" << c.g.out_h
+                     << " interlace " << c.interlace << " bands " << c.bands << " format " << format
+                     << " kind " << kind);
+        if (format != imaging::kBGR32I && ((c.g.in_w | c.g.out_w) & 1) != 0) continue;
+        TestImage in(c.g.in_w, c.g.in_h, format, 4);
+        TestImage in_up(c.g.in_w, c.g.in_h, format, 4);
+        TestImage out(c.g.out_w, c.g.out_h, format, 8);
+        TestImage out_up(c.g.out_w, c.g.out_h, format, 8);
+        TestImage expected(c.g.out_w, c.g.out_h, format, 8);
+        in.Fill(c.g.in_w * 3 + c.g.out_h);
+        turned_over(in, in_up);
+        out.FillWith(7);
+        out_up.FillWith(7);
+        const auto scale = [&](TestImage& source, TestImage& target, bool bottom_up) {
+          for (std::uint32_t band = 1; band <= c.bands; ++band) {
+            DspScalerParams p = ScalerParams(PairOf(source, target), kind);
+            p.Buffer.In.eInterlace = p.Buffer.Out.eInterlace = c.interlace;
+            if (c.interlace == 0) {
+              p.Buffer.ulFlags = DSP_BUFFER_PROCESS_FIELDA | DSP_BUFFER_PROCESS_FIELDB;
+            }
+            p.Buffer.ulBandCount = c.bands;
+            p.Buffer.ulBandNumber = band;
+            if (c.factors) {
+              p.ulOptions = 1;
+              p.fWidthFactor = 1.3125f;
+              p.fHeightFactor = 5.59375f;
+            }
+            if (bottom_up) {
+              p.Buffer.In.eImageOrientation = p.Buffer.Out.eImageOrientation = imaging::kBottomUp;
+            }
+            ASSERT_EQ(DspScaler(&p), imaging::kSOk);
+          }
+        };
+        scale(in, out, false);
+        scale(in_up, out_up, true);
+        turned_over(out, expected);
+        EXPECT_EQ(out_up.Bytes(), expected.Bytes());
+        EXPECT_TRUE(out_up.GuardsIntact());
+      }
     }
   }
 }

@@ -16,6 +16,29 @@
 namespace scalvor {
 namespace {
 
+// A run walks its output lines from the picture's top down, which for a bottom-up picture walks
+// memory downwards, a line at a time against the processor's forward prefetch (a fifth of the
+// time of a whole-frame resize). Every output line is made from its own source lines alone, so
+// the run may as well walk its lines from the last one up, whenever that turns more of the bytes
+// it reads and writes into an upward walk and nothing else can tell the order: each output line
+// has an address of its own (none is held at the clamp) and the pictures do not overlap.
+bool WalksUpwardInReverse(const LCtrl& l, std::int64_t line_distance, const std::uint8_t* first,
+                          int out_orientation) {
+  if (l.band_lines < 2) return false;
+  const std::int64_t src_bytes = static_cast<std::int64_t>(l.src_height) * l.src_width;
+  const std::int64_t dst_bytes = static_cast<std::int64_t>(l.band_lines) * l.dst_width;
+  const std::int64_t downward_now =
+      (line_distance < 0 ? src_bytes : 0) + (l.dst_increment < 0 ? dst_bytes : 0);
+  if (2 * downward_now <= src_bytes + dst_bytes) return false;
+  const std::uint8_t* last =
+      first + static_cast<std::int64_t>(l.dst_increment) * (l.band_lines - 1);
+  const bool held = out_orientation == 1 ? last < l.dst_clamp : last > l.dst_clamp;
+  if (held) return false;
+  const auto at = [](const std::uint8_t* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  return at(l.src_buffer_end) <= at(l.dst_buffer_begin) ||
+         at(l.dst_buffer_end) <= at(l.src_buffer_begin);
+}
+
 template <int kKind, int kClass, bool kConvert>
 HResult UniformEngine(DSP_BUFFER& pair, std::uint32_t options) {
   return UniformScale(kKind, kClass, kConvert, pair, options, nullptr);
@@ -100,14 +123,21 @@ HResult UniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pair,
         },
         address, stage.Identity() && !filtered, l.dst_width, upper.At(shift), lower.At(shift));
     vertical.StartRun();
-    std::uint8_t* out =
-        ClampLine(l.dst_line_ptr + static_cast<std::int64_t>(l.dst_increment) * l.band_first_line,
-                  l.dst_clamp, out_orientation);
+    std::uint8_t* const first_unclamped =
+        l.dst_line_ptr + static_cast<std::int64_t>(l.dst_increment) * l.band_first_line;
+    std::uint8_t* out = ClampLine(first_unclamped, l.dst_clamp, out_orientation);
     const std::int32_t last_usable = l.src_image_height - (1 << l.progressive_interlace);
     // The lower line of a blend: the region's last line, or (filtered) the last of the field.
     const std::int32_t last_lower =
         filtered ? l.src_height - (1 << l.progressive_interlace) : l.src_height - 1;
-    for (std::int32_t i = 0; i < l.band_lines; ++i) {
+    const bool backwards = !filtered && out == first_unclamped &&
+                           WalksUpwardInReverse(l, line_distance, out, out_orientation);
+    vertical.SetDescending(backwards);
+    if (backwards) {
+      out += static_cast<std::int64_t>(l.dst_increment) * (l.band_lines - 1);
+    }
+    for (std::int32_t n = 0; n < l.band_lines; ++n) {
+      const std::int32_t i = backwards ? l.band_lines - 1 - n : n;
       std::int32_t u = l.src_line_table[i];
       if (!raw_entries && i > 0) u = std::min(u, last_usable);
       if (filtered) u = room.Clamp(u);
@@ -119,7 +149,8 @@ HResult UniformScale(int kind, int resize_class, bool convert, DSP_BUFFER& pair,
       } else {
         vertical.Nearest(u, out);
       }
-      out = StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
+      out = backwards ? out - l.dst_increment
+                      : StepLine(out, l.dst_increment, l.dst_clamp, out_orientation);
     }
   }
   FillDominanceGapLines(l);

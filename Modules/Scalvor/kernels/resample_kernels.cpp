@@ -211,6 +211,49 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
 #endif
 
 #if SCALVOR_HAVE_SSE2
+// The masked forms with every lane set: the plain ones of this compiler's headers start from
+// an undefined vector and set off its uninitialised-use warnings.
+constexpr __mmask16 kAll = 0xFFFF;
+
+// The groups of sixteen outputs of the 512-bit kernels at a constant step: the sixteen positions
+// are the accumulator plus 0 .. 15 steps (the wrapping sums of Advance), and a group is taken
+// while every sample it reads (the one after each too, for `pairs`) lies in one window of
+// `window` samples inside a line of `samples`.
+class SixteenPositions {
+ public:
+  [[gnu::target("avx512f")]] SixteenPositions(int step, int window, bool pairs, int samples)
+      : lane_steps_(_mm512_mullo_epi32(
+            _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+            _mm512_set1_epi32(step))),
+        step_(step),
+        widest_(window - (pairs ? 2 : 1)),
+        window_(window),
+        samples_(samples) {}
+
+  // The window's first sample for the group at `acc`, or -1 when the group does not fit one.
+  int Base(std::int32_t acc) const {
+    const int base = acc >> 14;
+    const int span = (Advance(acc, 15 * step_) >> 14) - base;
+    return span < 0 || span > widest_ || base + window_ > samples_ ? -1 : base;
+  }
+  // Each output's position (in its 32-bit lane).
+  [[gnu::target("avx512f")]] __m512i Positions(std::int32_t acc) const {
+    return _mm512_add_epi32(_mm512_set1_epi32(acc), lane_steps_);
+  }
+  // Each output's first sample within the window at `base`.
+  [[gnu::target("avx512f")]] static __m512i Index(__m512i positions, int base) {
+    return _mm512_sub_epi32(_mm512_maskz_srai_epi32(kAll, positions, 14), _mm512_set1_epi32(base));
+  }
+  std::int32_t Next(std::int32_t acc) const { return Advance(acc, 16 * step_); }
+
+ private:
+  __m512i lane_steps_;
+  int step_;
+  int widest_;
+  int window_;
+  int samples_;
+};
+
 // Sixteen linear outputs of a one-byte plane at once, for a constant step: the sixteen
 // positions are the accumulator plus 0 .. 15 steps (the wrapping sums of Advance), and while
 // the samples they read lie in one 64-byte window inside the line, one byte permutation picks
@@ -219,23 +262,16 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
 [[gnu::target("avx512f,avx512bw,avx512vbmi")]] std::int32_t LinearPlaneSixteens(
     const std::uint8_t* src, std::uint8_t* dst, int& j, int unclamped, std::int32_t acc, int step,
     int src_bytes) {
-  // The masked forms with every lane set: the plain ones of this compiler's headers start from
-  // an undefined vector and set off its uninitialised-use warnings.
-  constexpr __mmask16 kAll = 0xFFFF;
-  const __m512i lane_steps =
-      _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                         _mm512_set1_epi32(step));
+  const SixteenPositions groups(step, 64, true, src_bytes);
   const __m512i fraction = _mm512_set1_epi32(0x3FFF);
   const __m512i whole = _mm512_set1_epi32(16384);
   const __m512i round = _mm512_set1_epi32(8192);
   const __m128i next = _mm_set1_epi8(1);
   for (; j + 16 <= unclamped; j += 16) {
-    const int base = acc >> 14;
-    const int span = (Advance(acc, 15 * step) >> 14) - base;
-    if (span < 0 || span + 1 > 63 || base + 64 > src_bytes) break;
-    const __m512i a = _mm512_add_epi32(_mm512_set1_epi32(acc), lane_steps);
-    const __m512i index =
-        _mm512_sub_epi32(_mm512_maskz_srai_epi32(kAll, a, 14), _mm512_set1_epi32(base));
+    const int base = groups.Base(acc);
+    if (base < 0) break;
+    const __m512i a = groups.Positions(acc);
+    const __m512i index = SixteenPositions::Index(a, base);
     const __m128i i0 = _mm512_maskz_cvtepi32_epi8(kAll, index);
     const __m512i window = _mm512_loadu_si512(src + base);
     const __m512i s0 = _mm512_maskz_cvtepu8_epi32(
@@ -257,7 +293,7 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
     const __m512i sum = _mm512_add_epi32(_mm512_madd_epi16(samples, weights), round);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + j),
                      _mm512_maskz_cvtepi32_epi8(kAll, _mm512_maskz_srai_epi32(kAll, sum, 14)));
-    acc = Advance(acc, 16 * step);
+    acc = groups.Next(acc);
   }
   return acc;
 }
@@ -270,21 +306,60 @@ inline std::int32_t LinearPlaneEights(const std::uint8_t* src, std::uint8_t* dst
                                                              std::uint8_t* dst, int& j,
                                                              int unclamped, std::int32_t acc,
                                                              int step, int src_pixels) {
-  constexpr __mmask16 kAll = 0xFFFF;  // see LinearPlaneSixteens
-  const __m512i lane_steps =
-      _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                         _mm512_set1_epi32(step));
+  const SixteenPositions groups(step, 32, false, src_pixels);
   for (; j + 16 <= unclamped; j += 16) {
-    const int base = acc >> 14;
-    const int span = (Advance(acc, 15 * step) >> 14) - base;
-    if (span < 0 || span > 31 || base + 32 > src_pixels) break;
-    const __m512i a = _mm512_add_epi32(_mm512_set1_epi32(acc), lane_steps);
-    const __m512i index =
-        _mm512_sub_epi32(_mm512_maskz_srai_epi32(kAll, a, 14), _mm512_set1_epi32(base));
+    const int base = groups.Base(acc);
+    if (base < 0) break;
+    const __m512i index = SixteenPositions::Index(groups.Positions(acc), base);
     const std::uint8_t* window = src + 4 * static_cast<std::ptrdiff_t>(base);
     _mm512_storeu_si512(dst + 4 * j, _mm512_permutex2var_epi32(_mm512_loadu_si512(window), index,
                                                                _mm512_loadu_si512(window + 64)));
-    acc = Advance(acc, 16 * step);
+    acc = groups.Next(acc);
+  }
+  return acc;
+}
+
+// Sixteen linear outputs of four-byte pixels at once, for a constant step: the positions as in
+// LinearPlaneSixteens, and while every pair they read lies in one window of 32 pixels inside the
+// line, two two-register permutations of 32-bit lanes pick every s0 and every s1. Each byte is
+// then LinearPixels4Avx2's s0 + (d x 2f + 16384) >> 15 in 16-bit lanes, so the bytes are its
+// bytes. Stops at the first sixteen that do not fit a window (a step of about two pixels or
+// more, or the line's end).
+[[gnu::target("avx512f,avx512bw")]] std::int32_t LinearPixelSixteens(const std::uint8_t* src,
+                                                                     std::uint8_t* dst, int& j,
+                                                                     int unclamped,
+                                                                     std::int32_t acc, int step,
+                                                                     int src_pixels) {
+  const SixteenPositions groups(step, 32, true, src_pixels);
+  const __m512i one = _mm512_set1_epi32(1);
+  const __m512i fraction = _mm512_set1_epi32(0x3FFF);
+  // The doubled fractions of each 128-bit lane's pixels (0, 1) and (2, 3), a word per byte.
+  const __m512i spread_low = _mm512_maskz_broadcast_i32x4(
+      kAll, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5));
+  const __m512i spread_high = _mm512_maskz_broadcast_i32x4(
+      kAll, _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13));
+  const __m512i zero = _mm512_setzero_si512();
+  for (; j + 16 <= unclamped; j += 16) {
+    const int base = groups.Base(acc);
+    if (base < 0) break;
+    const __m512i a = groups.Positions(acc);
+    const __m512i index = SixteenPositions::Index(a, base);
+    const std::uint8_t* window = src + 4 * static_cast<std::ptrdiff_t>(base);
+    const __m512i low = _mm512_loadu_si512(window);
+    const __m512i high = _mm512_loadu_si512(window + 64);
+    const __m512i s0 = _mm512_permutex2var_epi32(low, index, high);
+    const __m512i s1 = _mm512_permutex2var_epi32(low, _mm512_add_epi32(index, one), high);
+    const __m512i doubled = _mm512_maskz_slli_epi32(kAll, _mm512_and_si512(a, fraction), 1);
+    const __m512i low0 = _mm512_unpacklo_epi8(s0, zero);
+    const __m512i high0 = _mm512_unpackhi_epi8(s0, zero);
+    const __m512i first = _mm512_add_epi16(
+        low0, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_unpacklo_epi8(s1, zero), low0),
+                                  _mm512_shuffle_epi8(doubled, spread_low)));
+    const __m512i second = _mm512_add_epi16(
+        high0, _mm512_mulhrs_epi16(_mm512_sub_epi16(_mm512_unpackhi_epi8(s1, zero), high0),
+                                   _mm512_shuffle_epi8(doubled, spread_high)));
+    _mm512_storeu_si512(dst + 4 * j, _mm512_packus_epi16(first, second));
+    acc = groups.Next(acc);
   }
   return acc;
 }
@@ -351,7 +426,13 @@ inline void ResamplePixels(const std::uint8_t* src, std::uint8_t* dst, int outpu
     j = 1;
   }
   if constexpr (kSimd && kLinear && kWord == 1 && kSamples == 4) {
-    // Four-byte pixels at a constant step, eight at a time where AVX2 runs.
+    // Four-byte pixels at a constant step, sixteen at a time where the 512-bit kernels run and
+    // eight where AVX2 does.
+#if SCALVOR_HAVE_SSE2
+    if (uniform != nullptr && simd::WidestVectorBits() >= 512) {
+      acc = LinearPixelSixteens(src, dst, j, unclamped, acc, uniform->step, last + 1);
+    }
+#endif
     if (uniform != nullptr && j < unclamped && HaveAvx2()) {
       const int done = LinearPixels4Avx2(src, dst + j * kPixelBytes, unclamped - j, acc, step(j));
       acc = Advance(acc, static_cast<int>(static_cast<std::uint32_t>(step(j)) *

@@ -289,7 +289,7 @@ TEST(ResampleKernels, WorkedExamples) {
   EXPECT_EQ(uyvy2_out[7], 4);
 }
 
-// The kernels with wider twins (linear one-byte planes, nearest four-byte pixels) at the widest
+// The kernels with wider twins (linear one-byte planes, four-byte pixels) at the widest
 // vectors the processor has and at 128 bits, through the uniform and the sub-pixel tables: lines
 // long enough for the windows of the wide kernels, steps on both sides of the widest a window
 // holds, and lines that end at a guard page.
@@ -300,13 +300,16 @@ TEST(ResampleKernels, WideKernelsAtEveryVectorWidthMatchTheModel) {
     int src_units, dst_units, phase;
   };
   const Case cases[] = {
-      {6, true, 1920, 720, 0},   {6, true, 720, 1920, 0},  {6, true, 64, 24, 0},
-      {6, true, 65, 24, 5000},   {6, true, 200, 50, 0},    {6, true, 260, 64, 9000},
-      {6, true, 300, 64, 0},     {6, true, 128, 128, 0},   {6, true, 1000, 999, 100},
-      {6, true, 96, 31, 16383},  {6, true, 1024, 16, 0},   {6, true, 81, 80, 0},
-      {5, false, 1920, 1280, 0}, {5, false, 720, 1920, 0}, {5, false, 32, 16, 0},
-      {5, false, 33, 16, 700},   {5, false, 64, 31, 0},    {5, false, 70, 33, 0},
-      {3, false, 1280, 1920, 0}, {3, false, 100, 100, 0},
+      {6, true, 1920, 720, 0},   {6, true, 720, 1920, 0},      {6, true, 64, 24, 0},
+      {6, true, 65, 24, 5000},   {6, true, 200, 50, 0},        {6, true, 260, 64, 9000},
+      {6, true, 300, 64, 0},     {6, true, 128, 128, 0},       {6, true, 1000, 999, 100},
+      {6, true, 96, 31, 16383},  {6, true, 1024, 16, 0},       {6, true, 81, 80, 0},
+      {5, false, 1920, 1280, 0}, {5, false, 720, 1920, 0},     {5, false, 32, 16, 0},
+      {5, false, 33, 16, 700},   {5, false, 64, 31, 0},        {5, false, 70, 33, 0},
+      {3, false, 1280, 1920, 0}, {3, false, 100, 100, 0},      {5, true, 1920, 1280, 0},
+      {5, true, 720, 1920, 0},   {5, true, 1921, 1279, 16383}, {5, true, 33, 16, 700},
+      {5, true, 64, 31, 0},      {5, true, 70, 33, 0},         {5, true, 48, 47, 9000},
+      {5, true, 32, 17, 0},
   };
   std::mt19937 rng(77);
   for (const Case& c : cases) {
