@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "Modules/Rirade/memory_accounting.h"
+#include "Modules/Rirade/spin_lock.h"
 
 extern char** environ;
 
@@ -241,6 +242,22 @@ void ThreadsOwnClass(benchmark::State& state, const Impl& impl) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// What a pair can cost at best when threads share a size class: the pools take their manager's
+// one lock once to allocate and once to release, so a pair is at least two holds of one lock the
+// other threads take too. Here the holds are empty.
+void TwoHolds(benchmark::State& state, const Impl&) {
+  static rirade::SpinLock lock;
+  for (auto _ : state) {
+    lock.lock();
+    benchmark::ClobberMemory();
+    lock.unlock();
+    lock.lock();
+    benchmark::ClobberMemory();
+    lock.unlock();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void RegisterAll() {
   for (const Impl& impl : Impls()) {
     for (std::uint32_t size : {16u, 48u, 112u, 240u, 496u, 1008u, 2032u, 4080u, 5104u, 8000u,
@@ -273,6 +290,13 @@ void RegisterAll() {
     }
     for (int t = 2; t <= cores; t *= 2) {
       Register("pair, " + std::to_string(t) + " threads, a class each", impl, ThreadsOwnClass, t);
+    }
+  }
+  if (!InJemallocCopy()) {
+    static const Impl lock_alone{"lock, 2 empty holds", nullptr, nullptr};
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int t = 1; t <= cores; t *= 2) {
+      Register("pair 64 B, " + std::to_string(t) + " threads", lock_alone, TwoHolds, t);
     }
   }
 }
