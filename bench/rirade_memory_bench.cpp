@@ -396,6 +396,11 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every row runs in a process that has started a thread, as the programs the allocator serves
+  // all have: glibc's calloc takes its arena lock from then on and the pools' locks are atomic
+  // operations, where a process that never had a thread spares both. Without this the rows
+  // before the first threads row would run in the one state and those after it in the other.
+  std::thread([] {}).join();
   RegisterAll();
   const std::vector<char*> arguments(argv, argv + argc);
   benchmark::Initialize(&argc, argv);
