@@ -161,17 +161,25 @@ TEST_F(VtrConsoleTest, VtrWindowPlaysCuesTakesTheKnobAndTheOverviewShowsIt) {
   ASSERT_TRUE(RunUntil([&] { return VtrSent().contains("24 31 01 00 00 01 57"); }));
 
   // The knob in shuttle mode: a drag right of the centre sends a forward shuttle 50 ms later,
-  // the release speed 0.
+  // the release speed 0. Taking shuttle mode sends speed 0 too, and its datagram may still be on
+  // its way when the test starts listening; the link sends the shuttle once the VTR has answered
+  // what is in flight, so the knob is let go once the shuttle has left, and the release's stop is
+  // the one after it.
   QTest::mouseClick(v->button(VtrButton::kShuttle), Qt::LeftButton);
   device_server_.ClearReceived();
   QLabel* knob = v->knob();
+  const auto shuttle = [&] {
+    const QStringList sent = VtrSent();
+    for (int k = 0; k < sent.size(); ++k) {
+      if (sent[k].startsWith("22 13")) return k;
+    }
+    return -1;
+  };
   QTest::mousePress(knob, Qt::LeftButton, {}, QPoint(knob->width() - 2, knob->height() / 2));
-  Run(60);
+  ASSERT_TRUE(RunUntil([&] { return shuttle() >= 0; })) << VtrSent().join(", ").toStdString();
   QTest::mouseRelease(knob, Qt::LeftButton, {}, QPoint(knob->width() - 2, knob->height() / 2));
-  ASSERT_TRUE(RunUntil([&] { return VtrSent().contains("21 13 00 34"); }));
-  bool shuttled = false;
-  for (const QString& s : VtrSent()) shuttled = shuttled || s.startsWith("22 13");
-  EXPECT_TRUE(shuttled) << VtrSent().join(", ").toStdString();
+  ASSERT_TRUE(RunUntil([&] { return VtrSent().indexOf("21 13 00 34", shuttle() + 1) > 0; }))
+      << VtrSent().join(", ").toStdString();
 
   // The soft keys and the knob's keys reach the window.
   QTest::mouseClick(v->soft_key(3), Qt::LeftButton);
