@@ -17,8 +17,8 @@ namespace scalvor {
 namespace {
 
 // A run walks its output lines from the picture's top down, which for a bottom-up picture walks
-// memory downwards, a line at a time against the processor's forward prefetch (a fifth of the
-// time of a whole-frame resize). Every output line is made from its own source lines alone, so
+// memory downwards, a line at a time against the processor's forward prefetch (a fifth more
+// time on a whole-frame resize). Every output line is made from its own source lines alone, so
 // the run may as well walk its lines from the last one up, whenever that turns more of the bytes
 // it reads and writes into an upward walk and nothing else can tell the order: each output line
 // has an address of its own (none is held at the clamp) and the pictures do not overlap.
