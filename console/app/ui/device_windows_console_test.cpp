@@ -14,6 +14,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -25,10 +26,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <map>
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
@@ -305,12 +308,39 @@ TEST_F(DeviceWindowsTest, ServerSettingsStoreSendThirtyTwoFormatRequestsAndRedra
   Start();
   // The console's own format requests of the start-up go out first (two seconds in).
   const QByteArray request = QByteArray::fromHex("C4B100000080");
-  auto format_requests = [&] {
-    int count = 0;
-    for (const auto& d : sim.received()) count += d.data.mid(5) == request ? 1 : 0;
-    return count;
+  // Each send of a request, a channel: a resend repeats its header with the same sequence digit,
+  // and one that comes back after another datagram of the channel is still the same send.
+  auto format_sends = [&] {
+    std::map<int, QSet<QByteArray>> sends;
+    for (const auto& d : sim.received()) {
+      if (d.data.mid(5) == request && d.data[1] == '\x01') {
+        sends[static_cast<quint8>(d.data[2])].insert(d.data.left(4));
+      }
+    }
+    return sends;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return format_requests() >= 32; }, 10000));
+  auto all_channels_asked = [&] {
+    const auto sends = format_sends();
+    for (int n = 1; n <= 32; ++n) {
+      if (!sends.contains(n)) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(all_channels_asked, 10000));
+  // A start-up request still being resent after the clear below would count as the store's.
+  // Quiet means longer than the link's four resends take.
+  std::size_t seen = 0;
+  QElapsedTimer since_last;
+  since_last.start();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (sim.received().size() != seen) {
+          seen = sim.received().size();
+          since_last.restart();
+        }
+        return since_last.elapsed() > 500;
+      },
+      10000));
   // Channel 1's label as the format reply leaves it; labels typed in ANSI mode.
   settings().ServerChannelSettings[1].Label = QStringLiteral("Zyrk# 1-SD");
   settings().UnicodeMode = false;
@@ -402,19 +432,17 @@ TEST_F(DeviceWindowsTest, ServerSettingsStoreSendThirtyTwoFormatRequestsAndRedra
   EXPECT_EQ(IniValue(QStringLiteral("Zyrk 2"), QStringLiteral("Roll_Key")), QStringLiteral("70"));
 
   // The 32 format requests, with tag 1, one a channel.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return format_requests() >= 32; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(all_channels_asked, 10000));
+  const auto sends = format_sends();
   for (int n = 1; n <= 32; ++n) {
-    int found = 0;
+    EXPECT_EQ(sends.at(n).size(), 1u) << n;
     for (const auto& d : sim.received()) {
-      if (d.data.mid(5) != request || d.data[1] != '\x01' || static_cast<quint8>(d.data[2]) != n) {
-        continue;
-      }
-      ++found;
+      if (d.data.mid(5) != request || static_cast<quint8>(d.data[2]) != n) continue;
       EXPECT_EQ(d.data.size(), 11);
       EXPECT_EQ(d.data[0], '1');
+      EXPECT_EQ(d.data[1], '\x01');
       EXPECT_EQ(static_cast<quint8>(d.data[4]), n - 1);
     }
-    EXPECT_EQ(found, 1) << n;
   }
   // The server window's title takes the new label with the ending the server reports.
   QLabel* title = server_window->findChild<QLabel*>(QStringLiteral("lblFORM"));
