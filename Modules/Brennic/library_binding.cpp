@@ -4,17 +4,14 @@
 
 #include <filesystem>
 
+#include "Modules/Shared/module_folder.h"
+
 namespace brennic {
 namespace {
 
 // The folder of the module that holds this code (libBrennic.so, or a program that links it).
 std::filesystem::path OwnFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<const void*>(&OwnFolder), &info) == 0 ||
-      info.dli_fname == nullptr) {
-    return {};
-  }
-  return std::filesystem::path(info.dli_fname).parent_path();
+  return modules::ModuleFolderOf(reinterpret_cast<const void*>(&OwnFolder));
 }
 
 }  // namespace

@@ -158,6 +158,32 @@ TEST_F(LoggingTest, CountersLogOnlyWithTheInternalCategoryOn) {
                                   u"[09:05:03] [1234 M] [IPCMemoryUsage: 2 MB]\r\n"));
 }
 
+// With product option 1 at 7 the library's message boxes are logged in category 3
+// RuvikMessageBox, by that category's mode, and answer Cancel without being shown.
+TEST_F(LoggingTest, MessageBoxesOfProductSevenAreLoggedAndAnswerCancel) {
+  const char16_t kText[] = u"Unable to create file - /data/report.txt";
+  const auto lines_since_launch = [this] {
+    const std::u16string log = ReadUtf16(LogFile(u"03_07_2011"));
+    return ToUtf8(log.substr(log.rfind(u"[New Launch]")));
+  };
+  {
+    auto s = StartSystem();
+    s->SetProductOption(1, 7);
+    EXPECT_EQ(s->ShowMessageBox(kText, nullptr), kMessageBoxCancel);
+    s->SetProductOption(1, 6);
+    EXPECT_NE(s->ShowMessageBox(kText, nullptr), kMessageBoxCancel);
+    EXPECT_EQ(lines_since_launch(),
+              "[New Launch]\r\n\r\n\r\n"
+              "[09:05:03] [1234 M] [Unable to create file - /data/report.txt]\r\n");
+  }
+  // The category's mode decides, not the master switch alone: off, the box leaves no line.
+  Seed(u"LogOptions", u"RuvikMessageBox", RegistryValue::Dword(0));
+  auto s = StartSystem();
+  s->SetProductOption(1, 7);
+  EXPECT_EQ(s->ShowMessageBox(kText, nullptr), kMessageBoxCancel);
+  EXPECT_EQ(lines_since_launch(), "[New Launch]\r\n\r\n\r\n");
+}
+
 TEST_F(LoggingTest, LongLinesAreCutWithoutSplittingACharacterOrTheLineEnd) {
   auto s = StartSystem();
   const std::u16string prefix = u"[09:05:03] [1234 M] [";

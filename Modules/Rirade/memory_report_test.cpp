@@ -4,34 +4,11 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Modules/Rirade/shared_system.h"
 #include "Modules/Rirade/temp_folder.h"
 #include "Modules/Rirade/utf16.h"
-
-namespace {
-
-// The host's presenter, as a host program exports it: it shows nothing here but keeps the text
-// and tries the Save button with the paths the test chose.
-struct PresenterCalls {
-  int calls = 0;
-  std::u16string text;
-  std::vector<std::u16string> save_paths;
-  std::vector<std::u16string> answers;  // empty for a successful save
-};
-PresenterCalls g_presenter;
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) void RiradePresentMemoryReport(
-    const MemoryReportView* view) {
-  ++g_presenter.calls;
-  g_presenter.text = view->text;
-  for (const std::u16string& path : g_presenter.save_paths) {
-    const char16_t* answer = view->save(view, path.c_str());
-    g_presenter.answers.emplace_back(answer == nullptr ? u"" : answer);
-  }
-}
 
 namespace rirade {
 namespace {
@@ -75,8 +52,7 @@ struct Snapshot {
 
 std::string Golden() {
   // The source folder comes from the build, as __FILE__ may be a relative path under a cache.
-  std::ifstream in(fs::path(RIRADE_TESTDATA_DIR) / "memory_report_golden.txt",
-                   std::ios::binary);
+  std::ifstream in(fs::path(RIRADE_TESTDATA_DIR) / "memory_report_golden.txt", std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
@@ -156,31 +132,26 @@ TEST(MemoryReportTest, PoolsThatHoldNothing) {
             "Global Memory Method: CRT Heap\r\n\r\nData I");
 }
 
-TEST(MemoryReportTest, TheHostsPresenterShowsItAndSaves) {
-  TempFolder dir;
-  platform::ManualClock clock;
-  SystemEnvironment env = SystemEnvironment::UnderFolder(dir.path(), clock);
-  env.address_space = [] { return Snapshot().maps; };
-  SharedSystem system(std::move(env));
-  system.Start();
-  void* block = system.GlobalAlloc(100, 77, false);
-  const fs::path good = dir.path() / "report.txt";
-  const std::u16string bad = Utf16FromPath(dir.path() / "missing" / "report.txt");
-  g_presenter = {};
-  g_presenter.save_paths = {Utf16FromPath(good), bad};
-  system.ShowMemoryReport();
-  ASSERT_EQ(g_presenter.calls, 1);
-  EXPECT_NE(Ascii(g_presenter.text).find("Global Memory Method: Custom\r\n"), std::string::npos);
-  EXPECT_NE(Ascii(g_presenter.text).find("Malvic_Data    <1 MB : 100>"), std::string::npos);
-  ASSERT_EQ(g_presenter.answers.size(), 2u);
-  EXPECT_EQ(g_presenter.answers[0], u"");
-  EXPECT_EQ(g_presenter.answers[1], u"Unable to create file - " + bad);
-  // UTF-16LE, no byte-order mark.
-  std::ifstream in(good, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  ASSERT_EQ(bytes.size(), g_presenter.text.size() * 2);
-  EXPECT_EQ(bytes.substr(0, 4), std::string("A\0p\0", 4));
-  system.GlobalRelease(block, 77);
+// The window itself is the companion's (its tests open it); here are the calls that cannot open
+// one: no companion beside the library, or one without an application object of the toolkit in
+// the process. The call returns, no box is shown, and nothing is written.
+TEST(MemoryReportTest, NoWindowWhereNoneCanOpen) {
+  for (const bool companion : {false, true}) {
+    SCOPED_TRACE(companion);
+    TempFolder dir;
+    platform::ManualClock clock;
+    SystemEnvironment env = SystemEnvironment::UnderFolder(dir.path(), clock);
+    if (companion) {
+      ASSERT_TRUE(fs::exists(env.windows_folder / RIRADE_WINDOWS_LIBRARY)) << env.windows_folder;
+    } else {
+      env.windows_folder = dir.path();
+    }
+    SharedSystem system(std::move(env));
+    system.Start();
+    EXPECT_EQ(system.RunMemoryReport(), kWindowNotOpened);
+    system.ShowMemoryReport();
+    EXPECT_EQ(system.ShowMessageBox(u"Unable to create file - x", nullptr), kMessageBoxNotShown);
+  }
 }
 
 }  // namespace

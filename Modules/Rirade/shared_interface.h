@@ -100,23 +100,6 @@ struct StatusIpcNames {
   char16_t stop_event_name[40];
 };
 
-// The memory report as the host's presenter receives it: the text, and the save that the
-// presenter's Save button calls with the path the user chose. The save writes the text as
-// UTF-16LE without a byte-order mark and answers null, or the message to show when the file
-// cannot be written ("Unable to create file - <path>"), valid until the presenter returns.
-struct MemoryReportView {
-  const char16_t* text;
-  const char16_t* (*save)(const MemoryReportView* view, const char16_t* path);
-  void* context;
-};
-
-// The host program shows the memory report (its "Memory Report" dialog) through a function of
-// this name that it exports; the library finds it in the process when the report is asked for.
-#define RIRADE_MEMORY_REPORT_PRESENTER "RiradePresentMemoryReport"
-extern "C" {
-using RiradeMemoryReportPresenter = void (*)(const MemoryReportView* view);
-}
-
 // Rectangles are left, top, right, bottom.
 struct SharedRect {
   std::int32_t left;

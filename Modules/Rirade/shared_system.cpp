@@ -1,6 +1,5 @@
 #include "Modules/Rirade/shared_system.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "Modules/Rirade/option_catalogue.h"
 #include "Modules/Rirade/small_services.h"
 #include "Modules/Rirade/utf16.h"
+#include "Modules/Shared/module_folder.h"
 
 namespace rirade {
 
@@ -33,6 +33,9 @@ fs::path ProgramPath() {
 }
 
 std::u16string_view View(const char16_t* text) { return Utf16View(text); }
+
+// An address of the library's own, to find its folder by.
+void LibraryAnchor() {}
 
 }  // namespace
 
@@ -63,6 +66,7 @@ SystemEnvironment SystemEnvironment::UnderFolder(const fs::path& data_root,
     text << in.rdbuf();
     return text.str();
   };
+  env.windows_folder = modules::ModuleFolderOf(reinterpret_cast<const void*>(&LibraryAnchor));
   return env;
 }
 
@@ -96,7 +100,8 @@ SharedSystem::SharedSystem(SystemEnvironment environment)
                                             LogMessage(z.c_str());
                                           },
                                           [this] { CountLowMemoryError(); },
-                                          [this] { return IsLogCategoryOn(2); }}) {
+                                          [this] { return IsLogCategoryOn(2); }}),
+      windows_(environment_.windows_folder) {
   user_data_files_.log = [this](std::u16string_view text) {
     const std::u16string z(text);
     LogMessage(z.c_str());
@@ -498,32 +503,46 @@ std::u16string SharedSystem::BuildMemoryReportText() {
 
 namespace {
 
-// What the presenter's Save reaches: the text and the last error message.
-struct ReportSave {
+// What the report window's Save reaches: the text as the window opened with it.
+struct ReportWindowState {
+  SharedSystem* system;
   std::u16string text;
-  std::u16string error;
 };
 
-const char16_t* SaveReportThroughView(const MemoryReportView* view, const char16_t* path) {
-  if (view == nullptr || view->context == nullptr) return nullptr;
-  auto* save = static_cast<ReportSave*>(view->context);
-  const std::u16string_view path_text = Utf16View(path);
-  if (SaveMemoryReport(PathFromUtf16(path_text), path_text, save->text, &save->error)) {
-    return nullptr;
+void SaveReportFromWindow(void* context, const char16_t* path, void* owner) {
+  try {
+    auto* state = static_cast<ReportWindowState*>(context);
+    if (state == nullptr || path == nullptr) return;
+    const std::u16string_view path_text = Utf16View(path);
+    std::u16string error;
+    if (!SaveMemoryReport(PathFromUtf16(path_text), path_text, state->text, &error)) {
+      state->system->ShowMessageBox(error, owner);
+    }
+  } catch (...) {
+    // Nothing may cross back into the window's toolkit; the file was not written.
   }
-  return save->error.c_str();
 }
 
 }  // namespace
 
-void SharedSystem::ShowMemoryReport() {
-  // The dialog is the host program's: it exports the presenter, found here by its name.
-  const auto present = reinterpret_cast<RiradeMemoryReportPresenter>(
-      ::dlsym(RTLD_DEFAULT, RIRADE_MEMORY_REPORT_PRESENTER));
-  if (present == nullptr) return;
-  ReportSave save{BuildMemoryReportText(), {}};
-  const MemoryReportView view{save.text.c_str(), &SaveReportThroughView, &save};
-  present(&view);
+int SharedSystem::RunMemoryReport() {
+  if (!windows_.Available()) return kWindowNotOpened;
+  ReportWindowState state{this, BuildMemoryReportText()};
+  const RiradeMemoryReportCalls calls{state.text.c_str(), &SaveReportFromWindow, &state};
+  return windows_.RunMemoryReport(calls);
+}
+
+void SharedSystem::ShowMemoryReport() { RunMemoryReport(); }
+
+int SharedSystem::ShowMessageBox(std::u16string_view text, void* owner) {
+  // With product option 1 at 7 no box is raised: the text goes to the log in category 3
+  // RuvikMessageBox and the caller reads Cancel.
+  if (options_.product(1) == 7) {
+    const std::u16string terminated(text);
+    LogByCategory(terminated.c_str(), 3);
+    return kMessageBoxCancel;
+  }
+  return windows_.ShowMessageBox(owner, text);
 }
 
 // ---- small services ----

@@ -22,6 +22,7 @@
 #include "Modules/Rirade/status_ipc.h"
 #include "Modules/Rirade/umid.h"
 #include "Modules/Rirade/user_data.h"
+#include "Modules/Rirade/window_companion.h"
 #include "platform/clock.h"
 
 namespace rirade {
@@ -37,6 +38,8 @@ struct SystemEnvironment {
   std::function<VideoMemoryInfo()> video_memory;
   // The text of the process's memory map (/proc/self/maps), for the memory report.
   std::function<std::string()> address_space;
+  // Where the window companion lies: the folder of the library itself.
+  std::filesystem::path windows_folder;
 
   // The process's own: the data root is VORTAN_DATA when set, else the program's folder; the
   // registry lives in RIRADE_REGISTRY_DIR when set, else in "registry" of the data root.
@@ -75,6 +78,10 @@ class SharedSystem final : public CSharedInterface {
 
   // The memory report's text as the report shows it now.
   std::u16string BuildMemoryReportText();
+  // The memory report window's answer, or kWindowNotOpened when it cannot be opened.
+  int RunMemoryReport();
+  // Every message box the library raises: the box's answer (see window_companion.h).
+  int ShowMessageBox(std::u16string_view text, void* owner);
   // The user-data file operations' timing (tests shorten the lock retries).
   UserDataFiles& user_data_files() { return user_data_files_; }
 
@@ -177,6 +184,7 @@ class SharedSystem final : public CSharedInterface {
   std::unique_ptr<StatusIpc> ipc_;
   bool ipc_client_ = false;
   UserDataFiles user_data_files_;
+  WindowCompanion windows_;
   std::mutex unknown_error_lock_;
   std::uint32_t unknown_errors_ = 0;
   std::mutex low_memory_lock_;

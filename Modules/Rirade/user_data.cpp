@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Modules/Rirade/umid.h"
+#include "Modules/Rirade/utf16.h"
 
 namespace rirade {
 
@@ -375,16 +376,38 @@ struct WavPlace {
   std::uint64_t position = 0;  // where the chunk is to be written
 };
 
+long ReadWavBytes(const UserDataFiles& files, int fd, std::uint64_t offset, void* buffer,
+                  std::size_t bytes) {
+  if (files.read_at) return files.read_at(fd, buffer, bytes, offset);
+  return static_cast<long>(::pread(fd, buffer, bytes, static_cast<off_t>(offset)));
+}
+
 // Walks the chunks of a RIFF file for its "udta" chunk, stepping over every other chunk by its
-// size and its pad byte. Without one, the place is the end of the last whole chunk.
-WavPlace LocateWavUserDataChunk(int fd, std::uint64_t file_size) {
+// size and its pad byte. Without one, the place is the end of the last whole chunk: a chunk id
+// or a size field that the file's end cuts short is where the chunk goes. A read that fails
+// (not one that meets the end) is logged with the system's error code and ends the walk.
+WavPlace LocateWavUserDataChunk(int fd, std::uint64_t file_size, const UserDataFiles& files) {
   WavPlace place;
   std::uint8_t header[12];
-  if (!ReadAll(fd, 0, header, 12) || !TypeIs(header, "RIFF")) return place;
+  if (ReadWavBytes(files, fd, 0, header, 12) != 12 || !TypeIs(header, "RIFF")) return place;
+  const auto log_failure = [&files](std::u16string_view what, int error) {
+    if (files.log) files.log(std::u16string(what) + Utf16Signed(error));
+  };
   std::uint64_t position = 12;
-  while (position + 8 <= file_size) {
+  for (;;) {
     std::uint8_t chunk[8];
-    if (!ReadAll(fd, position, chunk, 8)) return place;
+    const long id_bytes = ReadWavBytes(files, fd, position, chunk, 4);
+    if (id_bytes < 0) {
+      log_failure(u"Failed to read 4 bytes key. Error code = ", errno);
+      return place;
+    }
+    if (id_bytes < 4) break;
+    const long size_bytes = ReadWavBytes(files, fd, position + 4, chunk + 4, 4);
+    if (size_bytes < 0) {
+      log_failure(u"Failed to read 4 bytes size. Error code = ", errno);
+      return place;
+    }
+    if (size_bytes < 4) break;
     const std::uint32_t size = Little32(chunk + 4);
     if (TypeIs(chunk, "udta")) {
       place.ok = place.found = true;
@@ -392,14 +415,13 @@ WavPlace LocateWavUserDataChunk(int fd, std::uint64_t file_size) {
       place.position = position;
       return place;
     }
-    const std::uint64_t next = position + 8 + size + (size & 1);
     // A chunk that claims more than the file holds leaves no place that keeps it whole.
     if (position + 8 + size > file_size) return place;
-    position = next;
+    position += 8 + std::uint64_t{size} + (size & 1);
   }
-  // Bytes too few for a chunk header after the last chunk (a cut id or a cut size field) are
-  // where the chunk goes: it covers them whole, so every walk meets it as the next chunk. A
-  // position past the end is an odd last chunk that lacks its pad byte.
+  // Bytes too few for a chunk header after the last chunk are covered whole by the new chunk,
+  // so every walk meets it as the next chunk. A position past the end is an odd last chunk that
+  // lacks its pad byte.
   place.ok = true;
   place.position = std::min(position, file_size);
   return place;
@@ -427,9 +449,9 @@ bool WriteWavUserData(const std::filesystem::path& file, std::u16string_view nam
     return false;
   }
   const std::int64_t file_size = FileSize(fd.get());
-  WavPlace place = file_size < 0
-                       ? WavPlace{}
-                       : LocateWavUserDataChunk(fd.get(), static_cast<std::uint64_t>(file_size));
+  WavPlace place = file_size < 0 ? WavPlace{}
+                                 : LocateWavUserDataChunk(
+                                       fd.get(), static_cast<std::uint64_t>(file_size), files);
   // A "udta" chunk of another size is not the system's; overwriting it would damage what
   // follows, so the file is left as it is.
   if (!place.ok || (place.found && place.found_size != kWavUserDataBytes)) {

@@ -9,6 +9,7 @@
 // advisory: only processes that take them are held off.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,10 @@ struct UserDataFiles {
   std::function<void(std::u16string_view)> log;  // the system's LogMessage
   std::chrono::milliseconds retry_limit{1000};   // retries of a locked range stop after this
   std::chrono::milliseconds retry_pause{20};
+  // How the WAV walk reads the file's chunk ids and sizes: pread when not given. Like pread it
+  // answers the bytes read (fewer at the end of the file) or -1 with errno set; the tests give
+  // one that fails where a disk would.
+  std::function<long(int fd, void* buffer, std::size_t bytes, std::uint64_t offset)> read_at;
 };
 
 bool BuildUserDataBlock(std::uint8_t* out, std::uint32_t* out_size, const UserDataRecord* record);

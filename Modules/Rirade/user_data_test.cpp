@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -412,6 +413,43 @@ TEST_F(WavTest, WritesOverAShortTail) {
     EXPECT_TRUE(Same(back, record));
   }
   EXPECT_TRUE(f.lines.empty());
+}
+
+// A read of a chunk id or a chunk size that fails, rather than meeting the file's end (a cut
+// id or size is a place to write, above), is logged with the system's error code; the write
+// gives up and leaves the file as it was.
+TEST_F(WavTest, AFailedReadOfAKeyOrASizeIsLoggedWithItsErrorCode) {
+  const UserDataRecord record = ValidRecord();
+  const Bytes wav = Riff(Cat({Box("fmt ", Bytes(16, 1), false), Box("data", Bytes(4, 2), false)}));
+  struct Case {
+    std::uint64_t offset;  // of the read that fails
+    int error;
+    std::u16string line;
+  };
+  const Case cases[] = {
+      {12, EIO, u"Failed to read 4 bytes key. Error code = 5"},
+      {16, EIO, u"Failed to read 4 bytes size. Error code = 5"},
+      {36, EACCES, u"Failed to read 4 bytes key. Error code = 13"},  // after a chunk
+      {40, EINTR, u"Failed to read 4 bytes size. Error code = 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    Files f;
+    f.files.read_at = [&c](int fd, void* buffer, std::size_t bytes, std::uint64_t offset) -> long {
+      if (offset == c.offset) {
+        errno = c.error;
+        return -1;
+      }
+      return ::pread(fd, buffer, bytes, static_cast<off_t>(offset));
+    };
+    const fs::path file = Write(wav);
+    EXPECT_FALSE(WriteWavUserData(file, u"sound.wav", &record, f.files));
+    EXPECT_EQ(f.lines, (std::vector<std::u16string>{
+                           c.line,
+                           u"Failed to WriteWavUserData. Failed to locate place to write "
+                           u"user data for file sound.wav."}));
+    EXPECT_EQ(ReadFile(file), wav);
+  }
 }
 
 // Damaged and random files: every operation answers, none reads or writes out of bounds.
