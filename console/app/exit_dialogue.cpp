@@ -26,8 +26,8 @@ ExitDialogue::ExitDialogue(station::AreaRegistry& registry, station::OperatorDia
     : QObject(parent), registry_(registry), dialogs_(dialogs) {
   time_exit_.setObjectName(QStringLiteral("timeExit"));
   time_exit_.setInterval(kExitRetryMs);
-  // The timer keeps running: the whole dialogue comes back every 2 seconds until the program
-  // ends or the operator answers No.
+  // Once started the timer keeps running: the whole dialogue comes back every 2 seconds, whatever
+  // the answers, until the program ends.
   connect(&time_exit_, &QTimer::timeout, this, &ExitDialogue::RetryTick);
 }
 
@@ -44,8 +44,7 @@ void ExitDialogue::QueryUnload(std::function<void(bool)> done) {
   question.default_answer = BoxAnswer::kNo;
   dialogs_.ShowMessage(question, [this, done = std::move(done)](BoxAnswer answer) {
     if (answer != BoxAnswer::kYes) {
-      // No ends the exit, and with it any retry a Retry of the iNews question started.
-      time_exit_.stop();
+      // No keeps the console; a retry that a Retry of the iNews question started asks again.
       done(false);
       return;
     }

@@ -2,7 +2,8 @@
 
 // The exit question of the console and its checks of the newsroom connections: the operator
 // confirms; connected iNews monitors are listed and can be told that the console closes, after
-// which the whole dialogue is tried again every 2 seconds; connected KTRX clients are listed.
+// which the whole dialogue is tried again every 2 seconds until the program ends; connected KTRX
+// clients are listed.
 
 #include <QObject>
 #include <QTimer>

@@ -105,14 +105,26 @@ TEST_F(ExitDialogueTest, INewsRetrySendsNoticesAndAsksAgainEveryTwoSeconds) {
   EXPECT_EQ(results_.back(), true);
 }
 
-TEST_F(ExitDialogueTest, NoAfterARetryStopsTheRetries) {
+// Once a Retry has started timeExit, only the end of the program stops it: No keeps the console
+// and the question comes back with the next tick, and the one after.
+TEST_F(ExitDialogueTest, NoAfterARetryKeepsAskingEveryTwoSeconds) {
   Connect({"RUNDOWN A"}, {});
   ui_.scripted = {BoxAnswer::kYes, BoxAnswer::kRetry};
   Exit();
   ASSERT_TRUE(dialogue_.exit_timer().isActive());
-  ui_.scripted = {BoxAnswer::kNo};
-  dialogue_.RetryTick();
-  EXPECT_EQ(results_.back(), false);
+  for (int tick = 1; tick <= 2; ++tick) {
+    ui_.shown.clear();
+    ui_.scripted = {BoxAnswer::kNo};
+    dialogue_.RetryTick();  // timeExit
+    EXPECT_EQ(close_attempts_, tick);
+    ASSERT_EQ(ui_.shown.size(), 1u) << tick;
+    EXPECT_EQ(ui_.shown[0].text,
+              QStringLiteral("Are you sure you would like to exit this program?"));
+    EXPECT_EQ(results_.back(), false);
+    EXPECT_TRUE(dialogue_.exit_timer().isActive()) << tick;
+    EXPECT_EQ(dialogue_.exit_timer().interval(), 2000);
+  }
+  dialogue_.Unload();
   EXPECT_FALSE(dialogue_.exit_timer().isActive());
 }
 

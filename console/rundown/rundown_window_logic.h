@@ -277,6 +277,8 @@ class RundownWindowHost {
   virtual void SavePlaylist(int playlist, std::function<void(bool written)> done) = 0;
   // The operator's privilege (CheckPrivilege at operator level, which shows its own message).
   virtual bool OperatorPrivilege() = 0;
+  // The playlist's rows go: their statuses go back to the newsroom system, then the playlist
+  // follows no rundown, running order or file.
   virtual void ResetNewsLinkStatuses(int playlist) = 0;
   virtual void HandleGpiInputs() = 0;
   virtual void WriteActivityLog(const QString& line) = 0;

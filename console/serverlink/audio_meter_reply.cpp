@@ -122,9 +122,10 @@ void AudioMeterReply::Paint(const ViewRef& view, int n, const MeterValues& value
 
 void AudioMeterReply::MoveFaders(int window, int n) {
   if (window < 1 || window > 8) return;
-  // The bank of a panel never opened (0) counts as the first.
+  // Only page 1 shows the first four; any other page shows the last four, the 0 of a panel never
+  // opened included (its knobs are placed afresh from the fader values when it opens).
   const int first =
-      n == 8 && link_.Bindings().ServerWindowFaderPage[static_cast<size_t>(window)] == 2 ? 5 : 1;
+      n == 8 && link_.Bindings().ServerWindowFaderPage[static_cast<size_t>(window)] != 1 ? 5 : 1;
   const int knobs = n == 2 ? 2 : 4;
   for (int f = 1; f <= knobs; ++f) {
     const int k = first + f - 1;

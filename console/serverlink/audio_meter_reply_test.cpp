@@ -124,6 +124,33 @@ TEST_F(AudioMeterReplyTest, OutputGainsMoveTheFadersOfEveryServerWindowOnly) {
   EXPECT_TRUE(link_.Link(1).CurrentLevelBytes.isEmpty());  // only output gains are kept
 }
 
+// Eight audio channels: knobs 1 to 4 show audio channels 1 to 4 only on page 1; any other page,
+// the 0 of a window whose faders were never opened included, shows 5 to 8. The fader values
+// hold all eight whatever the page.
+TEST_F(AudioMeterReplyTest, TheFaderPageChoosesTheAudioChannelsOfTheKnobs) {
+  BringOnLine();
+  bindings_.ServerWindowChannel[3] = 1;
+  struct Case {
+    std::int16_t page;
+    std::vector<std::string> knobs;
+  };
+  const std::vector<std::string> first_four = {
+      "ServerWindow3 Fader 1 2115", "ServerWindow3 Fader 2 1995", "ServerWindow3 Fader 3 1875",
+      "ServerWindow3 Fader 4 1755"};
+  const std::vector<std::string> last_four = {
+      "ServerWindow3 Fader 1 1635", "ServerWindow3 Fader 2 1515", "ServerWindow3 Fader 3 1395",
+      "ServerWindow3 Fader 4 1275"};
+  const Case cases[] = {{0, last_four}, {1, first_four}, {2, last_four}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    bindings_.ServerWindowFaderPage[3] = c.page;
+    reply_.FaderValue()[3].fill(0);
+    Poll(2, "DF 51 10 10 00 20 00 30 00 40 00 50 00 60 00 70 00 80 00");
+    EXPECT_EQ(Lines(), c.knobs);
+    for (int k = 1; k <= 8; ++k) EXPECT_EQ(reply_.FaderValue()[3][k], 4096.0 * k) << k;
+  }
+}
+
 // The views' update straight from levels, for the cases the simulator's answers need not show.
 class AudioMeterDirectTest : public SimChannelTest {
  protected:

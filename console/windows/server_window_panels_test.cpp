@@ -151,7 +151,8 @@ TEST_F(ServerWindowPanelsTest, AFaderMoveEndsAMuteAndFollowsTheEeState) {
 TEST_F(ServerWindowPanelsTest, GainRepliesMoveTheKnobsOfTheBankShown) {
   ServerWindow& w = Open();
   SetCount(1, 8);
-  // Bank 0 (panel never opened) counts as bank 1: knob 1 shows audio channel 1, not 5.
+  // Bank 0 (panel never opened) is not bank 1: the reply moves the knobs for audio channels 5 to
+  // 8. Opening the panel places them afresh from the fader values of the bank it shows.
   audio_.HandleAudioReply(8, 1, 3,
                           FromHex("DF51"
                                   "10"
@@ -163,10 +164,13 @@ TEST_F(ServerWindowPanelsTest, GainRepliesMoveTheKnobsOfTheBankShown) {
                                   "0000"
                                   "0000"
                                   "0000"));
-  EXPECT_EQ(w.state().fader_tops[1], 315);
-  EXPECT_EQ(w.state().fader_tops[2], serverlink::LevelToFaderPosition(32768));
+  EXPECT_EQ(w.state().fader_tops[1], serverlink::LevelToFaderPosition(32768));
+  EXPECT_EQ(w.state().fader_tops[2], 2235);
   EXPECT_EQ(audio_.FaderValue()[1][3], 32767);
   w.ClickFaderPanel();
+  EXPECT_EQ(w.FaderBank(), 1);
+  EXPECT_EQ(w.state().fader_tops[1], 315);
+  EXPECT_EQ(w.state().fader_tops[2], serverlink::LevelToFaderPosition(32768));
   w.ClickFaderPanel();
   EXPECT_EQ(w.FaderBank(), 2);
   EXPECT_EQ(w.state().fader_tops[1], serverlink::LevelToFaderPosition(32768));

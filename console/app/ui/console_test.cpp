@@ -37,6 +37,8 @@
 #include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/ui/set_nic_window.h"
+#include "console/newsroom/area/newsroom_area.h"
+#include "console/newsroom/newsroom_links.h"
 #include "console/newsroom/newsstar_lineup_test_support.h"
 #include "console/rundown/playlist_file.h"
 #include "console/rundown/rundown_store.h"
@@ -267,6 +269,53 @@ TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 2000));
   EXPECT_NE(row.InUse, 1) << "No unloads the playlist unsaved";
   EXPECT_EQ(tables.PlaylistWindowOpen[1], 0);
+}
+
+// A rundown window that unloads takes its playlist off the newsroom link it followed: the socket
+// rundown or running order and the file with its times go, so the link no longer feeds the
+// playlist.
+TEST_F(ConsoleTest, ClosingARundownWindowEndsItsNewsLink) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  newsroom::NewsroomArea* news = newsroom::FindNewsroomArea(console->station().parts());
+  ASSERT_NE(news, nullptr);
+  newsroom::NewsroomLinks& links = news->links();
+  struct Case {
+    const char* link;
+    std::int16_t system;
+    std::function<void()> bind;
+  };
+  const QString file = dir_.filePath(QStringLiteral("LINEUP.TXT"));
+  const Case cases[] = {
+      {"KTRX rundown", newsroom::BraskOlympics, [&] { links.State().BindPlaylist(1, 5, false); }},
+      {"iNews lineup", newsroom::INews, [&] { links.State().BindPlaylist(1, 6, false); }},
+      {"MOS running order", newsroom::Mos, [&] { links.State().BindPlaylist(1, 0, true); }},
+      {"export file", newsroom::TextImport,
+       [&] {
+         links.LinkNewsFile(1, file);
+         links.State().Playlist(1).FileTime = {7, 9};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    console->station().settings().PlaylistSettings[1].NewsSystem = c.system;
+    QPointer<QWidget> window = qobject_cast<QWidget*>(w.OpenWindow(station::form::kRundown, 1));
+    ASSERT_NE(window, nullptr);
+    c.bind();
+    window->close();
+    Press(WaitForBox(QStringLiteral("Save Playlist")), QMessageBox::No);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }, 2000));
+
+    const newsroom::PlaylistNewsLink& link = links.State().Playlist(1);
+    EXPECT_EQ(link.NewsLinkConnection, 0);
+    EXPECT_FALSE(link.MosBound);
+    EXPECT_TRUE(link.NewsLinkFile.isEmpty());
+    EXPECT_EQ(link.FileTime, newsroom::NewsLinkFileTime{});
+    EXPECT_FALSE(links.FollowsLinkRundown(1));
+  }
 }
 
 TEST_F(ConsoleTest, BackupModeCaptionAndColour) {

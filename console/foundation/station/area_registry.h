@@ -153,8 +153,9 @@ struct AreaHooks {
   std::function<void()> catalogue_startup_progress_done;
   std::function<void(int count_label)> catalogue_file_progress;
   std::function<void()> catalogue_file_progress_done;
-  // A playlist's newsroom link ends (Open and Clear of the File menu): the rows' statuses go
-  // back to their newsroom system (ResetNewsLinkStatuses) and the playlist follows no rundown.
+  // A playlist's newsroom link ends (Open and Clear of the File menu, a rundown window's unload):
+  // the rows' statuses go back to their newsroom system (ResetNewsLinkStatuses) and the playlist
+  // follows no rundown.
   std::function<void(int playlist)> reset_news_link;
   // The File menu's news-link entries 0..127 for a playlist: their captions (an entry shows
   // while its caption is not empty), and the choice of one, which binds the playlist to that

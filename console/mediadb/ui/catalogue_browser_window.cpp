@@ -88,6 +88,8 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
   const std::vector<int32_t>& list = deps_.store.BuildFilteredRecordList(
       0, deps_.views.state().filter_slots[0], deps_.views.state().sort_field,
       deps_.views.state().ascending);
+  // Until the first fill the count stands right after the label; every fill writes it with the
+  // blank of its sign.
   panels[1]->setText(QStringLiteral("Total Entries:") + QString::number(list.size()));
   panels[2]->setText(deps_.sort_text ? deps_.sort_text() : QString());
   panels[3]->setText(QStringLiteral("Filter Off"));
@@ -198,8 +200,7 @@ void CatalogueBrowserWindow::Refresh(bool focus_request) {
   VScroll->setPageStep(grid_.bar.large_step);
   VScroll->setValue(grid_.bar.value);
   grid_.bar.value = VScroll->value();
-  panels[1]->setText(QStringLiteral("Total Entries:") +
-                     QString::number(grid_.model.page().list_count));
+  panels[1]->setText(grid_.status_total);
   SelectDataRow(grid_.model.page().current_row);
   filling_ = false;
   if (take_focus && isVisible()) gridSB->setFocus();

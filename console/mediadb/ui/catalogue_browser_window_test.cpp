@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/catalogue_test_support.h"
@@ -32,7 +33,8 @@ class BrowserTest : public ::testing::Test {
     ticks_[1] = true;
   }
 
-  void Make() {
+  // The browser as the main window's load makes it; `show` also shows it and fills the grid.
+  void Make(bool show = true) {
     CatalogueBrowserDeps deps{store_, categories_, views_, rig_.settings, deletion_};
     deps.grid_settings = [] { return CatalogueGridSettings(); };
     deps.today = [] { return MakeCatalogueDate(2026, 3, 10); };
@@ -51,6 +53,7 @@ class BrowserTest : public ::testing::Test {
     views_.seams().refresh_grid[0] = [this](bool focus) { browser_->Refresh(focus); };
     views_.seams().browser_title = [this](const QString& t) { browser_->SetTitle(t); };
     views_.seams().filter_status = [this](bool on) { browser_->SetFilterStatus(on); };
+    if (!show) return;
     browser_->show();
     browser_->Refresh(false);
   }
@@ -95,12 +98,56 @@ TEST_F(BrowserTest, LoadShowsTitleStatusAndTheGrid) {
   AddClips(3);
   Make();
   EXPECT_EQ(browser_->picFORM->title(), QStringLiteral("Arkivo"));
-  EXPECT_EQ(browser_->panels[1]->text(), QStringLiteral("Total Entries:3"));
+  EXPECT_EQ(browser_->panels[1]->text(), QStringLiteral("Total Entries: 3"));
   EXPECT_EQ(browser_->panels[2]->text(), QStringLiteral("Sorted by ID"));
   EXPECT_EQ(browser_->panels[3]->text(), QStringLiteral("Filter Off"));
   EXPECT_EQ(browser_->grid_state().model.rowCount(), 3);
   EXPECT_TRUE(browser_->gridSB->isColumnHidden(21));
   EXPECT_FALSE(browser_->gridSB->isColumnHidden(12));
+}
+
+// The load writes the count as bare digits; every fill after it, whatever started it, writes the
+// count with the blank of its sign.
+TEST_F(BrowserTest, EveryFillShowsTheTotalWithTheBlankOfItsSign) {
+  AddClips(4);
+  Make(false);
+  EXPECT_EQ(browser_->panels[1]->text(), QStringLiteral("Total Entries:4"));
+  browser_->show();  // the first resize fills the grid
+  EXPECT_EQ(browser_->panels[1]->text(), QStringLiteral("Total Entries: 4"));
+  browser_->BuildTree();
+
+  struct Case {
+    const char* path;
+    std::function<void()> fill;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"refresh after a new clip",
+       [&] {
+         store_.AddOrRefreshCatalogueRecord(test_support::Clip(QStringLiteral("EXTRA")));
+         browser_->Refresh(false);
+       },
+       "Total Entries: 5"},
+      {"search",
+       [&] {
+         views_.search_text() = QStringLiteral("CLIP002");
+         views_.ApplyCatalogueSearch(views_.search_text(), 0);
+       },
+       "Total Entries: 1"},
+      {"header click", [&] { browser_->ClickHeader(1); }, "Total Entries: 1"},
+      {"tree node", [&] { browser_->ClickTreeNode(Node(QStringLiteral("P01C04I2"))); },
+       "Total Entries: 2"},
+      {"empty filter result", [&] { browser_->ClickTreeNode(Node(QStringLiteral("P01C02I0"))); },
+       "Total Entries: 0"},
+      {"toolbar", [&] { browser_->ShowFromToolbar(); }, "Total Entries: 5"},
+      {"resize", [&] { browser_->resize(browser_->width() + 40, browser_->height()); },
+       "Total Entries: 5"},
+  };
+  for (const Case& c : cases) {
+    browser_->panels[1]->clear();
+    c.fill();
+    EXPECT_EQ(browser_->panels[1]->text(), QString::fromLatin1(c.total)) << c.path;
+  }
 }
 
 TEST_F(BrowserTest, TreeClicksWriteSlotZero) {

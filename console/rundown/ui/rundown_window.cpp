@@ -63,6 +63,10 @@ class ProgressStrip : public QWidget {
 namespace {
 
 constexpr int kPanelStep = 2340;
+// Line1 stands between the panels' totals and the selection's, in the designed layout and after
+// the totals strip has moved left with the banks hidden.
+constexpr int kLine1Left = 13620;
+constexpr int kNarrowLine1Left = 12390;
 const QString kZero = QStringLiteral("00:00:00;00");
 
 // Fore colour of a label, written only when it changes.
@@ -164,17 +168,31 @@ void RundownWindow::Build() {
   for (int panel = 1; panel <= 4; ++panel) BuildPanel(panel);
 
   img_title_ = MakeLabel(this, QString(), 6360, 60, 10485, 555);
+  img_title_->setObjectName(QStringLiteral("imgTitle"));
   sh_link_ = new QFrame(this);
+  sh_link_->setObjectName(QStringLiteral("shLink"));
   Place(sh_link_, 6390, 90, 1215, 495);
   chk_news_ = new QCheckBox(QStringLiteral("Not Linked"), this);
+  chk_news_->setObjectName(QStringLiteral("chkNews"));
   Place(chk_news_, 6450, 210, 1095, 225);
-  lbl_on_line_ = MakeLabel(this, QStringLiteral("On-Line"), 7590, 90, 735, 255);
-  lbl_off_line_ = MakeLabel(this, QStringLiteral("Off-Line"), 7590, 330, 735, 255);
+  // The switch's pictures, each with its caption on top.
+  img_on_line_ = MakeLabel(this, QString(), 7590, 90, 735, 255);
+  img_on_line_->setObjectName(QStringLiteral("imgOnLine"));
+  img_off_line_ = MakeLabel(this, QString(), 7590, 330, 735, 255);
+  img_off_line_->setObjectName(QStringLiteral("imgOffLine"));
+  lbl_on_line_ = MakeLabel(this, QStringLiteral("On-Line"), 7650, 120, 615, 165);
+  lbl_on_line_->setObjectName(QStringLiteral("lblOnLine"));
+  lbl_off_line_ = MakeLabel(this, QStringLiteral("Off-Line"), 7650, 360, 615, 165);
+  lbl_off_line_->setObjectName(QStringLiteral("lblOffLine"));
   for (QLabel* label : {lbl_on_line_, lbl_off_line_}) {
     label->setAlignment(Qt::AlignCenter);
-    label->installEventFilter(this);
+    // The caption fits the 165-twip height of its box.
+    QFont small = label->font();
+    small.setPointSize(6);
+    label->setFont(small);
   }
   lbl_off_line_flash_ = MakeLabel(this, QStringLiteral("OFF-LINE"), 9720, 120, 2475, 375);
+  lbl_off_line_flash_->setObjectName(QStringLiteral("lblOffLineFlash"));
   SetFore(lbl_off_line_flash_, colour::kRed);
   for (int n = 1; n <= 4; ++n) {
     Panel& p = panels_[static_cast<std::size_t>(n)];
@@ -183,10 +201,19 @@ void RundownWindow::Build() {
     p.top_label->installEventFilter(this);
     p.top_dur_rem->installEventFilter(this);
   }
+  // Line1 parts the panels' totals from the selection's and the playlist's.
+  line1_ = new QFrame(this);
+  line1_->setObjectName(QStringLiteral("Line1"));
+  Place(line1_, kLine1Left, 90, 15, 525);
+  SetBack(line1_, colour::kLightGrey);
   lbl_sel_label_ = MakeLabel(this, QStringLiteral("Selected"), 13740, 90, 1215, 315);
+  lbl_sel_label_->setObjectName(QStringLiteral("lblTopSelLabel"));
   lbl_sel_total_ = MakeLabel(this, kZero, 13740, 300, 1215, 315);
+  lbl_sel_total_->setObjectName(QStringLiteral("lblTopSelTotal"));
   lbl_trt_label_ = MakeLabel(this, QStringLiteral("TRT"), 15060, 90, 1215, 315);
+  lbl_trt_label_->setObjectName(QStringLiteral("lblTopTRTLabel"));
   lbl_trt_total_ = MakeLabel(this, kZero, 15060, 300, 1215, 315);
+  lbl_trt_total_->setObjectName(QStringLiteral("lblTopTRTTotal"));
   for (QLabel* label : {lbl_sel_label_, lbl_sel_total_, lbl_trt_label_, lbl_trt_total_}) {
     SetFore(label, colour::kLightGrey);
   }
@@ -198,6 +225,7 @@ void RundownWindow::Build() {
           [this](const QString& text) { lbl_sel_total_->setText(text); });
 
   gang_area_ = MakeLabel(this, QString(), 60, 9420, 6225, 945);
+  gang_area_->setObjectName(QStringLiteral("imgBut"));
   MakeLabel(this, QStringLiteral("Gang Control"), 270, 9480, 1125, 285);
   BuildGangButtons();
   cmd_gang_cue_ = new QPushButton(QStringLiteral("Cue / Go To"), this);
@@ -255,8 +283,10 @@ void RundownWindow::BuildPanel(int n) {
   Panel& p = panels_[static_cast<std::size_t>(n)];
   const int dy = kPanelStep * (n - 1);
   p.outer = new QFrame(this);
+  p.outer->setObjectName(QStringLiteral("lineOut"));
   Place(p.outer, 120, 120 + dy, 6105, 2145);
   p.inner = new QFrame(this);
+  p.inner->setObjectName(QStringLiteral("lineIn"));
   Place(p.inner, 150, 150 + dy, 6045, 2085);
   for (QFrame* frame : {p.outer, p.inner}) frame->setFrameShape(QFrame::Box);
   p.view = MakeLabel(this, QString(), 180, 180 + dy, 4755, 2025);
@@ -517,6 +547,10 @@ void RundownWindow::Service() {
   Rearm();
 }
 
+QLabel* RundownWindow::TopLabel(int panel) const {
+  return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].top_label : nullptr;
+}
+
 QLabel* RundownWindow::TopDurRem(int panel) const {
   return panel >= 1 && panel <= 4 ? panels_[static_cast<std::size_t>(panel)].top_dur_rem : nullptr;
 }
@@ -573,9 +607,9 @@ void RundownWindow::Render() {
   const RundownWindowLook& look = logic_->look();
   if (windowTitle() != look.caption) setWindowTitle(look.caption);
   // The on-line switch: the lit pictures (5, 9) bright, the others dark.
-  SetBack(lbl_on_line_,
+  SetBack(img_on_line_,
           look.online_picture == kPictureOnLineLit ? colour::kGreen : colour::kDarkGrey);
-  SetBack(lbl_off_line_,
+  SetBack(img_off_line_,
           look.offline_picture == kPictureOffLineLit ? colour::kRed : colour::kDarkGrey);
   SetShown(lbl_off_line_flash_, look.offline_flash_visible);
   SetText(lbl_trt_total_, look.trt);
@@ -664,9 +698,12 @@ void RundownWindow::RenderNarrowLayout() {
   Place(img_title_, 5130, 60, 10485, 555);
   Place(chk_news_, 5250, 210, 1095, 225);
   Place(sh_link_, 5160, 90, 1215, 495);
-  Place(lbl_on_line_, 6360, 90, 735, 255);
-  Place(lbl_off_line_, 6360, 330, 735, 255);
+  Place(img_on_line_, 6360, 90, 735, 255);
+  Place(img_off_line_, 6360, 330, 735, 255);
+  Place(lbl_on_line_, 6420, 120, 615, 165);
+  Place(lbl_off_line_, 6420, 360, 615, 165);
   Place(lbl_off_line_flash_, 8490, 120, 2475, 375);
+  Place(line1_, kNarrowLine1Left, 90, 15, 525);
   Place(lbl_sel_label_, 12510, 90, 1215, 315);
   Place(lbl_sel_total_, 12510, 300, 1215, 315);
   Place(lbl_trt_label_, 13830, 90, 1215, 315);
@@ -1027,9 +1064,9 @@ bool RundownWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (watched == lbl_on_line_) {
+    if (watched == lbl_on_line_ || watched == img_on_line_) {
       logic_->SwitchOnline();
-    } else if (watched == lbl_off_line_) {
+    } else if (watched == lbl_off_line_ || watched == img_off_line_) {
       logic_->SwitchOffline();
     } else {
       for (int n = 1; n <= 4; ++n) {

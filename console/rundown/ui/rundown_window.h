@@ -98,6 +98,7 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   QLabel* OnLineLabel() const { return lbl_on_line_; }
   QLabel* OffLineLabel() const { return lbl_off_line_; }
   QLabel* OffLineFlash() const { return lbl_off_line_flash_; }
+  QLabel* TopLabel(int panel) const;
   QLabel* TopDurRem(int panel) const;
   QLabel* TrtTotal() const { return lbl_trt_total_; }
   QComboBox* ChannelList(int panel) const;
@@ -208,8 +209,11 @@ class RundownWindow : public QWidget, public RundownPanelSurface {
   QLabel* img_title_ = nullptr;
   QFrame* sh_link_ = nullptr;
   QCheckBox* chk_news_ = nullptr;
+  QLabel* img_on_line_ = nullptr;
+  QLabel* img_off_line_ = nullptr;
   QLabel* lbl_on_line_ = nullptr;
   QLabel* lbl_off_line_ = nullptr;
+  QFrame* line1_ = nullptr;
   QLabel* lbl_off_line_flash_ = nullptr;
   QLabel* lbl_sel_label_ = nullptr;
   QLabel* lbl_sel_total_ = nullptr;

@@ -132,6 +132,66 @@ TEST_F(RundownWindowTest, LoadGivesTheOffLineLookAndTheDesignedSize) {
   EXPECT_TRUE(second->GpiBox(16)->isVisibleTo(second.get()));
 }
 
+// The top of the window as the deferred start leaves it: the designed places while the playlist
+// shows its time-code banks, the narrow layout (banks hidden, the strip moved left) otherwise.
+// 0: a place the layout does not give.
+TEST_F(RundownWindowTest, TheDeferredStartPlacesTheTopOfTheWindowByTheBanksSetting) {
+  struct Row {
+    const char* control;
+    int designed;
+    int narrow;
+  };
+  const Row lefts[] = {
+      {"imgTitle", 6360, 5130},
+      {"shLink", 6390, 5160},
+      {"chkNews", 6450, 5250},
+      {"imgOnLine", 7590, 6360},
+      {"imgOffLine", 7590, 6360},
+      {"lblOnLine", 7650, 6420},
+      {"lblOffLine", 7650, 6420},
+      {"lblOffLineFlash", 9720, 8490},
+      {"Line1", 0, 12390},
+      {"lblTopSelLabel", 13740, 12510},
+      {"lblTopSelTotal", 13740, 12510},
+      {"lblTopTRTLabel", 15060, 13830},
+      {"lblTopTRTTotal", 15060, 13830},
+      {"gridPL", 6360, 5130},
+  };
+  for (const bool banks : {true, false}) {
+    SCOPED_TRACE(banks ? "banks shown" : "banks hidden");
+    settings_.PlaylistSettings[1].ShowTcBanks = banks;
+    std::unique_ptr<RundownWindow> window(Open(1));
+    window->show();
+    Advance(50);  // the deferred start
+    for (const Row& row : lefts) {
+      const int left = banks ? row.designed : row.narrow;
+      if (left == 0) continue;
+      const QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(row.control));
+      ASSERT_NE(control, nullptr) << row.control;
+      EXPECT_EQ(control->x(), station::Twips(left)) << row.control;
+    }
+    for (int n = 1; n <= 4; ++n) {
+      const int left = (banks ? 8340 : 7110) + 1320 * (n - 1);
+      EXPECT_EQ(window->TopLabel(n)->x(), station::Twips(left)) << n;
+      EXPECT_EQ(window->TopDurRem(n)->x(), station::Twips(left)) << n;
+    }
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("imgBut"))->width(),
+              station::Twips(banks ? 6225 : 4995));
+    if (banks) continue;
+    for (const QWidget* bank : window->findChildren<QWidget*>(QStringLiteral("PicFastCue"))) {
+      EXPECT_FALSE(bank->isVisibleTo(window.get()));
+    }
+    // The frames around the banks close in to the panels: their right lines at 5040 and 4980.
+    for (const auto& [frame, right] : {std::pair{"lineOut", 5040}, std::pair{"lineIn", 4980}}) {
+      const QList<QWidget*> frames = window->findChildren<QWidget*>(QString::fromLatin1(frame));
+      ASSERT_EQ(frames.size(), 4) << frame;
+      for (const QWidget* f : frames) {
+        EXPECT_EQ(f->x() + f->width(), station::Twips(right)) << frame;
+      }
+    }
+  }
+}
+
 TEST_F(RundownWindowTest, AResizeRunRedrawsTheGridOnceAndNeverMakesItNegative) {
   std::unique_ptr<RundownWindow> window(Open(1));
   window->show();

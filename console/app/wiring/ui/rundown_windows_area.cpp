@@ -167,12 +167,8 @@ class RundownWindowsArea::Host final : public RundownWindowHost {
                                       area_.parts_.messages) == foundation::kPrivilegeGo;
   }
   void ResetNewsLinkStatuses(int playlist) override {
-    newsroom::NewsroomArea* news = newsroom::FindNewsroomArea(area_.parts_);
-    if (news == nullptr) return;
-    news->links().ResetNewsLinkStatuses(playlist);
-    newsroom::PlaylistNewsLink& link = news->links().State().Playlist(playlist);
-    link.NewsLinkFile.clear();
-    link.FileTime = {};
+    const station::AreaHooks& hooks = area_.parts_.registry.hooks;
+    if (hooks.reset_news_link) hooks.reset_news_link(playlist);
   }
   void HandleGpiInputs() override {
     if (devices::DevicesArea* devices = devices::FindDevicesArea(area_.parts_)) {
