@@ -231,14 +231,7 @@ void MediaListPlayer::Eject(int panel, int channel, bool from_button) {
 }
 
 void MediaListPlayer::Play(int panel, int channel, const QString& log_text, bool ahead_of_waiting) {
-  // The media list resumes a channel that plays forward; the shot box asks its status instead.
-  transport_.SendPlay(
-      channel,
-      [](serverlink::ChannelStatusTable& status, int ch) {
-        const serverlink::ChannelStatusRecord& s = status[ch];
-        return s.Playing == -1 && s.Recording == 0 && s.Status3Bit0 == -1;
-      },
-      ahead_of_waiting);
+  transport_.SendPlay(channel, serverlink::ChannelTransport::ResumesWhilePlaying, ahead_of_waiting);
   SetPicture(panel, PanelButton::kPlay, picture::kPlayPressed);
   HandOverPlay(channel);
   Log(channel, log_text);

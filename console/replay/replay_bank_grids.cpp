@@ -227,6 +227,21 @@ void ReplayBankGrids::SelectClipCell(int row, int column, int selection_row, int
   Notify({false, false, 0, true, false});
 }
 
+void ReplayBankGrids::SetBankGridView(int top_row, int visible_rows) {
+  bank_.top_row = std::clamp(top_row, 1, kGridRows - 1);
+  bank_.visible_rows = std::clamp(visible_rows, 1, kGridRows);
+}
+
+void ReplayBankGrids::ScrollBankGrid(int top_row) {
+  SetBankGridView(top_row, bank_.visible_rows);
+  Notify({false, false, 0, true, false});
+}
+
+void ReplayBankGrids::ScrollClipGrid(int top_row) {
+  SetClipGridView(top_row, clip_.visible_rows);
+  Notify({false, false, 0, true, false});
+}
+
 void ReplayBankGrids::SetClipGridView(int top_row, int visible_rows) {
   clip_.top_row = std::clamp(top_row, 1, kGridRows - 1);
   clip_.visible_rows = std::clamp(visible_rows, 1, kGridRows);

@@ -148,7 +148,13 @@ class ReplayBankGrids : public ReplayBankView {
   // The operator's clicks.
   void SelectBankCell(int row, int column);
   void SelectClipCell(int row, int column, int selection_row, int selection_column);
+  // What the widget shows of each grid: its first scrollable row and how many rows fit.
+  void SetBankGridView(int top_row, int visible_rows);
   void SetClipGridView(int top_row, int visible_rows);
+  // Scroll the grid so that `top_row` is its first scrollable row on show. A new current cell
+  // scrolls its grid to itself, so these go after the cell is chosen.
+  void ScrollBankGrid(int top_row);
+  void ScrollClipGrid(int top_row);
 
   const ReplayGrid& bank_grid() const { return bank_; }
   const ReplayGrid& clip_grid() const { return clip_; }

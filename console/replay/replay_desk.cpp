@@ -427,8 +427,8 @@ void ReplayDesk::BankSelected() {
   const auto& pos = clip_positions_[Slot(std::clamp<int>(s.ShownConsole, 0, 5))][Slot(bank)];
   const int row = std::max<int>(1, pos[1]);
   const int column = std::max<int>(1, pos[2]);
-  grids.SetClipGridView(std::max<int>(1, pos[0]), grids.clip_grid().visible_rows);
   grids.SelectClipCell(row, column, row, column);
+  grids.ScrollClipGrid(std::max<int>(1, pos[0]));
   grids.BuildReplaySubClipId();
   context().View().ShowClipLabel(grids.ReplayCellLabel());
 }
@@ -557,6 +557,7 @@ void ReplayDesk::ShowConsole(int console) {
   grids.FillBankGrid(console, bank);
   grids.SelectBankCell(bank, bank_grid_position(console, 2));
   BankSelected();
+  grids.ScrollBankGrid(bank_grid_position(console, 0));
   static const int kShown[5] = {76, 39, 40, 41, 42};
   static const int kOther[5] = {74, 1, 3, 5, 7};
   for (int k = 0; k <= kRemoteCount; ++k) {

@@ -199,8 +199,9 @@ void ReplayMenu::SubClip(int channel) {
 }
 
 void ReplayMenu::SegmentWindow(int channel) {
-  // The channel goes to the window that opens now: with all eight in use none opens, and no
-  // channel is left waiting for the next one.
+  // The channel is handed first: with all eight in use none opens, and the next segment window
+  // that starts, from whichever opener, takes it.
+  c_.tables.SegmentStartChannel = static_cast<std::int16_t>(channel);
   if (!c_.openers.segment_window) return;
   const int number =
       station::NextFreeSlot(c_.tables.SegmentWindowOpen.data(), station::kMultiWindowSlots);

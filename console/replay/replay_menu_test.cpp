@@ -113,9 +113,12 @@ TEST_F(MenuTest, SegmentWindowsTakeTheChannelOrNothingWhenAllAreOpen) {
   EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("segment 1 5")});
   EXPECT_EQ(tables_.SegmentWindowOpen[1], -1);
   opened.clear();
+  tables_.SegmentStartChannel = 0;
   for (int i = 1; i <= 8; ++i) tables_.SegmentWindowOpen[static_cast<std::size_t>(i)] = -1;
   Run({6});
   EXPECT_TRUE(opened.empty());
+  // The channel waits for the next segment window that starts.
+  EXPECT_EQ(tables_.SegmentStartChannel, 5);
 }
 
 TEST_F(MenuTest, PressesRunAtTheKeyTickAndTheLaterPressWins) {

@@ -57,6 +57,12 @@ void ChannelTransport::RequestClipInfo(int channel) {
   Mirror(channel, request, 0, false);
 }
 
+bool ChannelTransport::ResumesWhilePlaying(ChannelStatusTable& status, int channel) {
+  if (!CommandGuard::ValidChannel(channel)) return false;
+  const ChannelStatusRecord& s = status[channel];
+  return s.Playing == -1 && s.Recording == 0 && s.Status3Bit0 == -1;
+}
+
 void ChannelTransport::SendPlay(int channel, ResumeTest resumes, bool ahead_of_waiting) {
   if (!CommandGuard::ValidChannel(channel)) return;
   Send(channel, transport::Play(), 0, ahead_of_waiting);

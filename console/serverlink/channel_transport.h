@@ -69,6 +69,9 @@ class ChannelTransport {
 
   // Which channels resume a play with C0 02 after it; each window asks its own question.
   using ResumeTest = bool (*)(ChannelStatusTable& status, int channel);
+  // The question of the windows that resume a channel already under way: it plays, does not
+  // record, and its status byte 3 has bit 0 set.
+  static bool ResumesWhilePlaying(ChannelStatusTable& status, int channel);
   // Play: 20 01 at the head of the queue (behind what waits there with `ahead_of_waiting`
   // false: a clip dropped on Play loads first), 20 60, 20 01, and C0 02 when the channel resumes;
   // the partner on the clip gets 20 60, 20 01, and C0 02 when it resumes.

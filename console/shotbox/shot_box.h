@@ -407,7 +407,7 @@ class ShotBox {
   void SendCue(int channel, const QString& timecode);
   void AskOnAir(int channel, const QString& question, std::function<void()> go,
                 std::function<void()> otherwise = {});
-  void Play(int channel);
+  void Play(int channel, serverlink::ChannelTransport::ResumeTest resumes);
   void LoadOrStack(int ch, int cell, int shift);
   void AutoAdvanceOff(int ch);
   void CueFocusRule(int channel);

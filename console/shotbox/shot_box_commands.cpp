@@ -34,6 +34,13 @@ QByteArray Bytes(std::initializer_list<int> bytes) {
   return out;
 }
 
+// The play button (and a press on the loaded picon) resumes a channel that moves forward; the
+// roll key asks instead whether it plays.
+bool MovesForward(serverlink::ChannelStatusTable& status, int channel) {
+  return status[channel].Recording != -1 && status[channel].Status3Bit0 == -1 &&
+         status.IsChannelStatusClear(channel) == -1;
+}
+
 }  // namespace
 
 // --- Sending -------------------------------------------------------------------------------------
@@ -65,12 +72,8 @@ void ShotBox::AskOnAir(int channel, const QString& question, std::function<void(
                 });
 }
 
-void ShotBox::Play(int c) {
-  // The shot box resumes a channel that moves forward; the media list asks Playing instead.
-  transport_.SendPlay(c, [](serverlink::ChannelStatusTable& status, int channel) {
-    return status[channel].Recording != -1 && status[channel].Status3Bit0 == -1 &&
-           status.IsChannelStatusClear(channel) == -1;
-  });
+void ShotBox::Play(int c, serverlink::ChannelTransport::ResumeTest resumes) {
+  transport_.SendPlay(c, resumes);
   look_.play_picture = picture::kPlayPressed;
 }
 
@@ -394,7 +397,7 @@ void ShotBox::PressPlay(int button, int shift) {
   const int c = Channel();
   if (!transport_.Allows(c)) return;
   if (shift == 0) {
-    Play(c);
+    Play(c, MovesForward);
   } else if (shift == 1 && button == 1) {
     transport_.SendVarPlay(c, s_.tables.ShiftPlaySpeed[static_cast<size_t>(c)]);
     look_.play_picture = picture::kPlayPressed;
@@ -738,7 +741,7 @@ bool ShotBox::KeyDown(int key, int shift) {
     switch (group) {
       case 1:  // roll
         if (shift == 0 && guard) {
-          Play(c);
+          Play(c, serverlink::ChannelTransport::ResumesWhilePlaying);
           PlayFocusRule(c);
         } else if (shift == serverlink::kShiftKey && !KeyLocked(c)) {
           transport_.SendVarPlay(c, s_.tables.ShiftPlaySpeed[static_cast<size_t>(c)]);

@@ -611,6 +611,59 @@ TEST_F(ShotBoxTest, KeysMatchInOrderAndActByExactShift) {
   EXPECT_FALSE(box.KeyDown(121, 0));
 }
 
+// The roll key follows its play with C0 02 on each of the channel and its partner that plays,
+// does not record and has status byte 3 bit 0; the play button asks instead that the channel
+// moves forward (neither stopped, still nor in reverse), whether it plays or not.
+TEST_F(ShotBoxTest, RollKeyResumesEachChannelThatPlaysAndThePlayButtonOneThatMovesOn) {
+  struct Status {
+    bool playing, recording, bit0, still;
+  };
+  const Status plays{true, false, true, false};
+  const Status forward{false, false, true, false};
+  const Status still{true, false, true, true};
+  const Status records{true, true, true, false};
+  const Status no_bit0{true, false, false, false};
+  // Whether the channel and the partner get C0 02 from the key, and from the button.
+  const struct {
+    Status channel, partner;
+    bool key_channel, key_partner, button_channel, button_partner;
+  } cases[] = {
+      {plays, plays, true, true, true, true},         {forward, forward, false, false, true, true},
+      {still, records, true, false, false, false},    {no_bit0, still, false, true, false, false},
+      {records, no_bit0, false, false, false, false}, {forward, plays, false, true, true, true},
+  };
+  settings_.ServerChannelSettings[1].RollKey = 6;  // F5
+  HoldTheSameClip(1, 2);
+  ShotBox& box = Open();
+  auto expect = [&](bool channel_resumes, bool partner_resumes) {
+    QStringList channel{"20 01", "20 60", "20 01"};
+    if (channel_resumes) channel << "C0 02";
+    QStringList partner{"20 60", "20 01"};
+    if (partner_resumes) partner << "C0 02";
+    EXPECT_EQ(Got(1), channel);
+    EXPECT_EQ(Got(2), partner);
+    EXPECT_EQ(box.look().play_picture, picture::kPlayPressed);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    for (const auto& [channel, st] : {std::pair{1, c.channel}, std::pair{2, c.partner}}) {
+      serverlink::ChannelStatusRecord& r = link_.Status()[channel];
+      r.Playing = st.playing ? -1 : 0;
+      r.Recording = st.recording ? -1 : 0;
+      r.Status3Bit0 = st.bit0 ? -1 : 0;
+      r.Still = st.still ? -1 : 0;
+      r.Stopped = 0;
+      r.Reverse = 0;
+    }
+    Clear();
+    box.KeyDown(116, 0);
+    expect(c.key_channel, c.key_partner);
+    Clear();
+    box.PressPlay(1, 0);
+    expect(c.button_channel, c.button_partner);
+  }
+}
+
 TEST_F(ShotBoxTest, CueFocusFollowsEvenWhenTheAnswerIsNo) {
   settings_.ServerChannelSettings[1].CueKey = 24;
   tables_.FocusCueEnabled = true;

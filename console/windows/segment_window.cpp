@@ -43,8 +43,9 @@ SegmentWindow::SegmentWindow(ListServices& services, int number, SegmentWindowVi
 SegmentWindow::~SegmentWindow() { Unload(); }
 
 int SegmentWindow::TakeStartDevice() {
-  const int ch = foundation::ValidServerChannel(pending_channel_) ? pending_channel_ : 1;
-  pending_channel_ = 0;
+  std::int16_t& handed = s_.tables.SegmentStartChannel;
+  const int ch = foundation::ValidServerChannel(handed) ? handed : 1;
+  handed = 0;
   return ch;
 }
 

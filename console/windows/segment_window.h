@@ -55,9 +55,6 @@ class SegmentWindow : public ListWindowForm {
 
   const SegmentWindowState& state() const { return state_; }
 
-  // PendingSegmentChannel: the channel the opener hands (0: none, the window takes channel 1).
-  void SetPendingChannel(int channel) { pending_channel_ = channel; }
-
   // --- What the link writes (ChannelViewSink, for this window) ---
   void SetLinkLabel(serverlink::ViewLabel label, const QString& text);
   void SetTimecodeDisplay(const QString& timecode);
@@ -85,7 +82,6 @@ class SegmentWindow : public ListWindowForm {
   void Close(bool idle_banner);
 
   SegmentWindowState state_;
-  int pending_channel_ = 0;
   // The sub-clip run of this window: the row reached, and whether its row's exchange is on.
   int run_row_ = 0;
   bool run_waiting_ = false;

@@ -35,7 +35,7 @@ class SegmentWindowTest : public ListRig {
     auto view = std::make_unique<FakeSegmentView>();
     auto window = std::make_unique<SegmentWindow>(lists_.services(), number, *view);
     lists_.AttachSegmentWindow(number, window.get());
-    window->SetPendingChannel(channel);
+    tables_.SegmentStartChannel = static_cast<std::int16_t>(channel);
     window->Shown();
     clock_.AdvanceMs(1);
     window->Tick();

@@ -15,12 +15,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <array>
+#include <functional>
 #include <memory>
 
 #include "console/app/ui/console.h"
@@ -36,6 +42,7 @@
 #include "console/replay/replay_desk.h"
 #include "console/replay/replay_module.h"
 #include "console/replay/ui/replay_window.h"
+#include "console/windows/ui/segment_window_widget.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -147,6 +154,16 @@ class ReplayConsoleTest : public ::testing::Test {
     console->main_window().show();
     LogInOperator(*console);
     return console;
+  }
+  // The replay window opened by its toolbar button, in the active main window.
+  static replay::ui::ReplayWindow* OpenReplayWindow(Console& console) {
+    MainWindow& w = console.main_window();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w)) return nullptr;
+    w.ClickToolbar(18);
+    QApplication::processEvents();
+    return qobject_cast<replay::ui::ReplayWindow*>(
+        console.station().parts().registry.Instance(form::kReplay, 1));
   }
   // The commands channel `channel` received since the last look, without the link's polls.
   std::vector<QByteArray> Commands(int channel) {
@@ -675,6 +692,130 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   QTest::qWait(300);
   EXPECT_EQ(sent(),
             QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
+}
+
+// Scrolling either grid, by its scroll bar's arrow or by the wheel, gives it the keyboard focus.
+TEST_F(ReplayConsoleTest, AGridTheOperatorScrollsTakesTheFocus) {
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
+  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  ASSERT_NE(window, nullptr);
+  auto* clip_box = window->findChild<QLineEdit*>(QStringLiteral("masktxtCue"));
+  ASSERT_NE(clip_box, nullptr);
+  for (const char* name : {"gridBank", "gridItem"}) {
+    SCOPED_TRACE(name);
+    auto* table = window->findChild<QTableWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(table, nullptr);
+    QScrollBar* bar = table->verticalScrollBar();
+    const std::function<void()> scrolls[] = {
+        [&] {  // the arrow at the foot of the scroll bar
+          QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
+        },
+        [&] {  // one notch of the wheel towards the operator, over the cells
+          const QPointF at(table->viewport()->rect().center());
+          QWheelEvent wheel(at, table->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+          QApplication::sendEvent(table->viewport(), &wheel);
+        },
+    };
+    for (const auto& scroll : scrolls) {
+      clip_box->setFocus();
+      ASSERT_TRUE(clip_box->hasFocus());
+      const int top = bar->value();
+      scroll();
+      EXPECT_GT(bar->value(), top);
+      EXPECT_TRUE(table->hasFocus());
+    }
+  }
+}
+
+// Each console's grids come back as the operator left them: the bank grid's top row, row and
+// column, and those of the clip grid in that bank.
+TEST_F(ReplayConsoleTest, EachConsolesGridsComeBackAsTheyWereLeft) {
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
+  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  ASSERT_NE(window, nullptr);
+  auto* bank = window->findChild<QTableWidget*>(QStringLiteral("gridBank"));
+  auto* clip = window->findChild<QTableWidget*>(QStringLiteral("gridItem"));
+  ASSERT_NE(bank, nullptr);
+  ASSERT_NE(clip, nullptr);
+  using Place = std::array<int, 3>;  // top row, row, column
+  // The slider dragged to the top row, then a click on the cell.
+  auto move = [&](QTableWidget* table, const Place& place) {
+    table->verticalScrollBar()->setSliderPosition(place[0] - 1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualItemRect(table->item(place[1] - 1, place[2])).center());
+  };
+  auto shown = [&](QTableWidget* table) {
+    return Place{table->verticalScrollBar()->value() + 1, table->currentRow() + 1,
+                 table->currentColumn()};
+  };
+  auto show_console = [&](int k) {
+    QTest::mouseClick(window->Control(QStringLiteral("imgPlButChange%1").arg(k)), Qt::LeftButton);
+  };
+  const struct {
+    int console;
+    Place bank, clip;
+  } left[] = {{0, {30, 33, 1}, {20, 22, 2}}, {2, {60, 62, 1}, {40, 45, 3}}};
+  for (const auto& l : left) {
+    show_console(l.console);
+    move(bank, l.bank);
+    move(clip, l.clip);
+    ASSERT_EQ(shown(bank), l.bank);
+    ASSERT_EQ(shown(clip), l.clip);
+  }
+  for (const auto& l : left) {
+    SCOPED_TRACE(l.console);
+    show_console(l.console);
+    EXPECT_EQ(shown(bank), l.bank);
+    EXPECT_EQ(shown(clip), l.clip);
+    EXPECT_EQ(Module(*console).state().BankRow, l.bank[1]);
+  }
+}
+
+// With all eight segment windows in use the replay's "Seg." opens none; its channel waits, and
+// the next segment window that starts, here from the View menu, takes it.
+TEST_F(ReplayConsoleTest, SegKeyWithEverySegmentWindowInUseLeavesItsChannelForTheNext) {
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
+  serverlink::ServerLink& link = console->station().link();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(5).Online != 0; }, 10000));
+  MainWindow& w = console->main_window();
+  AreaRegistry& registry = console->station().parts().registry;
+  auto segment = [&](int slot) {
+    return qobject_cast<windows::SegmentWindowWidget*>(registry.Instance(form::kSegment, slot));
+  };
+  for (int k = 1; k <= 8; ++k) w.ClickToolbar(2);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int slot = 1; slot <= 8; ++slot) {
+          if (segment(slot) == nullptr || segment(slot)->logic().Channel() != 1) return false;
+        }
+        return true;
+      },
+      5000));
+
+  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  ASSERT_NE(window, nullptr);
+  replay::ReplayModule& module = Module(*console);
+  ASSERT_EQ(module.state().CurrentPlayChannel, 5);
+  // The Sub Clip page, then "Seg.".
+  QTest::mouseClick(window->Control(QStringLiteral("btMenu4")), Qt::LeftButton);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return module.state().MenuPage == replay::kReplayMenuSubClip; }, 2000));
+  QTest::mouseClick(window->Control(QStringLiteral("btMenu6")), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module.menu().NextDueMs() < 0; }, 2000));
+  EXPECT_EQ(registry.Instance(form::kSegment, 9), nullptr);
+  for (int slot = 1; slot <= 8; ++slot) EXPECT_EQ(segment(slot)->logic().Channel(), 1) << slot;
+
+  QPointer<windows::SegmentWindowWidget> closing = segment(3);
+  QTest::mouseClick(closing->pill(2), Qt::LeftButton);  // "Done"
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 2000));
+  w.Action(QStringLiteral("menuViewSeg"))->trigger();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return segment(3) && segment(3)->logic().Channel() != 0; }, 2000));
+  EXPECT_EQ(segment(3)->logic().Channel(), 5);
 }
 
 }  // namespace

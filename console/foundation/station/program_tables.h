@@ -85,6 +85,9 @@ struct ProgramTables {
   std::array<std::int16_t, kMultiWindowSlots + 1> DigitiseWindowOpen{};
   std::array<std::int16_t, kFastMarkSlots + 1> FastMarkWindowOpen{};
   std::array<std::int16_t, kPlaylistCount + 1> PlaylistWindowOpen{};
+  // The server channel handed to the next segment window that starts (0: none, it takes
+  // channel 1), which clears it. An opener that finds no free window leaves it for the next.
+  std::int16_t SegmentStartChannel = 0;
   // Open flags of the single windows; those windows set and clear them themselves.
   std::int16_t MediaListOpen = 0;
   std::int16_t PackageBuilderOpen = 0;

@@ -98,8 +98,10 @@ ReplayBankGridsWidget::ReplayBankGridsWidget(ReplayBankGrids& model, QWidget* pa
           [this](int row, int column) { emit BankCellDoubleClicked(row + 1, column); });
   connect(gridItem, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int column) { emit ClipCellDoubleClicked(row + 1, column); });
-  connect(gridItem->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          [this] { ReportClipView(); });
+  for (QTableWidget* table : {gridBank, gridItem}) {
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, table] { ReportView(table); });
+  }
 
   model_.changed = [this](const ReplayBankGrids::Change& change) { Redraw(change); };
   RedrawAll();
@@ -150,9 +152,17 @@ void ReplayBankGridsWidget::DrawClipRow(int row) {
 }
 
 void ReplayBankGridsWidget::DrawSelection() {
+  // A current cell out of sight has scrolled its grid to itself, and the model has heard it; a
+  // top row the model was given after that stands.
+  auto show_top_row = [](QTableWidget* table, const ReplayGrid& grid) {
+    if (table->verticalScrollBar()->value() != grid.top_row - 1) {
+      table->verticalScrollBar()->setValue(grid.top_row - 1);
+    }
+  };
   const ReplayGrid& bank = model_.bank_grid();
   gridBank->clearSelection();
   gridBank->setCurrentCell(bank.row - 1, bank.column);
+  show_top_row(gridBank, bank);
   const ReplayGrid& clip = model_.clip_grid();
   gridItem->clearSelection();
   gridItem->setCurrentCell(clip.row - 1, clip.column, QItemSelectionModel::NoUpdate);
@@ -161,9 +171,7 @@ void ReplayBankGridsWidget::DrawSelection() {
           std::min(clip.row, clip.selection_row) - 1, std::min(clip.column, clip.selection_column),
           std::max(clip.row, clip.selection_row) - 1, std::max(clip.column, clip.selection_column)),
       true);
-  if (gridItem->verticalScrollBar()->value() != clip.top_row - 1) {
-    gridItem->verticalScrollBar()->setValue(clip.top_row - 1);
-  }
+  show_top_row(gridItem, clip);
 }
 
 void ReplayBankGridsWidget::DrawBoxes() {
@@ -176,15 +184,20 @@ void ReplayBankGridsWidget::DrawBoxes() {
   }
 }
 
-void ReplayBankGridsWidget::ReportClipView() {
-  const int row_height = std::max(1, gridItem->rowHeight(0));
-  const int visible = std::max(1, gridItem->viewport()->height() / row_height);
-  model_.SetClipGridView(gridItem->verticalScrollBar()->value() + 1, visible);
+void ReplayBankGridsWidget::ReportView(const QTableWidget* table) {
+  const int top = table->verticalScrollBar()->value() + 1;
+  const int visible = std::max(1, table->viewport()->height() / std::max(1, table->rowHeight(0)));
+  if (table == gridBank) {
+    model_.SetBankGridView(top, visible);
+  } else {
+    model_.SetClipGridView(top, visible);
+  }
 }
 
 void ReplayBankGridsWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  ReportClipView();
+  ReportView(gridBank);
+  ReportView(gridItem);
 }
 
 void ReplayBankGridsWidget::OnBankSelection() {

@@ -49,7 +49,7 @@ class ReplayBankGridsWidget : public QWidget {
   void DrawClipRow(int row);
   void DrawSelection();
   void DrawBoxes();
-  void ReportClipView();
+  void ReportView(const QTableWidget* table);
   void OnBankSelection();
   void OnClipSelection();
 

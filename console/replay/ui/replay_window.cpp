@@ -564,6 +564,12 @@ void ReplayWindow::Wire() {
   }
   grids_->bank_grid()->viewport()->setMouseTracking(true);
   grids_->clip_grid()->viewport()->setMouseTracking(true);
+  // A grid the operator scrolls, by a scroll bar or the wheel, takes the keyboard focus.
+  for (QTableWidget* table : {grids_->bank_grid(), grids_->clip_grid()}) {
+    for (QScrollBar* bar : {table->verticalScrollBar(), table->horizontalScrollBar()}) {
+      connect(bar, &QAbstractSlider::actionTriggered, table, [table] { table->setFocus(); });
+    }
+  }
   // The window's rating letters, whichever control has the focus.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }

@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
-#include <array>
 
 #include "console/devices/area/devices_area.h"
 #include "console/devices/area/station_wiring.h"
@@ -78,18 +77,15 @@ class SegmentWindowsStation : public QObject {
     pad_->cue_box()->setFocus();
   }
 
-  // Segment window `number`, taken by the caller, on `channel`.
+  // Segment window `number`, taken by the caller, on `channel`: the window takes it when it
+  // starts.
   void OpenSegment(int number, int channel) {
     if (number < 1 || number > 8) return;
-    pending_channel_[static_cast<size_t>(number)] = channel;
+    tables_.SegmentStartChannel = static_cast<std::int16_t>(channel);
     // A number taken for a window that did not open is free again.
     if (main_window_.OpenWindow(station::form::kSegment, number) == nullptr) {
       tables_.SegmentWindowOpen[static_cast<size_t>(number)] = 0;
     }
-    pending_channel_[static_cast<size_t>(number)] = 0;
-  }
-  int PendingChannel(int number) const {
-    return number >= 1 && number <= 8 ? pending_channel_[static_cast<size_t>(number)] : 0;
   }
 
  private:
@@ -98,7 +94,6 @@ class SegmentWindowsStation : public QObject {
   mainwindow::MainWindow& main_window_;
   PadOnlyVtrViews vtr_views_;
   QPointer<FastCuePadWidget> pad_;
-  std::array<int, 9> pending_channel_{};
   devices::DevicesArea* devices_ = nullptr;
 };
 
@@ -176,10 +171,8 @@ ListWindowsArea* RegisterSegmentWindows(station::StationParts& parts,
 
   station::PictureLists& pictures = main_window.pictures();
   parts.registry.RegisterWindow({station::form::kSegment, /*slot_count=*/8, /*mdi_child=*/true,
-                                 [&area, &pictures, station](int slot) -> QObject* {
-                                   auto* window = new SegmentWindowWidget(area, pictures, slot);
-                                   window->logic().SetPendingChannel(station->PendingChannel(slot));
-                                   return window;
+                                 [&area, &pictures](int slot) -> QObject* {
+                                   return new SegmentWindowWidget(area, pictures, slot);
                                  }});
   openers.segment_window = [station](int number, int channel) {
     station->OpenSegment(number, channel);
