@@ -94,9 +94,7 @@ bool RundownWindowLogic::LoadDroppedClip(int panel, const std::function<void()>&
   const foundation::SettingsStore& settings = parts_.settings;
   const int partner = settings.ServerChannelSettings[static_cast<std::size_t>(c)].ProtectChannel;
   const DraggedClipFields clip = parts_.keys->DraggedClip();
-  // An empty suffix ends every ID, so every clip counts as conjoined then.
-  const bool conjoined = partner >= 1 && settings.ClipSyncEnabled &&
-                         clip.Id.trimmed().endsWith(settings.ClipConjoinSuffix.trimmed());
+  const bool conjoined = foundation::ConjoinedPartnerClip(settings, partner, clip.Id);
   // The IDs are compared as the operator reads them: the server pads with NULs, a list with
   // blanks.
   if (BlankedNuls(clip.ShortId) == BlankedNuls(parts_.channels.LoadedId(c))) return false;
