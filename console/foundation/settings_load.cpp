@@ -129,4 +129,12 @@ QString SerialDevicePath(const SettingsStore& store, int port) {
   return QStringLiteral("/dev/ttyS") + QString::number(port - 1);
 }
 
+bool EndsWithConjoinSuffix(const SettingsStore& store, const QString& id) {
+  return id.trimmed().endsWith(store.ClipConjoinSuffix);
+}
+
+bool ConjoinedPartnerClip(const SettingsStore& store, int partner, const QString& id) {
+  return partner >= 1 && store.ClipSyncEnabled && EndsWithConjoinSuffix(store, id);
+}
+
 }  // namespace foundation

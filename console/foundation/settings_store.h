@@ -457,4 +457,13 @@ bool SaveUserFieldTitleFiles(const SettingsStore& store, const QString& settings
 // "/dev/ttyS<port - 1>" beyond it, empty for 0 and below.
 QString SerialDevicePath(const SettingsStore& store, int port);
 
+// Whether `id`, trimmed, ends with ClipConjoinSuffix: its last characters, as many as the suffix
+// has, equal the suffix exactly (case counts). An empty suffix ends every ID.
+bool EndsWithConjoinSuffix(const SettingsStore& store, const QString& id);
+
+// Whether the clip `id` is the partner's half of a conjoined clip on a channel whose protect
+// partner is `partner`: clip sync is on, the partner is 1 or more and the ID ends with the
+// conjoin suffix. With an empty suffix every clip is the partner's.
+bool ConjoinedPartnerClip(const SettingsStore& store, int partner, const QString& id);
+
 }  // namespace foundation

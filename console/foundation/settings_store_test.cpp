@@ -206,6 +206,12 @@ TEST_F(SettingsStoreTest, ValuesConvertByTheirRuleAndClamp) {
       {"General_Settings", "Font_Size_1", "", [](S s) { return s.FontSizes[1] == 0; }},
       {"General_Settings", "Search_Knob_Auto", "", [](S s) { return !s.SearchKnobAuto; }},
       {"Cadmere_1", "Label", "", [](S s) { return s.PlaylistSettings[1].Label.isEmpty(); }},
+      // The conjoin suffix: an empty one ends every ID, so it must not become the default.
+      {"Clip_Conjoin", "Append", "", [](S s) { return s.ClipConjoinSuffix.isEmpty(); }},
+      {"Clip_Conjoin", "Append", " _B2 ",
+       [](S s) { return s.ClipConjoinSuffix == QStringLiteral("_B2"); }},
+      {"Clip_Conjoin", "Other", "x",
+       [](S s) { return s.ClipConjoinSuffix == QStringLiteral("-CC"); }},
       {"Cadmere_1", "Manual_Start", "", [](S s) { return !s.PlaylistSettings[1].ManualStart; }},
       {"Cadmere_1", "Manual_Start", "0", [](S s) { return !s.PlaylistSettings[1].ManualStart; }},
       {"Cadmere_1", "Label", "  Evening  ",

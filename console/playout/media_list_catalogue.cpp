@@ -307,7 +307,8 @@ void MediaListPlayer::CueSelectedCatalogueId(int grid, int ch) {
     const auto& cells = page.rows[static_cast<size_t>(row - 1)].cells;
     const QString id = cells[21].trimmed();
     const QString full = cells[0].trimmed();
-    const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), full);
+    const bool conjoined =
+        foundation::ConjoinedPartnerClip(s_.settings, transport_.Protect(ch), full);
     if (id.isEmpty()) return;
     LoadIdWithPartner(ch, conjoined, serverlink::PadClipId(id),
                       QStringLiteral("cue ID from Arkivo shorcut key pressed"));
@@ -323,7 +324,8 @@ void MediaListPlayer::StackSelectedCatalogueId(int grid, int ch) {
   const auto& cells = page.rows[static_cast<size_t>(row - 1)].cells;
   const QString id = cells[21].trimmed();
   const QString full = cells[0].trimmed();
-  const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), full);
+  const bool conjoined =
+      foundation::ConjoinedPartnerClip(s_.settings, transport_.Protect(ch), full);
   if (id.isEmpty()) return;
   StackIdWithPartner(ch, conjoined, id, full,
                      QStringLiteral("cue ID from Arkivo to stack position"));
@@ -345,7 +347,8 @@ void MediaListPlayer::PopupCueIdIn(int panel) {
   if (panel < 1 || panel > kPanelCount) return;
   const int ch = Channel(panel);
   const mediadb::DraggedClip clip = s_.views.dragged_clip();
-  const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), clip.Id);
+  const bool conjoined =
+      foundation::ConjoinedPartnerClip(s_.settings, transport_.Protect(ch), clip.Id);
   if (!PopupGuard(ch)) return;
   AskOnAir(ch, media_list_text::kCueNext, [this, ch, conjoined, clip] {
     const QString id = clip.ShortId.trimmed();
@@ -359,7 +362,8 @@ void MediaListPlayer::PopupStackIdIn(int panel) {
   if (panel < 1 || panel > kPanelCount) return;
   const int ch = Channel(panel);
   const mediadb::DraggedClip clip = s_.views.dragged_clip();
-  const bool conjoined = ConjoinedPartnerClip(transport_.Protect(ch), clip.Id);
+  const bool conjoined =
+      foundation::ConjoinedPartnerClip(s_.settings, transport_.Protect(ch), clip.Id);
   if (!PopupGuard(ch)) return;
   const QString id = clip.ShortId.trimmed();
   if (id.isEmpty()) return;

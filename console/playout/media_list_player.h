@@ -335,7 +335,6 @@ class MediaListPlayer {
   void StackIdWithPartner(int ch, bool conjoined, const QString& id, const QString& full,
                           const QString& log_text);
   bool PopupGuard(int channel);
-  bool ConjoinedPartnerClip(int protect, const QString& full_id) const;
 
   // Keys.
   void WindowKeyPanels(int panel, int key_number, int shift);

@@ -322,12 +322,6 @@ void MediaListPlayer::ClickGpi(int input, bool checked) {
 
 // --- Drops and drags ---------------------------------------------------------------------------
 
-bool MediaListPlayer::ConjoinedPartnerClip(int protect, const QString& full_id) const {
-  if (protect < 1 || !s_.settings.ClipSyncEnabled) return false;
-  const QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
-  return full_id.trimmed().right(suffix.size()) == suffix;
-}
-
 void MediaListPlayer::Drop(int panel, bool on_play) {
   LoadDraggedIdOnPanel(panel, [this, panel, on_play] {
     // A drop of the clip already loaded plays it from where it stands. The play takes its turn
@@ -347,7 +341,7 @@ void MediaListPlayer::LoadDraggedIdOnPanel(int panel, std::function<void()> then
   const int ch = Channel(panel);
   const int p = transport_.Protect(ch);
   const mediadb::DraggedClip clip = s_.views.dragged_clip();
-  const bool conjoined = ConjoinedPartnerClip(p, clip.Id);
+  const bool conjoined = foundation::ConjoinedPartnerClip(s_.settings, p, clip.Id);
   const QString loaded = ValidChannel(ch) ? platform::FromAnsi(s_.link.LoadedId(ch)) : QString();
   if (clip.ShortId == loaded || transport_.guard().KeyLocked(ch) ||
       !transport_.guard().Online(ch) || !transport_.guard().PrivilegeGranted()) {

@@ -145,10 +145,7 @@ int PackageBuilder::Partner(int channel) const {
 }
 
 bool PackageBuilder::Conjoined(int partner, const PackageItem& item) const {
-  if (!s_.settings.ClipSyncEnabled || partner == 0) return false;
-  QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
-  if (suffix.isEmpty()) suffix = QStringLiteral("-CC");
-  return item.Id.trimmed().endsWith(suffix);
+  return foundation::ConjoinedPartnerClip(s_.settings, partner, item.Id);
 }
 
 void PackageBuilder::Send(int channel, const QByteArray& command, int tag) {

@@ -210,9 +210,7 @@ void PackageKeys::CatalogueLoad(int c, int tag) {
                     ? channels[static_cast<std::size_t>(c)].ProtectChannel
                     : 0;
   // A conjoined clip's half lives on the partner: it loads there.
-  const QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
-  const bool conjoined =
-      s_.settings.ClipSyncEnabled && p > 0 && name.right(suffix.size()) == suffix;
+  const bool conjoined = foundation::ConjoinedPartnerClip(s_.settings, p, name);
   const int target = conjoined ? p : c;
   if (id.isEmpty()) return;
   serverlink::ChannelLoadFlows& loads = *s_.joins.loads;

@@ -404,10 +404,8 @@ void PackageProgramPanel::DropNow(int ch) {
   s_.engine.TakeListOffLine(s_.engine.CurrentList());
   const int p = Partner(ch);
   const mediadb::DraggedClip& clip = s_.views.dragged_clip();
-  QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
-  if (suffix.isEmpty()) suffix = QStringLiteral("-CC");
   const bool sync = s_.settings.ClipSyncEnabled;
-  const bool conjoined = p > 0 && sync && clip.Id.trimmed().endsWith(suffix);
+  const bool conjoined = foundation::ConjoinedPartnerClip(s_.settings, p, clip.Id);
   const QString id = serverlink::PadClipId(clip.ShortId);
   // A refused drop leaves the focus where it was.
   if (!foundation::ValidServerChannel(ch) || KeyLocked(ch) || !Online(ch)) return;

@@ -497,6 +497,8 @@ TEST_F(PackagePanelTest, DropsLoadTheClipOnTheChannelAndItsPartner) {
        ""},
       {"conjoined on an off-line partner: nothing", true, "CLIP-CC", 3, false, true, {}, "", ""},
   };
+  // The settings file's default suffix.
+  settings_.ClipConjoinSuffix = QStringLiteral("-CC");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     settings_.ClipSyncEnabled = c.sync;

@@ -199,9 +199,8 @@ void IdValidation::ValidateShotBoxList() {
 void IdValidation::FirstIdRequest(int list, int row, RundownEvent& event) {
   pending_ = IdStatusRecord{};
   QString id = foundation::StripNulls(event.Id);
-  const QString& suffix = settings_.ClipConjoinSuffix;
-  if (settings_.ClipSyncEnabled && !suffix.isEmpty() && id.endsWith(suffix)) {
-    id.chop(suffix.size());
+  if (settings_.ClipSyncEnabled && foundation::EndsWithConjoinSuffix(settings_, id)) {
+    id.chop(settings_.ClipConjoinSuffix.size());
     event.Id = FixedText(id, kIdWidth);
   }
   if (id.isEmpty()) {

@@ -375,6 +375,17 @@ TEST_F(RequestTest, ClipSyncCutsTheConjoinSuffixAndEmptyIdsAreMissingAtOnce) {
   EXPECT_EQ(redraw[2], kSet);
 }
 
+// An empty suffix ends every ID: each is taken as synced, and its row keeps the ID as asked for.
+TEST_F(RequestTest, WithAnEmptySuffixEveryIdIsRewrittenAsAskedFor) {
+  settings.ClipSyncEnabled = true;
+  settings.ClipConjoinSuffix.clear();
+  RundownEvent& row = Row(1, 1, QString());
+  row.Id = QStringLiteral("NEWS1") + QString(kIdWidth - 5, kNul);
+  EXPECT_EQ(Round(), (std::vector<R>{{"10.0.0.1", 20, Hex("a818") + "NEWS1" + QByteArray(3, 0)}}));
+  EXPECT_EQ(row.Id, FixedText(QStringLiteral("NEWS1"), kIdWidth));
+  EXPECT_EQ(validation.PendingIdRequest().Id, row.Id);
+}
+
 TEST_F(RequestTest, SecondIdsGoToAnOnLinePartnerOnly) {
   settings.PlaylistSettings[1].FirstZyrk = 2;
   settings.ServerChannelSettings[2].ProtectChannel = 5;

@@ -108,8 +108,8 @@ void PanelTransport::ShowMessage(const QString& title, const QString& text) {
 
 // --- Sequences -------------------------------------------------------------------------------
 
-void PanelTransport::SendPlay(int channel) {
-  ToChannel(channel, cmd::Play(), /*first=*/true);
+void PanelTransport::SendPlay(int channel, bool ahead_of_waiting) {
+  ToChannel(channel, cmd::Play(), /*first=*/ahead_of_waiting);
   ToChannel(channel, cmd::PlayCompanion());
   ToChannel(channel, cmd::Play());
   if (PlayingForResume(channel)) ToChannel(channel, cmd::AfterPlay());
@@ -268,12 +268,12 @@ void PanelTransport::PauseClicked(int panel) {
   Log(ch, QStringLiteral("operator pushed pause"));
 }
 
-void PanelTransport::PlayPressed(int panel, int button, int shift) {
+void PanelTransport::PlayPressed(int panel, int button, int shift, bool ahead_of_waiting) {
   if (!ValidPanel(panel)) return;
   const int ch = Channel(panel);
   if (!Guard(ch)) return;
   if (shift == 0) {
-    SendPlay(ch);
+    SendPlay(ch, ahead_of_waiting);
     Show(panel, PanelButton::kPlay, kPicturePlayPressed);
     parts_.window.GiveKnob(ch, true);
     parts_.host.TakeChannelRouterSource(ch);

@@ -133,9 +133,10 @@ class PanelTransport {
   void Unload();
 
   // --- The sequences, each to the channel and then its partner, without guard or log ---
-  // Play: 20 01 first in the queue, 20 60, 20 01, C0 02 when the channel was playing; 20 60 and
-  // 20 01 to the partner, C0 02 when it was playing.
-  void SendPlay(int channel);
+  // Play: 20 01 first in the queue (behind what waits there with `ahead_of_waiting` false: a
+  // clip just dropped on Play loads first), 20 60, 20 01, C0 02 when the channel was playing;
+  // 20 60 and 20 01 to the partner, C0 02 when it was playing.
+  void SendPlay(int channel, bool ahead_of_waiting = true);
   // Vari play at the channel's Shift+Play speed.
   void SendVariPlay(int channel);
   // The eject to the channel and, unchecked, to its partner; both wait to be reported empty.
@@ -155,8 +156,8 @@ class PanelTransport {
   void PlayReverseClicked(int panel);
   void PauseClicked(int panel);
   // Play acts on the press: `button` 1 left, 2 right, 4 middle; `shift` 1 Shift, 2 Ctrl, 4 Alt,
-  // added together.
-  void PlayPressed(int panel, int button, int shift);
+  // added together. `ahead_of_waiting` as for SendPlay.
+  void PlayPressed(int panel, int button, int shift, bool ahead_of_waiting = true);
   void StopClicked(int panel);
   // The eject, after the on-air question when the channel's tally is on.
   void StopDoubleClicked(int panel);

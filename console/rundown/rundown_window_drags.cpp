@@ -78,22 +78,29 @@ void RundownWindowLogic::GridMouseMoved() {
   timers_.drag.Stop();
 }
 
-void RundownWindowLogic::DropClipOnPanel(int panel) {
-  if (parts_.keys == nullptr || panel < kFirstPanel || panel > kLastPanel) return;
+void RundownWindowLogic::DropClipOnPanel(int panel, bool on_play) {
+  // At the head of the channel's queue the play would overtake the load and start the clip
+  // loaded before.
+  const auto play = [this, panel, on_play] {
+    if (on_play) transport_.PlayPressed(panel, kLeftButton, 0, /*ahead_of_waiting=*/false);
+  };
+  if (!LoadDroppedClip(panel, play)) play();
+}
+
+bool RundownWindowLogic::LoadDroppedClip(int panel, const std::function<void()>& then) {
+  if (parts_.keys == nullptr || panel < kFirstPanel || panel > kLastPanel) return false;
   const int c = Channel(panel);
-  if (!foundation::ValidServerChannel(c)) return;
+  if (!foundation::ValidServerChannel(c)) return false;
   const foundation::SettingsStore& settings = parts_.settings;
   const int partner = settings.ServerChannelSettings[static_cast<std::size_t>(c)].ProtectChannel;
   const DraggedClipFields clip = parts_.keys->DraggedClip();
-  // An empty suffix ends every ID, so every clip counts as conjoined then.
-  const bool conjoined = partner >= 1 && settings.ClipSyncEnabled &&
-                         clip.Id.trimmed().endsWith(settings.ClipConjoinSuffix.trimmed());
+  const bool conjoined = foundation::ConjoinedPartnerClip(settings, partner, clip.Id);
   // The IDs are compared as the operator reads them: the server pads with NULs, a list with
   // blanks.
-  if (BlankedNuls(clip.ShortId) == BlankedNuls(parts_.channels.LoadedId(c))) return;
+  if (BlankedNuls(clip.ShortId) == BlankedNuls(parts_.channels.LoadedId(c))) return false;
   const QByteArray id8 = platform::ToAnsi(serverlink::PadClipId(clip.ShortId));
-  if (parts_.channels.KeyLocked(c) || !parts_.channels.Online(c)) return;
-  if (!parts_.keys->CheckPrivilege(1)) return;
+  if (parts_.channels.KeyLocked(c) || !parts_.channels.Online(c)) return false;
+  if (!parts_.keys->CheckPrivilege(1)) return false;
   const int n = parts_.playlist;
   const auto load = [this, c, partner, conjoined, id8] {
     AutomationChannels& channels = parts_.channels;
@@ -126,14 +133,16 @@ void RundownWindowLogic::DropClipOnPanel(int panel) {
   if (!parts_.gpi.ChannelTally[static_cast<std::size_t>(c)]) {
     load();
     parts_.keys->FocusOwnWindow(n);
-    return;
+    return false;
   }
   AskWhenOnAir(c, QStringLiteral("cue next?"),
-               [this, n, load, alive = std::weak_ptr<int>(alive_)](bool yes) {
+               [this, n, load, then, alive = std::weak_ptr<int>(alive_)](bool yes) {
                  if (alive.expired()) return;
                  if (yes) load();
                  parts_.keys->FocusOwnWindow(n);
+                 then();
                });
+  return true;
 }
 
 void RundownWindowLogic::DropOnGrid(int row) {

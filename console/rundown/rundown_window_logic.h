@@ -393,8 +393,10 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   bool StartGridDrag(int line);
   // Any mouse move over the grid ends the drag icon's animation.
   void GridMouseMoved();
-  // A clip dropped on panel 1..4, whatever was dragged.
-  void DropClipOnPanel(int panel);
+  // A clip dropped on panel 1..4, whatever was dragged; `on_play`: dropped on Play, which is then
+  // pressed with the left button once the drop is done with (after the on-air question's
+  // answer, whatever it was), behind the load in the channel's queue.
+  void DropClipOnPanel(int panel, bool on_play = false);
   // A clip dropped on the grid at event row `row`: the privilege, ID and duration checks first.
   void DropOnGrid(int row);
   // A new server event for the dragged clip, inserted at the row.
@@ -475,6 +477,9 @@ class RundownWindowLogic final : private AutomationWindow, private PanelTranspor
   // The on-air question for the channel ("… Are you sure you want to " + `what`), asked only
   // while its tally is on; `answer` runs with whether to go on.
   void AskWhenOnAir(int channel, const QString& what, std::function<void(bool yes)> answer);
+  // DropClipOnPanel's load; `then` runs when the drop is done with. False when it ended at once
+  // (`then` not run), true when the on-air question holds `then` for its answer.
+  bool LoadDroppedClip(int panel, const std::function<void()>& then);
   void Recue(int panel, int channel);
   void StartDragIcon();
   void DragTick();

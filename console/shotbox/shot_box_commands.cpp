@@ -137,9 +137,7 @@ void ShotBox::LoadOrStack(int ch, int cell, int shift) {
   const int panel = Panel();
   const int p = transport_.Protect(ch);
   const QString code = c.caption.trimmed();
-  const bool conjoined = p > 0 && s_.settings.ClipSyncEnabled &&
-                         !s_.settings.ClipConjoinSuffix.trimmed().isEmpty() &&
-                         code.endsWith(s_.settings.ClipConjoinSuffix.trimmed());
+  const bool conjoined = foundation::ConjoinedPartnerClip(s_.settings, p, code);
   const int t = conjoined ? p : ch;
   if (KeyLocked(ch) || !Online(ch)) return;
   if (c.server_id.isEmpty()) {

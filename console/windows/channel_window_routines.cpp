@@ -23,9 +23,7 @@ void LoadDroppedClip(ServerWindowServices& s, const CommandGuard& guard, int cha
   if (!s.shared.dragged_clip || !CommandGuard::ValidChannel(channel)) return;
   const auto [server_id, media_id] = s.shared.dragged_clip();
   const int p = s.settings.ServerChannelSettings[static_cast<size_t>(channel)].ProtectChannel;
-  const QString suffix = s.settings.ClipConjoinSuffix.trimmed();
-  const bool swapped = p >= 1 && s.settings.ClipSyncEnabled && !suffix.isEmpty() &&
-                       media_id.trimmed().endsWith(suffix);
+  const bool swapped = foundation::ConjoinedPartnerClip(s.settings, p, media_id);
   const QString id = serverlink::PadClipId(server_id);
   if (guard.KeyLocked(channel) || !guard.Online(channel) || !guard.PrivilegeGranted()) return;
 

@@ -224,10 +224,7 @@ void FastMarkTool::Drop(bool play_side) {
       CommandGuard::ValidChannel(side)
           ? s_.settings.ServerChannelSettings[static_cast<size_t>(side)].ProtectChannel
           : 0;
-  const QString suffix = s_.settings.ClipConjoinSuffix.trimmed();
-  // An empty suffix ends every ID, so with clip sync on every clip is the partner's.
-  const bool partner_clip =
-      partner >= 1 && s_.settings.ClipSyncEnabled && media_id.trimmed().endsWith(suffix);
+  const bool partner_clip = foundation::ConjoinedPartnerClip(s_.settings, partner, media_id);
   view_.FocusWindow();
   const QString id = serverlink::PadClipId(server_id);
   if (!CommandGuard::ValidChannel(side) || guard_.KeyLocked(side) || !guard_.Online(side)) return;

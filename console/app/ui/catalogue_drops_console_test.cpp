@@ -8,11 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -24,7 +20,6 @@
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/mediadb/catalogue_views.h"
-#include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/mediadb/ui/mediadb_station.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/ui/fast_mark_window.h"
@@ -77,28 +72,6 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     return shown ? preview : nullptr;
   }
 
-  // A left press and release on the catalogue browser's row of `short_id`, as a drag begins.
-  void PressCatalogueRow(const QString& short_id) {
-    main_window().ClickToolbar(7);
-    auto* browser =
-        qobject_cast<mediadb::CatalogueBrowserWindow*>(registry().Instance(form::kCatalogue, 1));
-    ASSERT_NE(browser, nullptr);
-    ASSERT_TRUE(PressGridRow(browser->gridSB, short_id));
-  }
-
-  // The drag enters `control`, moves and is dropped there: the drop reads the dragged clip, the
-  // data carries only its kind.
-  static void DropOn(QWidget* control) {
-    const QPoint at = control->rect().center();
-    std::unique_ptr<QMimeData> data(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
-    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(control, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(control, &move);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(control, &drop);
-  }
-
   // What each channel received since the last call: the drops' loads and ID-field requests
   // (C8 4A, C9 C3 with tag 5) and the transport's play and pause, "tag:bytes".
   std::map<int, QStringList> Received() {
@@ -139,7 +112,7 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
   ASSERT_NE(server, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return server->logic().Channel() == 1; }, 5000));
 
-  PressCatalogueRow(QStringLiteral("ABC"));
+  ASSERT_TRUE(PressCatalogueRow(*console_, QStringLiteral("ABC")));
   mediadb::CatalogueViews& views = *console_->catalogue().views;
   ASSERT_TRUE(views.dragged_clip().ShortId.startsWith(QStringLiteral("ABC")));
 
@@ -164,7 +137,7 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
     SCOPED_TRACE(c.name);
     ASSERT_NE(c.control, nullptr);
     Received();
-    DropOn(c.control);
+    DropCatalogueClipOn(c.control);
     EXPECT_EQ(Received(), c.sent);
   }
 }
@@ -172,13 +145,13 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
 TEST_F(CatalogueDropsConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
   windows::PreviewPanelWindow* preview = OpenPreviewPanel();
   ASSERT_NE(preview, nullptr);
-  PressCatalogueRow(QStringLiteral("ABC"));
+  ASSERT_TRUE(PressCatalogueRow(*console_, QStringLiteral("ABC")));
   // Slow replies keep channel 1's address taken by the Stop, so the drop's load waits its turn:
   // the play that follows it must not overtake it and start the clip already loaded.
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
   Received();
   QTest::mouseClick(preview->button(windows::SrvButton::kStop), Qt::LeftButton);
-  DropOn(preview->button(windows::SrvButton::kPlay));
+  DropCatalogueClipOn(preview->button(windows::SrvButton::kPlay));
   QStringList sent = Received()[1];
   sent.removeIf([](const QString& c) {
     return c.startsWith(QLatin1String("0:20 0")) && c != QLatin1String("0:20 01");

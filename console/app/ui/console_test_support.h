@@ -7,7 +7,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDropEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -15,8 +17,10 @@
 
 #include "console/app/station.h"
 #include "console/app/ui/console.h"
+#include "console/foundation/station/area_registry.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/video_server_sim.h"
@@ -156,6 +160,28 @@ inline int OperatorMessagesShown(const QWidget& main_window, const QString& text
     if (box->isVisible() && box->text() == text) ++shown;
   }
   return shown;
+}
+
+// A left press on the row of `short_id` in the catalogue browser, which toolbar button 7 opens:
+// the clip being dragged. False when the browser or the row does not show.
+inline bool PressCatalogueRow(Console& console, const QString& short_id) {
+  console.main_window().ClickToolbar(7);
+  auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
+      console.station().registry().Instance(form::kCatalogue, 1));
+  return browser != nullptr && PressGridRow(browser->gridSB, short_id);
+}
+
+// A catalogue drag enters `control`, moves over it and is dropped there: the drop reads the
+// dragged clip, the data carries only its kind.
+inline void DropCatalogueClipOn(QWidget* control) {
+  const QPoint at = control->rect().center();
+  std::unique_ptr<QMimeData> data(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
+  QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(control, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(control, &move);
+  QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(control, &drop);
 }
 
 }  // namespace station

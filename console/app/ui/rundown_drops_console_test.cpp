@@ -184,6 +184,51 @@ TEST_F(RundownDropsTest, RefusalsAndTheOnAirQuestion) {
   devices->gpi().ChannelTally[1] = false;
 }
 
+// A clip dropped on a panel's Play while the channel's address is taken (the Stop just before
+// waits for a slow reply) loads before it plays: the play must not overtake the load and start
+// the clip already there. On air, the play waits for the operator's answer too.
+TEST_F(RundownDropsTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
+  RundownWindow& window = Open(1);
+  devices::DevicesArea* devices = devices::FindDevicesArea(station().parts());
+  ASSERT_NE(devices, nullptr);
+  // Channel 1's loads and transport commands, in the order sent, without the Stop's.
+  const auto sent = [this] {
+    EXPECT_TRUE(WaitForEmptyQueues(station().link()));
+    QTest::qWait(100);
+    QStringList out;
+    for (const testing_peers::Datagram& d : sim_.received()) {
+      if (d.data.size() < 7 || d.data[2] != 1) continue;
+      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+      const bool stop = command == QLatin1String("20 00") || command == QLatin1String("20 0F");
+      if (command.startsWith(QLatin1String("C8 4A")) ||
+          (command.startsWith(QLatin1String("20 ")) && !stop)) {
+        out << command;
+      }
+    }
+    sim_.ClearReceived();
+    return out;
+  };
+  const QStringList load_then_play = {"C8 4A 43 4C 49 50 42 00 00 00", "20 01", "20 60", "20 01"};
+  for (const bool on_air : {false, true}) {
+    SCOPED_TRACE(on_air);
+    station().link().LoadedId(1) = QByteArray("CLIPA\0\0\0", 8);
+    devices->gpi().ChannelTally[1] = on_air;
+    CatalogueDrag(QStringLiteral("CLIPB"), QStringLiteral("Vote"), QStringLiteral("00:00:20;00"));
+    ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
+    sent();
+    Click(window.Button(1, PanelButton::kStop));
+    DropOn(window.Button(1, PanelButton::kPlay));
+    if (on_air) {
+      QMessageBox* box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
+      ASSERT_NE(box, nullptr);
+      box->button(QMessageBox::Yes)->click();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(sent(), load_then_play);
+  }
+  devices->gpi().ChannelTally[1] = false;
+}
+
 TEST_F(RundownDropsTest, StoreLoadsOnceForEachDragThatEntersIt) {
   RundownWindow& window = Open(1);
   CatalogueDrag(QStringLiteral("CLIPB"), QStringLiteral("Vote"), QStringLiteral("00:00:20;00"));

@@ -948,10 +948,8 @@ bool RundownWindow::PanelDragEvent(QObject* watched, QEvent* event) {
       drop->acceptProposedAction();
       if (watched != p.store) {
         Act([&] {
-          logic_->DropClipOnPanel(n);
-          if (watched == p.buttons[static_cast<std::size_t>(PanelButton::kPlay)]) {
-            logic_->transport().PlayPressed(n, kLeftButton, 0);
-          }
+          logic_->DropClipOnPanel(
+              n, watched == p.buttons[static_cast<std::size_t>(PanelButton::kPlay)]);
         });
       }
       return true;
