@@ -137,6 +137,7 @@ void ServerWindowWidget::Build() {
   // Title strip, with the key lamp and the channel list before its exit image.
   const TitleStrip strip = MakeTitleStrip(this, QString());
   img_form_ = strip.picture;
+  img_form_->setObjectName(QStringLiteral("imgFORM"));
   title_ = strip.title;
   title_->setMinimumWidth(120);
   channels_ = new QComboBox(this);
