@@ -38,8 +38,7 @@ class ChannelMeterStrip : public QWidget {
 };
 
 // picPROG: 90 upright lines at 30-twip steps, cyan when lit, dark cyan otherwise, from the first
-// pixel row down to row `bottom`. The server channel window's bar is a strip of filled segments
-// of its own look and stays in its window.
+// pixel row down to row `bottom`, all drawn again on each paint.
 class ChannelProgressLines : public QWidget {
  public:
   ChannelProgressLines(QWidget* parent, int bottom);

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/station/ui/twips.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
@@ -33,31 +34,6 @@ namespace {
 constexpr int kFaderTwipsPerPixel = 15;
 
 }  // namespace
-
-// The 90 segments of the progress bar, filled: this window's own look, where the other channel
-// windows draw the picPROG lines (ChannelProgressLines).
-class ProgressStrip : public QWidget {
- public:
-  explicit ProgressStrip(QWidget* parent) : QWidget(parent) { setFixedHeight(8); }
-  void SetLit(int lit) {
-    if (lit == lit_) return;
-    lit_ = lit;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const double w = width() / static_cast<double>(kProgressSegments);
-    for (int s = 0; s < lit_ && s < kProgressSegments; ++s) {
-      p.fillRect(QRectF(s * w, 1, w - 1, height() - 2), QColor(0, 200, 0));
-    }
-  }
-
- private:
-  int lit_ = 0;
-};
 
 // One fader: a track with a knob at the logic's top (twips).
 class FaderTrack : public QWidget {
@@ -226,7 +202,9 @@ void ServerWindowWidget::Build() {
     logic_->CueToEntry();
     Rearm();
   });
-  progress_ = new ProgressStrip(this);
+  progress_ = new ChannelProgressLines(this, station::Twips(205));
+  progress_->setObjectName(QStringLiteral("picPROG"));
+  progress_->setFixedSize(station::Twips(2745), station::Twips(225));
   root->addWidget(progress_);
 
   // Transport, marks, knob modes and the knob.

@@ -24,7 +24,6 @@ namespace windows {
 
 class ServerWindowsArea;
 class FaderTrack;
-class ProgressStrip;
 
 class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public ServerWindowView {
   Q_OBJECT
@@ -70,7 +69,7 @@ class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public Serv
   QLabel* protect_ = nullptr;
   QLineEdit* cue_ = nullptr;
   QLineEdit* focus_box_ = nullptr;
-  ProgressStrip* progress_ = nullptr;
+  ChannelProgressLines* progress_ = nullptr;
   std::array<QToolButton*, kSrvButtonCount> buttons_{};
   OnScreenKnob* knob_ = nullptr;
   QLabel* menu_title_ = nullptr;
