@@ -157,6 +157,23 @@ TEST_F(ServerWindowsUiTest, ProgressBarDrawsItsNinetyLinesLitByThePercent) {
   }
 }
 
+// A change of Other_Color_1 shows on the ID and on its caption "ID #:" within half a second.
+TEST_F(ServerWindowsUiTest, TheIdAndItsCaptionTakeTheIdColour) {
+  auto w = OpenWidget();
+  auto* id = w->findChild<QLabel*>(QStringLiteral("lblID"));
+  auto* caption = w->findChild<QLabel*>(QStringLiteral("lblGeneral4"));
+  ASSERT_TRUE(id != nullptr && caption != nullptr);
+  EXPECT_EQ(caption->text(), "ID #:");
+  w->logic().SetLinkLabel(serverlink::ViewLabel::kId, QStringLiteral("NEWS1"));
+  settings_.OtherColors[1] = 0x0000FF;  // red
+  clock_.AdvanceMs(500);
+  w->logic().Tick();
+  for (QLabel* l : {id, caption}) {
+    EXPECT_EQ(l->palette().color(l->foregroundRole()), QColor(255, 0, 0))
+        << l->objectName().toStdString();
+  }
+}
+
 TEST_F(ServerWindowsUiTest, OverviewGridShowsRowsAndColours) {
   Status(2).Recording = -1;
   Status(3).Playing = -1;
