@@ -28,7 +28,7 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(), QStringLiteral("idlength 8\n")));
     LogIn();
-    main_window().show();
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindow(QSize(1600, 1000)));
     main_window().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
     ASSERT_TRUE(RunUntilChannelsOnline());
@@ -54,12 +54,22 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
     }
   }
 
-  // The operator clicks the title bar of `window`'s frame in the main window.
+  // The operator clicks the title bar of `window`'s frame in the main window, where no other
+  // frame covers it.
   void ClickFrame(QWidget* window) {
     auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     ASSERT_NE(frame, nullptr);
-    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 6));
-    Run(20);
+    QWidget* viewport = main_window().mdi_area()->viewport();
+    for (int x = 8; x < frame->width() - 8; x += 4) {
+      const QPoint at(x, 6);
+      QWidget* hit = viewport->childAt(frame->mapTo(viewport, at));
+      if (hit == frame || (hit != nullptr && frame->isAncestorOf(hit))) {
+        QTest::mouseClick(frame, Qt::LeftButton, {}, at);
+        Run(20);
+        return;
+      }
+    }
+    FAIL() << "every frame above covers the title bar";
   }
 
   // The strip picture `window`'s imgFORM shows, as its number in the form pictures.
