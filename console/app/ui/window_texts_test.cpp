@@ -289,6 +289,86 @@ TEST_F(WindowTextsTest, EveryRegisteredWindowOpensAtItsSizeWithItsTextsWhole) {
   }
 }
 
+// Every control on show that lies outside `window` or over a sibling: "name" or "name/name".
+QStringList OutsideOrOverlapping(QWidget* window) {
+  QStringList found;
+  std::vector<std::pair<QWidget*, QRect>> shown;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || w->isWindow() || w->width() <= 1 || w->height() <= 1) continue;
+    const QRect in_window(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (!window->rect().contains(in_window)) found << Describe(w, window);
+    shown.push_back({w, in_window});
+  }
+  for (size_t a = 0; a < shown.size(); ++a) {
+    for (size_t b = a + 1; b < shown.size(); ++b) {
+      QWidget* one = shown[a].first;
+      QWidget* two = shown[b].first;
+      if (one->parentWidget() != two->parentWidget()) continue;
+      if (shown[a].second.intersects(shown[b].second)) {
+        found << Describe(one, window) + u'/' + Describe(two, window);
+      }
+    }
+  }
+  return found;
+}
+
+// The server channel window at its three heights, as its height buttons set them: the captions
+// its form fixes, in their exact texts, each whole, and no control outside the window or over
+// another.
+TEST_F(WindowTextsTest, ServerChannelWindowShowsItsCaptionsWholeAtItsThreeHeights) {
+  QWidget* window = on_sim_->Open(station::form::kServer);
+  ASSERT_NE(window, nullptr);
+  const std::map<QString, QString> captions = {
+      {"shKey", "KEY LOCK"},
+      {"shServo", "SERVO"},
+      {"lblPROTECT", "PROTECT"},
+      {"Label6", "Zyrk Channel"},
+      {"lblGeneral0", "Mark In:"},
+      {"lblGeneral1", "Mark Out:"},
+      {"lblGeneral2", "S.O.M."},
+      {"lblGeneral3", "E.O.M."},
+      {"lblGeneral4", "ID #:"},
+      {"lblGeneral5", "Description:"},
+      {"lblGeneral6", "Duration:"},
+      {"lblGeneral16", "0"},
+      {"lblGeneral15", "-6"},
+      {"lblGeneral12", "-10"},
+      {"lblGeneral11", "-13"},
+      {"lblGeneral14", "-16"},
+      {"lblGeneral9", "-25"},
+      {"lblGeneral7", "-50"},
+      {"lbTop", "LOOP   START   FRAME   RECORD  FRAME    END       "},
+      {"lbBot", " EJECT     REW     PLAY     PAUSE   PLAY     F FWD    STOP"},
+      {"lbINOUT", " IN   OUT"},
+      {"Label15", "SHUTTLE   JOG      VAR"},
+      {"lblSubID", "Subclip ID:"},
+      {"Label1", "Restripe Subclip to 00:00:00;00"},
+  };
+  for (const auto& [name, text] : captions) {
+    auto* label = window->findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name.toStdString();
+    EXPECT_EQ(label->text(), text) << name.toStdString();
+  }
+  const struct {
+    const char* button;  // the height button that sets it, none for the opening height
+    int height;
+    const char* shown;  // a control shown at that height only
+  } heights[] = {
+      {nullptr, 4110, "lbBot"}, {"imgSIZE2", 5355, "udPAGE"}, {"imgSIZE1", 9840, "lblSubID"}};
+  std::set<QString> known_seen;
+  for (const auto& h : heights) {
+    SCOPED_TRACE(h.height);
+    if (h.button != nullptr) {
+      QTest::mouseClick(window->findChild<QToolButton*>(QLatin1String(h.button)), Qt::LeftButton);
+      QTest::qWait(50);
+    }
+    EXPECT_EQ(window->height(), Twips(h.height));
+    EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(h.shown))->isVisible());
+    CheckWindow(station::form::kServer, window, known_seen);
+    EXPECT_EQ(OutsideOrOverlapping(window), QStringList());
+  }
+}
+
 // The channel dialogs, opened through their openers for channel 1 and the simulator's clip.
 TEST_F(WindowTextsTest, ChannelDialogsOpenWithTheirTextsWhole) {
   const auto dialogs = on_sim_->ChannelDialogs();

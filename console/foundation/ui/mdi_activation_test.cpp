@@ -39,5 +39,31 @@ TEST(MdiActivationTest, DeactivatesAtOnceAndActivatesFromTheEventLoop) {
   EXPECT_EQ(heard, QStringList{QStringLiteral("inactive")});
 }
 
+// A window that stays while no child is active hears nothing when the area loses its active
+// child, and nothing again when the same child comes back.
+TEST(MdiActivationTest, AWindowThatStaysIgnoresTheAreaHavingNoActiveChild) {
+  QMdiArea area;
+  area.resize(400, 300);
+  QMdiSubWindow* first = area.addSubWindow(new QWidget);
+  area.addSubWindow(new QWidget);
+  area.show();
+  area.setActiveSubWindow(first);
+  QCoreApplication::processEvents();
+  QStringList heard;
+  QStringList heard_leaving;
+  WatchMdiActivation(
+      first->widget(), first,
+      [&heard](bool active) { heard << (active ? QStringLiteral("active") : QString("inactive")); },
+      NoActiveChild::kStays);
+  WatchMdiActivation(first->widget(), first, [&heard_leaving](bool active) {
+    heard_leaving << (active ? QStringLiteral("active") : QString("inactive"));
+  });
+
+  area.setActiveSubWindow(nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(heard.isEmpty());
+  EXPECT_EQ(heard_leaving, QStringList{QStringLiteral("inactive")});
+}
+
 }  // namespace
 }  // namespace foundation

@@ -3,10 +3,13 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
 
+#include "console/foundation/settings_store.h"
 #include "console/foundation/station/shift_play_speed_menu.h"
 #include "console/foundation/station/ui/twips.h"
+#include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/server_window_state.h"
@@ -85,6 +88,79 @@ void ChannelClipLabels::Show(const ChannelClipTexts& texts) const {
   if (eom != nullptr) eom->setText(texts.eom);
   duration->setText(texts.duration);
   if (dur_rem != nullptr) dur_rem->setText(texts.dur_rem);
+}
+
+QFont ChannelDisplayFont(const foundation::SettingsStore& settings) {
+  return foundation::SystemFont(settings.FontNames[1], settings.FontSizes[1], settings.FontBold[1],
+                                settings.FontItalic[1]);
+}
+
+void ApplyChannelPanelLook(QWidget* window) {
+  window->setStyleSheet(QStringLiteral("QLabel { color: rgb(220,220,220); }"));
+  window->setAutoFillBackground(true);
+  QPalette back = window->palette();
+  back.setColor(QPalette::Window, QColor(48, 48, 56));
+  window->setPalette(back);
+}
+
+QLabel* MakeCaptionedLamp(QWidget* parent, const QString& name, const QString& caption) {
+  auto* lamp = new QLabel(caption, parent);
+  lamp->setObjectName(name);
+  lamp->setAlignment(Qt::AlignCenter);
+  ShowLamp(lamp, kLightGrey);
+  return lamp;
+}
+
+void ShowLamp(QLabel* lamp, const serverlink::Rgb& colour) {
+  lamp->setStyleSheet(Css(colour) + QStringLiteral("color: black;"));
+}
+
+std::array<QLabel*, 7> MakeMeterScale(QWidget* parent, const std::array<QString, 7>& names) {
+  static const char* const kMarks[7] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
+  std::array<QLabel*, 7> scale{};
+  for (size_t k = 0; k < scale.size(); ++k) {
+    auto* mark = new QLabel(QString::fromLatin1(kMarks[k]), parent);
+    mark->setObjectName(names[k]);
+    QFont small = mark->font();
+    small.setPointSize(6);
+    mark->setFont(small);
+    scale[k] = mark;
+  }
+  return scale;
+}
+
+QLabel* MakeButtonCaption(QWidget* parent, const QString& name, const QString& text, int left,
+                          int top) {
+  auto* caption = new QLabel(text, parent);
+  caption->setObjectName(name);
+  QFont small = caption->font();
+  small.setPointSize(7);
+  caption->setFont(small);
+  const QFontMetrics fm(small);
+  caption->setGeometry(left, top, fm.horizontalAdvance(text) + 1, fm.height());
+  return caption;
+}
+
+void PlaceButtonsOnWords(const QLabel* caption, std::initializer_list<QWidget*> buttons, int top,
+                         int height, int max_width) {
+  static const QRegularExpression kWord(QStringLiteral("\\S+(?: \\S+)*"));
+  const QString text = caption->text();
+  const QFontMetrics fm(caption->font());
+  std::vector<int> centres;
+  for (auto it = kWord.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch word = it.next();
+    centres.push_back(caption->x() + fm.horizontalAdvance(text.left(word.capturedStart())) +
+                      fm.horizontalAdvance(word.captured()) / 2);
+  }
+  int width = max_width;
+  for (size_t k = 1; k < centres.size(); ++k) {
+    width = std::min(width, centres[k] - centres[k - 1] - 2);
+  }
+  size_t k = 0;
+  for (QWidget* button : buttons) {
+    if (k >= centres.size()) break;
+    button->setGeometry(centres[k++] - width / 2, top, width, height);
+  }
 }
 
 QLabel* MakeWarningLabel(QWidget* parent, const QString& name, const QString& text) {

@@ -11,12 +11,17 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "console/serverlink/audio_meters.h"
 #include "console/windows/channel_clip_texts.h"
 
 class QHBoxLayout;
+
+namespace foundation {
+struct SettingsStore;
+}
 
 namespace windows {
 
@@ -38,8 +43,7 @@ class ChannelMeterStrip : public QWidget {
 };
 
 // picPROG: 90 upright lines at 30-twip steps, cyan when lit, dark cyan otherwise, from the first
-// pixel row down to row `bottom`. The server channel window's bar is a strip of filled segments
-// of its own look and stays in its window.
+// pixel row down to row `bottom`, all drawn again on each paint.
 class ChannelProgressLines : public QWidget {
  public:
   ChannelProgressLines(QWidget* parent, int bottom);
@@ -109,6 +113,42 @@ struct ChannelStatusLabels : ChannelClipLabels {
     ee->setText(state.ee);
   }
 };
+
+// The ground the server channel windows and the preview panel share: light texts on dark grey,
+// so that the ID's colour (cyan unless set) and the cyan menu captions read.
+void ApplyChannelPanelLook(QWidget* window);
+
+// Display font 1 of the settings, which the channel windows' ID and description show in.
+QFont ChannelDisplayFont(const foundation::SettingsStore& settings);
+
+// A lamp that carries its caption ("KEY LOCK", "SERVO", "PROTECT"): black text, centred, on the
+// lamp's colour (ShowLamp).
+QLabel* MakeCaptionedLamp(QWidget* parent, const QString& name, const QString& caption);
+void ShowLamp(QLabel* lamp, const serverlink::Rgb& colour);
+
+// The meter's scale, 0 dB at the top: "0", "-6", "-10", "-13", "-16", "-25" and "-50" in a small
+// font, named by `names` in that order. Each window places the marks beside its own meter.
+std::array<QLabel*, 7> MakeMeterScale(QWidget* parent, const std::array<QString, 7>& names);
+
+// The captions of the transport's picture buttons, exactly as the panels show them: the top row
+// (lbTop) from LOOP to END, the bottom row (lbBot) from EJECT to STOP, the mark buttons
+// (lbINOUT) and the knob modes (Label15). Their words are parted by two blanks or more.
+inline const QString kTransportTopCaption =
+    QStringLiteral("LOOP   START   FRAME   RECORD  FRAME    END       ");
+inline const QString kTransportBottomCaption =
+    QStringLiteral(" EJECT     REW     PLAY     PAUSE   PLAY     F FWD    STOP");
+inline const QString kMarkCaption = QStringLiteral(" IN   OUT");
+inline const QString kKnobModeCaption = QStringLiteral("SHUTTLE   JOG      VAR");
+
+// One of those captions as a label in the captions' small font, as wide as its text, at
+// (`left`, `top`) in pixels.
+QLabel* MakeButtonCaption(QWidget* parent, const QString& name, const QString& text, int left,
+                          int top);
+// Puts `buttons`, one for each word of `caption` in order, in a row at `top`, `height` high, each
+// centred under or over its word as the caption's font sets it, and as wide as the nearest two
+// words leave room for, `max_width` at most (pixels).
+void PlaceButtonsOnWords(const QLabel* caption, std::initializer_list<QWidget*> buttons, int top,
+                         int height, int max_width);
 
 // lblWARNING and its kin: the channel's warning in bold red, which the window shows while the
 // channel does not answer.

@@ -5,15 +5,24 @@
 // the driver that runs the logic's timers, re-arms the driver after each handler, hands the
 // window's activation and showing to the logic and takes the console's own clip drags. A window
 // builds its controls, makes its logic, starts the timers and adds what is its own.
+//
+// Activation: a window of its own (the preview panel) follows its own activation. A child of the
+// main window's MDI area hears no activation of its own as the active child changes, so from its
+// first show it follows the area instead (foundation::WatchMdiActivation): it is left when
+// another child becomes active, and activates from the event loop, after the child it takes
+// over from has let the knob go.
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QWidget>
 #include <memory>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/ui/mdi_activation.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/ui/channel_panel.h"
@@ -35,6 +44,8 @@ class ChannelWindowWidget : public QWidget {
   ChannelWindowWidget(const station::PictureLists& pictures, QWidget* parent,
                       Qt::WindowFlags flags = {})
       : QWidget(parent, flags), pictures_(pictures) {}
+  // Nothing reaches the logic from the area once the window's own parts are going.
+  ~ChannelWindowWidget() override { QObject::disconnect(area_watch_); }
 
   // The driver of the logic's timers, once the logic is made.
   void StartTimers(const platform::Clock& clock) {
@@ -48,16 +59,17 @@ class ChannelWindowWidget : public QWidget {
   }
 
   bool event(QEvent* e) override {
-    if (logic_ && e->type() == QEvent::WindowActivate) {
-      logic_->Activated();
-      Rearm();
-    } else if (logic_ && e->type() == QEvent::WindowDeactivate) {
-      logic_->Deactivated();
+    if (!following_area_ && e->type() == QEvent::WindowActivate) {
+      SetActive(true);
+    } else if (!following_area_ && e->type() == QEvent::WindowDeactivate) {
+      SetActive(false);
     }
     return QWidget::event(e);
   }
 
   void showEvent(QShowEvent* e) override {
+    // The MDI frame is there once the window shows; its activation may come before Shown.
+    FollowArea();
     QWidget::showEvent(e);
     // The VTR windows' logic has nothing to do when its window shows.
     if constexpr (requires(Logic & l) { l.Shown(); }) {
@@ -117,6 +129,34 @@ class ChannelWindowWidget : public QWidget {
   // Set while the window writes the state into its controls, whose change signals then do not
   // go back to the logic.
   bool filling_ = false;
+
+ private:
+  void SetActive(bool active) {
+    if (!logic_ || active == active_) return;
+    active_ = active;
+    if (active) {
+      logic_->Activated();
+      Rearm();
+    } else {
+      logic_->Deactivated();
+    }
+  }
+
+  // Once, in a frame of the MDI area: the area's active child decides from now on. The main
+  // window losing the desktop's focus leaves the window as it is.
+  void FollowArea() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (following_area_ || frame == nullptr || frame->mdiArea() == nullptr) return;
+    following_area_ = true;
+    area_watch_ = foundation::WatchMdiActivation(
+        this, frame, [this](bool active) { SetActive(active); }, foundation::NoActiveChild::kStays);
+    if (frame->mdiArea()->activeSubWindow() == frame) SetActive(true);
+  }
+
+  // The window's activation as its logic last heard it.
+  bool active_ = false;
+  bool following_area_ = false;
+  QMetaObject::Connection area_watch_;
 };
 
 }  // namespace windows

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -365,36 +363,6 @@ void FastMarkWindow::Build() {
   focus_box_->installEventFilter(this);
 }
 
-void FastMarkWindow::HookMdiActivation() {
-  auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-  if (mdi_hooked_ || frame == nullptr || frame->mdiArea() == nullptr) return;
-  mdi_hooked_ = true;
-  // Inside the main window the tool is active while it is the active child, as the other
-  // children see it; the main window losing the desktop's focus changes nothing. So unlike the
-  // windows that take foundation::WatchMdiActivation, no active child leaves it as it was, and
-  // it changes at once rather than from the event loop.
-  connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
-    if (w == frame && !active_) {
-      active_ = true;
-      logic_->Activated();
-      Rearm();
-    } else if (w != frame && w != nullptr && active_) {
-      active_ = false;
-      logic_->Deactivated();
-    }
-  });
-  if (frame->mdiArea()->activeSubWindow() == frame) {
-    active_ = true;
-    logic_->Activated();
-  }
-}
-
-bool FastMarkWindow::event(QEvent* e) {
-  // Once hooked, the MDI area's active child decides (HookMdiActivation).
-  if (mdi_hooked_) return QWidget::event(e);
-  return ChannelWindowWidget::event(e);
-}
-
 bool FastMarkWindow::MarkBoxKey(int mark, QKeyEvent* key) {
   if (key->key() == Qt::Key_Delete) return true;
   const int typed = TypedCharacter(key->key(), key->text());
@@ -493,12 +461,6 @@ bool FastMarkWindow::eventFilter(QObject* watched, QEvent* e) {
     }
   }
   return false;
-}
-
-void FastMarkWindow::showEvent(QShowEvent* e) {
-  // The MDI frame is there once the tool shows; its activation may come before Shown.
-  HookMdiActivation();
-  ChannelWindowWidget::showEvent(e);
 }
 
 void FastMarkWindow::dropEvent(QDropEvent* e) {

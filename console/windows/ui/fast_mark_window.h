@@ -56,9 +56,7 @@ class FastMarkWindow : public ChannelWindowWidget<FastMarkTool>, public FastMark
   QComboBox* play_box() const { return play_channels_; }
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
@@ -81,12 +79,9 @@ class FastMarkWindow : public ChannelWindowWidget<FastMarkTool>, public FastMark
   void ShowSide(const FastMarkSide& side, SideLabels& labels);
   bool MarkBoxKey(int mark, QKeyEvent* key);
   bool MouseOnButton(QObject* watched, QEvent* event);
-  void HookMdiActivation();
 
   FastMarkToolsArea& area_;
   foundation::DoubleClickRelease clicks_;
-  bool mdi_hooked_ = false;
-  bool active_ = false;
 
   QLabel* img_form_ = nullptr;
   QLabel* title_ = nullptr;

@@ -10,10 +10,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
-#include "console/foundation/ui/fonts.h"
 #include "console/foundation/ui/title_drag.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/preview_panel_area.h"
@@ -130,11 +128,7 @@ void PreviewPanelWindow::SetFace(QToolButton* button, const QString& list, int n
 }
 
 void PreviewPanelWindow::Build() {
-  setStyleSheet(QStringLiteral("QLabel { color: rgb(220,220,220); }"));
-  setAutoFillBackground(true);
-  QPalette back = palette();
-  back.setColor(QPalette::Window, QColor(48, 48, 56));
-  setPalette(back);
+  ApplyChannelPanelLook(this);
 
   // Title strip.
   img_form_ = MakeLabel(QStringLiteral("imgFORM"), 0, 0, 300, 300);
@@ -144,9 +138,8 @@ void PreviewPanelWindow::Build() {
   title_font.setBold(true);
   title_->setFont(title_font);
   new foundation::TitleDrag(title_, this);
-  key_lamp_ = MakeLabel(QStringLiteral("shKey"), 4560, 45, 1050, 210);
-  key_lamp_->setText(QStringLiteral("KEY LOCK"));
-  key_lamp_->setAlignment(Qt::AlignCenter);
+  key_lamp_ = MakeCaptionedLamp(this, QStringLiteral("shKey"), QStringLiteral("KEY LOCK"));
+  station::PlaceTwips(key_lamp_, 4560, 45, 1050, 210);
   exit_ = MakeButton(QStringLiteral("X"), kPanelWidth - 330, 0, 300, 300);
   exit_->setObjectName(QStringLiteral("imgEXIT"));
   connect(exit_, &QToolButton::clicked, this, [this] { logic_->Exit(); });
@@ -156,16 +149,14 @@ void PreviewPanelWindow::Build() {
   status_.ee = MakeLabel(QStringLiteral("lblEE"), 4760, 300, 800, 180);
   status_.ee->setAlignment(Qt::AlignCenter);
   meter_ = new PreviewMeterBox(this);
-  static const char* const kScale[] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
+  std::array<QString, 7> scale_names;
+  for (int k = 0; k < 7; ++k)
+    scale_names[static_cast<size_t>(k)] = QStringLiteral("lblGenAud%1").arg(k);
+  scale_ = MakeMeterScale(this, scale_names);
   for (int k = 0; k < 7; ++k) {
     // The marks stand evenly down the meter's height, 0 dB at the top.
     const int y = kMeterTop + 90 + k * (kMeterHeight - 180) / 6;
-    scale_[static_cast<size_t>(k)] =
-        MakeLabel(QStringLiteral("lblGenAud%1").arg(k), 4490, y - 90, 270, 180);
-    scale_[static_cast<size_t>(k)]->setText(QString::fromLatin1(kScale[k]));
-    QFont small = scale_[static_cast<size_t>(k)]->font();
-    small.setPointSize(6);
-    scale_[static_cast<size_t>(k)]->setFont(small);
+    station::PlaceTwips(scale_[static_cast<size_t>(k)], 4490, y - 90, 270, 180);
   }
 
   // Time code, warnings, clip data.
@@ -197,12 +188,9 @@ void PreviewPanelWindow::Build() {
   status_.duration = MakeLabel(QStringLiteral("lblDur"), 5250, 2940, 1100, 210);
   status_.dur_rem = MakeLabel(QStringLiteral("lblDurRem"), 5250, 3150, 1100, 210);
   status_.frame_mode = MakeLabel(QStringLiteral("lblDF"), 4600, 3390, 500, 210);
-  protect_ = MakeLabel(QStringLiteral("lblPROTECT"), 5250, 3390, 1100, 210);
-  protect_->setText(QStringLiteral("PROTECT"));
-  protect_->setAlignment(Qt::AlignCenter);
-  const foundation::SettingsStore& settings = area_.services().settings;
-  const QFont id_font = foundation::SystemFont(settings.FontNames[1], settings.FontSizes[1],
-                                               settings.FontBold[1], settings.FontItalic[1]);
+  protect_ = MakeCaptionedLamp(this, QStringLiteral("lblPROTECT"), QStringLiteral("PROTECT"));
+  station::PlaceTwips(protect_, 5250, 3390, 1100, 210);
+  const QFont id_font = ChannelDisplayFont(area_.services().settings);
   status_.id = MakeLabel(QStringLiteral("lblID"), 0, 0, 10, 10);
   status_.description = MakeLabel(QStringLiteral("lblDes"), 0, 0, 10, 10);
   status_.id->setFont(id_font);
@@ -364,7 +352,7 @@ void PreviewPanelWindow::ShowState(unsigned parts) {
   if (parts & kFrame) {
     title_->setText(s.title);
     img_form_->setPixmap(pictures_.Picture(picture_list::kForm, s.title_picture));
-    key_lamp_->setStyleSheet(Css(s.key_lamp) + QStringLiteral("color: black;"));
+    ShowLamp(key_lamp_, s.key_lamp);
     for (int i = 1; i <= 4; ++i) {
       QLabel* pill = pills_[static_cast<size_t>(i)];
       pill->setText(s.pill_captions[static_cast<size_t>(i)]);
@@ -383,7 +371,7 @@ void PreviewPanelWindow::ShowState(unsigned parts) {
     const QString id_css = Foreground(s.id_colour);
     status_.id->setStyleSheet(id_css);
     general_[4]->setStyleSheet(id_css);
-    protect_->setStyleSheet(Css(s.protect) + QStringLiteral("color: black;"));
+    ShowLamp(protect_, s.protect);
   }
   if (parts & kButtons) {
     for (int b = 0; b < kSrvButtonCount; ++b) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,9 +16,11 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/station/ui/twips.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fader_scale.h"
 #include "console/windows/server_windows_area.h"
@@ -32,32 +35,21 @@ namespace {
 // Twips as the logic counts them, pixels as the screen does.
 constexpr int kFaderTwipsPerPixel = 15;
 
+// The window's width and its columns beside the status display and the transport (twips): the
+// meter with its scale, then the lamps, the knob and the knob modes, over which the fader panel
+// opens.
+constexpr int kWindowWidth = 7800;
+constexpr int kMeterColumn = 4860;
+constexpr int kMeterTop = 645;
+constexpr int kRightColumn = 5550;
+// The fader panel over the right column, and where its 1635-twip set of faders stands in it.
+constexpr int kFaderTop = 345;
+constexpr int kFaderHeight = 3435;
+constexpr int kFaderLeft = (kWindowWidth - kRightColumn - 1635) / 2;
+
+using station::PlaceTwips;
+
 }  // namespace
-
-// The 90 segments of the progress bar, filled: this window's own look, where the other channel
-// windows draw the picPROG lines (ChannelProgressLines).
-class ProgressStrip : public QWidget {
- public:
-  explicit ProgressStrip(QWidget* parent) : QWidget(parent) { setFixedHeight(8); }
-  void SetLit(int lit) {
-    if (lit == lit_) return;
-    lit_ = lit;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    const double w = width() / static_cast<double>(kProgressSegments);
-    for (int s = 0; s < lit_ && s < kProgressSegments; ++s) {
-      p.fillRect(QRectF(s * w, 1, w - 1, height() - 2), QColor(0, 200, 0));
-    }
-  }
-
- private:
-  int lit_ = 0;
-};
 
 // One fader: a track with a knob at the logic's top (twips).
 class FaderTrack : public QWidget {
@@ -120,9 +112,13 @@ QToolButton* ServerWindowWidget::MakeButton(const QString& caption, QWidget* par
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setAutoRaise(false);
   b->setFocusPolicy(Qt::NoFocus);
-  // Wide enough for the longest caption ("LOOP", "STOP") in the form font.
-  b->setMinimumSize(38, 22);
   return b;
+}
+
+QLabel* ServerWindowWidget::MakeLabel(const QString& name, const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(name);
+  return l;
 }
 
 void ServerWindowWidget::SetFace(QToolButton* button, const QString& list, int number) {
@@ -130,30 +126,35 @@ void ServerWindowWidget::SetFace(QToolButton* button, const QString& list, int n
 }
 
 void ServerWindowWidget::Build() {
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(2, 2, 2, 2);
-  root->setSpacing(2);
+  ApplyChannelPanelLook(this);
 
-  // Title strip, with the key lamp and the channel list before its exit image.
+  // Title strip, with the channel list and the key lamp before its exit image.
   const TitleStrip strip = MakeTitleStrip(this, QString());
+  delete strip.layout;  // the strip's controls stand where they are placed here
   img_form_ = strip.picture;
+  img_form_->setObjectName(QStringLiteral("imgFORM"));
+  img_form_->setScaledContents(true);
+  PlaceTwips(img_form_, 30, 30, 270, 270);
   title_ = strip.title;
-  title_->setMinimumWidth(120);
+  QFont bold = title_->font();
+  bold.setBold(true);
+  title_->setFont(bold);
+  PlaceTwips(title_, 360, 15, 2220, 300);
+  QLabel* channel_caption =
+      MakeLabel(QStringLiteral("Label6"), QStringLiteral("Zyrk Channel"), this);
+  channel_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  PlaceTwips(channel_caption, 2580, 45, 1200, 240);
   channels_ = new QComboBox(this);
-  channels_->setObjectName(QStringLiteral("cmbZyrk"));
+  channels_->setObjectName(QStringLiteral("cmbCH"));
   channels_->setFocusPolicy(Qt::NoFocus);
-  // The strip gives the list the width of its longest channel label ("Zyrk# 32-HD").
-  channels_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  key_lamp_ = new QLabel(this);
-  key_lamp_->setFixedSize(12, 12);
+  PlaceTwips(channels_, 3840, 15, 1830, 300);
+  key_lamp_ = MakeCaptionedLamp(this, QStringLiteral("shKey"), QStringLiteral("KEY LOCK"));
+  PlaceTwips(key_lamp_, 5790, 45, 1140, 240);
   exit_ = strip.exit;
   exit_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   exit_->setAutoRaise(false);
   exit_->setFocusPolicy(Qt::NoFocus);
-  exit_->setMinimumSize(38, 22);
-  strip.layout->insertWidget(2, key_lamp_);
-  strip.layout->insertWidget(3, channels_);
-  root->addLayout(strip.layout);
+  PlaceTwips(exit_, kWindowWidth - 360, 15, 300, 300);
   connect(channels_, &QComboBox::activated, this, [this](int entry) {
     if (filling_) return;
     logic_->OperatorSelectsChannel(entry);
@@ -161,254 +162,463 @@ void ServerWindowWidget::Build() {
   });
   connect(exit_, &QToolButton::clicked, this, [this] { logic_->Exit(); });
 
-  // Status display.
-  auto* status = new QGridLayout;
-  auto label = [this](const QString& name) {
-    auto* l = new QLabel(this);
-    l->setObjectName(name);
-    return l;
-  };
-  status_.id = label(QStringLiteral("lblID"));
-  status_.description = label(QStringLiteral("lblDESC"));
-  timecode_ = label(QStringLiteral("lblTC"));
-  QFont big = timecode_->font();
-  big.setPointSize(big.pointSize() + 6);
-  big.setBold(true);
-  timecode_->setFont(big);
-  status_.som = label(QStringLiteral("lblSOM"));
-  status_.eom = label(QStringLiteral("lblEOM"));
-  status_.duration = label(QStringLiteral("lblDUR"));
-  status_.dur_rem = label(QStringLiteral("lblREM"));
-  status_.frame_mode = label(QStringLiteral("lblFM"));
-  status_.mark_in = label(QStringLiteral("lblMarkIn"));
-  status_.mark_out = label(QStringLiteral("lblMarkOut"));
-  status_.ee = label(QStringLiteral("lblEE"));
-  servo_ = label(QStringLiteral("lblSERVO"));
-  servo_->setFixedSize(12, 12);
-  protect_ = label(QStringLiteral("lblPROTECT"));
-  protect_->setFixedSize(12, 12);
+  BuildStatus();
+  BuildMenuAndSizes();
+  BuildTransport();
+  BuildPills();
+  BuildSubClipPanel();
+  BuildFaders();
+
+  // The hidden focus box: takes the keyboard when the background is clicked.
+  focus_box_ = new QLineEdit(this);
+  focus_box_->setObjectName(QStringLiteral("txtFocus"));
+  focus_box_->setGeometry(0, 0, 0, 1);
+  connect(focus_box_, &QLineEdit::textChanged, focus_box_, [this] {
+    if (!focus_box_->text().isEmpty()) focus_box_->clear();
+  });
+
+  // The window previews every key, whichever control has the focus.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->installEventFilter(this);
+  }
+  for (QWidget* field : std::initializer_list<QWidget*>{sub_id_, sub_description_, sub_agency_,
+                                                        sub_type_, sub_fields_[1], sub_fields_[2],
+                                                        sub_fields_[3], sub_fields_[4]}) {
+    field->setProperty("metadata", true);
+  }
+}
+
+void ServerWindowWidget::BuildStatus() {
+  // The time code, with the warnings beside it.
+  auto* timecode = new QWidget(this);
+  QHBoxLayout* pieces = MakeTimecodeRow(timecode, timecode_);
+  pieces->setContentsMargins(0, 0, 0, 0);
+  pieces->setSpacing(0);
+  pieces->addStretch(1);
+  timecode->setLayout(pieces);
+  for (int k = 1; k <= 4; ++k) {
+    timecode_[static_cast<size_t>(k)]->setStyleSheet(QStringLiteral("color: rgb(0,255,0);"));
+  }
+  PlaceTwips(timecode, 90, 345, 2280, 420);
   status_.warning =
       MakeWarningLabel(this, QStringLiteral("lblWARNING"), srv_text::kNoCommunication);
-  status_.crash = label(QStringLiteral("lblCRASH"));
-  status_.crash->setText(srv_text::kCrashNotice);
-  cue_ = new QLineEdit(this);
-  cue_->setObjectName(QStringLiteral("txtCUE"));
-  cue_->setMaximumWidth(100);
-  status->addWidget(status_.id, 0, 0);
-  status->addWidget(status_.description, 0, 1, 1, 3);
-  status->addWidget(timecode_, 1, 0, 1, 2);
-  status->addWidget(status_.warning, 1, 2);
-  status->addWidget(status_.crash, 1, 3);
-  status->addWidget(new QLabel(QStringLiteral("SOM"), this), 2, 0);
-  status->addWidget(status_.som, 2, 1);
-  status->addWidget(new QLabel(QStringLiteral("EOM"), this), 2, 2);
-  status->addWidget(status_.eom, 2, 3);
-  status->addWidget(new QLabel(QStringLiteral("DUR"), this), 3, 0);
-  status->addWidget(status_.duration, 3, 1);
-  status->addWidget(new QLabel(QStringLiteral("REM"), this), 3, 2);
-  status->addWidget(status_.dur_rem, 3, 3);
-  status->addWidget(new QLabel(QStringLiteral("IN"), this), 4, 0);
-  status->addWidget(status_.mark_in, 4, 1);
-  status->addWidget(new QLabel(QStringLiteral("OUT"), this), 4, 2);
-  status->addWidget(status_.mark_out, 4, 3);
-  auto* lamps = new QHBoxLayout;
-  lamps->addWidget(status_.frame_mode);
-  lamps->addWidget(status_.ee);
-  lamps->addWidget(servo_);
-  lamps->addWidget(protect_);
-  lamps->addWidget(cue_);
-  status->addLayout(lamps, 5, 0, 1, 4);
-  root->addLayout(status);
-  connect(cue_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { logic_->SetCueText(text); });
-  connect(cue_, &QLineEdit::returnPressed, this, [this] {
-    logic_->CueToEntry();
-    Rearm();
-  });
-  progress_ = new ProgressStrip(this);
-  root->addWidget(progress_);
+  PlaceTwips(status_.warning, 2430, 375, 2400, 210);
+  status_.crash = MakeLabel(QStringLiteral("lblCRASH"), srv_text::kCrashNotice, this);
+  QFont small = status_.crash->font();
+  small.setPointSize(7);
+  status_.crash->setFont(small);
+  status_.crash->setStyleSheet(QStringLiteral("color: yellow;"));
+  PlaceTwips(status_.crash, 2430, 585, 2430, 195);
 
-  // Transport, marks, knob modes and the knob.
-  static const char* const kCaptions[kSrvButtonCount] = {
-      "|<",   ">|",  ">",   "<",    "EJ",  ">>", "<<",  "STOP", "||",
-      "PLAY", "<PL", "REC", "LOOP", "JOG", "SH", "VAR", "IN",   "OUT"};
-  auto* transport = new QGridLayout;
-  for (int b = 0; b < kSrvButtonCount; ++b) {
-    QToolButton* button = MakeButton(QString::fromLatin1(kCaptions[b]), this);
-    buttons_[static_cast<size_t>(b)] = button;
-    transport->addWidget(button, b / 9, b % 9);
-    const auto which = static_cast<SrvButton>(b);
-    if (which == SrvButton::kPlay || which == SrvButton::kRec || which == SrvButton::kEnIn ||
-        which == SrvButton::kEnOut || which == SrvButton::kEnd) {
-      button->installEventFilter(this);
-      continue;
-    }
-    ClickThrough(button, which);
+  // Captions and the loaded clip's texts: ID and description, then S.O.M., E.O.M., duration
+  // and the time left, then the marks.
+  static const char* const kGeneral[7] = {"Mark In:", "Mark Out:",    "S.O.M.",   "E.O.M.",
+                                          "ID #:",    "Description:", "Duration:"};
+  for (int g = 0; g < 7; ++g) {
+    general_[static_cast<size_t>(g)] =
+        MakeLabel(QStringLiteral("lblGeneral%1").arg(g), QString::fromLatin1(kGeneral[g]), this);
+  }
+  status_.id = MakeLabel(QStringLiteral("lblID"), QString(), this);
+  status_.description = MakeLabel(QStringLiteral("lblDes"), QString(), this);
+  const QFont display = ChannelDisplayFont(area_.services().settings);
+  status_.id->setFont(display);
+  status_.description->setFont(display);
+  PlaceTwips(general_[4], 90, 780, 1020, 255);
+  PlaceTwips(status_.id, 1140, 780, 3690, 255);
+  PlaceTwips(general_[5], 90, 1035, 1020, 255);
+  PlaceTwips(status_.description, 1140, 1035, 3690, 255);
+  status_.som = MakeLabel(QStringLiteral("lblSom"), QString(), this);
+  status_.eom = MakeLabel(QStringLiteral("lblEom"), QString(), this);
+  status_.duration = MakeLabel(QStringLiteral("lblDur"), QString(), this);
+  status_.dur_rem = MakeLabel(QStringLiteral("lblDurRem"), QString(), this);
+  status_.mark_in = MakeLabel(QStringLiteral("lblMarkIn"), QString(), this);
+  status_.mark_out = MakeLabel(QStringLiteral("lblMarkOut"), QString(), this);
+  const struct {
+    QLabel* caption;
+    QLabel* value;
+    int left, top;
+  } rows[] = {
+      {general_[2], status_.som, 90, 1305},      {general_[3], status_.eom, 2460, 1305},
+      {general_[6], status_.duration, 90, 1530}, {nullptr, status_.dur_rem, 2460, 1530},
+      {general_[0], status_.mark_in, 90, 1755},  {general_[1], status_.mark_out, 2460, 1755},
+  };
+  for (const auto& r : rows) {
+    if (r.caption != nullptr) PlaceTwips(r.caption, r.left, r.top, 1020, 225);
+    PlaceTwips(r.value, r.left + 1050, r.top, 1200, 225);
+  }
+  progress_ = new ChannelProgressLines(this, station::Twips(205));
+  progress_->setObjectName(QStringLiteral("picPROG"));
+  PlaceTwips(progress_, 90, 2010, 2745, 225);
+
+  // The meter with its scale and the E-E text over it.
+  status_.ee = MakeLabel(QStringLiteral("lblEE"), QString(), this);
+  status_.ee->setAlignment(Qt::AlignCenter);
+  PlaceTwips(status_.ee, kMeterColumn, 345, 690, 210);
+  const std::array<QLabel*, 7> scale =
+      MakeMeterScale(this, {QStringLiteral("lblGeneral16"), QStringLiteral("lblGeneral15"),
+                            QStringLiteral("lblGeneral12"), QStringLiteral("lblGeneral11"),
+                            QStringLiteral("lblGeneral14"), QStringLiteral("lblGeneral9"),
+                            QStringLiteral("lblGeneral7")});
+  // The marks stand where the meter's segments of those levels lie, 0 dB at the top.
+  static const int kScaleTops[7] = {-90, 120, 690, 990, 1200, 1440, 1620};
+  for (size_t k = 0; k < scale.size(); ++k) {
+    scale[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    scale[k]->setStyleSheet(QStringLiteral("color: rgb(0,128,128);"));
+    PlaceTwips(scale[k], kMeterColumn + 15, kMeterTop + kScaleTops[k], 270, 180);
+  }
+  meters_ = new ChannelMeterStrip(this, station::Twips(345), station::Twips(1815));
+  meters_->setObjectName(QStringLiteral("picMeter"));
+  meters_->move(station::Twips(kMeterColumn + 300), station::Twips(kMeterTop));
+
+  // The lamps, the loaded clip's time-code kind and the direction, and the knob.
+  servo_ = MakeCaptionedLamp(this, QStringLiteral("shServo"), QStringLiteral("SERVO"));
+  PlaceTwips(servo_, kRightColumn + 60, 375, 1020, 225);
+  protect_ = MakeCaptionedLamp(this, QStringLiteral("lblPROTECT"), QStringLiteral("PROTECT"));
+  PlaceTwips(protect_, kRightColumn + 1140, 375, 1020, 225);
+  status_.frame_mode = MakeLabel(QStringLiteral("lblDF"), QString(), this);
+  PlaceTwips(status_.frame_mode, kRightColumn + 60, 690, 600, 210);
+  static const char* const kDirection[3] = {"imgSLL", "imgSLM", "imgSLR"};
+  for (size_t i = 0; i < direction_.size(); ++i) {
+    direction_[i] = MakeLabel(QString::fromLatin1(kDirection[i]), QString(), this);
+    direction_[i]->setScaledContents(true);
+    PlaceTwips(direction_[i], kRightColumn + 1350 + 270 * static_cast<int>(i), 720, 210, 150);
   }
   knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kPixels);
-  knob_->setObjectName(QStringLiteral("imgSearch"));
-  knob_->setFixedSize(64, 64);
+  knob_->setObjectName(QStringLiteral("Knob"));
+  knob_->setScaledContents(true);
+  PlaceTwips(knob_, kRightColumn + 645, 990, 960, 960);
   TurnKnobWith(knob_);
-  auto* middle = new QHBoxLayout;
-  middle->addLayout(transport, 1);
-  middle->addWidget(knob_);
-  root->addLayout(middle);
+}
 
-  // Soft menu.
-  auto* menu = new QGridLayout;
-  menu_title_ = new QLabel(this);
-  menu_title_->setObjectName(QStringLiteral("lblMenuTitle"));
-  menu->addWidget(menu_title_, 0, 0, 1, 6);
+void ServerWindowWidget::BuildMenuAndSizes() {
+  // The soft menu: its title, the six captions and the six keys.
+  menu_title_ = MakeLabel(QStringLiteral("lblMenu0"), QString(), this);
+  menu_title_->setAlignment(Qt::AlignCenter);
+  menu_title_->setStyleSheet(
+      QStringLiteral("color: rgb(0,255,255); background-color: rgb(0,128,128);"));
+  PlaceTwips(menu_title_, 90, 2265, 1680, 225);
   for (int k = 1; k <= 6; ++k) {
-    auto* caption = new QLabel(this);
+    const int left = 90 + 780 * (k - 1);
+    QLabel* caption = MakeLabel(QStringLiteral("lblMenu%1").arg(k), QString(), this);
     caption->setAlignment(Qt::AlignCenter);
-    caption->installEventFilter(this);
+    caption->setStyleSheet(QStringLiteral("color: rgb(0,255,255); background-color: black;"));
+    PlaceTwips(caption, left, 2490, 750, 240);
     menu_captions_[static_cast<size_t>(k)] = caption;
     QToolButton* key = MakeButton(QString(), this);
+    key->setObjectName(QStringLiteral("btMenu%1").arg(k));
+    PlaceTwips(key, left, 2745, 750, 225);
     menu_keys_[static_cast<size_t>(k)] = key;
-    menu->addWidget(caption, 1, k - 1);
-    menu->addWidget(key, 2, k - 1);
     connect(key, &QToolButton::clicked, this, [this, k] {
       logic_->PressMenuKey(k);
       Rearm();
     });
   }
-  root->addLayout(menu);
 
-  // Size buttons, fader button and the pill row.
-  auto* sizes = new QHBoxLayout;
+  // The fader panel's button under the meter, and the two height buttons.
+  fader_button_ = MakeButton(QStringLiteral("Audio"), this);
+  fader_button_->setObjectName(QStringLiteral("Image2"));
+  PlaceTwips(fader_button_, kMeterColumn + 30, 2520, 660, 330);
+  connect(fader_button_, &QToolButton::clicked, this, [this] {
+    logic_->ClickFaderPanel();
+    Rearm();
+  });
   for (int s = 1; s <= 2; ++s) {
     QToolButton* b = MakeButton(s == 1 ? QStringLiteral("Sub") : QStringLiteral("Zyrk"), this);
+    b->setObjectName(QStringLiteral("imgSIZE%1").arg(s));
+    PlaceTwips(b, kRightColumn + 60 + 1080 * (s - 1), 2100, 1020, 300);
     size_buttons_[static_cast<size_t>(s)] = b;
-    sizes->addWidget(b);
     connect(b, &QToolButton::clicked, this, [this, s] {
       logic_->ClickSize(s);
       Rearm();
     });
   }
-  fader_button_ = MakeButton(QStringLiteral("Audio"), this);
-  fader_button_->installEventFilter(this);
-  sizes->addWidget(fader_button_);
-  sizes->addStretch(1);
-  root->addLayout(sizes);
-  connect(fader_button_, &QToolButton::clicked, this, [this] {
-    logic_->ClickFaderPanel();
-    Rearm();
-  });
+}
 
+void ServerWindowWidget::BuildTransport() {
+  static const char* const kNames[kSrvButtonCount] = {
+      "btStart", "btEnd",   "btFrFw", "btFrRev", "btEject", "btFF", "btRew", "btStop", "btPause",
+      "btPlay",  "btPlRev", "btRec",  "btLoop",  "btJog",   "btSH", "btVar", "btENIN", "btENOUT"};
+  for (int b = 0; b < kSrvButtonCount; ++b) {
+    // Picture buttons: the caption rows name them.
+    QToolButton* button = MakeButton(QString(), this);
+    button->setObjectName(QString::fromLatin1(kNames[b]));
+    buttons_[static_cast<size_t>(b)] = button;
+    const auto which = static_cast<SrvButton>(b);
+    if (which == SrvButton::kPlay || which == SrvButton::kRec || which == SrvButton::kEnIn ||
+        which == SrvButton::kEnOut || which == SrvButton::kEnd) {
+      continue;  // the window's event filter takes their presses
+    }
+    ClickThrough(button, which);
+  }
+  const auto at = [this](SrvButton b) { return buttons_[static_cast<size_t>(b)]; };
+  const int row_one = station::Twips(3195);
+  const int row_two = station::Twips(3555);
+  const int height = station::Twips(330);
+  const int widest = station::Twips(690);
+  QLabel* top = MakeButtonCaption(this, QStringLiteral("lbTop"), kTransportTopCaption,
+                                  station::Twips(90), station::Twips(3015));
+  PlaceButtonsOnWords(top,
+                      {at(SrvButton::kLoop), at(SrvButton::kStart), at(SrvButton::kFrRev),
+                       at(SrvButton::kRec), at(SrvButton::kFrFw), at(SrvButton::kEnd)},
+                      row_one, height, widest);
+  // The marks follow the top row's caption, whose blanks at its end keep them apart.
+  QLabel* marks = MakeButtonCaption(this, QStringLiteral("lbINOUT"), kMarkCaption,
+                                    top->x() + top->width(), top->y());
+  PlaceButtonsOnWords(marks, {at(SrvButton::kEnIn), at(SrvButton::kEnOut)}, row_one, height,
+                      widest);
+  QLabel* bottom = MakeButtonCaption(this, QStringLiteral("lbBot"), kTransportBottomCaption,
+                                     station::Twips(90), row_two + height + 1);
+  PlaceButtonsOnWords(
+      bottom,
+      {at(SrvButton::kEject), at(SrvButton::kRew), at(SrvButton::kPlRev), at(SrvButton::kPause),
+       at(SrvButton::kPlay), at(SrvButton::kFF), at(SrvButton::kStop)},
+      row_two, height, widest);
+  QLabel* modes = MakeButtonCaption(this, QStringLiteral("Label15"), kKnobModeCaption,
+                                    station::Twips(kRightColumn + 60), top->y());
+  PlaceButtonsOnWords(modes, {at(SrvButton::kSH), at(SrvButton::kJog), at(SrvButton::kVar)},
+                      row_one, height, widest);
+  for (SrvButton b :
+       {SrvButton::kPlay, SrvButton::kRec, SrvButton::kEnIn, SrvButton::kEnOut, SrvButton::kEnd}) {
+    at(b)->installEventFilter(this);
+  }
+}
+
+void ServerWindowWidget::BuildPills() {
+  line_split_ = new QFrame(this);
+  line_split_->setObjectName(QStringLiteral("lineSplit"));
+  line_split_->setFrameShape(QFrame::HLine);
+  PlaceTwips(line_split_, 0, kCompactHeight - 30, kWindowWidth, 30);
+
+  // Two rows of four pills and the page beside them.
   pill_row_ = new QWidget(this);
-  auto* pills = new QHBoxLayout(pill_row_);
-  pills->setContentsMargins(0, 0, 0, 0);
+  PlaceTwips(pill_row_, 0, kCompactHeight, kWindowWidth, kPillHeight - kCompactHeight);
   for (int p = 1; p <= 8; ++p) {
     QToolButton* pill = MakeButton(QString(), pill_row_);
+    pill->setObjectName(QStringLiteral("lblZyrkPill%1").arg(p));
+    PlaceTwips(pill, 90 + 1650 * ((p - 1) % 4), 60 + 510 * ((p - 1) / 4), 1590, 450);
     pills_[static_cast<size_t>(p)] = pill;
-    pill->installEventFilter(this);
-    pills->addWidget(pill);
   }
   page_ = new QSpinBox(pill_row_);
+  page_->setObjectName(QStringLiteral("udPAGE"));
   page_->setRange(1, 7);
   page_->setFocusPolicy(Qt::NoFocus);
-  pills->addWidget(page_);
+  PlaceTwips(page_, 6810, 360, 720, 360);
   connect(page_, &QSpinBox::valueChanged, this, [this](int page) {
     if (filling_) return;
     logic_->ChangePage(page);
   });
-  root->addWidget(pill_row_);
+}
 
-  // Fader panel.
+void ServerWindowWidget::BuildFaders() {
+  // Over the whole right column, as the operator opens it; the faders stand in its middle.
   fader_panel_ = new QWidget(this);
-  auto* fp = new QGridLayout(fader_panel_);
-  fp->setContentsMargins(0, 0, 0, 0);
+  fader_panel_->setObjectName(QStringLiteral("picFaders"));
+  fader_panel_->setAutoFillBackground(true);
+  QPalette back = fader_panel_->palette();
+  back.setColor(QPalette::Window, QColor(30, 30, 36));
+  fader_panel_->setPalette(back);
+  PlaceTwips(fader_panel_, kRightColumn, kFaderTop, kWindowWidth - kRightColumn, kFaderHeight);
+  const auto place = [](QWidget* w, int left, int top, int width, int height) {
+    PlaceTwips(w, kFaderLeft + left, top, width, height);
+  };
+  static const int kTrackLefts[5] = {0, 60, 450, 840, 1260};
+  static const int kGangLefts[5] = {0, 60, 480, 870, 1290};
+  static const int kUnityLefts[5] = {0, 90, 480, 900, 1290};
   for (int f = 1; f <= 4; ++f) {
     const auto i = static_cast<size_t>(f);
-    fader_labels_[i] = new QLabel(fader_panel_);
     faders_[i] = new FaderTrack(fader_panel_);
+    faders_[i]->move(station::Twips(kFaderLeft + kTrackLefts[f]), 0);
     faders_[i]->pressed = [this, f](double y) { logic_->PressFader(f, y); };
     faders_[i]->dragged = [this, f](int buttons, double y) {
       logic_->DragFader(f, buttons, y);
       Rearm();
     };
-    unity_[i] = MakeButton(QStringLiteral("U"), fader_panel_);
     gang_[i] = MakeButton(QStringLiteral("G"), fader_panel_);
-    fp->addWidget(fader_labels_[i], 0, f - 1, Qt::AlignCenter);
-    fp->addWidget(faders_[i], 1, f - 1, Qt::AlignCenter);
-    fp->addWidget(unity_[i], 2, f - 1);
-    fp->addWidget(gang_[i], 3, f - 1);
+    place(gang_[i], kGangLefts[f], 30, 255, 255);
+    unity_[i] = MakeButton(QStringLiteral("U"), fader_panel_);
+    place(unity_[i], kUnityLefts[f], 2790, 285, 285);
+    fader_labels_[i] = new QLabel(fader_panel_);
+    fader_labels_[i]->setAlignment(Qt::AlignCenter);
+    place(fader_labels_[i], kUnityLefts[f], 3060, 285, 315);
     connect(unity_[i], &QToolButton::clicked, this, [this, f] {
       logic_->ClickUnity(f);
       Rearm();
     });
     connect(gang_[i], &QToolButton::clicked, this, [this, f] { logic_->ClickGang(f); });
   }
-  meters_ = new ChannelMeterStrip(fader_panel_, 90, 128);
-  fp->addWidget(meters_, 0, 4, 4, 1);
-  root->addWidget(fader_panel_);
+  fader_panel_->raise();
+}
 
-  // Sub-clip panel.
+void ServerWindowWidget::BuildSubClipPanel() {
   sub_panel_ = new QWidget(this);
+  PlaceTwips(sub_panel_, 0, kCompactHeight, kWindowWidth, kSubClipHeight - kCompactHeight);
   auto* sp = new QGridLayout(sub_panel_);
-  sp->setContentsMargins(0, 0, 0, 0);
+  sp->setContentsMargins(6, 4, 6, 4);
+  sp->setHorizontalSpacing(6);
+  sp->setVerticalSpacing(3);
+
+  // The picture buttons: the presets A to H, the marks, the gotos, play, clear and the time-code
+  // mark; then the cue entry with its four steps.
+  static const char* const kSubCaptions[kSubButtonCount] = {
+      "A", "B", "C", "D", "E", "F", "G", "H", "CLEAR", "PLAY", "IN", "OUT", "GO IN", "GO OUT"};
+  auto* presets = new QHBoxLayout;
+  presets->setSpacing(2);
+  auto* marks = new QHBoxLayout;
+  marks->setSpacing(2);
+  for (int b = 0; b < kSubButtonCount; ++b) {
+    QToolButton* button = MakeButton(QString::fromLatin1(kSubCaptions[b]), sub_panel_);
+    button->setMinimumHeight(22);
+    sub_buttons_[static_cast<size_t>(b)] = button;
+    if (b <= static_cast<int>(SubButton::kSub8)) {
+      button->setFixedWidth(28);
+      presets->addWidget(button);
+    } else {
+      button->setMinimumWidth(button->sizeHint().width() + 8);
+    }
+  }
+  static const SubButton kMarkOrder[] = {SubButton::kIn,      SubButton::kOut,  SubButton::kGotoIn,
+                                         SubButton::kGotoOut, SubButton::kPlay, SubButton::kClear};
+  for (SubButton b : kMarkOrder) marks->addWidget(sub_buttons_[static_cast<size_t>(b)]);
+  sub_mark_ = MakeButton(QStringLiteral("MARK"), sub_panel_);
+  sub_mark_->setObjectName(QStringLiteral("imgSubMark"));
+  sub_mark_->setMinimumSize(sub_mark_->sizeHint().width() + 8, 22);
+  marks->addWidget(sub_mark_);
+  marks->addStretch(1);
+  connect(sub_mark_, &QToolButton::clicked, this, [this] {
+    logic_->ClickSubMark();
+    Rearm();
+  });
+  presets->addSpacing(12);
+  cue_ = new QLineEdit(sub_panel_);
+  cue_->setObjectName(QStringLiteral("txtCue"));
+  cue_->setFixedWidth(cue_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00;00")) + 14);
+  presets->addWidget(cue_);
+  static const char* const kSteps[4] = {"HH", "MM", "SS", "FF"};
+  for (int k = 0; k < 4; ++k) {
+    // UpDownZyrk(k): one up and one down arrow, the field's letters under them as a tip.
+    auto* pair = new QVBoxLayout;
+    pair->setSpacing(0);
+    for (int down = 0; down <= 1; ++down) {
+      QToolButton* step = MakeButton(QString(), sub_panel_);
+      step->setObjectName(QStringLiteral("UpDownZyrk%1%2").arg(k).arg(down ? "Down" : "Up"));
+      step->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      step->setArrowType(down ? Qt::DownArrow : Qt::UpArrow);
+      step->setToolTip(QString::fromLatin1(kSteps[k]));
+      step->setFixedSize(20, 14);
+      pair->addWidget(step);
+      cue_steps_[static_cast<size_t>(2 * k + down)] = step;
+      connect(step, &QToolButton::clicked, this, [this, k, down] {
+        logic_->StepCue(k, down == 0);
+        Rearm();
+      });
+    }
+    presets->addLayout(pair);
+  }
+  presets->addStretch(1);
+  sp->addLayout(presets, 0, 0, 1, 4);
+  sp->addLayout(marks, 1, 0, 1, 4);
+  connect(cue_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { logic_->SetCueText(text); });
+  connect(cue_, &QLineEdit::returnPressed, this, [this] {
+    logic_->CueToEntry();
+    Rearm();
+  });
+
+  // The sub-clip's ID and metadata, its times and kill date.
+  const auto caption = [this](const QString& name, const QString& text) {
+    QLabel* l = MakeLabel(name, text, sub_panel_);
+    focus_captions_.push_back(l);
+    return l;
+  };
   sub_id_ = new QLineEdit(sub_panel_);
   sub_id_->setObjectName(QStringLiteral("txtSubID"));
+  sub_id_->setMaxLength(32);
   sub_description_ = new QLineEdit(sub_panel_);
   sub_description_->setObjectName(QStringLiteral("txtSubDesc"));
+  sub_description_->setMaxLength(25);
   sub_agency_ = new QComboBox(sub_panel_);
+  sub_agency_->setObjectName(QStringLiteral("cmbSubAG"));
   sub_agency_->setEditable(true);
   sub_type_ = new QComboBox(sub_panel_);
+  sub_type_->setObjectName(QStringLiteral("cmbSubTYPE"));
   sub_type_->setEditable(true);
-  sp->addWidget(new QLabel(QStringLiteral("ID"), sub_panel_), 0, 0);
-  sp->addWidget(sub_id_, 0, 1);
-  sp->addWidget(new QLabel(QStringLiteral("Description"), sub_panel_), 0, 2);
-  sp->addWidget(sub_description_, 0, 3, 1, 3);
-  sp->addWidget(new QLabel(QStringLiteral("Agency"), sub_panel_), 1, 0);
-  sp->addWidget(sub_agency_, 1, 1);
-  sp->addWidget(new QLabel(QStringLiteral("Type"), sub_panel_), 1, 2);
-  sp->addWidget(sub_type_, 1, 3);
   for (int k = 1; k <= 4; ++k) {
     const auto i = static_cast<size_t>(k);
-    sub_field_titles_[i] = new QLabel(sub_panel_);
+    sub_field_titles_[i] = caption(QStringLiteral("lblSubUDF%1").arg(k), QString());
     sub_fields_[i] = new QComboBox(sub_panel_);
+    sub_fields_[i]->setObjectName(QStringLiteral("cmbSubField%1").arg(k));
     sub_fields_[i]->setEditable(true);
-    sp->addWidget(sub_field_titles_[i], 2 + (k - 1) / 2, ((k - 1) % 2) * 2);
-    sp->addWidget(sub_fields_[i], 2 + (k - 1) / 2, ((k - 1) % 2) * 2 + 1);
     connect(sub_fields_[i], &QComboBox::editTextChanged, this, [this, k](const QString& text) {
       if (!filling_) logic_->SetSubField(k, text);
     });
   }
-  sub_som_ = new QLabel(sub_panel_);
-  sub_eom_ = new QLabel(sub_panel_);
-  sub_duration_ = new QLabel(sub_panel_);
-  kill_date_ = new QLabel(sub_panel_);
-  kill_date_->setObjectName(QStringLiteral("lblKillDate"));
-  kill_date_->installEventFilter(this);
-  restripe_ = new QCheckBox(QStringLiteral("Re-Stripe"), sub_panel_);
-  auto_next_ = new QCheckBox(QStringLiteral("Auto"), sub_panel_);
-  auto_next_->setToolTip(srv_text::kAutoTip);
+  sub_som_ = MakeLabel(QStringLiteral("lblSubSOM"), QString(), sub_panel_);
+  sub_eom_ = MakeLabel(QStringLiteral("lblSubEOM"), QString(), sub_panel_);
+  sub_duration_ = MakeLabel(QStringLiteral("lblSubDur"), QString(), sub_panel_);
+  focus_captions_.push_back(sub_duration_);
+  kill_date_ = MakeLabel(QStringLiteral("lblSubED"), QString(), sub_panel_);
+  // Two fields a row, each after its caption.
+  const struct {
+    const char* name;
+    const char* text;
+    QWidget* field;
+  } fields[] = {
+      {"lblSubID", "Subclip ID:", sub_id_},
+      {"lblSubDescription", "Description", sub_description_},
+      {"lblSubAgency", "Agency", sub_agency_},
+      {"lblSubType", "Type", sub_type_},
+      {nullptr, nullptr, sub_fields_[1]},
+      {nullptr, nullptr, sub_fields_[2]},
+      {nullptr, nullptr, sub_fields_[3]},
+      {nullptr, nullptr, sub_fields_[4]},
+      {"lblSubStart", "Start TC", sub_som_},
+      {"lblSubEnd", "End TC", sub_eom_},
+      {"lblSubDuration", "Duration", sub_duration_},
+      {"lblSubExpire", "Kill Date", kill_date_},
+  };
+  int user_field = 0;
+  for (int k = 0; k < static_cast<int>(std::size(fields)); ++k) {
+    const auto& f = fields[k];
+    // The user fields' captions are their titles, which the window writes as it loads.
+    QLabel* title = f.name != nullptr ? caption(QLatin1String(f.name), QLatin1String(f.text))
+                                      : sub_field_titles_[static_cast<size_t>(++user_field)];
+    sp->addWidget(title, 2 + k / 2, (k % 2) * 2);
+    sp->addWidget(f.field, 2 + k / 2, (k % 2) * 2 + 1);
+  }
+
+  // The check boxes with their texts beside them, and the two buttons.
+  restripe_ = new QCheckBox(sub_panel_);
+  restripe_->setObjectName(QStringLiteral("chkReStripe"));
+  auto_next_ = new QCheckBox(sub_panel_);
+  auto_next_->setObjectName(QStringLiteral("chkAuto"));
+  QLabel* restripe_text =
+      caption(QStringLiteral("Label1"), QStringLiteral("Restripe Subclip to 00:00:00;00"));
+  QLabel* auto_text = caption(QStringLiteral("Label3"), QStringLiteral("Auto"));
+  for (QWidget* w : std::initializer_list<QWidget*>{auto_next_, auto_text}) {
+    w->setToolTip(srv_text::kAutoTip);
+  }
+  auto* checks = new QHBoxLayout;
+  checks->addWidget(restripe_);
+  checks->addWidget(restripe_text);
+  checks->addSpacing(16);
+  checks->addWidget(auto_next_);
+  checks->addWidget(auto_text);
+  checks->addStretch(1);
+  sp->addLayout(checks, 8, 0, 1, 4);
   sub_clip_ = new QPushButton(QStringLiteral("Subclip"), sub_panel_);
   sub_clip_->setObjectName(QStringLiteral("cmdSubClip"));
   auto* clear = new QPushButton(QStringLiteral("Clear Metadata"), sub_panel_);
-  sp->addWidget(sub_som_, 4, 0);
-  sp->addWidget(sub_eom_, 4, 1);
-  sp->addWidget(sub_duration_, 4, 2);
-  sp->addWidget(kill_date_, 4, 3);
-  sp->addWidget(restripe_, 5, 0);
-  sp->addWidget(auto_next_, 5, 1);
-  sp->addWidget(clear, 5, 2);
-  sp->addWidget(sub_clip_, 5, 3);
-  auto* presets = new QHBoxLayout;
-  static const char* const kSubCaptions[kSubButtonCount] = {
-      "1", "2", "3", "4", "5", "6", "7", "8", "CLR", "PLAY", "IN", "OUT", "<IN", "OUT>"};
-  for (int b = 0; b < kSubButtonCount; ++b) {
-    QToolButton* button = MakeButton(QString::fromLatin1(kSubCaptions[b]), sub_panel_);
-    sub_buttons_[static_cast<size_t>(b)] = button;
-    button->installEventFilter(this);
-    presets->addWidget(button);
-  }
-  sp->addLayout(presets, 6, 0, 1, 6);
+  clear->setObjectName(QStringLiteral("cmdCLEAR"));
+  auto* commands = new QHBoxLayout;
+  commands->addStretch(1);
+  commands->addWidget(clear);
+  commands->addWidget(sub_clip_);
+  sp->addLayout(commands, 9, 0, 1, 4);
+  sp->setColumnStretch(1, 1);
+  sp->setColumnStretch(3, 1);
+  sp->setRowStretch(10, 1);
   date_picker_ = new QCalendarWidget(sub_panel_);
   date_picker_->setWindowFlags(Qt::Popup);
-  root->addWidget(sub_panel_);
-  root->addStretch(1);
 
   connect(sub_id_, &QLineEdit::textEdited, this, [this](const QString& t) { logic_->SetSubId(t); });
   connect(sub_description_, &QLineEdit::textEdited, this,
@@ -432,24 +642,6 @@ void ServerWindowWidget::Build() {
   connect(clear, &QPushButton::clicked, this, [this] { logic_->ClearMetadata(); });
   connect(date_picker_, &QCalendarWidget::clicked, this,
           [this](QDate date) { logic_->PickKillDate(date); });
-
-  // The hidden focus box: takes the keyboard when the background is clicked.
-  focus_box_ = new QLineEdit(this);
-  focus_box_->setObjectName(QStringLiteral("txtFocus"));
-  focus_box_->setFixedSize(0, 1);
-  connect(focus_box_, &QLineEdit::textChanged, focus_box_, [this] {
-    if (!focus_box_->text().isEmpty()) focus_box_->clear();
-  });
-
-  // The window previews every key, whichever control has the focus.
-  for (QWidget* child : findChildren<QWidget*>()) {
-    child->installEventFilter(this);
-  }
-  for (QWidget* field : std::initializer_list<QWidget*>{sub_id_, sub_description_, sub_agency_,
-                                                        sub_type_, sub_fields_[1], sub_fields_[2],
-                                                        sub_fields_[3], sub_fields_[4]}) {
-    field->setProperty("metadata", true);
-  }
 }
 
 void ServerWindowWidget::keyPressEvent(QKeyEvent* e) {
@@ -570,8 +762,13 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
     Rearm();
     return true;
   }
-  // A click on the window's background gives the keyboard to the focus box.
-  if (watched == this && type == QEvent::MouseButtonPress) FocusKeyBox();
+  // A click on the window's background or a caption of the sub-clip panel gives the keyboard to
+  // the focus box.
+  if (type == QEvent::MouseButtonPress &&
+      (watched == this || std::find(focus_captions_.begin(), focus_captions_.end(), watched) !=
+                              focus_captions_.end())) {
+    FocusKeyBox();
+  }
   return false;
 }
 
@@ -581,12 +778,11 @@ void ServerWindowWidget::ApplyLayout() {
   const ServerWindowState& s = logic_->state();
   pill_row_->setVisible(s.pill_row_visible);
   sub_panel_->setVisible(s.sub_clip_controls_visible);
-  const int height = s.height / kFaderTwipsPerPixel;
-  setMinimumHeight(std::min(height, 200));
-  if (QWidget* frame = parentWidget()) {
-    frame->resize(frame->width(), height + (frame->height() - this->height()));
-  } else {
-    resize(width(), height);
+  line_split_->setVisible(s.line_split_visible);
+  // The operator changes the height only by the window's own buttons; the frame follows.
+  setFixedSize(station::Twips(kWindowWidth), station::Twips(s.height));
+  if (QWidget* frame = parentWidget(); frame != nullptr && frame->inherits("QMdiSubWindow")) {
+    frame->adjustSize();
   }
 }
 
@@ -613,15 +809,18 @@ void ServerWindowWidget::ShowState(unsigned parts) {
       SetFace(pills_[i], picture_list::kButtons, s.pill_pictures[i]);
     }
     page_->setValue(s.page);
-    key_lamp_->setStyleSheet(Css(s.key_lamp));
+    ShowLamp(key_lamp_, s.key_lamp);
   }
   if (parts & kLayout) ApplyLayout();
   if (parts & kStatus) {
     status_.Show(s);
-    status_.id->setStyleSheet(Foreground(s.id_colour));
-    timecode_->setText(s.timecode[0] + s.timecode[1] + s.timecode[2] + s.timecode[3]);
-    servo_->setStyleSheet(Css(s.servo));
-    protect_->setStyleSheet(Css(s.protect));
+    // The ID's caption takes the ID's colour with it.
+    for (QLabel* l : {status_.id, general_[4]}) l->setStyleSheet(Foreground(s.id_colour));
+    for (int k = 1; k <= 4; ++k) {
+      timecode_[static_cast<size_t>(k)]->setText(s.timecode[static_cast<size_t>(k - 1)]);
+    }
+    ShowLamp(servo_, s.servo);
+    ShowLamp(protect_, s.protect);
     if (!cue_->hasFocus()) cue_->setText(s.cue_text);
   }
   if (parts & kButtons) {
@@ -630,6 +829,9 @@ void ServerWindowWidget::ShowState(unsigned parts) {
               s.buttons[static_cast<size_t>(b)]);
     }
     knob_->setPixmap(pictures_.Picture(picture_list::kSearch, s.knob_picture));
+    for (size_t i = 0; i < direction_.size(); ++i) {
+      direction_[i]->setPixmap(pictures_.Picture(picture_list::kButtons, s.direction[i]));
+    }
   }
   if (parts & kProgress) progress_->SetLit(s.progress_lit);
   if (parts & kMenu) {

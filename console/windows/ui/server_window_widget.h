@@ -1,9 +1,13 @@
 #pragma once
 
 // frmSRV on screen: shows the state of its ServerWindow and hands every press, drag, key and
-// drop to it. It owns the logic object and the timer driver that runs the logic's timers.
+// drop to it. It owns the logic object and the timer driver that runs the logic's timers. Its
+// controls stand at places in twips in a window of a fixed width: the status display, meter and
+// soft menu over the transport rows, the lamps and knob on the right, and below the compact
+// height the pill row or the sub-clip panel.
 
 #include <array>
+#include <vector>
 
 #include "console/foundation/ui/double_click_release.h"
 #include "console/foundation/ui/key_arrival.h"
@@ -14,6 +18,7 @@
 class QCalendarWidget;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +29,6 @@ namespace windows {
 
 class ServerWindowsArea;
 class FaderTrack;
-class ProgressStrip;
 
 class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public ServerWindowView {
   Q_OBJECT
@@ -51,7 +55,14 @@ class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public Serv
 
  private:
   void Build();
+  void BuildStatus();
+  void BuildTransport();
+  void BuildMenuAndSizes();
+  void BuildPills();
+  void BuildFaders();
+  void BuildSubClipPanel();
   QToolButton* MakeButton(const QString& caption, QWidget* parent);
+  QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent);
   void SetFace(QToolButton* button, const QString& list, int number);
   void ApplyLayout();
 
@@ -65,12 +76,16 @@ class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public Serv
   QLabel* key_lamp_ = nullptr;
   QToolButton* exit_ = nullptr;
   ChannelStatusLabels status_;
-  QLabel* timecode_ = nullptr;
+  std::array<QLabel*, 5> timecode_{};  // lblTC(1..4)
+  std::array<QLabel*, 7> general_{};   // lblGeneral(0..6): "Mark In:" .. "Duration:"
+  std::array<QLabel*, 3> direction_{};
   QLabel* servo_ = nullptr;
   QLabel* protect_ = nullptr;
   QLineEdit* cue_ = nullptr;
+  std::array<QToolButton*, 8> cue_steps_{};  // UpDownZyrk(0..3): up, then down
+  QFrame* line_split_ = nullptr;
   QLineEdit* focus_box_ = nullptr;
-  ProgressStrip* progress_ = nullptr;
+  ChannelProgressLines* progress_ = nullptr;
   std::array<QToolButton*, kSrvButtonCount> buttons_{};
   OnScreenKnob* knob_ = nullptr;
   QLabel* menu_title_ = nullptr;
@@ -103,6 +118,8 @@ class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public Serv
   QCheckBox* auto_next_ = nullptr;
   QPushButton* sub_clip_ = nullptr;
   std::array<QToolButton*, kSubButtonCount> sub_buttons_{};
+  QToolButton* sub_mark_ = nullptr;
+  std::vector<QLabel*> focus_captions_;  // a click gives the focus box the keyboard
 };
 
 }  // namespace windows

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/station/ui/twips.h"
 #include "console/windows/server_window_test_support.h"
 #include "console/windows/ui/on_air_overview_window.h"
 #include "console/windows/ui/preset_out_window.h"
@@ -115,6 +117,61 @@ TEST_F(ServerWindowsUiTest, FullHeightWindowScreenshot) {
   const QPixmap shot = w->grab();
   EXPECT_GE(shot.height(), kSubClipHeight / 15);
   EXPECT_TRUE(shot.save(QStringLiteral("server_window_full_height.png")));
+}
+
+// picPROG as drawn: 90 upright lines 30 twips apart from 15 to 205 twips down, the first n cyan
+// and the rest dark cyan, n being 0.9 times the percent with halves to the even neighbour.
+TEST_F(ServerWindowsUiTest, ProgressBarDrawsItsNinetyLinesLitByThePercent) {
+  auto w = OpenWidget();
+  auto* bar = w->findChild<QWidget*>(QStringLiteral("picPROG"));
+  ASSERT_NE(bar, nullptr);
+  serverlink::ClipInfoRecord& clip = link_.LoadedClipInfo(1);
+  clip.StartTc = QStringLiteral("00:00:00;00");
+  clip.EndTc = QStringLiteral("00:01:40;00");  // 100 s: one percent a second
+  // Each line as one letter: C cyan and d dark cyan from top to bottom, ? anything else.
+  const auto lines = [bar] {
+    const QImage drawn = bar->grab().toImage();
+    QString out;
+    for (int i = 1; i <= 90; ++i) {
+      QSet<QRgb> colours;
+      for (int y : {station::Twips(15), station::Twips(110), station::Twips(205)}) {
+        colours.insert(drawn.pixel(station::Twips(30 * i - 15), y));
+      }
+      const bool one = colours.size() == 1;
+      out += one && *colours.begin() == qRgb(0, 255, 255) ? u'C'
+             : one && *colours.begin() == qRgb(0, 64, 64) ? u'd'
+                                                          : u'?';
+    }
+    return out;
+  };
+  const struct {
+    const char* now;
+    int lit;
+  } cases[] = {{"00:00:00;00", 0}, {"00:00:05;00", 4}, {"00:00:15;00", 14}, {"00:01:40;00", 90}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.now);
+    link_.Link(1).CurrentTimecode = QString::fromLatin1(c.now);
+    clock_.AdvanceMs(400);
+    w->logic().Tick();
+    EXPECT_EQ(lines(), QString(c.lit, u'C') + QString(90 - c.lit, u'd'));
+  }
+}
+
+// A change of Other_Color_1 shows on the ID and on its caption "ID #:" within half a second.
+TEST_F(ServerWindowsUiTest, TheIdAndItsCaptionTakeTheIdColour) {
+  auto w = OpenWidget();
+  auto* id = w->findChild<QLabel*>(QStringLiteral("lblID"));
+  auto* caption = w->findChild<QLabel*>(QStringLiteral("lblGeneral4"));
+  ASSERT_TRUE(id != nullptr && caption != nullptr);
+  EXPECT_EQ(caption->text(), "ID #:");
+  w->logic().SetLinkLabel(serverlink::ViewLabel::kId, QStringLiteral("NEWS1"));
+  settings_.OtherColors[1] = 0x0000FF;  // red
+  clock_.AdvanceMs(500);
+  w->logic().Tick();
+  for (QLabel* l : {id, caption}) {
+    EXPECT_EQ(l->palette().color(l->foregroundRole()), QColor(255, 0, 0))
+        << l->objectName().toStdString();
+  }
 }
 
 TEST_F(ServerWindowsUiTest, OverviewGridShowsRowsAndColours) {

@@ -11,9 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "console/foundation/settings_store.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/fonts.h"
 #include "console/mediadb/ui/dialog_chrome.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/ui/channel_panel.h"
@@ -42,9 +40,7 @@ VtrWindowWidget::VtrWindowWidget(VtrWindowContext& context, const station::Pictu
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
   Build();
-  const foundation::SettingsStore& settings = context.settings;
-  const QFont display_font = foundation::SystemFont(settings.FontNames[1], settings.FontSizes[1],
-                                                    settings.FontBold[1], settings.FontItalic[1]);
+  const QFont display_font = ChannelDisplayFont(context.settings);
   id_->setFont(display_font);
   description_->setFont(display_font);
   logic_ = std::make_unique<VtrWindow>(number, context, *this);

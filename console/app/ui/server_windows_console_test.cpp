@@ -1,0 +1,134 @@
+// The server channel windows inside the composed console's main window, offscreen, against the
+// video-server simulator on a manual clock: as the operator switches the active child of the
+// main window between server windows, a fast mark tool and a VTR window, each channel window
+// shows its title strip active or inactive and the knob drives the active one's device.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include "console/app/ui/composed_console_test_support.h"
+#include "console/devices/knob/knob_area.h"
+#include "console/devices/knob/station_knob.h"
+#include "console/foundation/station/ui/picture_lists.h"
+#include "console/windows/server_window_services.h"
+#include "console/windows/ui/fast_mark_window.h"
+#include "console/windows/ui/server_window_widget.h"
+#include "console/windows/ui/vtr_window_widget.h"
+
+namespace station {
+namespace {
+
+class ServerWindowsConsoleTest : public ComposedConsoleTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(), QStringLiteral("idlength 8\n")));
+    LogIn();
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindow(QSize(1600, 1000)));
+    main_window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
+    ASSERT_TRUE(RunUntilChannelsOnline());
+  }
+
+  windows::ServerWindowWidget* Server(int slot) {
+    return qobject_cast<windows::ServerWindowWidget*>(registry().Instance(form::kServer, slot));
+  }
+  windows::FastMarkWindow* Tool(int slot) {
+    return qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, slot));
+  }
+  windows::VtrWindowWidget* Vtr(int slot) {
+    return qobject_cast<windows::VtrWindowWidget*>(registry().Instance(form::kVtr, slot));
+  }
+
+  void Tick() override {
+    for (int slot = 1; slot <= 8; ++slot) {
+      if (auto* w = Server(slot)) w->logic().Tick();
+      if (auto* w = Vtr(slot)) w->logic().Tick();
+      if (slot <= 4) {
+        if (auto* w = Tool(slot)) w->logic().Tick();
+      }
+    }
+  }
+
+  // The operator clicks the title bar of `window`'s frame in the main window, where no other
+  // frame covers it.
+  void ClickFrame(QWidget* window) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QWidget* viewport = main_window().mdi_area()->viewport();
+    for (int x = 8; x < frame->width() - 8; x += 4) {
+      const QPoint at(x, 6);
+      QWidget* hit = viewport->childAt(frame->mapTo(viewport, at));
+      if (hit == frame || (hit != nullptr && frame->isAncestorOf(hit))) {
+        QTest::mouseClick(frame, Qt::LeftButton, {}, at);
+        Run(20);
+        return;
+      }
+    }
+    FAIL() << "every frame above covers the title bar";
+  }
+
+  // The strip picture `window`'s imgFORM shows, as its number in the form pictures.
+  int StripPicture(QWidget* window) {
+    auto* strip = window->findChild<QLabel*>(QStringLiteral("imgFORM"));
+    if (strip == nullptr) return 0;
+    const QImage shown = strip->pixmap().toImage();
+    for (int n : {3, 4, 7, 8}) {
+      if (shown == main_window().pictures().Picture(windows::picture_list::kForm, n).toImage())
+        return n;
+    }
+    return 0;
+  }
+};
+
+TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
+  main_window().ClickToolbar(1);
+  main_window().ClickToolbar(1);
+  Run(20);
+  windows::ServerWindowWidget* one = Server(1);
+  windows::ServerWindowWidget* two = Server(2);
+  ASSERT_TRUE(one != nullptr && two != nullptr);
+  two->channel_box()->activated(2);  // window 2 shows channel 3
+  main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
+  Run(20);
+  windows::FastMarkWindow* tool = Tool(1);
+  ASSERT_NE(tool, nullptr);
+  ASSERT_EQ(tool->logic().PlayChannel(), 2);
+  main_window().Action(QStringLiteral("menuViewVTR"))->trigger();
+  Run(20);
+  windows::VtrWindowWidget* vtr = Vtr(1);
+  ASSERT_NE(vtr, nullptr);
+  devices::KnobArea* knob = devices::FindKnobArea(console_->station().parts());
+  ASSERT_NE(knob, nullptr);
+
+  // Server strips: 4 active, 3 inactive; the VTR's: 8 active, 7 inactive. The knob: device kind
+  // (1 server channel, 2 VTR), device and the window whose keys it drives.
+  const struct {
+    const char* step;
+    QWidget* window;
+    int one, two, vtr;
+    int kind, device, knob_window;
+  } steps[] = {
+      {"server window 1", one, 4, 3, 7, 1, 1, 1}, {"server window 2", two, 3, 4, 7, 1, 3, 2},
+      {"fast mark tool", tool, 3, 3, 7, 1, 2, 1}, {"server window 1 again", one, 4, 3, 7, 1, 1, 1},
+      {"VTR window", vtr, 3, 3, 8, 2, 1, 1},      {"server window 2 again", two, 3, 4, 7, 1, 3, 2},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    ASSERT_NO_FATAL_FAILURE(ClickFrame(s.window));
+    EXPECT_EQ(main_window().mdi_area()->activeSubWindow(), s.window->parentWidget());
+    EXPECT_EQ(StripPicture(one), s.one);
+    EXPECT_EQ(StripPicture(two), s.two);
+    EXPECT_EQ(StripPicture(vtr), s.vtr);
+    EXPECT_EQ(knob->state().DeviceKind, s.kind);
+    EXPECT_EQ(knob->state().Device, s.device);
+    EXPECT_EQ(knob->state().WindowNumber, s.knob_window);
+  }
+}
+
+}  // namespace
+}  // namespace station
