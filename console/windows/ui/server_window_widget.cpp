@@ -40,7 +40,7 @@ constexpr int kFaderTwipsPerPixel = 15;
 // opens.
 constexpr int kWindowWidth = 7800;
 constexpr int kMeterColumn = 4860;
-constexpr int kMeterTop = 645;
+constexpr int kMeterStripTop = 645;
 constexpr int kRightColumn = 5550;
 // The fader panel over the right column, and where its 1635-twip set of faders stands in it.
 constexpr int kFaderTop = 345;
@@ -264,11 +264,11 @@ void ServerWindowWidget::BuildStatus() {
   for (size_t k = 0; k < scale.size(); ++k) {
     scale[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scale[k]->setStyleSheet(QStringLiteral("color: rgb(0,128,128);"));
-    PlaceTwips(scale[k], kMeterColumn + 15, kMeterTop + kScaleTops[k], 270, 180);
+    PlaceTwips(scale[k], kMeterColumn + 15, kMeterStripTop + kScaleTops[k], 270, 180);
   }
   meters_ = new ChannelMeterStrip(this, station::Twips(345), station::Twips(1815));
   meters_->setObjectName(QStringLiteral("picMeter"));
-  meters_->move(station::Twips(kMeterColumn + 300), station::Twips(kMeterTop));
+  meters_->move(station::Twips(kMeterColumn + 300), station::Twips(kMeterStripTop));
 
   // The lamps, the loaded clip's time-code kind and the direction, and the knob.
   servo_ = MakeCaptionedLamp(this, QStringLiteral("shServo"), QStringLiteral("SERVO"));
