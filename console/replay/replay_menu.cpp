@@ -2,7 +2,6 @@
 
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/entry_filters.h"
-#include "console/foundation/station/area_registry.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
@@ -199,15 +198,7 @@ void ReplayMenu::SubClip(int channel) {
 }
 
 void ReplayMenu::SegmentWindow(int channel) {
-  // The channel is handed first: with all eight in use none opens, and the next segment window
-  // that starts, from whichever opener, takes it.
-  c_.tables.SegmentStartChannel = static_cast<std::int16_t>(channel);
-  if (!c_.openers.segment_window) return;
-  const int number =
-      station::NextFreeSlot(c_.tables.SegmentWindowOpen.data(), station::kMultiWindowSlots);
-  if (number == 0) return;
-  c_.tables.SegmentWindowOpen[static_cast<std::size_t>(number)] = -1;
-  c_.openers.segment_window(number, channel);
+  serverlink::OpenSegmentWindowFor(c_.openers, c_.tables, channel);
 }
 
 void ReplayMenu::ProtectToggle(int channel) {

@@ -8,12 +8,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QWidget>
+#include <array>
 #include <cerrno>
+#include <functional>
+#include <vector>
 
 #include "console/app/station.h"
 #include "console/app/ui/console.h"
@@ -109,6 +118,31 @@ inline bool WaitForEmptyQueues(serverlink::ServerLink& link, int channels = 4) {
       3000);
 }
 
+// A left click on the close button in the title bar of the MDI frame that holds `window`, as
+// the operator clicks it: the pointer comes over the button, is pressed and released there. The
+// button stands where the frame's style draws it in the frame's title strip, inside its border.
+inline void ClickFrameCloseButton(QWidget* window) {
+  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  QStyleOptionTitleBar option;
+  option.initFrom(frame);
+  option.subControls = QStyle::SC_All;
+  option.titleBarFlags = frame->windowFlags();
+  option.titleBarState = frame->windowState();
+  option.text = frame->windowTitle();
+  constexpr int kBorder = 4;
+  option.rect = QRect(kBorder, kBorder, frame->width() - 2 * kBorder,
+                      frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, frame));
+  const QPoint at =
+      frame->style()
+          ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, frame)
+          .center();
+  QMouseEvent over(QEvent::MouseMove, at, frame->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(frame, &over);
+  QTest::mouseClick(frame, Qt::LeftButton, {}, at);
+}
+
 template <typename T>
 T* FindVisible(QWidget* root, const QString& name = {}) {
   for (T* w : root->findChildren<T*>(name)) {
@@ -131,6 +165,47 @@ inline int TimesReceived(const testing_peers::VideoServerSim& sim, int channel,
     }
   }
   return times;
+}
+
+// Where the operator left the bank and clip grids of a replay banks view for one source (a
+// console): the top row, current row and current column of each, rows counted from 1.
+struct LeftGrids {
+  int source = 0;
+  std::array<int, 3> bank{}, clip{};
+};
+
+// Each source that `show` shows has its grids moved to where `left` says (the slider dragged to
+// the top row, then a click on the cell); then each source shown again must give them back, and
+// `again` checks what else comes back with them.
+inline void ExpectGridsComeBack(QTableWidget* bank, QTableWidget* clip,
+                                const std::function<void(int source)>& show,
+                                const std::vector<LeftGrids>& left,
+                                const std::function<void(const LeftGrids&)>& again = {}) {
+  ASSERT_NE(bank, nullptr);
+  ASSERT_NE(clip, nullptr);
+  auto move = [](QTableWidget* table, const std::array<int, 3>& place) {
+    table->verticalScrollBar()->setSliderPosition(place[0] - 1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualItemRect(table->item(place[1] - 1, place[2])).center());
+  };
+  auto shown = [](const QTableWidget* table) {
+    return std::array<int, 3>{table->verticalScrollBar()->value() + 1, table->currentRow() + 1,
+                              table->currentColumn()};
+  };
+  for (const LeftGrids& l : left) {
+    show(l.source);
+    move(bank, l.bank);
+    move(clip, l.clip);
+    ASSERT_EQ(shown(bank), l.bank);
+    ASSERT_EQ(shown(clip), l.clip);
+  }
+  for (const LeftGrids& l : left) {
+    SCOPED_TRACE(l.source);
+    show(l.source);
+    EXPECT_EQ(shown(bank), l.bank);
+    EXPECT_EQ(shown(clip), l.clip);
+    if (again) again(l);
+  }
 }
 
 // A left press and release on the row of `grid` whose ID starts with `short_id`, as a drag from

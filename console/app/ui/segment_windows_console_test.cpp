@@ -160,18 +160,21 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
   EXPECT_EQ(second->logic().Channel(), 3);
   EXPECT_TRUE(RunUntil([&] { return second->logic().list().state().id == "OTHER"; }));
 
-  // Eight at most, from the toolbar and from the soft key alike; a refused opening leaves no
-  // number taken and no channel waiting for the next window.
+  // Eight at most, from the toolbar and from the soft key alike. A refused opening takes no
+  // number; the soft key's channel, handed first, waits for the next segment window that starts.
   for (int k = 3; k <= 8; ++k) w.ClickToolbar(2);
   Run(10);
   for (int slot = 1; slot <= 8; ++slot) EXPECT_NE(Segment(slot), nullptr) << slot;
   w.Action(QStringLiteral("menuViewSeg"))->trigger();
+  EXPECT_EQ(console_->station().tables().SegmentStartChannel, 0);
   server->logic().PressMenuKey(6);
   Run(260);
   EXPECT_EQ(registry().Instance(station::form::kSegment, 9), nullptr);
   for (int slot = 3; slot <= 8; ++slot) EXPECT_EQ(Segment(slot)->logic().Channel(), 1);
+  EXPECT_EQ(console_->station().tables().SegmentStartChannel, 3);
 
-  // Closing with unsaved rows asks once; No closes, and the number opens again on channel 1.
+  // Closing with unsaved rows asks once; No closes, and the number opens again, from the
+  // toolbar, on the channel that waited.
   Segment(4)->logic().list().SetListChanged(true);
   QPointer<SegmentWindowWidget> closing = Segment(4);
   closing->parentWidget()->close();
@@ -184,7 +187,8 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
   w.ClickToolbar(2);
   ASSERT_NE(Segment(4), nullptr);
   Run(10);
-  EXPECT_EQ(Segment(4)->logic().Channel(), 1);
+  EXPECT_EQ(Segment(4)->logic().Channel(), 3);
+  EXPECT_EQ(console_->station().tables().SegmentStartChannel, 0);
   EXPECT_EQ(Segment(4)->logic().list().grid().Rows(), 2);
 }
 

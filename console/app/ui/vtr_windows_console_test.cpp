@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
@@ -354,6 +355,62 @@ TEST_F(VtrConsoleTest, ClosingADigitiseWindowMidRunStopsBothDevicesOnce) {
   EXPECT_EQ(Got(1).count("20 00"), 1);
   EXPECT_FALSE(devices().vtr_windows().DigitiseWindowInUse(1));
   EXPECT_EQ(devices().vtr_windows().DigitiseWindowVtr[1], 0);
+}
+
+// The segment and digitise windows closed by their frame's close button go as by their exit
+// picture: an unchanged list at once, a changed one after its question, and either way the
+// window is gone and its number free for the next opening.
+TEST_F(VtrConsoleTest, AListWindowClosedByItsFrameGoesAndFreesItsNumber) {
+  StartConsole(QStringLiteral("clip PARENT 1500 10:00:00:00\nload 1 PARENT\n"));
+  struct Case {
+    const char* menu;
+    std::function<QWidget*()> window;
+    std::function<windows::ListWindowForm&(QWidget*)> logic;
+    std::function<bool()> number_taken;
+    const char* question;
+  };
+  const Case cases[] = {
+      {"menuViewSeg", [&] { return Segment(1); },
+       [](QWidget* w) -> windows::ListWindowForm& {
+         return static_cast<windows::SegmentWindowWidget*>(w)->logic();
+       },
+       [&] { return console_->station().tables().SegmentWindowOpen[1] != 0; },
+       "Would you like to save these Virtual Sub Clips before exiting?"},
+      {"menuViewDig", [&] { return Digitise(1); },
+       [](QWidget* w) -> windows::ListWindowForm& {
+         return static_cast<windows::DigitiseWindowWidget*>(w)->logic();
+       },
+       [&] { return devices().vtr_windows().DigitiseWindowInUse(1); },
+       "Would you like to save this digitize session as a Virtual Sub Clip file?"},
+  };
+  auto questions = [&] {
+    int shown = 0;
+    for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) shown += b->isVisible();
+    return shown;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    for (const bool changed : {false, true}) {
+      SCOPED_TRACE(changed ? "changed" : "unchanged");
+      main_window().Action(QLatin1String(c.menu))->trigger();
+      QPointer<QWidget> w = c.window();
+      ASSERT_NE(w, nullptr) << "number 1 is free again";
+      Run(20);
+      ASSERT_TRUE(c.number_taken());
+      c.logic(w).list().SetListChanged(changed);
+      QPointer<QWidget> frame = w->parentWidget();
+      ClickFrameCloseButton(w);
+      if (changed) {
+        EXPECT_FALSE(w.isNull()) << "the question comes first";
+        ASSERT_TRUE(Answer(QLatin1String(c.question), QMessageBox::No));
+      } else {
+        EXPECT_EQ(questions(), 0);
+      }
+      EXPECT_TRUE(RunUntil([&] { return w.isNull() && frame.isNull(); }, 2000));
+      EXPECT_FALSE(c.number_taken());
+      EXPECT_EQ(c.window(), nullptr);
+    }
+  }
 }
 
 TEST_F(VtrConsoleTest, RowEditorOpensFromBothGridsAndGoesWithItsWindow) {

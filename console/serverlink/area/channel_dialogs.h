@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "console/foundation/station/program_tables.h"
+
 namespace serverlink {
 
 struct ChannelDialogOpeners {
@@ -32,5 +34,11 @@ struct ChannelDialogOpeners {
   // frmPresetOut for the channel.
   std::function<void(int channel)> preset_out;
 };
+
+// A segment window for `channel`, as a soft key opens one: the channel is handed first, in
+// SegmentStartChannel, then the first free number opens. With all eight numbers in use none
+// opens, and the channel waits for the next segment window that starts, from whichever opener.
+void OpenSegmentWindowFor(const ChannelDialogOpeners& openers, station::ProgramTables& tables,
+                          int channel);
 
 }  // namespace serverlink

@@ -3,7 +3,6 @@
 #include "console/foundation/bcd_time.h"
 #include "console/foundation/entry_filters.h"
 #include "console/foundation/settings_store.h"
-#include "console/foundation/station/area_registry.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/timecode.h"
@@ -249,12 +248,7 @@ void ServerSoftKeys::SubClip(ServerMenuWindow& window, int channel) {
 }
 
 void ServerSoftKeys::SegmentWindow(int channel) {
-  if (!openers_.segment_window) return;
-  const int number =
-      station::NextFreeSlot(tables_.SegmentWindowOpen.data(), station::kMultiWindowSlots);
-  if (number == 0) return;
-  tables_.SegmentWindowOpen[static_cast<size_t>(number)] = -1;
-  openers_.segment_window(number, channel);
+  OpenSegmentWindowFor(openers_, tables_, channel);
 }
 
 void ServerSoftKeys::GoTo(int channel, const QString& mark) {

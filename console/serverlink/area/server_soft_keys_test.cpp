@@ -172,11 +172,14 @@ TEST_F(ServerSoftKeysTest, DialogsOpenForTheChannelAndNeedALoadedIdWhereSaid) {
   EXPECT_EQ(dialogs_.Last(), kLoadAnIdTitle + u'|' + kLoadAnIdText);
   EXPECT_EQ(dialogs_.shown[0].icon, BoxIcon::kCritical);
 
-  // With every segment window open the Seg. button does nothing.
+  // With every segment window open the Seg. button opens nothing; its channel waits for the
+  // next segment window that starts.
   opened_.clear();
+  tables_.SegmentStartChannel = 0;
   tables_.SegmentWindowOpen.fill(-1);
   Press(kMenuSubClip, 6);
   EXPECT_TRUE(opened_.isEmpty());
+  EXPECT_EQ(tables_.SegmentStartChannel, 3);
 }
 
 TEST_F(ServerSoftKeysTest, PresetNeedsARecordingServer) {

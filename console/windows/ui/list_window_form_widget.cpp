@@ -215,11 +215,15 @@ void ListWindowFormWidget::showEvent(QShowEvent* e) {
 
 void ListWindowFormWidget::closeEvent(QCloseEvent* e) {
   if (!closing_) {
-    // The window's own close goes the exit image's way: the question first.
-    e->ignore();
+    // The window's own close goes the exit image's way: the question first. A list that asks
+    // nothing closes at once, and then this close is the one that takes the window and its
+    // frame: the frame, already closing, ignores the close the logic asks of it.
     form_->Exit();
     Rearm();
-    return;
+    if (!closing_) {
+      e->ignore();
+      return;
+    }
   }
   QWidget::closeEvent(e);
 }
