@@ -192,6 +192,7 @@ void ReplayBankGrids::SelectNextEmptyClipRow() {
     clip_.column = clip_.selection_column = 1;
     break;
   }
+  int top = 0;
   if (!clip_.RowVisible(clip_.row)) {
     // The rows on show from the top to one past the last; the position past the last row
     // counts as on show.
@@ -199,13 +200,13 @@ void ReplayBankGrids::SelectNextEmptyClipRow() {
     for (int p = clip_.top_row; p <= kGridRows; ++p) {
       if (p == kGridRows || clip_.RowVisible(p)) ++visible;
     }
-    const int top = clip_.row - visible + 3;
-    if (top > 0) {
-      clip_.top_row = std::clamp(top, 1, std::max(1, kGridRows - clip_.visible_rows));
-    }
+    top = clip_.row - visible + 3;
+    if (top > 0) top = std::clamp(top, 1, std::max(1, kGridRows - clip_.visible_rows));
   }
   SyncSelectedCells();
   Notify({false, false, 0, true, false});
+  // The new current cell has scrolled the grid to itself; the top row found here goes after it.
+  if (top > 0) ScrollClipGrid(top);
 }
 
 void ReplayBankGrids::SelectBankCell(int row, int column) {

@@ -736,42 +736,15 @@ TEST_F(ReplayConsoleTest, EachConsolesGridsComeBackAsTheyWereLeft) {
   ASSERT_NE(console, nullptr);
   replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
   ASSERT_NE(window, nullptr);
-  auto* bank = window->findChild<QTableWidget*>(QStringLiteral("gridBank"));
-  auto* clip = window->findChild<QTableWidget*>(QStringLiteral("gridItem"));
-  ASSERT_NE(bank, nullptr);
-  ASSERT_NE(clip, nullptr);
-  using Place = std::array<int, 3>;  // top row, row, column
-  // The slider dragged to the top row, then a click on the cell.
-  auto move = [&](QTableWidget* table, const Place& place) {
-    table->verticalScrollBar()->setSliderPosition(place[0] - 1);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      table->visualItemRect(table->item(place[1] - 1, place[2])).center());
-  };
-  auto shown = [&](QTableWidget* table) {
-    return Place{table->verticalScrollBar()->value() + 1, table->currentRow() + 1,
-                 table->currentColumn()};
-  };
-  auto show_console = [&](int k) {
-    QTest::mouseClick(window->Control(QStringLiteral("imgPlButChange%1").arg(k)), Qt::LeftButton);
-  };
-  const struct {
-    int console;
-    Place bank, clip;
-  } left[] = {{0, {30, 33, 1}, {20, 22, 2}}, {2, {60, 62, 1}, {40, 45, 3}}};
-  for (const auto& l : left) {
-    show_console(l.console);
-    move(bank, l.bank);
-    move(clip, l.clip);
-    ASSERT_EQ(shown(bank), l.bank);
-    ASSERT_EQ(shown(clip), l.clip);
-  }
-  for (const auto& l : left) {
-    SCOPED_TRACE(l.console);
-    show_console(l.console);
-    EXPECT_EQ(shown(bank), l.bank);
-    EXPECT_EQ(shown(clip), l.clip);
-    EXPECT_EQ(Module(*console).state().BankRow, l.bank[1]);
-  }
+  ExpectGridsComeBack(
+      window->findChild<QTableWidget*>(QStringLiteral("gridBank")),
+      window->findChild<QTableWidget*>(QStringLiteral("gridItem")),
+      [&](int k) {
+        QTest::mouseClick(window->Control(QStringLiteral("imgPlButChange%1").arg(k)),
+                          Qt::LeftButton);
+      },
+      {{0, {30, 33, 1}, {20, 22, 2}}, {2, {60, 62, 1}, {40, 45, 3}}},
+      [&](const LeftGrids& l) { EXPECT_EQ(Module(*console).state().BankRow, l.bank[1]); });
 }
 
 // With all eight segment windows in use the replay's "Seg." opens none; its channel waits, and
@@ -816,6 +789,46 @@ TEST_F(ReplayConsoleTest, SegKeyWithEverySegmentWindowInUseLeavesItsChannelForTh
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return segment(3) && segment(3)->logic().Channel() != 0; }, 2000));
   EXPECT_EQ(segment(3)->logic().Channel(), 5);
+}
+
+// A new clip saved on a free row moves the clip grid to the next free row. Out of sight, that
+// row comes into view near the foot of the grid, with one row on show below it, wherever the
+// grid's own scroll to its new current cell would have put it.
+TEST_F(ReplayConsoleTest, TheNextFreeRowAfterASaveShowsWithOneRowBelowIt) {
+  ASSERT_TRUE(
+      sim_.RunScript(QStringLiteral("clip CAM00001 1500 10:00:00:00\n"
+                                    "load 1 CAM00001\n"
+                                    "status 5 00 00 00 00 40 00 00 00 00 00 00\n")));
+  auto console = StartWithAngles();
+  ASSERT_NE(console, nullptr);
+  replay::ReplayModule& module = Module(*console);
+  for (int item = 11; item <= 40; ++item) {
+    replay::ReplayClip& clip = module.banks().Clip(0, 1, item);
+    clip.InUse = true;
+    clip.Angle(1).Description = QStringLiteral("Kept");
+  }
+  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  ASSERT_NE(window, nullptr);
+  serverlink::ServerLink& link = console->station().link();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return link.LoadedId(1).startsWith("CAM00001") && link.Status()[5].EE != 0; }, 10000));
+  auto* grid = window->findChild<QTableWidget*>(QStringLiteral("gridItem"));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->item(10, 1)->text(), QStringLiteral("Kept"));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualItemRect(grid->item(9, 1)).center());
+  ASSERT_EQ(grid->currentRow() + 1, 10);
+  const int on_show = grid->viewport()->height() / grid->rowHeight(0);
+  ASSERT_LT(on_show, 30);
+
+  QTest::mouseClick(window->Control(QStringLiteral("imgSaveClip0")), Qt::LeftButton);
+  EXPECT_EQ(module.banks().Clip(0, 1, 10).Angle(1).Id, QStringLiteral("CAM00001"));
+  EXPECT_EQ(grid->currentRow() + 1, 41);
+  // The rows on show and the position past the last one count: row 41 is the second-to-last
+  // row on show.
+  const int top = 41 - (on_show + 1) + 3;
+  EXPECT_EQ(grid->verticalScrollBar()->value() + 1, top);
+  EXPECT_EQ(module.grids().clip_grid().top_row, top);
 }
 
 }  // namespace

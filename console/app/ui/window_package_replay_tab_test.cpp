@@ -162,5 +162,19 @@ TEST_F(PackageReplayTabConsoleTest, PeerBanksShowAndConnectResetsTheLinkToThePee
   EXPECT_EQ(module().peers().views().size(), views - 1);
 }
 
+// Each source's grids come back as the operator left them: the bank grid's top row, row and
+// column, and those of the clip grid in that bank.
+TEST_F(PackageReplayTabConsoleTest, EachSourcesGridsComeBackAsTheyWereLeft) {
+  playout::PackageReplayTabUi* tab = OpenTab();
+  ASSERT_NE(tab, nullptr);
+  window_->tabBottom->setCurrentIndex(1);
+  ExpectGridsComeBack(tab->gridBank, tab->gridItem,
+                      [&](int source) {
+                        QTest::mouseClick(tab->imgPlButChange[static_cast<std::size_t>(source)],
+                                          Qt::LeftButton);
+                      },
+                      {{0, {30, 32, 1}, {20, 21, 2}}, {2, {60, 61, 1}, {40, 42, 3}}});
+}
+
 }  // namespace
 }  // namespace station

@@ -1,6 +1,7 @@
 #include "console/replay/ui/replay_bank_grids_widget.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -101,6 +102,7 @@ ReplayBankGridsWidget::ReplayBankGridsWidget(ReplayBankGrids& model, QWidget* pa
   for (QTableWidget* table : {gridBank, gridItem}) {
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this, table] { ReportView(table); });
+    table->viewport()->installEventFilter(this);
   }
 
   model_.changed = [this](const ReplayBankGrids::Change& change) { Redraw(change); };
@@ -194,10 +196,13 @@ void ReplayBankGridsWidget::ReportView(const QTableWidget* table) {
   }
 }
 
-void ReplayBankGridsWidget::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  ReportView(gridBank);
-  ReportView(gridItem);
+bool ReplayBankGridsWidget::eventFilter(QObject* watched, QEvent* event) {
+  // The rows on show follow the cells' own area, which takes its size after this widget's.
+  if (event->type() == QEvent::Resize) {
+    if (watched == gridBank->viewport()) ReportView(gridBank);
+    if (watched == gridItem->viewport()) ReportView(gridItem);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void ReplayBankGridsWidget::OnBankSelection() {

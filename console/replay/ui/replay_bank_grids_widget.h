@@ -42,7 +42,7 @@ class ReplayBankGridsWidget : public QWidget {
   void ClipCellDoubleClicked(int row, int column);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void DrawGrid(QTableWidget* table, const ReplayGrid& grid);

@@ -1,8 +1,5 @@
 #include "console/app/wiring/ui/package_replay_station.h"
 
-#include <QScrollBar>
-#include <QTableWidget>
-
 #include "console/app/wiring/ui/package_replay_tab_ui.h"
 #include "console/app/wiring/ui/package_window_station.h"
 #include "console/app/wiring/ui/replay_station.h"
@@ -58,12 +55,12 @@ void PackageReplayStation::BuildReplaySubClipId() { grids_.BuildReplaySubClipId(
 
 PackageReplayPlace PackageReplayStation::BankPlace() const {
   const replay::ReplayGrid& g = grids_.bank_grid();
-  return {bank_top_row ? bank_top_row() : g.top_row, g.row, g.column};
+  return {g.top_row, g.row, g.column};
 }
 
 void PackageReplayStation::SetBankPlace(const PackageReplayPlace& place) {
   grids_.SelectBankCell(place.row, place.column);
-  if (set_bank_top_row) set_bank_top_row(place.top);
+  grids_.ScrollBankGrid(place.top);
 }
 
 PackageReplayPlace PackageReplayStation::ClipPlace() const {
@@ -72,8 +69,9 @@ PackageReplayPlace PackageReplayStation::ClipPlace() const {
 }
 
 void PackageReplayStation::SetClipPlace(const PackageReplayPlace& place) {
-  grids_.SetClipGridView(place.top, grids_.clip_grid().visible_rows);
+  // The new current cell scrolls the grid to itself: the top row goes back after it.
   grids_.SelectClipCell(place.row, place.column, place.row, place.column);
+  grids_.ScrollClipGrid(place.top);
 }
 
 void PackageReplayStation::ClearAndResetPeer(int peer) {

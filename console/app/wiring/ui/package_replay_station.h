@@ -40,9 +40,6 @@ class PackageReplayStation : public PackageReplayBanks {
   replay::ReplayBankGrids& grids() { return grids_; }
   // The pending records used when the console has no ID flows.
   serverlink::IdFlowState& own_flows() { return own_flows_; }
-  // The bank grid's top row as the widget shows it (the model keeps no such row).
-  std::function<int()> bank_top_row;
-  std::function<void(int top)> set_bank_top_row;
 
   std::optional<PackageReplayAngle> Angle(int source, int bank, int clip, int angle) const override;
   void SetUpBankGrids() override;

@@ -50,10 +50,6 @@ PackageReplayTabUi::PackageReplayTabUi(PackageBuilderWindow& window, PackageRepl
     b->setText(n == 0 ? QStringLiteral("Local")
                       : settings.ReplaySettings.RemoteNames[static_cast<std::size_t>(n)]);
   }
-  station_->bank_top_row = [this] { return gridBank->verticalScrollBar()->value() + 1; };
-  station_->set_bank_top_row = [this](int top) {
-    gridBank->verticalScrollBar()->setValue(std::max(top, 1) - 1);
-  };
   driver_ = new foundation::ClockTimerDriver(
       clock, [this] { return tab_->NextDueMs(); }, [this] { tab_->Tick(); }, this);
   tab_->timers_changed = [this] { driver_->Rearm(); };
