@@ -75,8 +75,7 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
   // What each channel received since the last call: the drops' loads and ID-field requests
   // (C8 4A, C9 C3 with tag 5) and the transport's play and pause, "tag:bytes".
   std::map<int, QStringList> Received() {
-    EXPECT_TRUE(WaitForEmptyQueues(console_->station().link()));
-    QTest::qWait(100);
+    EXPECT_TRUE(WaitForAnswers(console_->station().link(), {1, 2, 3, 4}));
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7) continue;

@@ -22,6 +22,7 @@
 #include <array>
 #include <cerrno>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "console/app/station.h"
@@ -118,6 +119,20 @@ inline bool WaitForEmptyQueues(serverlink::ServerLink& link, int channels = 4) {
       3000);
 }
 
+// Every command for `channels` has gone out and been answered, so the simulator has received it:
+// nothing waits in their queues and none awaits its reply (the polls come and go between).
+inline bool WaitForAnswers(serverlink::ServerLink& link, std::initializer_list<int> channels,
+                           int timeout_ms = 5000) {
+  return QTest::qWaitFor(
+      [&] {
+        for (int c : channels) {
+          if (link.Queue(c).Count() > 0 || link.Link(c).PendingResends > 0) return false;
+        }
+        return true;
+      },
+      timeout_ms);
+}
+
 // A left click on the close button in the title bar of the MDI frame that holds `window`, as
 // the operator clicks it: the pointer comes over the button, is pressed and released there. The
 // button stands where the frame's style draws it in the frame's title strip, inside its border.
@@ -165,6 +180,19 @@ inline int TimesReceived(const testing_peers::VideoServerSim& sim, int channel,
     }
   }
   return times;
+}
+
+// The loads (C8 4A) and transport commands (20 ..) console channel `channel` received, as hex.
+// The link's own look-ups of the loaded ID (C8 4A with tag 0) are left out.
+inline QStringList LoadsAndTransport(const testing_peers::VideoServerSim& sim, int channel) {
+  QStringList out;
+  for (const testing_peers::Datagram& d : sim.received()) {
+    if (d.data.size() < 7 || d.data[2] != channel) continue;
+    const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
+    const bool load = command.startsWith(QLatin1String("C8 4A")) && d.data[1] != 0;
+    if (load || command.startsWith(QLatin1String("20 "))) out << command;
+  }
+  return out;
 }
 
 // Where the operator left the bank and clip grids of a replay banks view for one source (a

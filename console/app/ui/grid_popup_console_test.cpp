@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <map>
 
 #include "console/app/ui/console.h"
@@ -82,6 +83,11 @@ class GridPopupConsoleTest : public ::testing::Test {
       QTest::qWait(20);
     }
   }
+  // The clock moves on as Advance moves it until `done`, for at most 30 s of it.
+  bool AdvanceUntil(const std::function<bool()>& done) {
+    for (int t = 0; t < 30000 && !done(); t += 50) Advance(50);
+    return done();
+  }
 
   RundownEvent& Server(int row, const QString& id, const QString& id2, std::uint8_t state) {
     RundownEvent& e = rows().Event(1, row);
@@ -122,9 +128,7 @@ class GridPopupConsoleTest : public ::testing::Test {
 
   // Loads and transport commands per channel, "tag:bytes", once the queues are empty.
   std::map<int, QStringList> Commands() {
-    serverlink::ServerLink& link = station().link();
-    EXPECT_TRUE(WaitForEmptyQueues(link));
-    QTest::qWait(50);
+    EXPECT_TRUE(WaitForAnswers(station().link(), {1, 2, 3, 4}));
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7) continue;
@@ -219,8 +223,7 @@ TEST_F(GridPopupConsoleTest, CueAndRollReachTheChannelAndItsPartner) {
   // ID-field reply made the channel's conjoin ID.
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("load 1 CLIPB\nload 2 CLIPA")));
   station().link().LoadedClipInfo(1).ConjoinId = serverlink::PadClipId(QStringLiteral("CLIPA"));
-  Advance(1000);
-  ASSERT_TRUE(station().link().LoadedId(2).startsWith("CLIPA"));
+  ASSERT_TRUE(AdvanceUntil([&] { return station().link().LoadedId(2).startsWith("CLIPA"); }));
   Commands();
   rows().Event(1, 1).RunState = rundown::kRunCued;
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_10"));

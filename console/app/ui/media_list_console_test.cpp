@@ -72,19 +72,6 @@ class MediaListConsoleTest : public ComposedConsoleTest {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
     QApplication::sendEvent(target, &drop);
   }
-
-  // The loads (C8 4A) and transport commands (20 ..) channel `channel` received, as hex.
-  QStringList LoadsAndTransport(int channel) {
-    QStringList out;
-    for (const auto& d : sim_.received()) {
-      if (d.data.size() < 7 || d.data[2] != channel) continue;
-      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
-      if (command.startsWith(QLatin1String("C8 4A")) || command.startsWith(QLatin1String("20 "))) {
-        out << command;
-      }
-    }
-    return out;
-  }
 };
 
 // A key the focused grid leaves unused travels on to the window's other controls: the roll key
@@ -103,7 +90,7 @@ TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
   QTest::keyClick(grid, Qt::Key_F5);
   const QByteArray still("\x20\x60", 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return TimesReceived(sim_, 1, still) > 0; }, 3000));
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitForAnswers(parts().link, {1}));
   EXPECT_EQ(TimesReceived(sim_, 1, QByteArray("\x20\x01", 2)), 2);
   EXPECT_EQ(TimesReceived(sim_, 1, still), 1);
 
@@ -123,16 +110,16 @@ TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip
   ASSERT_NO_FATAL_FAILURE(PressGridRow(window, 1, QStringLiteral("CL002004")));
   ASSERT_EQ(window->player().Channel(3), 3);
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitForAnswers(parts().link, {3}));
   sim_.ClearReceived();
   playout::MediaListPanel* panel = window->panels[3];
   QTest::mouseClick(panel->buttons[static_cast<size_t>(playout::PanelButton::kStop)],
                     Qt::LeftButton);
   DropOn(panel->buttons[static_cast<size_t>(playout::PanelButton::kPlay)]);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return LoadsAndTransport(3).size() >= 5; }, 5000));
-  QTest::qWait(300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return LoadsAndTransport(sim_, 3).size() >= 5; }, 5000));
+  ASSERT_TRUE(WaitForAnswers(parts().link, {3}));
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
-  EXPECT_EQ(LoadsAndTransport(3),
+  EXPECT_EQ(LoadsAndTransport(sim_, 3),
             QStringList({"20 00", "C8 4A 43 4C 30 30 32 30 30 34", "20 01", "20 60", "20 01"}));
 }
 

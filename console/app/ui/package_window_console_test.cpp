@@ -325,7 +325,7 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
   ASSERT_EQ(console_->catalogue().views->dragged_clip().ShortId, QStringLiteral("CLIPDROP"));
 
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
-  ASSERT_TRUE(WaitForEmptyQueues(link));
+  ASSERT_TRUE(WaitForAnswers(link, {1}));
   sim_.ClearReceived();
   QTest::mouseClick(window->btStop, Qt::LeftButton);
   // The drag enters Play and is dropped there.
@@ -337,14 +337,9 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
   QApplication::sendEvent(window->btPlay, &drop);
   EXPECT_TRUE(drop.isAccepted());
 
-  ASSERT_TRUE(WaitForEmptyQueues(link));
-  QTest::qWait(100);
-  QStringList sent = PackageSimReceived(sim_, 1);
-  sent.removeIf([](const QString& c) {
-    return !c.startsWith(QLatin1String("C8 4A")) && !c.startsWith(QLatin1String("20 "));
-  });
+  ASSERT_TRUE(WaitForAnswers(link, {1}));
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
-  EXPECT_EQ(sent,
+  EXPECT_EQ(LoadsAndTransport(sim_, 1),
             QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
 }
 
@@ -575,7 +570,7 @@ TEST_F(PackageWindowConsoleTest, OneKeyPressActsOnce) {
   const QByteArray play("\x20\x01", 2);
   const QByteArray still("\x20\x60", 2);
   ASSERT_TRUE(QTest::qWaitFor([&] { return TimesReceived(sim_, 1, still) > 0; }, 3000));
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitForAnswers(parts().link, {1}));
   EXPECT_EQ(TimesReceived(sim_, 1, play), 2);
   EXPECT_EQ(TimesReceived(sim_, 1, still), 1);
 

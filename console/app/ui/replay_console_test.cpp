@@ -661,19 +661,9 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   ASSERT_EQ(Module(*console).state().CurrentPlayChannel, 5);
 
   // The loads and transport commands play channel 5 received, as hex.
-  auto sent = [&] {
-    QStringList out;
-    for (const testing_peers::Datagram& d : sim_.received()) {
-      if (d.data.size() < 7 || static_cast<std::uint8_t>(d.data[4]) != 4) continue;
-      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
-      if (command.startsWith(QLatin1String("C8 4A")) || command.startsWith(QLatin1String("20 "))) {
-        out << command;
-      }
-    }
-    return out;
-  };
+  auto sent = [&] { return LoadsAndTransport(sim_, 5); };
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitForAnswers(console->station().link(), {5}));
   sim_.ClearReceived();
   QTest::mouseClick(window->Control(QStringLiteral("btStop")), Qt::LeftButton);
   // The drag enters the window and is dropped on Play.
@@ -689,7 +679,7 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
   ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= 5; }, 5000))
       << sent().join(" | ").toStdString();
-  QTest::qWait(300);
+  ASSERT_TRUE(WaitForAnswers(console->station().link(), {5}));
   EXPECT_EQ(sent(),
             QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
 }

@@ -127,9 +127,7 @@ class RundownConsoleTest : public ComposedConsoleTest {
   // The transport commands each console channel received since the last call, "tag:bytes",
   // once every queued command of the simulator's four channels has gone out.
   std::map<int, QStringList> Received() {
-    serverlink::ServerLink& link = station().link();
-    EXPECT_TRUE(WaitForEmptyQueues(link));
-    QTest::qWait(50);
+    EXPECT_TRUE(WaitForAnswers(station().link(), {1, 2, 3, 4}));
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7 || !IsTransport(d.data.mid(5))) continue;

@@ -79,7 +79,7 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   window->treeView->setFocus();
   QTest::keyClick(window->treeView, Qt::Key_F5);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\x20\x60", 2)); }, 3000));
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitForAnswers(parts().link, {1}));
   int rolls = 0;
   for (const auto& d : sim_.received()) {
     if (d.data.size() > 5 && d.data[2] == 1 && d.data.mid(5) == QByteArray("\x20\x60", 2)) {
