@@ -22,6 +22,7 @@
 #include "console/devices/knob/station_knob.h"
 #include "console/serverlink/server_link.h"
 #include "console/windows/fast_mark_tools_area.h"
+#include "console/windows/ui/channel_panel_test_support.h"
 #include "console/windows/ui/fast_mark_window.h"
 #include "console/windows/ui/server_window_widget.h"
 #include "platform/clock.h"
@@ -235,6 +236,20 @@ TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
   Run(50);
   EXPECT_TRUE(Got(2, from).contains("C8 4A 53 55 42 31 00 00 00 00"))
       << Got(2, from).join('|').toStdString();
+}
+
+// picPlayPROG draws the play channel's progress as the server channel window does: 90 lines from
+// 15 to 205 twips down, as many cyan as the percent gives.
+TEST_F(FastMarkConsoleTest, ThePlayProgressBarDrawsItsLinesLitByThePercent) {
+  // 40 seconds, half of them gone: 45 of the 90 lines.
+  ASSERT_TRUE(sim_.RunScript(
+      QStringLiteral("clip PLAY2 1000 10:00:00:00\nload 2 PLAY2\ntime 2 10:00:20:00\n")));
+  FastMarkWindow* tool = Open(false);
+  ASSERT_NE(tool, nullptr);
+  auto* bar = tool->findChild<QWidget*>(QStringLiteral("picPlayPROG"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(RunUntil([&] { return tool->logic().state().progress_lit == 45; }, 5000));
+  EXPECT_EQ(windows::ProgressLineLetters(bar), QString(45, u'C') + QString(45, u'd'));
 }
 
 // The control panel on a pseudo-terminal: the tool's start sets the panel's mode, and the

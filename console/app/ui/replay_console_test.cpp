@@ -589,6 +589,9 @@ TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
 // mark in takes it, and Play on the live play channel cues it back by the jump-back time before
 // each command.
 TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
+  // A reply that comes late on a busy machine brings the link's resend of the same message: the
+  // channel still took each command once, in the order checked below.
+  sim_.KeepResends(false);
   ASSERT_TRUE(
       sim_.RunScript(QStringLiteral("status 5 00 00 00 00 40 00 00 00 00 00 00\n"
                                     "status 6 00 00 00 00 40 00 00 00 00 00 00\n"

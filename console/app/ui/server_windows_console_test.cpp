@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "console/app/ui/composed_console_test_support.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/ui/login_window.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/ui/fast_mark_window.h"
 #include "console/windows/ui/server_window_widget.h"
@@ -72,6 +75,21 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
     FAIL() << "every frame above covers the title bar";
   }
 
+  // The transport commands channel `channel` received from position `from`.
+  QStringList Transport(int channel, size_t from) const {
+    return CommandsBesidesPolls(channel, from).filter(QRegularExpression(QStringLiteral("^20 ")));
+  }
+
+  // Two server windows opened by toolbar button 1, the second one on channel 3.
+  std::pair<windows::ServerWindowWidget*, windows::ServerWindowWidget*> OpenTwoServerWindows() {
+    main_window().ClickToolbar(1);
+    main_window().ClickToolbar(1);
+    Run(20);
+    if (Server(1) == nullptr || Server(2) == nullptr) return {};
+    Server(2)->channel_box()->activated(2);
+    return {Server(1), Server(2)};
+  }
+
   // The strip picture `window`'s imgFORM shows, as its number in the form pictures.
   int StripPicture(QWidget* window) {
     auto* strip = window->findChild<QLabel*>(QStringLiteral("imgFORM"));
@@ -86,13 +104,8 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
 };
 
 TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
-  main_window().ClickToolbar(1);
-  main_window().ClickToolbar(1);
-  Run(20);
-  windows::ServerWindowWidget* one = Server(1);
-  windows::ServerWindowWidget* two = Server(2);
+  const auto [one, two] = OpenTwoServerWindows();
   ASSERT_TRUE(one != nullptr && two != nullptr);
-  two->channel_box()->activated(2);  // window 2 shows channel 3
   main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
   Run(20);
   windows::FastMarkWindow* tool = Tool(1);
@@ -127,6 +140,43 @@ TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
     EXPECT_EQ(knob->state().DeviceKind, s.kind);
     EXPECT_EQ(knob->state().Device, s.device);
     EXPECT_EQ(knob->state().WindowNumber, s.knob_window);
+  }
+}
+
+// A press on the loaded ID, its description or a channel pill of an inactive server window gives
+// that window the focus: it becomes the active child, and the operator's next key acts on its
+// channel.
+TEST_F(ServerWindowsConsoleTest, APressOnTheIdDescriptionOrAPillGivesTheWindowTheFocus) {
+  // The start-up's login window comes first; the operator is logged in already.
+  foundation::LoginWindow* login = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    login = main_window().findChild<foundation::LoginWindow*>();
+    return login != nullptr && login->isVisible();
+  }));
+  login->close();
+  main_window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
+  const auto [one, two] = OpenTwoServerWindows();
+  ASSERT_TRUE(one != nullptr && two != nullptr);
+  one->logic().ClickSize(2);  // window 1 shows its pills
+  Run(20);
+  for (const char* name : {"lblID", "lblDes", "lblZyrkPill1"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NO_FATAL_FAILURE(ClickFrame(two));
+    ASSERT_EQ(main_window().mdi_area()->activeSubWindow(), two->parentWidget());
+    auto* pressed = one->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_NE(pressed, nullptr);
+    QTest::mousePress(pressed, Qt::LeftButton);
+    QTest::mouseRelease(pressed, Qt::LeftButton);
+    Run(20);
+    EXPECT_EQ(main_window().mdi_area()->activeSubWindow(), one->parentWidget());
+    // L plays, on the window's channel only.
+    const size_t from = sim_.received().size();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
+    EXPECT_TRUE(RunUntil([&] { return Transport(1, from).size() >= 3; }, 1000));
+    EXPECT_EQ(Transport(1, from), (QStringList{"20 01", "20 60", "20 01"}));
+    EXPECT_EQ(Transport(3, from), QStringList());
   }
 }
 

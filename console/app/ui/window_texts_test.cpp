@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -366,6 +367,103 @@ TEST_F(WindowTextsTest, ServerChannelWindowShowsItsCaptionsWholeAtItsThreeHeight
     EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(h.shown))->isVisible());
     CheckWindow(station::form::kServer, window, known_seen);
     EXPECT_EQ(OutsideOrOverlapping(window), QStringList());
+  }
+}
+
+// The caption rows of the transport of both channel windows, the server channel window and the
+// preview panel, as their forms give them: each picture button carries no word of its own and
+// stands right under or over its word in its row; and the meter scale in the panels' light text
+// on their dark ground.
+TEST_F(WindowTextsTest, ChannelWindowsCaptionTheirTransportAndShowALegibleMeterScale) {
+  const struct {
+    const char* caption;
+    const char* text;
+    std::vector<const char*> buttons;  // one a word, in order
+  } rows[] = {
+      {"lbTop",
+       "LOOP   START   FRAME   RECORD  FRAME    END       ",
+       {"btLoop", "btStart", "btFrRev", "btRec", "btFrFw", "btEnd"}},
+      {"lbINOUT", " IN   OUT", {"btENIN", "btENOUT"}},
+      {"lbBot",
+       " EJECT     REW     PLAY     PAUSE   PLAY     F FWD    STOP",
+       {"btEject", "btRew", "btPlRev", "btPause", "btPlay", "btFF", "btStop"}},
+      {"Label15", "SHUTTLE   JOG      VAR", {"btSH", "btJog", "btVar"}},
+  };
+  const struct {
+    QString form;
+    std::array<const char*, 7> scale;  // 0, -6, -10, -13, -16, -25, -50
+  } windows[] = {
+      {station::form::kServer,
+       {"lblGeneral16", "lblGeneral15", "lblGeneral12", "lblGeneral11", "lblGeneral14",
+        "lblGeneral9", "lblGeneral7"}},
+      {station::form::kPreview,
+       {"lblGenAud0", "lblGenAud1", "lblGenAud2", "lblGenAud3", "lblGenAud4", "lblGenAud5",
+        "lblGenAud6"}},
+  };
+  static const char* const kMarks[7] = {"0", "-6", "-10", "-13", "-16", "-25", "-50"};
+  static const QRegularExpression kWord(QStringLiteral("\\S+(?: \\S+)*"));
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.form.toStdString());
+    QWidget* window = on_sim_->Open(w.form);
+    ASSERT_NE(window, nullptr);
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.caption);
+      auto* caption = window->findChild<QLabel*>(QLatin1String(row.caption));
+      ASSERT_NE(caption, nullptr);
+      EXPECT_TRUE(caption->isVisible());
+      const QString text = caption->text();
+      EXPECT_EQ(text, QLatin1String(row.text));
+      const QFontMetrics fm(caption->font());
+      const QRect said(caption->mapTo(window, QPoint(0, 0)), caption->size());
+      auto word = kWord.globalMatch(text);
+      for (const char* name : row.buttons) {
+        SCOPED_TRACE(name);
+        auto* button = window->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_TRUE(button != nullptr && word.hasNext());
+        EXPECT_EQ(button->text(), QString());
+        const QRegularExpressionMatch m = word.next();
+        const int from = said.left() + fm.horizontalAdvance(text.left(m.capturedStart()));
+        const int to = from + fm.horizontalAdvance(m.captured());
+        const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
+        EXPECT_LE(std::abs(at.center().x() - (from + to) / 2), 1) << m.captured().toStdString();
+        const int gap =
+            at.top() >= said.bottom() ? at.top() - said.bottom() - 1 : said.top() - at.bottom() - 1;
+        EXPECT_TRUE(gap >= 0 && gap <= 2) << gap;
+      }
+      EXPECT_FALSE(word.hasNext());
+    }
+    for (size_t k = 0; k < w.scale.size(); ++k) {
+      auto* mark = window->findChild<QLabel*>(QLatin1String(w.scale[k]));
+      ASSERT_NE(mark, nullptr) << w.scale[k];
+      EXPECT_EQ(mark->text(), QLatin1String(kMarks[k]));
+      EXPECT_EQ(mark->palette().color(mark->foregroundRole()), QColor(220, 220, 220)) << w.scale[k];
+    }
+  }
+}
+
+// The preview panel expanded and, by its PANEL button, compact: no control over another, every
+// text whole, and none outside the window but the expanded panel's below the compact window's
+// foot.
+TEST_F(WindowTextsTest, PreviewPanelHoldsItsControlsApartAtBothHeights) {
+  QWidget* window = on_sim_->Open(station::form::kPreview);
+  ASSERT_NE(window, nullptr);
+  std::set<QString> known_seen;
+  for (int height : {7785, 4890}) {
+    SCOPED_TRACE(height);
+    if (height != 7785) {
+      QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("btPanel")), Qt::LeftButton);
+    }
+    EXPECT_EQ(window->height(), Twips(height));
+    CheckWindow(station::form::kPreview, window, known_seen);
+    QStringList below_the_foot;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->isWindow() || w->width() <= 1 || w->height() <= 1) continue;
+      if (w->mapTo(window, QPoint(0, 0)).y() >= window->height()) {
+        below_the_foot << Describe(w, window);
+      }
+    }
+    EXPECT_EQ(below_the_foot.isEmpty(), height == 7785);
+    EXPECT_EQ(OutsideOrOverlapping(window), below_the_foot);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <algorithm>
 
 #include "console/foundation/settings_store.h"
@@ -43,8 +44,7 @@ void ChannelMeterStrip::paintEvent(QPaintEvent*) {
   }
 }
 
-ChannelProgressLines::ChannelProgressLines(QWidget* parent, int bottom)
-    : QWidget(parent), bottom_(bottom) {}
+ChannelProgressLines::ChannelProgressLines(QWidget* parent) : QWidget(parent) {}
 
 void ChannelProgressLines::SetLit(int lit) {
   if (lit == lit_) return;
@@ -58,7 +58,7 @@ void ChannelProgressLines::paintEvent(QPaintEvent*) {
   for (int i = 1; i <= kProgressSegments; ++i) {
     const int x = station::Twips(30 * i - 15);
     p.setPen(i <= lit_ ? QColor(0, 255, 255) : QColor(0, 64, 64));
-    p.drawLine(x, 1, x, bottom_);
+    p.drawLine(x, station::Twips(15), x, station::Twips(205));
   }
 }
 
@@ -161,6 +161,44 @@ void PlaceButtonsOnWords(const QLabel* caption, std::initializer_list<QWidget*> 
     if (k >= centres.size()) break;
     button->setGeometry(centres[k++] - width / 2, top, width, height);
   }
+}
+
+std::array<QLabel*, 4> PlaceTransportUnderCaptions(
+    QWidget* window, const std::array<QToolButton*, kSrvButtonCount>& buttons,
+    const TransportPlaces& at) {
+  const auto b = [&buttons](SrvButton which) -> QWidget* {
+    return buttons[static_cast<size_t>(which)];
+  };
+  using station::Twips;
+  const int row_one = Twips(at.row_one);
+  const int row_two = Twips(at.row_two);
+  const int height = Twips(330);
+  const int widest = Twips(690);
+  QLabel* top = MakeButtonCaption(window, QStringLiteral("lbTop"), kTransportTopCaption,
+                                  Twips(at.left), Twips(at.caption_top));
+  PlaceButtonsOnWords(top,
+                      {b(SrvButton::kLoop), b(SrvButton::kStart), b(SrvButton::kFrRev),
+                       b(SrvButton::kRec), b(SrvButton::kFrFw), b(SrvButton::kEnd)},
+                      row_one, height, widest);
+  // The marks follow the top row's caption, whose blanks at its end keep them apart.
+  QLabel* marks = MakeButtonCaption(window, QStringLiteral("lbINOUT"), kMarkCaption,
+                                    top->x() + top->width(), top->y());
+  PlaceButtonsOnWords(marks, {b(SrvButton::kEnIn), b(SrvButton::kEnOut)}, row_one, height, widest);
+  QLabel* bottom = MakeButtonCaption(window, QStringLiteral("lbBot"), kTransportBottomCaption,
+                                     Twips(at.left), row_two + height + 1);
+  PlaceButtonsOnWords(
+      bottom,
+      {b(SrvButton::kEject), b(SrvButton::kRew), b(SrvButton::kPlRev), b(SrvButton::kPause),
+       b(SrvButton::kPlay), b(SrvButton::kFF), b(SrvButton::kStop)},
+      row_two, height, widest);
+  const int modes_left =
+      at.modes_left ? Twips(*at.modes_left)
+                    : std::max(marks->x() + marks->width(), bottom->x() + bottom->width()) + 6;
+  QLabel* modes =
+      MakeButtonCaption(window, QStringLiteral("Label15"), kKnobModeCaption, modes_left, top->y());
+  PlaceButtonsOnWords(modes, {b(SrvButton::kSH), b(SrvButton::kJog), b(SrvButton::kVar)}, row_one,
+                      height, widest);
+  return {top, marks, bottom, modes};
 }
 
 QLabel* MakeWarningLabel(QWidget* parent, const QString& name, const QString& text) {

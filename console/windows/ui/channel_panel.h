@@ -12,12 +12,15 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "console/serverlink/audio_meters.h"
 #include "console/windows/channel_clip_texts.h"
+#include "console/windows/server_window_state.h"
 
 class QHBoxLayout;
+class QToolButton;
 
 namespace foundation {
 struct SettingsStore;
@@ -42,18 +45,17 @@ class ChannelMeterStrip : public QWidget {
   std::vector<serverlink::MeterDrawOp> ops_;
 };
 
-// picPROG: 90 upright lines at 30-twip steps, cyan when lit, dark cyan otherwise, from the first
-// pixel row down to row `bottom`, all drawn again on each paint.
+// picPROG: 90 upright lines at 30-twip steps from 15 to 205 twips down, cyan when lit, dark cyan
+// otherwise, all drawn again on each paint. Each window places it, at least 225 twips high.
 class ChannelProgressLines : public QWidget {
  public:
-  ChannelProgressLines(QWidget* parent, int bottom);
+  explicit ChannelProgressLines(QWidget* parent);
   void SetLit(int lit);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  int bottom_;
   int lit_ = 0;
 };
 
@@ -127,7 +129,8 @@ QLabel* MakeCaptionedLamp(QWidget* parent, const QString& name, const QString& c
 void ShowLamp(QLabel* lamp, const serverlink::Rgb& colour);
 
 // The meter's scale, 0 dB at the top: "0", "-6", "-10", "-13", "-16", "-25" and "-50" in a small
-// font, named by `names` in that order. Each window places the marks beside its own meter.
+// font, named by `names` in that order, in the panel look's light text, which reads on the
+// windows' dark ground. Each window places the marks beside its own meter.
 std::array<QLabel*, 7> MakeMeterScale(QWidget* parent, const std::array<QString, 7>& names);
 
 // The captions of the transport's picture buttons, exactly as the panels show them: the top row
@@ -149,6 +152,28 @@ QLabel* MakeButtonCaption(QWidget* parent, const QString& name, const QString& t
 // words leave room for, `max_width` at most (pixels).
 void PlaceButtonsOnWords(const QLabel* caption, std::initializer_list<QWidget*> buttons, int top,
                          int height, int max_width);
+
+// The transport's picture buttons' names, by SrvButton.
+inline constexpr std::array<const char*, kSrvButtonCount> kTransportButtonNames = {
+    "btStart", "btEnd",   "btFrFw", "btFrRev", "btEject", "btFF", "btRew", "btStop", "btPause",
+    "btPlay",  "btPlRev", "btRec",  "btLoop",  "btJog",   "btSH", "btVar", "btENIN", "btENOUT"};
+
+// Where a channel window's transport stands, in twips: lbTop at (`left`, `caption_top`) over row
+// one, which ends with the mark buttons under lbINOUT; row two at `row_two` with lbBot under it;
+// and Label15 over the knob-mode buttons in row one, at `modes_left` or, without one, a little
+// after the wider of the two rows. Every row is 330 twips high, its buttons 690 wide at most.
+struct TransportPlaces {
+  int left = 0;
+  int caption_top = 0;
+  int row_one = 0;
+  int row_two = 0;
+  std::optional<int> modes_left;
+};
+// The transport's caption rows made and its picture buttons (indexed by SrvButton) placed under
+// their words; the four captions, top, marks, bottom and knob modes.
+std::array<QLabel*, 4> PlaceTransportUnderCaptions(
+    QWidget* window, const std::array<QToolButton*, kSrvButtonCount>& buttons,
+    const TransportPlaces& at);
 
 // lblWARNING and its kin: the channel's warning in bold red, which the window shows while the
 // channel does not answer.

@@ -15,6 +15,7 @@
 
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/ui/picture_lists.h"
+#include "console/foundation/station/ui/twips.h"
 #include "console/foundation/ui/title_drag.h"
 #include "console/serverlink/area/channel_shortcut_keys.h"
 #include "console/windows/fast_mark_tools_area.h"
@@ -169,8 +170,8 @@ QWidget* FastMarkWindow::BuildSide(bool record) {
   } else {
     l.dur_rem = label(QStringLiteral("lblPlayDurRem"));
     grid->addWidget(l.dur_rem, row++, 1);
-    progress_ = new ChannelProgressLines(side, 12);
-    progress_->setFixedSize(180, 14);
+    progress_ = new ChannelProgressLines(side);
+    progress_->setFixedSize(station::Twips(2700), station::Twips(225));
     progress_->setObjectName(QStringLiteral("picPlayPROG"));
     grid->addWidget(progress_, row++, 0, 1, 2);
     auto* lamps = new QHBoxLayout;

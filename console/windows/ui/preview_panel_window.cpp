@@ -179,10 +179,10 @@ void PreviewPanelWindow::Build() {
         MakeLabel(QStringLiteral("lblGeneral%1").arg(g), 0, 0, 10, 10);
     general_[static_cast<size_t>(g)]->setText(QString::fromLatin1(kGeneral[g]));
   }
-  station::PlaceTwips(general_[0], 4600, 2520, 700, 210);
-  station::PlaceTwips(general_[1], 4600, 2730, 700, 210);
-  station::PlaceTwips(general_[2], 4600, 2940, 700, 210);
-  station::PlaceTwips(general_[3], 4600, 3150, 700, 210);
+  station::PlaceTwips(general_[0], 4600, 2520, 645, 210);
+  station::PlaceTwips(general_[1], 4600, 2730, 645, 210);
+  station::PlaceTwips(general_[2], 4600, 2940, 645, 210);
+  station::PlaceTwips(general_[3], 4600, 3150, 645, 210);
   status_.som = MakeLabel(QStringLiteral("lblSom"), 5250, 2520, 1100, 210);
   status_.eom = MakeLabel(QStringLiteral("lblEom"), 5250, 2730, 1100, 210);
   status_.duration = MakeLabel(QStringLiteral("lblDur"), 5250, 2940, 1100, 210);
@@ -203,59 +203,43 @@ void PreviewPanelWindow::Build() {
   }
 
   // Progress and marks.
-  progress_ = new ChannelProgressLines(this, station::Twips(205));
+  progress_ = new ChannelProgressLines(this);
   progress_->setObjectName(QStringLiteral("picPROG"));
-  station::PlaceTwips(progress_, 90, 3630, 2730, 220);
-  status_.mark_in = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3630, 930, 210);
-  status_.mark_out = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3630, 930, 210);
+  station::PlaceTwips(progress_, 90, 3600, 2730, 225);
+  status_.mark_in = MakeLabel(QStringLiteral("lblMarkIn"), 2880, 3600, 930, 210);
+  status_.mark_out = MakeLabel(QStringLiteral("lblMarkOut"), 3840, 3600, 930, 210);
 
-  // Transport: two rows of buttons, the mark buttons and knob modes beside them, the knob.
-  struct Place {
-    SrvButton button;
-    const char* caption;
-    int left, top;
-  };
-  static const Place kPlaces[] = {
-      {SrvButton::kLoop, "LOOP", 0, 3900},   {SrvButton::kStart, "START", 1, 3900},
-      {SrvButton::kFrRev, "FRAME", 2, 3900}, {SrvButton::kRec, "RECORD", 3, 3900},
-      {SrvButton::kFrFw, "FRAME", 4, 3900},  {SrvButton::kEnd, "END", 5, 3900},
-      {SrvButton::kEnIn, "IN", 6, 3900},     {SrvButton::kEnOut, "OUT", 7, 3900},
-      {SrvButton::kEject, "EJECT", 0, 4230}, {SrvButton::kRew, "REW", 1, 4230},
-      {SrvButton::kPlRev, "PLAY", 2, 4230},  {SrvButton::kPause, "PAUSE", 3, 4230},
-      {SrvButton::kPlay, "PLAY", 4, 4230},   {SrvButton::kFF, "F FWD", 5, 4230},
-      {SrvButton::kStop, "STOP", 6, 4230},   {SrvButton::kSH, "SHUTTLE", 7, 4560},
-      {SrvButton::kJog, "JOG", 8, 4560},     {SrvButton::kVar, "VAR", 9, 4560},
-  };
-  static const char* const kNames[kSrvButtonCount] = {
-      "btStart", "btEnd",   "btFrFw", "btFrRev", "btEject", "btFF", "btRew", "btStop", "btPause",
-      "btPlay",  "btPlRev", "btRec",  "btLoop",  "btJog",   "btSH", "btVar", "btENIN", "btENOUT"};
-  QFont small_font = font();
-  small_font.setPointSize(7);
-  for (const Place& p : kPlaces) {
-    // Columns of 690 twips; the knob-mode buttons follow VIEW, FOCUS and PANEL on the last row.
-    const int left = p.top == 4560 ? 3300 + 690 * (p.left - 7) : 90 + 690 * p.left;
-    QToolButton* b = MakeButton(QString::fromLatin1(p.caption), left, p.top, 690, 330);
-    b->setFont(small_font);
-    const auto index = static_cast<size_t>(p.button);
-    b->setObjectName(QString::fromLatin1(kNames[index]));
-    buttons_[index] = b;
-    const SrvButton which = p.button;
+  // Transport: two rows of picture buttons under and over their caption rows, the knob modes
+  // beside them; under the knob modes the view and mode buttons, and the knob in the corner.
+  for (int index = 0; index < kSrvButtonCount; ++index) {
+    QToolButton* b = MakeButton(QString(), 0, 0, 0, 0);
+    b->setObjectName(QString::fromLatin1(kTransportButtonNames[static_cast<size_t>(index)]));
+    buttons_[static_cast<size_t>(index)] = b;
+    const auto which = static_cast<SrvButton>(index);
     if (which == SrvButton::kPlay || which == SrvButton::kRec || which == SrvButton::kEnd) {
       b->installEventFilter(this);
       continue;
     }
     ClickThrough(b, which);
   }
+  constexpr int kRowTwo = 4335;
+  const QLabel* modes = PlaceTransportUnderCaptions(
+      this, buttons_,
+      {.left = 90, .caption_top = 3825, .row_one = 4005, .row_two = kRowTwo, .modes_left = {}})[3];
   // Knob: a picture the operator turns round its centre with the left button.
   knob_ = new OnScreenKnob(this, OnScreenKnob::Units::kTwips);
   knob_->setObjectName(QStringLiteral("Knob"));
   knob_->setScaledContents(true);
-  station::PlaceTwips(knob_, 5650, 3870, 720, 720);
+  station::PlaceTwips(knob_, kPanelWidth - 570, kRowTwo, 540, 540);
   TurnKnobWith(knob_);
 
-  // VIEW, FOCUS, PANEL.
+  // VIEW, VIEW, VIEW over FOCUS and PANEL.
+  const int left = modes->x();
+  const int room = knob_->x() - 4 - left;
+  const int high = station::Twips(270);
   for (int v = 0; v < 3; ++v) {
-    QToolButton* b = MakeButton(QStringLiteral("VIEW"), 90 + 570 * v, 4590, 540, 270);
+    QToolButton* b = MakeButton(QStringLiteral("VIEW"), 0, 0, 0, 0);
+    b->setGeometry(left + v * (room / 3), station::Twips(kRowTwo), room / 3 - 2, high);
     b->setObjectName(QStringLiteral("btView%1").arg(v));
     views_[static_cast<size_t>(v)] = b;
     connect(b, &QToolButton::clicked, this, [this, v] {
@@ -263,13 +247,15 @@ void PreviewPanelWindow::Build() {
       Rearm();
     });
   }
-  focus_ = MakeButton(QStringLiteral("FOCUS"), 1890, 4590, 660, 270);
+  focus_ = MakeButton(QStringLiteral("FOCUS"), 0, 0, 0, 0);
+  focus_->setGeometry(left, station::Twips(kRowTwo) + high + 1, room / 2 - 2, high);
   focus_->setObjectName(QStringLiteral("btFocus"));
   connect(focus_, &QToolButton::clicked, this, [this] {
     logic_->ClickFocus();
     Rearm();
   });
-  panel_ = MakeButton(QStringLiteral("PANEL"), 2580, 4590, 660, 270);
+  panel_ = MakeButton(QStringLiteral("PANEL"), 0, 0, 0, 0);
+  panel_->setGeometry(left + room / 2, station::Twips(kRowTwo) + high + 1, room / 2 - 2, high);
   panel_->setObjectName(QStringLiteral("btPanel"));
   connect(panel_, &QToolButton::clicked, this, [this] {
     logic_->ClickPanel();

@@ -176,6 +176,9 @@ void ServerWindowWidget::Build() {
   connect(focus_box_, &QLineEdit::textChanged, focus_box_, [this] {
     if (!focus_box_->text().isEmpty()) focus_box_->clear();
   });
+  // The window's keys go through its preview of its controls' keys, which the window itself does
+  // not watch: the focus the window takes is the focus box's.
+  setFocusProxy(focus_box_);
 
   // The window previews every key, whichever control has the focus.
   for (QWidget* child : findChildren<QWidget*>()) {
@@ -246,7 +249,7 @@ void ServerWindowWidget::BuildStatus() {
     if (r.caption != nullptr) PlaceTwips(r.caption, r.left, r.top, 1020, 225);
     PlaceTwips(r.value, r.left + 1050, r.top, 1200, 225);
   }
-  progress_ = new ChannelProgressLines(this, station::Twips(205));
+  progress_ = new ChannelProgressLines(this);
   progress_->setObjectName(QStringLiteral("picPROG"));
   PlaceTwips(progress_, 90, 2010, 2745, 225);
 
@@ -263,7 +266,6 @@ void ServerWindowWidget::BuildStatus() {
   static const int kScaleTops[7] = {-90, 120, 690, 990, 1200, 1440, 1620};
   for (size_t k = 0; k < scale.size(); ++k) {
     scale[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    scale[k]->setStyleSheet(QStringLiteral("color: rgb(0,128,128);"));
     PlaceTwips(scale[k], kMeterColumn + 15, kMeterStripTop + kScaleTops[k], 270, 180);
   }
   meters_ = new ChannelMeterStrip(this, station::Twips(345), station::Twips(1815));
@@ -335,13 +337,10 @@ void ServerWindowWidget::BuildMenuAndSizes() {
 }
 
 void ServerWindowWidget::BuildTransport() {
-  static const char* const kNames[kSrvButtonCount] = {
-      "btStart", "btEnd",   "btFrFw", "btFrRev", "btEject", "btFF", "btRew", "btStop", "btPause",
-      "btPlay",  "btPlRev", "btRec",  "btLoop",  "btJog",   "btSH", "btVar", "btENIN", "btENOUT"};
   for (int b = 0; b < kSrvButtonCount; ++b) {
     // Picture buttons: the caption rows name them.
     QToolButton* button = MakeButton(QString(), this);
-    button->setObjectName(QString::fromLatin1(kNames[b]));
+    button->setObjectName(QString::fromLatin1(kTransportButtonNames[static_cast<size_t>(b)]));
     buttons_[static_cast<size_t>(b)] = button;
     const auto which = static_cast<SrvButton>(b);
     if (which == SrvButton::kPlay || which == SrvButton::kRec || which == SrvButton::kEnIn ||
@@ -350,36 +349,15 @@ void ServerWindowWidget::BuildTransport() {
     }
     ClickThrough(button, which);
   }
-  const auto at = [this](SrvButton b) { return buttons_[static_cast<size_t>(b)]; };
-  const int row_one = station::Twips(3195);
-  const int row_two = station::Twips(3555);
-  const int height = station::Twips(330);
-  const int widest = station::Twips(690);
-  QLabel* top = MakeButtonCaption(this, QStringLiteral("lbTop"), kTransportTopCaption,
-                                  station::Twips(90), station::Twips(3015));
-  PlaceButtonsOnWords(top,
-                      {at(SrvButton::kLoop), at(SrvButton::kStart), at(SrvButton::kFrRev),
-                       at(SrvButton::kRec), at(SrvButton::kFrFw), at(SrvButton::kEnd)},
-                      row_one, height, widest);
-  // The marks follow the top row's caption, whose blanks at its end keep them apart.
-  QLabel* marks = MakeButtonCaption(this, QStringLiteral("lbINOUT"), kMarkCaption,
-                                    top->x() + top->width(), top->y());
-  PlaceButtonsOnWords(marks, {at(SrvButton::kEnIn), at(SrvButton::kEnOut)}, row_one, height,
-                      widest);
-  QLabel* bottom = MakeButtonCaption(this, QStringLiteral("lbBot"), kTransportBottomCaption,
-                                     station::Twips(90), row_two + height + 1);
-  PlaceButtonsOnWords(
-      bottom,
-      {at(SrvButton::kEject), at(SrvButton::kRew), at(SrvButton::kPlRev), at(SrvButton::kPause),
-       at(SrvButton::kPlay), at(SrvButton::kFF), at(SrvButton::kStop)},
-      row_two, height, widest);
-  QLabel* modes = MakeButtonCaption(this, QStringLiteral("Label15"), kKnobModeCaption,
-                                    station::Twips(kRightColumn + 60), top->y());
-  PlaceButtonsOnWords(modes, {at(SrvButton::kSH), at(SrvButton::kJog), at(SrvButton::kVar)},
-                      row_one, height, widest);
+  PlaceTransportUnderCaptions(this, buttons_,
+                              {.left = 90,
+                               .caption_top = 3015,
+                               .row_one = 3195,
+                               .row_two = 3555,
+                               .modes_left = kRightColumn + 60});
   for (SrvButton b :
        {SrvButton::kPlay, SrvButton::kRec, SrvButton::kEnIn, SrvButton::kEnOut, SrvButton::kEnd}) {
-    at(b)->installEventFilter(this);
+    button(b)->installEventFilter(this);
   }
 }
 
@@ -617,8 +595,28 @@ void ServerWindowWidget::BuildSubClipPanel() {
   sp->setColumnStretch(1, 1);
   sp->setColumnStretch(3, 1);
   sp->setRowStretch(10, 1);
-  date_picker_ = new QCalendarWidget(sub_panel_);
-  date_picker_->setWindowFlags(Qt::Popup);
+  // picDATE: the month view with its OK and Cancel, over the panel's upper right while in use.
+  date_panel_ = new QFrame(sub_panel_);
+  date_panel_->setObjectName(QStringLiteral("picDATE"));
+  date_panel_->setFrameShape(QFrame::Box);
+  date_panel_->setAutoFillBackground(true);
+  auto* date_layout = new QVBoxLayout(date_panel_);
+  date_layout->setContentsMargins(4, 4, 4, 4);
+  date_picker_ = new QCalendarWidget(date_panel_);
+  date_picker_->setObjectName(QStringLiteral("dateED"));
+  date_layout->addWidget(date_picker_);
+  auto* date_ok = new QPushButton(QStringLiteral("OK"), date_panel_);
+  date_ok->setObjectName(QStringLiteral("cmdDATEOK"));
+  auto* date_cancel = new QPushButton(QStringLiteral("Cancel"), date_panel_);
+  date_cancel->setObjectName(QStringLiteral("cmdDATECAN"));
+  auto* date_buttons = new QHBoxLayout;
+  date_buttons->addStretch(1);
+  date_buttons->addWidget(date_ok);
+  date_buttons->addWidget(date_cancel);
+  date_layout->addLayout(date_buttons);
+  date_panel_->adjustSize();
+  date_panel_->move(sub_panel_->width() - date_panel_->width() - 6, 6);
+  date_panel_->hide();
 
   connect(sub_id_, &QLineEdit::textEdited, this, [this](const QString& t) { logic_->SetSubId(t); });
   connect(sub_description_, &QLineEdit::textEdited, this,
@@ -640,8 +638,9 @@ void ServerWindowWidget::BuildSubClipPanel() {
     Rearm();
   });
   connect(clear, &QPushButton::clicked, this, [this] { logic_->ClearMetadata(); });
-  connect(date_picker_, &QCalendarWidget::clicked, this,
-          [this](QDate date) { logic_->PickKillDate(date); });
+  connect(date_ok, &QPushButton::clicked, this,
+          [this] { logic_->PickKillDate(date_picker_->selectedDate()); });
+  connect(date_cancel, &QPushButton::clicked, this, [this] { logic_->CancelKillDatePicker(); });
 }
 
 void ServerWindowWidget::keyPressEvent(QKeyEvent* e) {
@@ -734,12 +733,15 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
   }
   for (int p = 1; p <= 8; ++p) {
     if (watched != pills_[static_cast<size_t>(p)]) continue;
+    if (type == QEvent::MouseButtonPress) FocusWindow();
     if (type == QEvent::MouseButtonRelease) logic_->ClickPill(p);
     if (type == QEvent::MouseButtonDblClick) logic_->DoubleClickPill(p);
     Rearm();
     return type != QEvent::MouseMove;
   }
-  if (watched == kill_date_ && type == QEvent::MouseButtonDblClick) {
+  if (watched == kill_date_ && type == QEvent::MouseButtonRelease &&
+      mouse->button() == Qt::LeftButton &&
+      kill_date_->rect().contains(mouse->position().toPoint())) {
     logic_->OpenKillDatePicker();
     return true;
   }
@@ -761,6 +763,11 @@ bool ServerWindowWidget::eventFilter(QObject* watched, QEvent* e) {
     }
     Rearm();
     return true;
+  }
+  if (type == QEvent::MouseButtonPress &&
+      (watched == status_.id || watched == status_.description)) {
+    FocusWindow();
+    return false;
   }
   // A click on the window's background or a caption of the sub-clip panel gives the keyboard to
   // the focus box.
@@ -881,12 +888,12 @@ void ServerWindowWidget::ShowState(unsigned parts) {
       if (b <= static_cast<int>(SubButton::kSub8))
         sub_buttons_[i]->setToolTip(s.preset_tips[i + 1]);
     }
-    if (s.date_picker_visible && !date_picker_->isVisible()) {
+    if (s.date_picker_visible && date_panel_->isHidden()) {
       date_picker_->setSelectedDate(logic_->KillDatePickerDate());
-      date_picker_->move(kill_date_->mapToGlobal(QPoint(0, kill_date_->height())));
-      date_picker_->show();
-    } else if (!s.date_picker_visible && date_picker_->isVisible()) {
-      date_picker_->hide();
+      date_panel_->raise();
+      date_panel_->show();
+    } else if (!s.date_picker_visible && !date_panel_->isHidden()) {
+      date_panel_->hide();
     }
   }
   filling_ = false;

@@ -113,6 +113,7 @@ class ServerWindowWidget : public ChannelWindowWidget<ServerWindow>, public Serv
   QLabel* sub_eom_ = nullptr;
   QLabel* sub_duration_ = nullptr;
   QLabel* kill_date_ = nullptr;
+  QFrame* date_panel_ = nullptr;  // picDATE
   QCalendarWidget* date_picker_ = nullptr;
   QCheckBox* restripe_ = nullptr;
   QCheckBox* auto_next_ = nullptr;

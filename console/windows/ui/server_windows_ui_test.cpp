@@ -1,20 +1,23 @@
 // The server channel window, the overview and the re-stripe dialog on screen (offscreen), driven
 // by mouse and keys against the simulator.
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/station/ui/twips.h"
+#include "console/mediadb/id_dialog_context.h"
 #include "console/windows/server_window_test_support.h"
+#include "console/windows/ui/channel_panel_test_support.h"
 #include "console/windows/ui/on_air_overview_window.h"
 #include "console/windows/ui/preset_out_window.h"
 #include "console/windows/ui/restripe_window.h"
@@ -116,7 +119,40 @@ TEST_F(ServerWindowsUiTest, FullHeightWindowScreenshot) {
   EXPECT_TRUE(sub_id->isVisibleTo(w.get()));
   const QPixmap shot = w->grab();
   EXPECT_GE(shot.height(), kSubClipHeight / 15);
-  EXPECT_TRUE(shot.save(QStringLiteral("server_window_full_height.png")));
+  const QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EXPECT_TRUE(shot.save(dir.filePath(QStringLiteral("server_window_full_height.png"))));
+}
+
+// A click on the kill date opens picDATE on that date; OK takes the day picked, Cancel keeps the
+// kill date; both close the picker.
+TEST_F(ServerWindowsUiTest, AClickOnTheKillDateOpensThePickerWithItsOkAndCancel) {
+  auto w = OpenWidget();
+  w->logic().ClickSize(1);
+  QCoreApplication::processEvents();
+  auto* kill_date = w->findChild<QLabel*>(QStringLiteral("lblSubED"));
+  auto* panel = w->findChild<QWidget*>(QStringLiteral("picDATE"));
+  auto* month = w->findChild<QCalendarWidget*>(QStringLiteral("dateED"));
+  ASSERT_TRUE(kill_date != nullptr && panel != nullptr && month != nullptr);
+  const QString proposed = mediadb::DialogDateText(mediadb::LocalToday(clock_).addMonths(1));
+  EXPECT_EQ(kill_date->text(), proposed);
+  EXPECT_FALSE(panel->isVisible());
+  const struct {
+    const char* button;
+    QString shown;
+  } cases[] = {{"cmdDATECAN", proposed}, {"cmdDATEOK", mediadb::DialogDateText(QDate(2027, 3, 4))}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    const QDate shown = mediadb::ReadDialogDate(kill_date->text());
+    QTest::mouseClick(kill_date, Qt::LeftButton);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_TRUE(w->rect().contains(QRect(panel->mapTo(w.get(), QPoint(0, 0)), panel->size())));
+    EXPECT_EQ(month->selectedDate(), shown);
+    month->setSelectedDate(QDate(2027, 3, 4));
+    QTest::mouseClick(w->findChild<QPushButton*>(QLatin1String(c.button)), Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(kill_date->text(), c.shown);
+  }
 }
 
 // picPROG as drawn: 90 upright lines 30 twips apart from 15 to 205 twips down, the first n cyan
@@ -128,22 +164,6 @@ TEST_F(ServerWindowsUiTest, ProgressBarDrawsItsNinetyLinesLitByThePercent) {
   serverlink::ClipInfoRecord& clip = link_.LoadedClipInfo(1);
   clip.StartTc = QStringLiteral("00:00:00;00");
   clip.EndTc = QStringLiteral("00:01:40;00");  // 100 s: one percent a second
-  // Each line as one letter: C cyan and d dark cyan from top to bottom, ? anything else.
-  const auto lines = [bar] {
-    const QImage drawn = bar->grab().toImage();
-    QString out;
-    for (int i = 1; i <= 90; ++i) {
-      QSet<QRgb> colours;
-      for (int y : {station::Twips(15), station::Twips(110), station::Twips(205)}) {
-        colours.insert(drawn.pixel(station::Twips(30 * i - 15), y));
-      }
-      const bool one = colours.size() == 1;
-      out += one && *colours.begin() == qRgb(0, 255, 255) ? u'C'
-             : one && *colours.begin() == qRgb(0, 64, 64) ? u'd'
-                                                          : u'?';
-    }
-    return out;
-  };
   const struct {
     const char* now;
     int lit;
@@ -153,7 +173,7 @@ TEST_F(ServerWindowsUiTest, ProgressBarDrawsItsNinetyLinesLitByThePercent) {
     link_.Link(1).CurrentTimecode = QString::fromLatin1(c.now);
     clock_.AdvanceMs(400);
     w->logic().Tick();
-    EXPECT_EQ(lines(), QString(c.lit, u'C') + QString(90 - c.lit, u'd'));
+    EXPECT_EQ(ProgressLineLetters(bar), QString(c.lit, u'C') + QString(90 - c.lit, u'd'));
   }
 }
 
