@@ -54,9 +54,16 @@ struct Rig {
               [] { return QDate(2026, 12, 16); }),
         log(data_root, clock, settings, bindings, link, activity_log),
         sink(meter_peaks),
-        services{settings, users,       messages,    dialogs,   main_window, clock,
-                 tables,   bindings,    link,        catalogue, views,       log,
-                 knob,     flows.loads, meter_peaks, timecode,  joins} {
+        services{
+            {settings, users, messages, main_window, clock, tables, bindings, link, flows.loads},
+            dialogs,
+            catalogue,
+            views,
+            log,
+            knob,
+            meter_peaks,
+            timecode,
+            joins} {
     settings.ZyrkUdpAddress = QStringLiteral("1");
     for (int c = 1; c <= 32; ++c) {
       auto& s = settings.ServerChannelSettings[static_cast<size_t>(c)];

@@ -212,9 +212,16 @@ struct Load {
         link(settings, clock, transport, bindings),
         log(data_root, clock, settings, bindings, link, activity_log),
         sink(meter_peaks),
-        services{settings, users,       messages,    dialogs,   main_window, clock,
-                 tables,   bindings,    link,        catalogue, views,       log,
-                 knob,     flows.loads, meter_peaks, timecode,  joins} {
+        services{
+            {settings, users, messages, main_window, clock, tables, bindings, link, flows.loads},
+            dialogs,
+            catalogue,
+            views,
+            log,
+            knob,
+            meter_peaks,
+            timecode,
+            joins} {
     catalogue.Allocate(mediadb::CatalogueStore::CapacityForSetting(10));
     catalogue.set_first_load(true);
     const QByteArray stream =

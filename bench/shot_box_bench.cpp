@@ -67,8 +67,15 @@ struct Rig {
             },
             settings.MediaFilter, [] { return QDate(2026, 12, 16); }),
         picons(dir.filePath(QStringLiteral("PICONS"))),
-        services{settings, users,     messages, prompt, main_window, clock,    tables, bindings,
-                 link,     catalogue, views,    knob,   flows.loads, shot_box, picons, joins} {
+        services{
+            {settings, users, messages, main_window, clock, tables, bindings, link, flows.loads},
+            prompt,
+            catalogue,
+            views,
+            knob,
+            shot_box,
+            picons,
+            joins} {
     settings.ZyrkUdpAddress = QStringLiteral("1");
     for (int c = 1; c <= 32; ++c) {
       auto& s = settings.ServerChannelSettings[static_cast<size_t>(c)];

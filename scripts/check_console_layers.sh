@@ -2,8 +2,10 @@
 # Keeps the console's areas in layers: a file of an area may include headers of its own area and
 # of the layers below it, never of a peer in its own layer nor of a layer above; nor may it
 # declare anything in the namespace of such an area (a type declared ahead names that area as
-# much as its header would). Tests (*_test.cpp, *_test_support.h) are left out: a test may
-# compose whatever it checks.
+# much as its header would). Tests (*_test.cpp, *_test_support.h) are held to the same rule
+# upwards: a test that composes a higher area belongs with that area's tests. A test may bring a
+# peer's part where the composition hands its area one (the rundown store behind the device
+# area's GPI actions, the knob's arithmetic behind the replay desk).
 #
 # The layers, bottom to top (an area is a folder console/<area>/, its subfolders included):
 #   1  foundation        (with foundation/station: the contracts every area uses, and
@@ -28,8 +30,7 @@ check() {
   [[ -d "$root/console" ]] || { echo "no console/ under $root" >&2; return 2; }
   (
     cd "$root"
-    find console -type f \( -name '*.h' -o -name '*.cpp' \) \
-      ! -name '*_test.cpp' ! -name '*_test_support.h' -print0 |
+    find console -type f \( -name '*.h' -o -name '*.cpp' \) -print0 |
       sort -z | xargs -0 -r grep -H -n -E \
         -e '^[[:space:]]*#[[:space:]]*include[[:space:]]+"console/' \
         -e '^[[:space:]]*namespace[[:space:]]+[A-Za-z_]' |
@@ -46,6 +47,7 @@ check() {
           text = substr(rest, length(line) + 2)
           split(file, f, "/")
           from = f[2]
+          test = file ~ /(_test\.cpp|_test_support\.h)$/
           if (!(from in layer)) { printf "%s: area \"%s\" is in no layer\n", file, from; bad = 1; next }
           if (text ~ /^[[:space:]]*namespace/) {
             # A namespace named after an area is that area'"'"'s: declaring a type in it ahead
@@ -63,7 +65,7 @@ check() {
           }
           if (layer[to] > layer[from]) {
             printf "%s:%s: %s, a higher layer (%s above %s)\n", file, line, what, to, from; bad = 1
-          } else if (layer[to] == layer[from]) {
+          } else if (layer[to] == layer[from] && !test) {
             printf "%s:%s: %s of its peer %s (one layer: neither names the other)\n", file, line, what, to; bad = 1
           }
         }
@@ -82,7 +84,7 @@ self_test() {
     > "$dir/console/rundown/ahead.h"
   printf '#include "console/devices/b.h"\n#include "console/rundown/c.h"\n' \
     > "$dir/console/app/wiring/join.cpp"
-  printf '#include "console/rundown/c.h"\n' > "$dir/console/devices/up_test.cpp"
+  printf '#include "console/rundown/c.h"\n' > "$dir/console/devices/peer_test.cpp"
   check "$dir" > /dev/null || { echo "self-test: a sound tree was refused" >&2; return 1; }
   local case out
   for case in 'foundation/up.h:#include "console/serverlink/x.h"' \
@@ -90,7 +92,9 @@ self_test() {
               'rundown/ui/up.cpp:#include "console/newsroom/x.h"' \
               'nowhere/x.cpp:#include "console/foundation/a.h"' \
               'foundation/ahead.h:namespace rundown {' \
-              'devices/ahead.h:  namespace mediadb::detail {'; do
+              'devices/ahead.h:  namespace mediadb::detail {' \
+              'foundation/ui/up_test.cpp:#include "console/serverlink/x.h"' \
+              'mediadb/ui/up_test_support.h:#include "console/app/wiring/x.h"'; do
     local file="${case%%:*}" text="${case#*:}"
     mkdir -p "$dir/console/$(dirname "$file")"
     printf '%s\n' "$text" > "$dir/console/$file"

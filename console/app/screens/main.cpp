@@ -18,10 +18,20 @@
 
 namespace {
 
-bool Save(QWidget* widget, const QString& path) {
-  if (widget == nullptr) return false;
+// Why a window the tour asked for is not there to take.
+const char* Missing(const station::HeldWindow<QWidget>& window) {
+  return window.gone() ? "closed before its picture was taken" : "nothing opened";
+}
+
+bool Save(QWidget* window, const QString& path) {
+  const station::HeldWindow<QWidget> widget = window;
+  if (!widget.alive()) return false;
   widget->raise();
   QTest::qWait(100);
+  if (!widget.alive()) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(widget.name()), Missing(widget));
+    return false;
+  }
   const QPixmap picture = widget->grab();
   const bool saved = picture.save(path);
   std::fprintf(stderr, "%s %s (%dx%d)\n", saved ? "wrote" : "cannot write", qPrintable(path),
@@ -57,28 +67,27 @@ int main(int argc, char* argv[]) {
   const QDir dir(out);
   int failures = 0;
   for (const QString& form : on_sim.Forms()) {
-    QWidget* window = on_sim.Open(form);
-    if (window == nullptr) {
-      std::fprintf(stderr, "%s: nothing opened\n", qPrintable(form));
+    const station::HeldWindow<QWidget> window = on_sim.Open(form);
+    if (!window.alive()) {
+      std::fprintf(stderr, "%s: %s\n", qPrintable(form), Missing(window));
       ++failures;
       continue;
     }
     if (!Save(station::ConsoleOnSimulator::Frame(window), dir.filePath(form + ".png"))) ++failures;
     // Dialogs close again, so the next picture shows only its own window.
-    station::ConsoleOnSimulator::CloseDialog(window);
+    on_sim.CloseDialog(window);
   }
   for (const auto& [name, open] : on_sim.ChannelDialogs()) {
-    QWidget* dialog = on_sim.OpenThrough(open);
-    if (dialog == nullptr) {
-      std::fprintf(stderr, "%s: nothing opened\n", qPrintable(name));
+    const station::HeldWindow<QWidget> dialog = on_sim.OpenThrough(open);
+    if (!dialog.alive()) {
+      std::fprintf(stderr, "%s: %s\n", qPrintable(name), Missing(dialog));
       ++failures;
       continue;
     }
     if (!Save(station::ConsoleOnSimulator::Frame(dialog), dir.filePath(name + ".png"))) {
       ++failures;
     }
-    station::ConsoleOnSimulator::Frame(dialog)->close();
-    QTest::qWait(50);
+    on_sim.Close(dialog);
   }
   for (const QString& form :
        {station::form::kServer, station::form::kRundown, station::form::kCatalogue}) {

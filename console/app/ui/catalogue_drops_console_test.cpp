@@ -62,7 +62,7 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
   mainwindow::MainWindow& main_window() { return console_->main_window(); }
 
   // The preview panel from the toolbar, once it shows channel 1; null when it does not open.
-  windows::PreviewPanelWindow* OpenPreviewPanel() {
+  HeldWindow<windows::PreviewPanelWindow> OpenPreviewPanel() {
     main_window().ClickToolbar(0);
     auto* preview =
         qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
@@ -100,10 +100,11 @@ const QString kAskPartnerAbc = QStringLiteral("5:C9 C3 41 42 43 00 00 00 00 00 0
 
 TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsChannel) {
   // The server window and the preview panel show channel 1; fast mark tool 1 records channel 1.
-  windows::PreviewPanelWindow* preview = OpenPreviewPanel();
+  HeldWindow<windows::PreviewPanelWindow> preview = OpenPreviewPanel();
   ASSERT_NE(preview, nullptr);
   main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
-  auto* tool = qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
+  HeldWindow<windows::FastMarkWindow> tool =
+      qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
   ASSERT_NE(tool, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return tool->logic().RecordChannel() == 1; }, 5000));
   auto* server =
@@ -142,7 +143,7 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
 }
 
 TEST_F(CatalogueDropsConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
-  windows::PreviewPanelWindow* preview = OpenPreviewPanel();
+  HeldWindow<windows::PreviewPanelWindow> preview = OpenPreviewPanel();
   ASSERT_NE(preview, nullptr);
   ASSERT_TRUE(PressCatalogueRow(*console_, QStringLiteral("ABC")));
   // Slow replies keep channel 1's address taken by the Stop, so the drop's load waits its turn:

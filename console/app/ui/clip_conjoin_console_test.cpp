@@ -83,26 +83,29 @@ TEST_F(ClipConjoinConsoleTest, EveryWindowLoadsAConjoinedClipOnThePartner) {
   ASSERT_NE(preview, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return parts().bindings.PreviewChannel == 1; }, 5000));
   main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
-  auto* fast_mark = qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
+  HeldWindow<windows::FastMarkWindow> fast_mark =
+      qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
   ASSERT_NE(fast_mark, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return fast_mark->logic().RecordChannel() == 1; }, 5000));
   main_window().ClickToolbar(15);
-  playout::MediaListWindow* media_list = playout::FindMediaListWindow(parts());
+  HeldWindow<playout::MediaListWindow> media_list = playout::FindMediaListWindow(parts());
   ASSERT_NE(media_list, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return media_list->player().active(); }, 2000));
   media_list->panels[1]->cmbCH->setCurrentIndex(1);
   emit media_list->panels[1]->cmbCH->activated(1);
   ASSERT_EQ(media_list->player().Channel(1), 1);
-  playout::PackageBuilderWindow* package = OpenPackageWindowFromToolbar(main_window(), parts());
+  HeldWindow<playout::PackageBuilderWindow> package =
+      OpenPackageWindowFromToolbar(main_window(), parts());
   ASSERT_NE(package, nullptr);
   package->cmbCH->setCurrentIndex(1);
   emit package->cmbCH->activated(1);
   ASSERT_EQ(parts().bindings.PackageProgramChannel[parts().bindings.PackageProgramList], 1);
   main_window().Action(QStringLiteral("menuViewKMQXList"), 1)->trigger();
-  rundown::ui::RundownWindow* rundown = rundown::ui::FindRundownWindowsArea(parts())->Window(1);
+  HeldWindow<rundown::ui::RundownWindow> rundown =
+      rundown::ui::FindRundownWindowsArea(parts())->Window(1);
   ASSERT_NE(rundown, nullptr);
   main_window().ClickToolbar(17);
-  shotbox::ui::ShotBoxWindow* shot_box = shotbox::FindShotBoxWindow(parts());
+  HeldWindow<shotbox::ui::ShotBoxWindow> shot_box = shotbox::FindShotBoxWindow(parts());
   ASSERT_NE(shot_box, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return parts().tables.ShotBoxOpen == -1; }, 2000));
   shot_box->cmbCH->setCurrentIndex(1);

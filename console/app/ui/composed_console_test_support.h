@@ -22,6 +22,7 @@
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
+#include "console/app/ui/held_window_test_support.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/users.h"
@@ -99,7 +100,7 @@ class ComposedConsoleTest : public ::testing::Test {
   void LogInByLoginWindow(const ListedOperator& listed) {
     mainwindow::MainWindow& w = main_window();
     w.ClickToolbar(9);
-    foundation::LoginWindow* login = nullptr;
+    HeldWindow<foundation::LoginWindow> login;
     ASSERT_TRUE(QTest::qWaitFor([&] {
       for (auto* c : w.findChildren<foundation::LoginWindow*>()) {
         if (c->isVisible()) login = c;
@@ -152,8 +153,8 @@ class ComposedConsoleTest : public ::testing::Test {
 
   // The message box whose text holds `text`, once the console shows it within ten seconds of
   // the manual clock; nullptr when none came.
-  QMessageBox* MessageShowing(const QString& text) {
-    QMessageBox* box = nullptr;
+  HeldWindow<QMessageBox> MessageShowing(const QString& text) {
+    HeldWindow<QMessageBox> box;
     const bool found = RunUntil(
         [&] {
           for (QMessageBox* b : main_window().findChildren<QMessageBox*>()) {
@@ -162,7 +163,7 @@ class ComposedConsoleTest : public ::testing::Test {
           return box != nullptr;
         },
         10000);
-    return found ? box : nullptr;
+    return found ? box : HeldWindow<QMessageBox>();
   }
 
   // The commands channel `channel` received from position `from`, as hex, without the link's
@@ -186,9 +187,9 @@ class ComposedConsoleTest : public ::testing::Test {
   }
 
   // The window of `form` that `opener` (a toolbar button, a menu entry) opens: the one in the
-  // lowest of slots 1..`Slots` that was empty before; nullptr when none opened.
+  // lowest of slots 1..`Slots` that was empty before; none when none opened.
   template <typename Window, int Slots>
-  Window* OpenByOpener(const QString& form, const std::function<void()>& opener) {
+  HeldWindow<Window> OpenByOpener(const QString& form, const std::function<void()>& opener) {
     const auto at = [&](int slot) {
       return qobject_cast<Window*>(registry().Instance(form, slot));
     };

@@ -86,7 +86,7 @@ class ConsoleTest : public ::testing::Test {
   }
   static void LogIn(MainWindow& w, const QString& name, const QString& password) {
     w.ClickToolbar(9);
-    auto* login = FindVisible<foundation::LoginWindow>(&w);
+    HeldWindow<foundation::LoginWindow> login = FindVisible<foundation::LoginWindow>(&w);
     ASSERT_NE(login, nullptr);
     login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(name);
     login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(password);
@@ -213,7 +213,7 @@ TEST_F(ConsoleTest, RundownWindowSaveTakesItsOwnPlaylist) {
   std::optional<bool> written;
   rundowns->save_playlist(1, [&](bool ok) { written = ok; });
   EXPECT_EQ(tables.FocusedPlaylist, 2);
-  QFileDialog* dialog = nullptr;
+  HeldWindow<QFileDialog> dialog;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (dialog = FindVisible<QFileDialog>(&console->main_window())) != nullptr; },
       2000));
@@ -246,7 +246,7 @@ TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
     window->close();
     return WaitForBox(QStringLiteral("Save Playlist"));
   };
-  QMessageBox* box = ask();
+  HeldWindow<QMessageBox> box = ask();
   ASSERT_NE(box, nullptr);
   ASSERT_NE(box->button(QMessageBox::Yes), nullptr);
   ASSERT_NE(box->button(QMessageBox::No), nullptr);
@@ -412,7 +412,7 @@ TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
 
   // A maximised rundown window goes to normal size before another one shows.
   w.ClickToolbar(11);
-  auto* first = qobject_cast<QMdiSubWindow*>(
+  HeldWindow<QMdiSubWindow> first = qobject_cast<QMdiSubWindow*>(
       qobject_cast<QWidget*>(registry.Instance(station::form::kRundown, 1))->parentWidget());
   first->showMaximized();
   w.ClickToolbar(12);
@@ -465,7 +465,7 @@ TEST_F(ConsoleTest, NetworkCardWindowKeepsDigitsAndSaves) {
   w.show();
   LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
   w.Action(QStringLiteral("menuSetNic"))->trigger();
-  auto* nic = FindVisible<foundation::SetNicWindow>(&w);
+  HeldWindow<foundation::SetNicWindow> nic = FindVisible<foundation::SetNicWindow>(&w);
   ASSERT_NE(nic, nullptr);
   EXPECT_EQ(nic->windowTitle(), QStringLiteral("Network Card Settings"));
   QLineEdit* card2 = nic->AddressBox(2);
@@ -495,7 +495,8 @@ TEST_F(ConsoleTest, FastSubClipSettingsFromTheSettingsMenuAreStoredAndSaved) {
   w.show();
   LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
   w.Action(QStringLiteral("menuSetFastSubclip"))->trigger();
-  auto* dialog = FindVisible<windows::FastSubClipSettingsWindow>(&w);
+  HeldWindow<windows::FastSubClipSettingsWindow> dialog =
+      FindVisible<windows::FastSubClipSettingsWindow>(&w);
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Fast SubClip Tool Settings"));
   EXPECT_EQ(dialog->box(windows::SomBox(1))->text(), QStringLiteral("00:00:07;00"));
@@ -532,8 +533,9 @@ TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
   w.show();
   LogIn(w, QStringLiteral("Olga"), QStringLiteral("pw2"));
   w.ClickToolbar(1);
-  auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
-      console->station().registry().Instance(station::form::kServer, 1));
+  HeldWindow<windows::ServerWindowWidget> server_window =
+      qobject_cast<windows::ServerWindowWidget*>(
+          console->station().registry().Instance(station::form::kServer, 1));
   ASSERT_NE(server_window, nullptr);
   serverlink::ServerLink& link = console->station().link();
   EXPECT_TRUE(QTest::qWaitFor([&] { return link.Status()[1].Recording == -1; }, 5000));
@@ -542,7 +544,7 @@ TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
   server_window->logic().PressMenuKey(5);  // Goto
   QTest::qWait(400);
   server_window->logic().PressMenuKey(5);  // Preset
-  windows::PresetOutWindow* dialog = nullptr;
+  HeldWindow<windows::PresetOutWindow> dialog;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (dialog = FindVisible<windows::PresetOutWindow>(&w)) != nullptr; }, 2000));
   EXPECT_EQ(dialog->out_box()->text(), QStringLiteral("00:00:00;00"));
@@ -579,7 +581,7 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   EXPECT_FALSE(console->station().network_problem());
 
   // First start: the administrator is asked for before any login.
-  auto* first = FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"));
+  HeldWindow<QDialog> first = FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"));
   ASSERT_NE(first, nullptr);
   w.ClickToolbar(9);  // the login waits for the administrator
   EXPECT_EQ(FindVisible<foundation::LoginWindow>(&w), nullptr);
@@ -587,7 +589,7 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
   first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
   first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-  foundation::LoginWindow* login = nullptr;
+  HeldWindow<foundation::LoginWindow> login;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 2000));
   login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("chief"));
@@ -624,8 +626,9 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
 
   // A server channel window opens from the toolbar inside the main window, in slot 1.
   w.ClickToolbar(1);
-  auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
-      console->station().registry().Instance(station::form::kServer, 1));
+  HeldWindow<windows::ServerWindowWidget> server_window =
+      qobject_cast<windows::ServerWindowWidget*>(
+          console->station().registry().Instance(station::form::kServer, 1));
   ASSERT_NE(server_window, nullptr);
   EXPECT_EQ(server_window->property("Tag").toString(), QStringLiteral("1"));
   EXPECT_TRUE(w.mdi_area()->subWindowList().contains(
@@ -684,7 +687,7 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
   ASSERT_NE(w.OpenWindow(station::form::kRundown, 1), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return console->station().tables().FocusedPlaylist == 1; }));
   w.Action(QStringLiteral("menuFileOpen"))->trigger();
-  QFileDialog* dialog = nullptr;
+  HeldWindow<QFileDialog> dialog;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
   dialog->selectFile(playlist_file);
   static_cast<QDialog*>(dialog)->accept();
@@ -701,7 +704,7 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
       15000));
 
   sim.ClearReceived();
-  auto* window = qobject_cast<rundown::ui::RundownWindow*>(
+  HeldWindow<rundown::ui::RundownWindow> window = qobject_cast<rundown::ui::RundownWindow*>(
       console->station().registry().Instance(station::form::kRundown, 1));
   ASSERT_NE(window, nullptr);
   QLabel* on_line = nullptr;
@@ -842,7 +845,7 @@ class NewsroomFilesConsoleTest : public ConsoleTest {
     clock.AdvanceMs(500);
     Window().Service();
   }
-  QDialog* OpenPicker() {
+  HeldWindow<QDialog> OpenPicker() {
     return qobject_cast<QDialog*>(console->main_window().OpenWindow(station::form::kNewsStar));
   }
 
@@ -862,7 +865,7 @@ TEST_F(NewsroomFilesConsoleTest, PickerShowsTitlesOpensALineUpAndOffersTheCue) {
                 .Bytes(),
             60);
 
-  QPointer<QDialog> picker = OpenPicker();
+  QPointer<QDialog> picker = OpenPicker().get();
   ASSERT_NE(picker, nullptr);
   EXPECT_TRUE(picker->isVisible());
   EXPECT_FALSE(picker->isModal());
@@ -880,7 +883,7 @@ TEST_F(NewsroomFilesConsoleTest, PickerShowsTitlesOpensALineUpAndOffersTheCue) {
   EXPECT_EQ(list->item(98)->text(), QStringLiteral("Lineup 99"));
 
   open->click();
-  QMessageBox* box = WaitForBox(QStringLiteral("Select A File"));
+  HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("Select A File"));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), QStringLiteral("Please select a file!"));
   Press(box, QMessageBox::Ok);
@@ -908,7 +911,7 @@ TEST_F(NewsroomFilesConsoleTest, PickerShowsTitlesOpensALineUpAndOffersTheCue) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
 
   // Another window taking the activation discards the picker; the next one starts afresh.
-  picker = OpenPicker();
+  picker = OpenPicker().get();
   ASSERT_NE(picker, nullptr);
   picker->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
@@ -918,7 +921,7 @@ TEST_F(NewsroomFilesConsoleTest, PickerShowsTitlesOpensALineUpAndOffersTheCue) {
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   EXPECT_TRUE(QTest::qWaitFor([&] { return picker.isNull(); }, 2000));
-  picker = OpenPicker();
+  picker = OpenPicker().get();
   ASSERT_NE(picker, nullptr);
   EXPECT_TRUE(
       picker->findChild<QListWidget*>(QStringLiteral("listFile"))->selectedItems().isEmpty());
@@ -975,7 +978,7 @@ TEST_F(NewsroomFilesConsoleTest, AnEzNewsFileReadsWithAnyLineEndsAndNeverEmpties
   w.show();
   const QString path = WriteFile(QStringLiteral("RUNDOWN.LST"), "ID1\r\nID2\r\n", 100);
   w.Action(QStringLiteral("menuFileNewsLinkEZNews"))->trigger();
-  QFileDialog* dialog = nullptr;
+  HeldWindow<QFileDialog> dialog;
   ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
   dialog->selectFile(path);
   static_cast<QDialog*>(dialog)->accept();

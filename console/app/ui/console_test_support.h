@@ -1,7 +1,8 @@
 #pragma once
 
 // What the composed console's tests share: finding the message boxes the console shows and
-// answering them, and finding a visible window.
+// answering them, and finding a visible window. What they find is held (HeldWindow): the console
+// may close it while the test waits.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 
 #include "console/app/station.h"
 #include "console/app/ui/console.h"
+#include "console/app/ui/held_window_test_support.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
@@ -38,7 +40,7 @@
 namespace station {
 
 // Every message box the console shows, answered by the test.
-inline QMessageBox* WaitForBox(const QString& title, int timeout_ms = 2000) {
+inline HeldWindow<QMessageBox> WaitForBox(const QString& title, int timeout_ms = 2000) {
   QMessageBox* found = nullptr;
   (void)QTest::qWaitFor(
       [&] {
@@ -159,7 +161,7 @@ inline void ClickFrameCloseButton(QWidget* window) {
 }
 
 template <typename T>
-T* FindVisible(QWidget* root, const QString& name = {}) {
+HeldWindow<T> FindVisible(QWidget* root, const QString& name = {}) {
   for (T* w : root->findChildren<T*>(name)) {
     if (w->isVisible()) return w;
   }

@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "console/app/ui/console.h"
-#include "console/foundation/ui/login_window.h"
+#include "console/app/ui/held_window_test_support.h"
 #include "console/foundation/station/area_registry.h"
+#include "console/foundation/ui/login_window.h"
 #include "console/rundown/rundown_event.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/area/channel_dialogs.h"
@@ -64,14 +65,15 @@ class ConsoleOnSimulator {
     w.resize(size);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) return Fail(QStringLiteral("no main window"));
-    auto* first = FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"));
+    const HeldWindow<QDialog> first =
+        FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"));
     if (first == nullptr) return Fail(QStringLiteral("no first-administrator dialog"));
     first->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
     first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
     first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
     first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     w.ClickToolbar(9);
-    foundation::LoginWindow* login = nullptr;
+    HeldWindow<foundation::LoginWindow> login;
     if (!QTest::qWaitFor(
             [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 3000)) {
       return Fail(QStringLiteral("no login window"));
@@ -133,8 +135,8 @@ class ConsoleOnSimulator {
   QStringList Forms() { return registry().Forms(); }
 
   // Opens a form as the toolbar and menus do (the first slot of a multi-instance form, playlist
-  // 1 of the rundown windows) and lets it settle; its window, or nullptr.
-  QWidget* Open(const QString& form) {
+  // 1 of the rundown windows) and lets it settle; its window, or none.
+  HeldWindow<QWidget> Open(const QString& form) {
     // The rundowns' dialogs close when another window takes the activation; the activation of
     // a window the tour opened a moment before may still be on its way, so such a dialog is
     // opened once more when it closed at once.
@@ -150,7 +152,7 @@ class ConsoleOnSimulator {
       QTest::qWait(100);
       if (window != nullptr && window->isVisible()) return window.data();
     }
-    return nullptr;
+    return {};
   }
 
   // The channel dialogs, by form, each opened through its opener for channel 1 and the
@@ -175,17 +177,18 @@ class ConsoleOnSimulator {
     return dialogs;
   }
 
-  // Runs an opener and gives the window it showed (a new top-level window or MDI child).
-  QWidget* OpenThrough(const std::function<void()>& opener) {
+  // Runs an opener and gives the window it showed (a new top-level window or MDI child), held:
+  // a dialog may close itself while it settles.
+  HeldWindow<QWidget> OpenThrough(const std::function<void()>& opener) {
     const std::set<QWidget*> before = ShownWindows();
     opener();
-    QWidget* opened = nullptr;
+    HeldWindow<QWidget> opened;
     (void)QTest::qWaitFor(
         [&] {
           for (QWidget* w : ShownWindows()) {
             if (before.count(w) == 0) opened = w;
           }
-          return opened != nullptr;
+          return opened.alive();
         },
         3000);
     QTest::qWait(50);
@@ -204,12 +207,17 @@ class ConsoleOnSimulator {
     return shown;
   }
 
-  // Closes a dialog the tour opened and lets the activation settle on the main window before
+  // Closes a dialog (a top-level window) the tour opened; MDI children stay open.
+  static void CloseDialog(const HeldWindow<QWidget>& window) {
+    if (window.alive() && Frame(window) == window && window->isWindow()) Close(window);
+  }
+
+  // Closes a window the tour opened (an MDI child's frame) and lets the activation settle before
   // the next one opens.
-  static void CloseDialog(QWidget* window) {
-    if (window == nullptr || Frame(window) != window || !window->isWindow()) return;
-    QPointer<QWidget> closing = window;
-    window->close();
+  static void Close(const HeldWindow<QWidget>& window) {
+    if (!window.alive()) return;
+    QPointer<QWidget> closing = Frame(window);
+    closing->close();
     (void)QTest::qWaitFor([&] { return closing == nullptr || !closing->isVisible(); }, 1000);
     QTest::qWait(50);
   }
@@ -222,7 +230,7 @@ class ConsoleOnSimulator {
   }
 
   template <typename T>
-  static T* FindVisible(QWidget* root, const QString& name = {}) {
+  static HeldWindow<T> FindVisible(QWidget* root, const QString& name = {}) {
     for (T* w : root->findChildren<T*>(name)) {
       if (w->isVisible()) return w;
     }

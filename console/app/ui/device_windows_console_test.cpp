@@ -66,7 +66,7 @@ using windows::KnobKeyClass;
 
 // The text of the box, which is answered with OK.
 QString Acknowledge(const QString& title) {
-  QMessageBox* box = WaitForBox(title, 3000);
+  HeldWindow<QMessageBox> box = WaitForBox(title, 3000);
   if (box == nullptr) return QStringLiteral("<no box>");
   const QString text = box->text();
   box->button(QMessageBox::Ok)->click();
@@ -160,7 +160,7 @@ class DeviceWindowsTest : public ::testing::Test {
   }
   void LogIn(const QString& user) {
     w().ClickToolbar(9);
-    auto* login = Visible<foundation::LoginWindow>(&w());
+    HeldWindow<foundation::LoginWindow> login = Visible<foundation::LoginWindow>(&w());
     ASSERT_NE(login, nullptr);
     Child<QLineEdit>(login, QStringLiteral("txtName"))->setText(user);
     Child<QLineEdit>(login, QStringLiteral("txtPass"))
@@ -345,8 +345,9 @@ TEST_F(DeviceWindowsTest, ServerSettingsStoreSendThirtyTwoFormatRequestsAndRedra
   settings().ServerChannelSettings[1].Label = QStringLiteral("Zyrk# 1-SD");
   settings().UnicodeMode = false;
   w().ClickToolbar(1);
-  auto* server_window = qobject_cast<windows::ServerWindowWidget*>(
-      console_->station().registry().Instance(station::form::kServer, 1));
+  HeldWindow<windows::ServerWindowWidget> server_window =
+      qobject_cast<windows::ServerWindowWidget*>(
+          console_->station().registry().Instance(station::form::kServer, 1));
   ASSERT_NE(server_window, nullptr);
 
   auto* dialog = OpenSettings<windows::ServerSettingsDialog>("menuSetZyrk");
@@ -400,7 +401,7 @@ TEST_F(DeviceWindowsTest, ServerSettingsStoreSendThirtyTwoFormatRequestsAndRedra
 
   // The colour comes from the colour dialog as a BGR number.
   one.cmdColor->click();
-  QColorDialog* colours = nullptr;
+  HeldWindow<QColorDialog> colours;
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return (colours = Visible<QColorDialog>(dialog)) != nullptr; }));
   colours->setCurrentColor(QColor(0x10, 0x20, 0x30));
@@ -797,7 +798,7 @@ class RouterWindowTest : public DeviceWindowsTest {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(lines);
   }
-  windows::RouterWindow* Window() {
+  HeldWindow<windows::RouterWindow> Window() {
     return qobject_cast<windows::RouterWindow*>(
         console_->station().registry().Instance(station::form::kRouter));
   }
@@ -826,7 +827,7 @@ TEST_F(RouterWindowTest, TakesFromTheWindowAndTheKnobReachTheRouter) {
   EXPECT_TRUE(w().Action(QStringLiteral("menuViewRTR"))->isEnabled());
   EXPECT_TRUE(w().ToolbarButton(5)->isEnabled());
   w().ClickToolbar(5);
-  windows::RouterWindow* window = Window();
+  HeldWindow<windows::RouterWindow> window = Window();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(w().mdi_area()->subWindowList().contains(
       qobject_cast<QMdiSubWindow*>(window->parentWidget())));

@@ -55,7 +55,7 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
     ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
-  FastMarkWindow* Tool(int slot) {
+  HeldWindow<FastMarkWindow> Tool(int slot) {
     return qobject_cast<FastMarkWindow*>(registry().Instance(station::form::kFastMark, slot));
   }
 
@@ -67,21 +67,22 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
   }
 
   // Opens the lowest free tool from the View menu (or toolbar button 6) and runs its start.
-  FastMarkWindow* Open(bool from_toolbar) {
-    FastMarkWindow* opened = OpenByOpener<FastMarkWindow, 4>(station::form::kFastMark, [&] {
-      if (from_toolbar) {
-        main_window().ToolbarButton(6)->click();
-      } else {
-        main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
-      }
-    });
+  HeldWindow<FastMarkWindow> Open(bool from_toolbar) {
+    HeldWindow<FastMarkWindow> opened =
+        OpenByOpener<FastMarkWindow, 4>(station::form::kFastMark, [&] {
+          if (from_toolbar) {
+            main_window().ToolbarButton(6)->click();
+          } else {
+            main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
+          }
+        });
     if (opened != nullptr) Run(20);
     return opened;
   }
 
   // A tool whose play channel holds the recording, loaded by going to live.
-  FastMarkWindow* OpenOnTheRecording() {
-    FastMarkWindow* opened = Open(false);
+  HeldWindow<FastMarkWindow> OpenOnTheRecording() {
+    HeldWindow<FastMarkWindow> opened = Open(false);
     if (opened == nullptr) return nullptr;
     EXPECT_TRUE(RunUntil([&] { return !link().LoadedId(1).trimmed().isEmpty(); }));
     QTest::mouseClick(opened->button(FmButton::kGotoLive), Qt::LeftButton);
@@ -96,13 +97,13 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
 };
 
 TEST_F(FastMarkConsoleTest, ToolsNumberFromViewAndToolbarAndKeepTheirLastChannels) {
-  FastMarkWindow* one = Open(false);
+  HeldWindow<FastMarkWindow> one = Open(false);
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(one->windowTitle(), "Fast Mark Tool #1");
   EXPECT_EQ(one->logic().RecordChannel(), 1);
   EXPECT_EQ(one->logic().PlayChannel(), 2);
   ASSERT_NE(Open(true), nullptr);
-  FastMarkWindow* two = Tool(2);
+  HeldWindow<FastMarkWindow> two = Tool(2);
   ASSERT_NE(Open(false), nullptr);
   ASSERT_NE(Open(true), nullptr);
   EXPECT_EQ(Open(false), nullptr);  // all four in use
@@ -114,7 +115,7 @@ TEST_F(FastMarkConsoleTest, ToolsNumberFromViewAndToolbarAndKeepTheirLastChannel
   QTest::mouseClick(two->findChild<QToolButton*>(QStringLiteral("imgEXIT")), Qt::LeftButton);
   ASSERT_TRUE(RunUntil([&] { return Tool(2) == nullptr; }, 2000));
   EXPECT_EQ(console_->station().tables().FastMarkWindowOpen[2], 0);
-  FastMarkWindow* again = Open(true);
+  HeldWindow<FastMarkWindow> again = Open(true);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again, Tool(2));
   EXPECT_EQ(again->logic().RecordChannel(), 3);
@@ -122,8 +123,8 @@ TEST_F(FastMarkConsoleTest, ToolsNumberFromViewAndToolbarAndKeepTheirLastChannel
 }
 
 TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
-  FastMarkWindow* a = Open(false);
-  FastMarkWindow* b = Open(true);
+  HeldWindow<FastMarkWindow> a = Open(false);
+  HeldWindow<FastMarkWindow> b = Open(true);
   ASSERT_TRUE(a != nullptr && b != nullptr);
   // The recording's running time code arrives with the link's polls.
   ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode > "10:00:06;00"; }));
@@ -165,7 +166,7 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
 // A double click on END or STOP runs the button's click once, then the double click: END cues
 // to the E.O.M. and back from it, STOP stops and ejects.
 TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
-  FastMarkWindow* a = OpenOnTheRecording();
+  HeldWindow<FastMarkWindow> a = OpenOnTheRecording();
   ASSERT_NE(a, nullptr);
   Run(500);
   // STOP ejects as well as stopping once the channel has reported itself stopped; a loaded
@@ -200,7 +201,7 @@ TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
 
 // The roll key pressed in the tool's key box rolls the play channel once.
 TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
-  FastMarkWindow* a = Open(false);
+  HeldWindow<FastMarkWindow> a = Open(false);
   ASSERT_NE(a, nullptr);
   console_->station().settings().ServerChannelSettings[2].RollKey = 6;  // F5
   // The roll key acts on a channel that a window shows: a server window on channel 2.
@@ -226,7 +227,7 @@ TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
 }
 
 TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
-  FastMarkWindow* a = OpenOnTheRecording();
+  HeldWindow<FastMarkWindow> a = OpenOnTheRecording();
   ASSERT_NE(a, nullptr);
   // Empty marks give the in point plus the replay mark-out length.
   a->sub_id_box()->setFocus();
@@ -281,7 +282,7 @@ class FastMarkPanelTest : public FastMarkConsoleTest {
 
 TEST_F(FastMarkPanelTest, PanelKeysReachTheActiveTool) {
   ASSERT_TRUE(console_->station().knob_port().IsOpen());
-  FastMarkWindow* tool = Open(false);
+  HeldWindow<FastMarkWindow> tool = Open(false);
   ASSERT_NE(tool, nullptr);
   // Shuttle mode at the start: the panel's mode frame with code 2.
   ASSERT_TRUE(

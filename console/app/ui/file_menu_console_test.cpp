@@ -96,13 +96,14 @@ TEST_F(FileMenuConsoleTest, ShotBoxListFailuresShowTheirNumber) {
     SCOPED_TRACE(c.entry);
     QFile(c.path).remove();
     Entry(QLatin1String(c.entry))->trigger();
-    QFileDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
+    HeldWindow<QFileDialog> dialog;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (dialog = FindVisible<QFileDialog>(&w)) != nullptr; }));
     // The dialog's answer: a dialog that checks for the file cannot be made to offer a missing
     // one, so its answer is given as it would arrive.
     emit dialog->fileSelected(c.path);
     dialog->close();
-    QMessageBox* box = WaitForBox(QStringLiteral("Error"));
+    HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("Error"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->text().endsWith(QLatin1String(c.number))) << box->text().toStdString();
     Press(box, QMessageBox::Ok);

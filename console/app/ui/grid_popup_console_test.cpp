@@ -248,7 +248,7 @@ TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
   Press(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
   // The operator's privilege is refused after the question.
-  QMessageBox* refusal = WaitForBox(QStringLiteral("Warning!"));
+  HeldWindow<QMessageBox> refusal = WaitForBox(QStringLiteral("Warning!"));
   ASSERT_NE(refusal, nullptr);
   refusal->button(QMessageBox::Ok)->click();
   EXPECT_TRUE(rows().Event(1, 1).in_use());
@@ -263,7 +263,7 @@ TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
 
 TEST_F(GridPopupConsoleTest, GpiCueAndRollRequestsNowAct) {
   Server(3, "CLIPB", "CLIPA", rundown::kRunIdle);
-  rundown::ui::RundownWindow* window = rundowns_->Window(1);
+  HeldWindow<rundown::ui::RundownWindow> window = rundowns_->Window(1);
   devices::DevicesArea* devices = devices::FindDevicesArea(station().parts());
   ASSERT_NE(devices, nullptr);
   // The grid's selection is the line of row 3.

@@ -47,7 +47,7 @@ class MediaListConsoleTest : public ComposedConsoleTest {
         {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}, {1600, 1000}));
   }
 
-  MediaListWindow* Window() { return playout::FindMediaListWindow(parts()); }
+  HeldWindow<MediaListWindow> Window() { return playout::FindMediaListWindow(parts()); }
 
   bool Received(int channel, const QByteArray& command) {
     for (const auto& d : sim_.received()) {
@@ -78,7 +78,7 @@ class MediaListConsoleTest : public ComposedConsoleTest {
 // rolls the panel's channel once, and below Operator F10 is refused once.
 TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
   console_->main_window().ClickToolbar(15);
-  MediaListWindow* window = Window();
+  HeldWindow<MediaListWindow> window = Window();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
   parts().settings.ServerChannelSettings[1].RollKey = 6;  // F5
@@ -104,7 +104,7 @@ TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
 // the clip already there.
 TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
   console_->main_window().ClickToolbar(15);
-  MediaListWindow* window = Window();
+  HeldWindow<MediaListWindow> window = Window();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
   ASSERT_NO_FATAL_FAILURE(PressGridRow(window, 1, QStringLiteral("CL002004")));
@@ -126,7 +126,7 @@ TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip
 TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearchBox) {
   mainwindow::MainWindow& w = console_->main_window();
   w.ClickToolbar(15);
-  MediaListWindow* window = Window();
+  HeldWindow<MediaListWindow> window = Window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(console_->station().registry().Instance(station::form::kMediaList, 1), window);
   EXPECT_TRUE(
@@ -176,7 +176,7 @@ TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearc
 
   // "Search Arkivo" opens the search box; a fresh one opens from the grid's minus key.
   QTest::mouseClick(w.Label(QStringLiteral("lblGoogle")), Qt::LeftButton);
-  auto* box = qobject_cast<playout::SearchBoxWindow*>(
+  HeldWindow<playout::SearchBoxWindow> box = qobject_cast<playout::SearchBoxWindow*>(
       console_->station().registry().Instance(station::form::kSearch, 1));
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());

@@ -112,7 +112,8 @@ TEST_F(PackageBuilderConsoleTest, TheDescriptionEditorRenamesABankOnEnter) {
   ASSERT_NE(engine, nullptr);
   engine->SetDescriptionEditTarget(false, 3);
   QObject* opened = console_->station().registry().Open(form::kPackageDescription).window;
-  auto* window = qobject_cast<playout::PackageDescriptionWindow*>(opened);
+  HeldWindow<playout::PackageDescriptionWindow> window =
+      qobject_cast<playout::PackageDescriptionWindow*>(opened);
   ASSERT_NE(window, nullptr);
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -146,7 +147,7 @@ TEST_F(PackageBuilderConsoleTest, TheSettingsEntryOpensForAnAdministratorAndAppl
 
   users.logged_in_user = 2;
   entry->trigger();
-  playout::PackageSettingsDialog* d = dialog();
+  HeldWindow<playout::PackageSettingsDialog> d = dialog();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), QStringLiteral("Package Builder Settings"));
   // The defaults: every key disabled, no GPO, 0 and 7 frames, both pairs on their second box.

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdint>
 
+#include "console/app/ui/held_window_test_support.h"
 #include "console/app/wiring/ui/package_replay_tab_ui.h"
 #include "console/app/wiring/ui/package_window_station.h"
 #include "console/mainwindow/ui/main_window.h"
@@ -18,14 +19,14 @@
 
 namespace station {
 
-// Toolbar button 16 pressed; the window once it has started and is the active one, or nullptr.
-inline playout::PackageBuilderWindow* OpenPackageWindowFromToolbar(
+// Toolbar button 16 pressed; the window once it has started and is the active one, or none.
+inline HeldWindow<playout::PackageBuilderWindow> OpenPackageWindowFromToolbar(
     mainwindow::MainWindow& main_window, StationParts& parts) {
   main_window.ClickToolbar(16);
-  playout::PackageBuilderWindow* window = playout::FindPackageBuilderWindow(parts);
-  if (window == nullptr) return nullptr;
-  if (!QTest::qWaitFor([window] { return !window->starting() && window->active(); }, 3000)) {
-    return nullptr;
+  const HeldWindow<playout::PackageBuilderWindow> window = playout::FindPackageBuilderWindow(parts);
+  if (window == nullptr) return {};
+  if (!QTest::qWaitFor([&window] { return !window->starting() && window->active(); }, 3000)) {
+    return {};
   }
   return window;
 }

@@ -67,7 +67,7 @@ class PackageDragsConsoleTest : public ::testing::Test {
   playout::PackageBuilder& engine() { return *playout::FindPackageBuilder(parts()); }
   replay::ReplayModule& replay_module() { return *replay::RegisterWithStation(parts(), {}).module; }
 
-  PackageBuilderWindow* OpenWindow() {
+  HeldWindow<PackageBuilderWindow> OpenWindow() {
     return OpenPackageWindowFromToolbar(console_->main_window(), parts());
   }
 
@@ -99,7 +99,7 @@ TEST_F(PackageDragsConsoleTest, ReplayAndCatalogueClipsLandInTheListThatThenCues
                 {1, 2, QStringLiteral("CL000002"), QStringLiteral("10:01:02;00"),
                  QStringLiteral("10:01:12;00"), QStringLiteral("Replay")});
 
-  PackageBuilderWindow* window = OpenWindow();
+  HeldWindow<PackageBuilderWindow> window = OpenWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(engine().CurrentList(), 2);
   window->cmbCH->setCurrentIndex(1);
@@ -200,7 +200,7 @@ TEST_F(PackageDragsConsoleTest,
                "\r\n");
   replay_module().banks().Bank(0, 1).Name = QStringLiteral("Opening");
 
-  PackageBuilderWindow* window = OpenWindow();
+  HeldWindow<PackageBuilderWindow> window = OpenWindow();
   ASSERT_NE(window, nullptr);
   playout::PackageReplayTabUi* tab = PackageReplayTabOf(window);
   ASSERT_NE(tab, nullptr);

@@ -77,7 +77,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
   StationParts& parts() { return console_->station().parts(); }
   playout::PackageBuilder& engine() { return *playout::FindPackageBuilder(parts()); }
 
-  PackageBuilderWindow* OpenFromToolbar() {
+  HeldWindow<PackageBuilderWindow> OpenFromToolbar() {
     return OpenPackageWindowFromToolbar(console_->main_window(), parts());
   }
 
@@ -108,7 +108,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
 };
 
 TEST_F(PackageWindowConsoleTest, TheShellLaysOutTheTabsDragsTheSplitterAndRoutesTheFocus) {
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   // No program channel yet: the panel is dimmed and its images hidden.
   EXPECT_EQ(ForeOfLabel(window->lblGenID), 0x202020);
@@ -159,7 +159,7 @@ TEST_F(PackageWindowConsoleTest, LongIdsWidenTheCataloguesCodecAndUserColumns) {
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("idlength 32\n")));
   StartWith({}, {});
   ASSERT_TRUE(QTest::qWaitFor([&] { return parts().reply_handlers.LongIdMode(); }, 5000));
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(window->gridSB->isColumnHidden(15));
   EXPECT_EQ(window->gridSB->columnWidth(15), 100);
@@ -168,7 +168,7 @@ TEST_F(PackageWindowConsoleTest, LongIdsWidenTheCataloguesCodecAndUserColumns) {
 }
 
 TEST_F(PackageWindowConsoleTest, TheStatusTimersFollowTheProgramChannel) {
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   StationParts& p = parts();
   // Channel 30 has no server: it never comes on line.
@@ -270,7 +270,7 @@ TEST_F(PackageWindowConsoleTest, AControlPanelKeyRunsAListCommandOnTheProgramCha
   serverlink::ServerLink& link = console_->station().link();
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   AddItem(2, QStringLiteral("CL000001"));
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   // Choosing the program channel gives it to the panel; the panel's keys need an operator.
   ChooseProgramChannel(window, 1);
@@ -314,7 +314,7 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
   StartWith({}, {});
   serverlink::ServerLink& link = console_->station().link();
   ASSERT_TRUE(WaitForChannelsOnline(link));
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   ChooseProgramChannel(window, 1);
   ASSERT_EQ(parts().bindings.PackageProgramChannel[parts().bindings.PackageProgramList], 1);
@@ -368,7 +368,7 @@ TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTh
       item.OutPoint = s.out;
     }
   }
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   ChooseProgramChannel(window, 1);
   ASSERT_EQ(engine().state().MixMode, 0);
@@ -494,7 +494,7 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
   AddItem(2, QStringLiteral("CL000001"));
   AddItem(2, QStringLiteral("CL000002"));
   engine().list(2)[1].Transition = 1;  // mixed into
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   // List 1 plays on channel 2, list 2 on channel 1, mixed between them.
   QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);
@@ -554,7 +554,7 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
 // A key the focused grid leaves unused travels on to the window, which watches both: one press
 // still acts once, whether it rolls the program channel, presses a shortcut or is refused.
 TEST_F(PackageWindowConsoleTest, OneKeyPressActsOnce) {
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return parts().link.Link(1).Online == -1; }, 5000));
   ChooseProgramChannel(window, 1);
@@ -587,7 +587,7 @@ TEST_F(PackageWindowConsoleTest, OneKeyPressActsOnce) {
 }
 
 TEST_F(PackageWindowConsoleTest, AListButtonLightsUntilItsTimerPutsItBack) {
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   AddItem(2, QStringLiteral("CL000001"));
   AddItem(2, QStringLiteral("CL000002"));
@@ -605,7 +605,7 @@ TEST_F(PackageWindowConsoleTest, ToolbarOpensOneWindowOnListTwoThatPaintsTheEngi
   AddItem(2, QStringLiteral("CL000001"));
   AddItem(2, QStringLiteral("CL000002"));
   AddItem(1, QStringLiteral("CL000009"));
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Package Builder"));
   EXPECT_EQ(parts().tables.PackageBuilderOpen, -1);
@@ -659,13 +659,13 @@ TEST_F(PackageWindowConsoleTest, ToolbarOpensOneWindowOnListTwoThatPaintsTheEngi
 }
 
 TEST_F(PackageWindowConsoleTest, ClosingClearsChannelsAndOnLineButKeepsTheListChosenLast) {
-  PackageBuilderWindow* window = OpenFromToolbar();
+  HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   QTest::mouseClick(window->lblProgPrev[1], Qt::LeftButton);
   parts().bindings.PackageProgramChannel[1] = 3;
   engine().state().OnLine[1] = -1;
   QPointer<PackageBuilderWindow> alive(window);
-  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  HeldWindow<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
   ASSERT_NE(frame, nullptr);
   frame->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 2000));

@@ -128,7 +128,7 @@ class PackageWindowLookConsoleTest : public ::testing::Test {
   playout::PackageBuilder& engine() { return *playout::FindPackageBuilder(parts()); }
   replay::ReplayModule& replay_module() { return *replay::RegisterWithStation(parts(), {}).module; }
 
-  PackageBuilderWindow* OpenPackageWindow() {
+  HeldWindow<PackageBuilderWindow> OpenPackageWindow() {
     return OpenPackageWindowFromToolbar(on_sim_->main_window(), parts());
   }
 
@@ -160,7 +160,7 @@ TEST_F(PackageWindowLookConsoleTest, EveryGridCellShowsItsWholeTextInDisplayFont
                 {1, 1, QStringLiteral("SPORT001"), QStringLiteral("11:00:02;00"),
                  QStringLiteral("11:00:12;00"), QStringLiteral("Penalty save")});
 
-  PackageBuilderWindow* window = OpenPackageWindow();
+  HeldWindow<PackageBuilderWindow> window = OpenPackageWindow();
   ASSERT_NE(window, nullptr);
   engine().RefreshPackageBuilder();
   ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsDemoClips(window->gridSB); }, 5000));
@@ -204,7 +204,7 @@ TEST_F(PackageWindowLookConsoleTest, EveryGridCellShowsItsWholeTextInDisplayFont
   }
 
   // The media list's catalogue grids show the same clips in the same font.
-  QWidget* media_list = on_sim_->Open(form::kMediaList);
+  const HeldWindow<QWidget> media_list = on_sim_->Open(form::kMediaList);
   ASSERT_NE(media_list, nullptr);
   const QList<QTableView*> media_grids = media_list->findChildren<QTableView*>();
   int showing = 0;
@@ -220,7 +220,7 @@ TEST_F(PackageWindowLookConsoleTest, EveryGridCellShowsItsWholeTextInDisplayFont
 }
 
 TEST_F(PackageWindowLookConsoleTest, ACatalogueDragAnimatesItsIconUntilTheNextMove) {
-  PackageBuilderWindow* window = OpenPackageWindow();
+  HeldWindow<PackageBuilderWindow> window = OpenPackageWindow();
   ASSERT_NE(window, nullptr);
   QTableView* grid = window->gridSB;
   ASSERT_TRUE(QTest::qWaitFor([&] { return ShowsDemoClips(grid); }, 5000));
@@ -257,13 +257,13 @@ TEST_F(PackageWindowLookConsoleTest, AnAgencyLearnedWhileTheWindowIsOpenJoinsIts
   auto tree_has = [](const QTreeWidget* tree, const QString& text) {
     return !tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
   };
-  PackageBuilderWindow* window = OpenPackageWindow();
+  HeldWindow<PackageBuilderWindow> window = OpenPackageWindow();
   ASSERT_NE(window, nullptr);
   ASSERT_GT(parts().categories.AddAgencyNode(QStringLiteral("METEO")), 0);
   EXPECT_TRUE(tree_has(window->treeView, QStringLiteral("METEO")));
 
   // Closed, the window takes nothing; the next opening builds its tree with every agency.
-  QPointer<PackageBuilderWindow> closing = window;
+  QPointer<PackageBuilderWindow> closing = window.get();
   ConsoleOnSimulator::Frame(window)->close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return closing == nullptr; }, 3000));
   ASSERT_GT(parts().categories.AddAgencyNode(QStringLiteral("PRESS")), 0);
@@ -274,7 +274,7 @@ TEST_F(PackageWindowLookConsoleTest, AnAgencyLearnedWhileTheWindowIsOpenJoinsIts
 }
 
 TEST_F(PackageWindowLookConsoleTest, PressedMarkButtonsOfPanelAndReplayTabGoBackTogether) {
-  PackageBuilderWindow* window = OpenPackageWindow();
+  HeldWindow<PackageBuilderWindow> window = OpenPackageWindow();
   ASSERT_NE(window, nullptr);
   auto* panel = window->findChild<playout::PackagePanelUi*>();
   playout::PackageReplayTabUi* tab = PackageReplayTabOf(window);

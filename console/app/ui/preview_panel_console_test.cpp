@@ -52,10 +52,10 @@ class PreviewConsoleTest : public ComposedConsoleTest {
     ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
-  windows::PreviewPanelWindow* Panel() {
+  HeldWindow<windows::PreviewPanelWindow> Panel() {
     return qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
   }
-  windows::ServerWindowWidget* Server(int slot) {
+  HeldWindow<windows::ServerWindowWidget> Server(int slot) {
     return qobject_cast<windows::ServerWindowWidget*>(registry().Instance(form::kServer, slot));
   }
 
@@ -66,9 +66,9 @@ class PreviewConsoleTest : public ComposedConsoleTest {
     }
   }
 
-  windows::PreviewPanelWindow* OpenPanel() {
+  HeldWindow<windows::PreviewPanelWindow> OpenPanel() {
     main_window().ClickToolbar(0);
-    windows::PreviewPanelWindow* panel = Panel();
+    HeldWindow<windows::PreviewPanelWindow> panel = Panel();
     EXPECT_NE(panel, nullptr);
     if (panel == nullptr) return nullptr;
     EXPECT_TRUE(RunUntil([&] { return console_->station().bindings().PreviewChannel == 1; }));
@@ -81,7 +81,7 @@ class PreviewConsoleTest : public ComposedConsoleTest {
 TEST_F(PreviewConsoleTest, ToolbarOpensThePanelThatShowsTheServerAndClosesToChannelZero) {
   StartConsole({}, QStringLiteral("clip NEWS0001 750 00:00:10:00 0 3 Fire downtown\n"
                                   "load 1 NEWS0001\n"));
-  windows::PreviewPanelWindow* panel = OpenPanel();
+  HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   // A top-level window owned by the main window, not a child of its MDI area.
   EXPECT_TRUE(panel->isWindow());
@@ -121,7 +121,7 @@ TEST_F(PreviewConsoleTest, WithoutACaptureDeviceThePictureKeepsItsPlaceAndTheRes
   StartConsole("[QC]\r\nOverlay=1\r\n",
                QStringLiteral("clip NEWS0001 750 00:00:10:00 0 3 Fire downtown\n"
                               "load 1 NEWS0001\n"));
-  windows::PreviewPanelWindow* panel = OpenPanel();
+  HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   // The frame rate needs a device and was refused; the display mode after it still took.
   EXPECT_EQ(panel->logic().state().capture_frame_rate, 0);
@@ -159,7 +159,7 @@ TEST_F(PreviewConsoleTest, TheDefaultVideoInputDrivesThePicture) {
     SCOPED_TRACE(overlay);
     console_.reset();
     StartConsole(overlay ? "[QC]\r\nOverlay=1\r\n" : "", {});
-    windows::PreviewPanelWindow* panel = OpenPanel();
+    HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
     ASSERT_NE(panel, nullptr);
     auto* box = panel->findChild<windows::PreviewCaptureBox*>(QStringLiteral("VideoCapX1"));
     ASSERT_NE(box, nullptr);
@@ -194,7 +194,7 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
     return out;
   };
 
-  windows::PreviewPanelWindow* panel = OpenPanel();
+  HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(RunUntil([&] { return panel->logic().state().eom == "00:01:00;00"; }));
   sim_.ClearReceived();
@@ -204,7 +204,7 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
   panel->close();
 
   main_window().ClickToolbar(1);
-  windows::ServerWindowWidget* server = Server(1);
+  HeldWindow<windows::ServerWindowWidget> server = Server(1);
   ASSERT_NE(server, nullptr);
   ASSERT_TRUE(RunUntil([&] { return server->logic().state().eom == "00:01:00;00"; }));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(server));
@@ -219,7 +219,7 @@ TEST_F(PreviewConsoleTest, PillsTakeTheQcRouterAndTheKnobFollowsAServerWindowUnd
       "[QC]\r\nRouter_Enabled=1\r\nRouter_Num=1\r\nRouter_Des=5\r\n"
       "Router_Des_Label=QC\r\n",
       {});
-  windows::PreviewPanelWindow* panel = OpenPanel();
+  HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   // The start takes no router; the operator's choice does.
   Run(100);
@@ -257,7 +257,7 @@ TEST_F(PreviewConsoleTest, ChoosingAChannelShowsItOnTheControlPanel) {
   StartConsole("[Serial_Ports]\r\nCom_Port_5=" + pty.end_a().toLocal8Bit() + "\r\n", {},
                "Search_Knob_Enabled=1\r\nSearch_Knob_Type=0\r\nSearch_Knob_Com_Port=5\r\n");
   ASSERT_TRUE(console_->station().knob_port().IsOpen());
-  windows::PreviewPanelWindow* panel = OpenPanel();
+  HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   Run(200);
   panel_peer.ClearReceived();
@@ -285,7 +285,7 @@ TEST_F(PreviewConsoleTest, ActivationHoldsTheRundownWindowsFocusAndGivesItBack) 
   QApplication::processEvents();
   std::array<std::int16_t, 5>& active = console_->station().tables().PlaylistWindowActive;
   ASSERT_TRUE(RunUntil([&] { return active[1] == -1; }, 2000));
-  windows::PreviewPanelWindow* panel = OpenPanel();
+  HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
   panel->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(panel));

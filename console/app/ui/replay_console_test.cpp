@@ -53,8 +53,8 @@ using mainwindow::MainWindow;
 
 // The message box of that title whose text begins so (another box may be up meanwhile, such as
 // the start-up's network notice).
-QMessageBox* WaitForBoxSaying(const QString& title, const QString& text_start) {
-  QMessageBox* found = nullptr;
+HeldWindow<QMessageBox> WaitForBoxSaying(const QString& title, const QString& text_start) {
+  HeldWindow<QMessageBox> found;
   (void)QTest::qWaitFor(
       [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -156,7 +156,7 @@ class ReplayConsoleTest : public ::testing::Test {
     return console;
   }
   // The replay window opened by its toolbar button, in the active main window.
-  static replay::ui::ReplayWindow* OpenReplayWindow(Console& console) {
+  static HeldWindow<replay::ui::ReplayWindow> OpenReplayWindow(Console& console) {
     MainWindow& w = console.main_window();
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w)) return nullptr;
@@ -264,12 +264,12 @@ TEST_F(ReplayConsoleTest, SoftKeysTrimWithTheOperatorsAnswers) {
   module.state().PlayMarkIn = QStringLiteral("10:00:10;00");
   sim_.ClearReceived();
   module.PressMenuKey(5);  // Front
-  QMessageBox* question = WaitForBox(QStringLiteral("Warning!"));
+  HeldWindow<QMessageBox> question = WaitForBox(QStringLiteral("Warning!"));
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(question->text(), QStringLiteral("Are you sure?  Press yes to TRIM ID CLIP0001"));
   Press(question, QMessageBox::Yes);
   // The trim, then the conjoin query, whose answer offers to load the conjoined clip.
-  QMessageBox* conjoin = WaitForBox(QStringLiteral("Load Clip Conjoin For Trim?"), 5000);
+  HeldWindow<QMessageBox> conjoin = WaitForBox(QStringLiteral("Load Clip Conjoin For Trim?"), 5000);
   ASSERT_NE(conjoin, nullptr);
   Press(conjoin, QMessageBox::No);
   const std::vector<QByteArray> sent = Commands(5);
@@ -283,7 +283,7 @@ TEST_F(ReplayConsoleTest, SoftKeysTrimWithTheOperatorsAnswers) {
   sim_.ClearReceived();
   module.state().PlayMarkIn = module.state().Som;
   module.PressMenuKey(5);
-  QMessageBox* refused = WaitForBox(QStringLiteral("Trim Error"));
+  HeldWindow<QMessageBox> refused = WaitForBox(QStringLiteral("Trim Error"));
   ASSERT_NE(refused, nullptr);
   EXPECT_EQ(refused->text(), QStringLiteral("Invalid Mark In Point"));
   Press(refused, QMessageBox::Ok);
@@ -336,8 +336,8 @@ TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
   QFile::remove(ini);
   ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("Cadmere.INI")));
   dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-  QMessageBox* warning = WaitForBoxSaying(QStringLiteral("Warning!"),
-                                          QStringLiteral("The replay settings could not be saved"));
+  HeldWindow<QMessageBox> warning = WaitForBoxSaying(
+      QStringLiteral("Warning!"), QStringLiteral("The replay settings could not be saved"));
   ASSERT_NE(warning, nullptr);
   Press(warning, QMessageBox::Ok);
   ASSERT_TRUE(dialog->isVisible());
@@ -519,13 +519,13 @@ TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
   MainWindow& w = console->main_window();
   w.ClickToolbar(18);
   QApplication::processEvents();
-  auto* window = qobject_cast<replay::ui::ReplayWindow*>(
+  HeldWindow<replay::ui::ReplayWindow> window = qobject_cast<replay::ui::ReplayWindow*>(
       console->station().parts().registry.Instance(form::kReplay, 1));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Replay Module"));
   EXPECT_EQ(console->station().parts().tables.ReplayModuleOpen, -1);
   EXPECT_TRUE(console->station().parts().bindings.ReplayWindowOpen);
-  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  HeldWindow<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
   ASSERT_NE(frame, nullptr);
   w.mdi_area()->setActiveSubWindow(frame);
   QApplication::processEvents();
@@ -603,7 +603,7 @@ TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
   serverlink::ServerLink& link = console->station().link();
   console->main_window().ClickToolbar(18);
   QApplication::processEvents();
-  auto* window = qobject_cast<replay::ui::ReplayWindow*>(
+  HeldWindow<replay::ui::ReplayWindow> window = qobject_cast<replay::ui::ReplayWindow*>(
       console->station().parts().registry.Instance(form::kReplay, 1));
   ASSERT_NE(window, nullptr);
   // Angle 2 alone: its play channel 6 becomes the current one.
@@ -651,14 +651,15 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
 
   // The press on the catalogue's row makes it the dragged clip.
   w.ClickToolbar(7);
-  auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
-      console->station().parts().registry.Instance(form::kCatalogue, 1));
+  HeldWindow<mediadb::CatalogueBrowserWindow> browser =
+      qobject_cast<mediadb::CatalogueBrowserWindow*>(
+          console->station().parts().registry.Instance(form::kCatalogue, 1));
   ASSERT_NE(browser, nullptr);
   ASSERT_TRUE(PressGridRow(browser->gridSB, QStringLiteral("CLIPDROP")));
 
   w.ClickToolbar(18);
   QApplication::processEvents();
-  auto* window = qobject_cast<replay::ui::ReplayWindow*>(
+  HeldWindow<replay::ui::ReplayWindow> window = qobject_cast<replay::ui::ReplayWindow*>(
       console->station().parts().registry.Instance(form::kReplay, 1));
   ASSERT_NE(window, nullptr);
   ASSERT_EQ(Module(*console).state().CurrentPlayChannel, 5);
@@ -691,7 +692,7 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
 TEST_F(ReplayConsoleTest, AGridTheOperatorScrollsTakesTheFocus) {
   auto console = StartWithAngles();
   ASSERT_NE(console, nullptr);
-  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  HeldWindow<replay::ui::ReplayWindow> window = OpenReplayWindow(*console);
   ASSERT_NE(window, nullptr);
   auto* clip_box = window->findChild<QLineEdit*>(QStringLiteral("masktxtCue"));
   ASSERT_NE(clip_box, nullptr);
@@ -727,7 +728,7 @@ TEST_F(ReplayConsoleTest, AGridTheOperatorScrollsTakesTheFocus) {
 TEST_F(ReplayConsoleTest, EachConsolesGridsComeBackAsTheyWereLeft) {
   auto console = StartWithAngles();
   ASSERT_NE(console, nullptr);
-  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  HeldWindow<replay::ui::ReplayWindow> window = OpenReplayWindow(*console);
   ASSERT_NE(window, nullptr);
   ExpectGridsComeBack(
       window->findChild<QTableWidget*>(QStringLiteral("gridBank")),
@@ -762,7 +763,7 @@ TEST_F(ReplayConsoleTest, SegKeyWithEverySegmentWindowInUseLeavesItsChannelForTh
       },
       5000));
 
-  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  HeldWindow<replay::ui::ReplayWindow> window = OpenReplayWindow(*console);
   ASSERT_NE(window, nullptr);
   replay::ReplayModule& module = Module(*console);
   ASSERT_EQ(module.state().CurrentPlayChannel, 5);
@@ -800,7 +801,7 @@ TEST_F(ReplayConsoleTest, TheNextFreeRowAfterASaveShowsWithOneRowBelowIt) {
     clip.InUse = true;
     clip.Angle(1).Description = QStringLiteral("Kept");
   }
-  replay::ui::ReplayWindow* window = OpenReplayWindow(*console);
+  HeldWindow<replay::ui::ReplayWindow> window = OpenReplayWindow(*console);
   ASSERT_NE(window, nullptr);
   serverlink::ServerLink& link = console->station().link();
   ASSERT_TRUE(QTest::qWaitFor(

@@ -108,7 +108,7 @@ class RundownConsoleTest : public ComposedConsoleTest {
   // its warning tick has shown the panels.
   RundownWindow& Open(int playlist) {
     console_->main_window().Action(QStringLiteral("menuViewKMQXList"), playlist)->trigger();
-    RundownWindow* window = rundowns_->Window(playlist);
+    HeldWindow<RundownWindow> window = rundowns_->Window(playlist);
     EXPECT_NE(window, nullptr);
     Advance(500);
     Received();

@@ -172,7 +172,7 @@ TEST_F(RundownDropsTest, RefusalsAndTheOnAirQuestion) {
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
     DropOn(target);
-    QMessageBox* box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
+    HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QStringLiteral("Server ") +
                                station().settings().ServerChannelSettings[1].Label +
@@ -218,7 +218,7 @@ TEST_F(RundownDropsTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
     Click(window.Button(1, PanelButton::kStop));
     DropOn(window.Button(1, PanelButton::kPlay));
     if (on_air) {
-      QMessageBox* box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
+      HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
       ASSERT_NE(box, nullptr);
       box->button(QMessageBox::Yes)->click();
       QApplication::processEvents();
@@ -270,7 +270,7 @@ TEST_F(RundownDropsTest, GridDropsInsertAnEventUnderTheMouse) {
     CatalogueDrag(c.short_id, QStringLiteral("Vote long"), c.duration);
     DropOn(grid.viewport(), line_point(3));
     if (!c.refusal_title.isEmpty()) {
-      QMessageBox* box = WaitForBox(c.refusal_title);
+      HeldWindow<QMessageBox> box = WaitForBox(c.refusal_title);
       ASSERT_NE(box, nullptr);
       box->button(QMessageBox::Ok)->click();
       EXPECT_EQ(rows.Event(1, 3).InUse, 0);
@@ -347,7 +347,7 @@ TEST_F(RundownDropsTest, DragsFromPanelsAndGridRowsFillTheDraggedClip) {
   EXPECT_EQ(clip.Description, e.Title);
   // Dropped back on the grid, the row's two seconds are refused.
   DropOn(grid.viewport(), grid.visualRect(grid.model()->index(5, 0)).center());
-  QMessageBox* box = WaitForBox(QStringLiteral("Duration Problem"));
+  HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("Duration Problem"));
   ASSERT_NE(box, nullptr);
   box->button(QMessageBox::Ok)->click();
   // Dropped on panel 2, it loads there.

@@ -82,7 +82,7 @@ TEST_F(RundownGridMouseTest, DoubleClicksOpenTheEventDialogByTheRowsType) {
     }
     QApplication::processEvents();
     if (!c.warning.isEmpty()) {
-      QMessageBox* box = WaitForBox(c.warning);
+      HeldWindow<QMessageBox> box = WaitForBox(c.warning);
       ASSERT_NE(box, nullptr);
       box->button(QMessageBox::Ok)->click();
     }
@@ -90,7 +90,7 @@ TEST_F(RundownGridMouseTest, DoubleClicksOpenTheEventDialogByTheRowsType) {
     bool logged = false;
     for (const QString& line : log) logged = logged || (!c.log.isEmpty() && line.contains(c.log));
     EXPECT_EQ(logged, !c.log.isEmpty()) << log.join('|').toStdString();
-    rundown::ui::EventDialog* dialog = area->event_dialog();
+    HeldWindow<rundown::ui::EventDialog> dialog = area->event_dialog();
     EXPECT_EQ(dialog != nullptr && dialog->isVisible(), !c.tag.isEmpty());
     if (dialog != nullptr && !c.tag.isEmpty()) {
       EXPECT_EQ(dialog->form().Tag(), c.tag);

@@ -80,7 +80,7 @@ class RundownKeysTest : public RundownConsoleTest {
   }
 
   void Answer(const QString& title, QMessageBox::StandardButton button) {
-    QMessageBox* box = WaitForBox(title);
+    HeldWindow<QMessageBox> box = WaitForBox(title);
     ASSERT_NE(box, nullptr) << title.toStdString();
     box->button(button)->click();
     QApplication::processEvents();
@@ -198,7 +198,7 @@ TEST_F(RundownKeysTest, PlaylistKeysActOnServerRowsAndNeedTheListOnLine) {
     commands_.clear();
     Key(&window.grid(), c.key, c.modifiers);
     for (const QString& text : c.refusals) {
-      QMessageBox* box = WaitForBox(QStringLiteral("Not On-Line"));
+      HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("Not On-Line"));
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->text(), text);
       box->button(QMessageBox::Ok)->click();
@@ -278,7 +278,7 @@ TEST_F(RundownKeysTest, DeleteAndInsertKeys) {
     Log();
     Key(&window.grid(), Qt::Key_Delete, c.modifiers);
     if (c.asks) {
-      QMessageBox* box = WaitForBox(QStringLiteral("Warning!"));
+      HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("Warning!"));
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->text(),
                 QStringLiteral("Are you sure you would like to delete the selected events?"));
@@ -425,7 +425,7 @@ TEST_F(RundownKeysTest, OnAirQuestionsAndTheOffLineCueNext) {
     Received();
     Log();
     Key(&window.grid(), c.key);
-    QMessageBox* box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
+    HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), c.question);
     box->button(QMessageBox::No)->click();

@@ -94,7 +94,7 @@ TEST_F(RundownPanelsTest, TheGuardInItsOrder) {
     link.Link(1).Online = c.online ? -1 : 0;
     Click(window.Button(1, PanelButton::kFrameBack));
     if (c.warned) {
-      QMessageBox* box = WaitForBox(QStringLiteral("Warning!"));
+      HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("Warning!"));
       ASSERT_NE(box, nullptr);
       box->button(QMessageBox::Ok)->click();
     }
@@ -174,7 +174,7 @@ TEST_F(RundownPanelsTest, RealPressesClicksAndDoubleClicksInTheirOrder) {
   Click(window.Button(1, PanelButton::kStop));
   Received();
   window.logic().transport().StopDoubleClicked(1);
-  QMessageBox* box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
+  HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("SERVER ON-AIR!!!!"));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
   box->button(QMessageBox::No)->click();

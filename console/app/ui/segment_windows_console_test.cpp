@@ -64,10 +64,10 @@ class SegmentConsoleTest : public ComposedConsoleTest {
     ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
-  SegmentWindowWidget* Segment(int slot) {
+  HeldWindow<SegmentWindowWidget> Segment(int slot) {
     return qobject_cast<SegmentWindowWidget*>(registry().Instance(station::form::kSegment, slot));
   }
-  windows::ServerWindowWidget* Server(int slot) {
+  HeldWindow<windows::ServerWindowWidget> Server(int slot) {
     return qobject_cast<windows::ServerWindowWidget*>(
         registry().Instance(station::form::kServer, slot));
   }
@@ -80,8 +80,8 @@ class SegmentConsoleTest : public ComposedConsoleTest {
   }
 
   // A segment window opened from the View menu, started, with its channel's clip shown.
-  SegmentWindowWidget* OpenFromMenu(const char* parent) {
-    SegmentWindowWidget* opened = OpenByOpener<SegmentWindowWidget, 8>(
+  HeldWindow<SegmentWindowWidget> OpenFromMenu(const char* parent) {
+    HeldWindow<SegmentWindowWidget> opened = OpenByOpener<SegmentWindowWidget, 8>(
         station::form::kSegment,
         [&] { main_window().Action(QStringLiteral("menuViewSeg"))->trigger(); });
     EXPECT_NE(opened, nullptr);
@@ -93,7 +93,7 @@ class SegmentConsoleTest : public ComposedConsoleTest {
 
   // The message box whose text holds `text`, answered with `button`; false when none came.
   bool Answer(const QString& text, QMessageBox::StandardButton button, QString* shown = nullptr) {
-    QMessageBox* box = MessageShowing(text);
+    HeldWindow<QMessageBox> box = MessageShowing(text);
     if (box == nullptr) return false;
     EXPECT_EQ(box->windowTitle(), "Warning!");
     if (shown != nullptr) *shown = box->text();
@@ -138,7 +138,7 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
   mainwindow::MainWindow& w = main_window();
   EXPECT_TRUE(w.Action(QStringLiteral("menuViewSeg"))->isEnabled());
   EXPECT_TRUE(w.ToolbarButton(2)->isEnabled());
-  SegmentWindowWidget* first = OpenFromMenu("PARENT");
+  HeldWindow<SegmentWindowWidget> first = OpenFromMenu("PARENT");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->logic().Channel(), 1);
   EXPECT_EQ(first->property("Tag").toString(), "1");
@@ -146,7 +146,7 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
 
   // A server window on channel 3 opens a segment window on its channel (Sub Clip menu, "Seg.").
   w.ClickToolbar(1);
-  windows::ServerWindowWidget* server = Server(1);
+  HeldWindow<windows::ServerWindowWidget> server = Server(1);
   ASSERT_NE(server, nullptr);
   Run(10);
   server->logic().OperatorSelectsChannel(2);
@@ -154,7 +154,7 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
     server->logic().PressMenuKey(key);
     Run(260);
   }
-  SegmentWindowWidget* second = Segment(2);
+  HeldWindow<SegmentWindowWidget> second = Segment(2);
   ASSERT_NE(second, nullptr);
   Run(10);
   EXPECT_EQ(second->logic().Channel(), 3);
@@ -176,7 +176,7 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
   // Closing with unsaved rows asks once; No closes, and the number opens again, from the
   // toolbar, on the channel that waited.
   Segment(4)->logic().list().SetListChanged(true);
-  QPointer<SegmentWindowWidget> closing = Segment(4);
+  QPointer<SegmentWindowWidget> closing = Segment(4).get();
   closing->parentWidget()->close();
   QString question;
   ASSERT_TRUE(Answer(QStringLiteral("before exiting?"), QMessageBox::No, &question));
@@ -195,7 +195,7 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
 TEST_F(SegmentConsoleTest, MarksSpaceAndGridCuesTakeTheSimulatorsTime) {
   StartConsole({}, QStringLiteral("clip PARENT 1500 10:00:00:00\nload 1 PARENT\n"
                                   "time 1 10:00:02:00\n"));
-  SegmentWindowWidget* w = OpenFromMenu("PARENT");
+  HeldWindow<SegmentWindowWidget> w = OpenFromMenu("PARENT");
   ASSERT_NE(w, nullptr);
   auto at = [&](const char* tc, const char* text) {
     ASSERT_TRUE(sim_.RunScript(QStringLiteral("time 1 ") + QLatin1String(tc)));
@@ -257,8 +257,8 @@ TEST_F(SegmentConsoleTest, ShortIdRunsMakeSubClipsOneAtATimeAcrossWindows) {
                                   "clip PARENT 1500 10:00:00:00\nload 1 PARENT\n"
                                   "clip PARENT2 1500 10:00:00:00\nload 2 PARENT2\n"
                                   "clip A2 100\n"));
-  SegmentWindowWidget* first = OpenFromMenu("PARENT");
-  SegmentWindowWidget* second = nullptr;
+  HeldWindow<SegmentWindowWidget> first = OpenFromMenu("PARENT");
+  HeldWindow<SegmentWindowWidget> second;
   ASSERT_NE(first, nullptr);
   // The second window on channel 2, chosen on its device page.
   main_window().ClickToolbar(2);
@@ -292,7 +292,7 @@ TEST_F(SegmentConsoleTest, ShortIdRunsMakeSubClipsOneAtATimeAcrossWindows) {
   }));
   ASSERT_TRUE(first->logic().RunActive());
   main_window().ClickToolbar(1);
-  windows::ServerWindowWidget* server = Server(1);
+  HeldWindow<windows::ServerWindowWidget> server = Server(1);
   ASSERT_NE(server, nullptr);
   Run(10);
   server->logic().SetSubId(QStringLiteral("PANEL1"));
@@ -323,7 +323,7 @@ TEST_F(SegmentConsoleTest, LongIdRunsMakeSubClipsAsJobsAndGoOnAfterAFailedOne) {
                                   "clip PARENT 1500 10:00:00:00\nload 1 PARENT\n"
                                   "longid PARENT Parent take\n"
                                   "jobs 0 1\n"));
-  SegmentWindowWidget* w = OpenFromMenu("Parent take");
+  HeldWindow<SegmentWindowWidget> w = OpenFromMenu("Parent take");
   ASSERT_NE(w, nullptr);
   Rows(*w, {{"First piece", 1, 2}, {"Second piece", 3, 4}, {"Third piece", 5, 6}});
   StartRun(*w);
@@ -355,7 +355,7 @@ TEST_F(SegmentConsoleTest, ClipSyncRunsMakeTheTwinOnThePartnerAndLinkThem) {
                               "longid PARENT Parent take\n"
                               "field PARENT 11 Partner take\n"
                               "clip PARTNER 1500 10:00:00:00\nlongid PARTNER Partner take\n"));
-  SegmentWindowWidget* w = OpenFromMenu("Parent take");
+  HeldWindow<SegmentWindowWidget> w = OpenFromMenu("Parent take");
   ASSERT_NE(w, nullptr);
   Rows(*w, {{"Sync row", 1, 2}});
   StartRun(*w);
@@ -420,7 +420,7 @@ TEST_F(SegmentConsoleTest, TheRollKeyRollsOnceWhicheverControlHasTheFocus) {
   console_->station().settings().ServerChannelSettings[1].RollKey = 6;  // F5
   mainwindow::MainWindow& w = main_window();
   w.ClickToolbar(1);
-  windows::ServerWindowWidget* server = Server(1);
+  HeldWindow<windows::ServerWindowWidget> server = Server(1);
   ASSERT_NE(server, nullptr);
   Run(10);
   // The Sub size shows the sub-clip boxes.
@@ -428,13 +428,14 @@ TEST_F(SegmentConsoleTest, TheRollKeyRollsOnceWhicheverControlHasTheFocus) {
     if (b->text() == QStringLiteral("Sub")) QTest::mouseClick(b, Qt::LeftButton);
   }
   Run(20);
-  SegmentWindowWidget* segment = OpenFromMenu("PARENT");
+  HeldWindow<SegmentWindowWidget> segment = OpenFromMenu("PARENT");
   ASSERT_NE(segment, nullptr);
   server->logic().PressMenuKey(3);  // Mark menu
   Run(260);
   server->logic().PressMenuKey(6);  // Fast Cue
   Run(260);
-  auto* pad = w.findChild<windows::FastCuePadWidget*>(QStringLiteral("frmCUE"));
+  HeldWindow<windows::FastCuePadWidget> pad =
+      w.findChild<windows::FastCuePadWidget*>(QStringLiteral("frmCUE"));
   ASSERT_NE(pad, nullptr);
 
   const QByteArray play("\x20\x01", 2);
@@ -484,7 +485,7 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
                                   "time 1 00:00:05:00\n"));
   mainwindow::MainWindow& w = main_window();
   w.ClickToolbar(1);
-  windows::ServerWindowWidget* server = Server(1);
+  HeldWindow<windows::ServerWindowWidget> server = Server(1);
   ASSERT_NE(server, nullptr);
   // The window's channel is polled for its time.
   ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode == "00:00:05;00"; }));
@@ -492,7 +493,8 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
     server->logic().PressMenuKey(key);
     Run(260);
   }
-  auto* pad = w.findChild<windows::FastCuePadWidget*>(QStringLiteral("frmCUE"));
+  HeldWindow<windows::FastCuePadWidget> pad =
+      w.findChild<windows::FastCuePadWidget*>(QStringLiteral("frmCUE"));
   ASSERT_NE(pad, nullptr);
   EXPECT_EQ(pad->cue_box()->text(), "00:00:05;00");
   EXPECT_EQ(pad->findChild<QPushButton*>(QStringLiteral("cmdHOME"))->text(), "00:00:05;00");
@@ -511,7 +513,7 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
   QTest::keyClick(pad->cue_box(), Qt::Key_Delete);
   ASSERT_TRUE(RunUntil([&] { return Got(1, from).size() >= 3; }));
   EXPECT_EQ(Got(1, from).last(), "C4 86 01 05 00 00");
-  QPointer<windows::FastCuePadWidget> closing = pad;
+  QPointer<windows::FastCuePadWidget> closing = pad.get();
   QTest::keyClick(pad->cue_box(), Qt::Key_Return);
   EXPECT_TRUE(RunUntil([&] { return closing.isNull(); }));
 

@@ -103,7 +103,7 @@ TEST_F(ServerLinkConsoleTest, APartnerFollowsTheVariPlayOnlyWhenItHoldsTheSameCl
   console_->station().settings().ServerChannelSettings[2].ProtectChannel = 3;
   console_->main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
   Run(20);
-  auto* tool = qobject_cast<FastMarkWindow*>(
+  HeldWindow<FastMarkWindow> tool = qobject_cast<FastMarkWindow*>(
       console_->station().registry().Instance(station::form::kFastMark, 1));
   ASSERT_NE(tool, nullptr);
   ASSERT_EQ(tool->logic().PlayChannel(), 2);

@@ -37,22 +37,22 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
     ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
-  windows::ServerWindowWidget* Server(int slot) {
+  HeldWindow<windows::ServerWindowWidget> Server(int slot) {
     return qobject_cast<windows::ServerWindowWidget*>(registry().Instance(form::kServer, slot));
   }
-  windows::FastMarkWindow* Tool(int slot) {
+  HeldWindow<windows::FastMarkWindow> Tool(int slot) {
     return qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, slot));
   }
-  windows::VtrWindowWidget* Vtr(int slot) {
+  HeldWindow<windows::VtrWindowWidget> Vtr(int slot) {
     return qobject_cast<windows::VtrWindowWidget*>(registry().Instance(form::kVtr, slot));
   }
 
   void Tick() override {
     for (int slot = 1; slot <= 8; ++slot) {
-      if (auto* w = Server(slot)) w->logic().Tick();
-      if (auto* w = Vtr(slot)) w->logic().Tick();
+      if (auto w = Server(slot)) w->logic().Tick();
+      if (auto w = Vtr(slot)) w->logic().Tick();
       if (slot <= 4) {
-        if (auto* w = Tool(slot)) w->logic().Tick();
+        if (auto w = Tool(slot)) w->logic().Tick();
       }
     }
   }
@@ -60,7 +60,7 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
   // The operator clicks the title bar of `window`'s frame in the main window, where no other
   // frame covers it.
   void ClickFrame(QWidget* window) {
-    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    HeldWindow<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     ASSERT_NE(frame, nullptr);
     QWidget* viewport = main_window().mdi_area()->viewport();
     for (int x = 8; x < frame->width() - 8; x += 4) {
@@ -81,7 +81,8 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
   }
 
   // Two server windows opened by toolbar button 1, the second one on channel 3.
-  std::pair<windows::ServerWindowWidget*, windows::ServerWindowWidget*> OpenTwoServerWindows() {
+  std::pair<HeldWindow<windows::ServerWindowWidget>, HeldWindow<windows::ServerWindowWidget>>
+  OpenTwoServerWindows() {
     main_window().ClickToolbar(1);
     main_window().ClickToolbar(1);
     Run(20);
@@ -108,12 +109,12 @@ TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
   ASSERT_TRUE(one != nullptr && two != nullptr);
   main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
   Run(20);
-  windows::FastMarkWindow* tool = Tool(1);
+  HeldWindow<windows::FastMarkWindow> tool = Tool(1);
   ASSERT_NE(tool, nullptr);
   ASSERT_EQ(tool->logic().PlayChannel(), 2);
   main_window().Action(QStringLiteral("menuViewVTR"))->trigger();
   Run(20);
-  windows::VtrWindowWidget* vtr = Vtr(1);
+  HeldWindow<windows::VtrWindowWidget> vtr = Vtr(1);
   ASSERT_NE(vtr, nullptr);
   devices::KnobArea* knob = devices::FindKnobArea(console_->station().parts());
   ASSERT_NE(knob, nullptr);
@@ -148,7 +149,7 @@ TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
 // channel.
 TEST_F(ServerWindowsConsoleTest, APressOnTheIdDescriptionOrAPillGivesTheWindowTheFocus) {
   // The start-up's login window comes first; the operator is logged in already.
-  foundation::LoginWindow* login = nullptr;
+  HeldWindow<foundation::LoginWindow> login;
   ASSERT_TRUE(RunUntil([&] {
     login = main_window().findChild<foundation::LoginWindow*>();
     return login != nullptr && login->isVisible();

@@ -56,7 +56,7 @@ class ShotBoxConsoleTest : public ComposedConsoleTest {
 TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   mainwindow::MainWindow& w = console_->main_window();
   w.ClickToolbar(17);
-  ShotBoxWindow* window = shotbox::FindShotBoxWindow(parts());
+  HeldWindow<ShotBoxWindow> window = shotbox::FindShotBoxWindow(parts());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(console_->station().registry().Instance(station::form::kShotBox, 1), window);
   EXPECT_TRUE(
@@ -137,7 +137,7 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
 
   // Another window on channel 1 changes the channel's bank: the shot box follows.
   w.ClickToolbar(15);
-  playout::MediaListWindow* media_list = playout::FindMediaListWindow(parts());
+  HeldWindow<playout::MediaListWindow> media_list = playout::FindMediaListWindow(parts());
   ASSERT_NE(media_list, nullptr);
   media_list->panels[1]->cmbCH->setCurrentIndex(1);
   emit media_list->panels[1]->cmbCH->activated(1);

@@ -31,11 +31,14 @@ TEST(ToolbarWindowsTest, ServerRundownAndBrowserOpenAtTheirSizeWithTheirContents
   w.ClickToolbar(7);   // ARK
   QApplication::processEvents();
 
-  auto* server = qobject_cast<QWidget*>(registry.Instance(station::form::kServer, 1));
-  auto* rundown = qobject_cast<QWidget*>(registry.Instance(station::form::kRundown, 1));
-  auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
-      registry.Instance(station::form::kCatalogue, 1));
-  for (QWidget* window : {server, rundown, static_cast<QWidget*>(browser)}) {
+  const HeldWindow<QWidget> server =
+      qobject_cast<QWidget*>(registry.Instance(station::form::kServer, 1));
+  const HeldWindow<QWidget> rundown =
+      qobject_cast<QWidget*>(registry.Instance(station::form::kRundown, 1));
+  const HeldWindow<mediadb::CatalogueBrowserWindow> browser =
+      qobject_cast<mediadb::CatalogueBrowserWindow*>(
+          registry.Instance(station::form::kCatalogue, 1));
+  for (QWidget* window : {server.get(), rundown.get(), static_cast<QWidget*>(browser)}) {
     ASSERT_NE(window, nullptr);
     ASSERT_NE(Frame(window), nullptr) << window->objectName().toStdString();
     EXPECT_TRUE(window->isVisible()) << window->objectName().toStdString();
@@ -64,7 +67,7 @@ TEST(ToolbarWindowsTest, ServerRundownAndBrowserOpenAtTheirSizeWithTheirContents
   };
   check_browser_laid_out("normal");
   // Each frame in view inside the main window's area.
-  for (QWidget* window : {server, rundown, static_cast<QWidget*>(browser)}) {
+  for (QWidget* window : {server.get(), rundown.get(), static_cast<QWidget*>(browser)}) {
     EXPECT_TRUE(w.mdi_area()->viewport()->rect().contains(Frame(window)->geometry()))
         << window->objectName().toStdString();
   }

@@ -78,32 +78,32 @@ class VtrConsoleTest : public ComposedConsoleTest {
 
   devices::DevicesArea& devices() { return *devices::FindDevicesArea(console_->station().parts()); }
 
-  windows::VtrWindowWidget* Vtr(int slot) {
+  HeldWindow<windows::VtrWindowWidget> Vtr(int slot) {
     return qobject_cast<windows::VtrWindowWidget*>(registry().Instance(form::kVtr, slot));
   }
-  windows::DigitiseWindowWidget* Digitise(int slot) {
+  HeldWindow<windows::DigitiseWindowWidget> Digitise(int slot) {
     return qobject_cast<windows::DigitiseWindowWidget*>(registry().Instance(form::kDigitise, slot));
   }
-  windows::SegmentWindowWidget* Segment(int slot) {
+  HeldWindow<windows::SegmentWindowWidget> Segment(int slot) {
     return qobject_cast<windows::SegmentWindowWidget*>(registry().Instance(form::kSegment, slot));
   }
-  windows::VtrOverviewWindow* Overview() {
+  HeldWindow<windows::VtrOverviewWindow> Overview() {
     return qobject_cast<windows::VtrOverviewWindow*>(registry().Instance(form::kOverallVtr, 1));
   }
-  windows::RowEditorDialog* Editor() {
+  HeldWindow<windows::RowEditorDialog> Editor() {
     return main_window().findChild<windows::RowEditorDialog*>(QStringLiteral("frmVDINFO"));
   }
 
   void Tick() override {
     for (int slot = 1; slot <= 8; ++slot) {
-      if (auto* w = Vtr(slot)) w->logic().Tick();
-      if (auto* w = Digitise(slot)) w->logic().Tick();
-      if (auto* w = Segment(slot)) w->logic().Tick();
+      if (auto w = Vtr(slot)) w->logic().Tick();
+      if (auto w = Digitise(slot)) w->logic().Tick();
+      if (auto w = Segment(slot)) w->logic().Tick();
     }
-    if (auto* o = Overview(); o != nullptr && o->logic().Tick()) o->ShowRows();
+    if (auto o = Overview(); o != nullptr && o->logic().Tick()) o->ShowRows();
   }
   bool Answer(const QString& text, QMessageBox::StandardButton button) {
-    QMessageBox* box = MessageShowing(text);
+    HeldWindow<QMessageBox> box = MessageShowing(text);
     if (box == nullptr) return false;
     box->button(button)->click();
     QApplication::processEvents();
@@ -120,9 +120,9 @@ class VtrConsoleTest : public ComposedConsoleTest {
   QStringList Got(int channel) const { return CommandsBesidesPolls(channel); }
 
   // A VTR window opened from the View menu, started and switched to VTR 2 by its pill.
-  windows::VtrWindowWidget* OpenVtrWindow() {
+  HeldWindow<windows::VtrWindowWidget> OpenVtrWindow() {
     main_window().Action(QStringLiteral("menuViewVTR"))->trigger();
-    windows::VtrWindowWidget* v = Vtr(1);
+    HeldWindow<windows::VtrWindowWidget> v = Vtr(1);
     EXPECT_NE(v, nullptr);
     if (v == nullptr) return nullptr;
     Run(20);
@@ -146,7 +146,7 @@ class VtrConsoleTest : public ComposedConsoleTest {
 
 TEST_F(VtrConsoleTest, VtrWindowPlaysCuesTakesTheKnobAndTheOverviewShowsIt) {
   StartConsole({});
-  windows::VtrWindowWidget* v = OpenVtrWindow();
+  HeldWindow<windows::VtrWindowWidget> v = OpenVtrWindow();
   ASSERT_NE(v, nullptr);
   EXPECT_EQ(devices().vtr_windows().VtrWindowVtr[1], 2);
   EXPECT_EQ(v->logic().state().title, "Beta 2");
@@ -207,7 +207,7 @@ TEST_F(VtrConsoleTest, InformationFieldsKeepTheirTextsAndTheIdTakesDisplayFontOn
   StartConsole({},
                "Font_Name_1=Courier New\r\nFont_Size_1=12\r\nFont_Bold_1=1\r\n"
                "Font_Italic_1=1\r\n");
-  windows::VtrWindowWidget* v = OpenVtrWindow();
+  HeldWindow<windows::VtrWindowWidget> v = OpenVtrWindow();
   ASSERT_NE(v, nullptr);
   // The VTR answers, the warning ticks and the window redraws: the fields stay as they were.
   ASSERT_TRUE(RunUntil([&] { return v->logic().state().timecode[0] == "01:"; }));
@@ -253,10 +253,10 @@ TEST_F(VtrConsoleTest, OneKeyPressActsOnce) {
   console_->station().settings().ServerChannelSettings[1].RollKey = 6;  // F5
   // The roll key acts on a channel that a window shows.
   main_window().ClickToolbar(1);
-  windows::VtrWindowWidget* v = OpenVtrWindow();
+  HeldWindow<windows::VtrWindowWidget> v = OpenVtrWindow();
   ASSERT_NE(v, nullptr);
   main_window().Action(QStringLiteral("menuViewDig"))->trigger();
-  windows::DigitiseWindowWidget* d = Digitise(1);
+  HeldWindow<windows::DigitiseWindowWidget> d = Digitise(1);
   ASSERT_NE(d, nullptr);
   Run(20);
   const struct {
@@ -290,11 +290,11 @@ TEST_F(VtrConsoleTest, OneKeyPressActsOnce) {
 
 TEST_F(VtrConsoleTest, DigitiseWindowFromTheSoftKeyRecordsATwoRowList) {
   StartConsole(QStringLiteral("idlength 8\nrecordready on\n"));
-  windows::VtrWindowWidget* v = OpenVtrWindow();
+  HeldWindow<windows::VtrWindowWidget> v = OpenVtrWindow();
   ASSERT_NE(v, nullptr);
   QTest::mouseClick(v->soft_key(6), Qt::LeftButton);
   Run(260);
-  windows::DigitiseWindowWidget* w = Digitise(1);
+  HeldWindow<windows::DigitiseWindowWidget> w = Digitise(1);
   ASSERT_NE(w, nullptr);
   Run(20);
   EXPECT_EQ(w->logic().Vtr(), 2);
@@ -335,7 +335,7 @@ TEST_F(VtrConsoleTest, DigitiseWindowFromTheSoftKeyRecordsATwoRowList) {
 TEST_F(VtrConsoleTest, ClosingADigitiseWindowMidRunStopsBothDevicesOnce) {
   StartConsole(QStringLiteral("idlength 8\nrecordready on\n"));
   main_window().Action(QStringLiteral("menuViewDig"))->trigger();
-  QPointer<windows::DigitiseWindowWidget> w = Digitise(1);
+  QPointer<windows::DigitiseWindowWidget> w = Digitise(1).get();
   ASSERT_NE(w, nullptr);
   Run(20);
   EXPECT_EQ(w->logic().Vtr(), 1);
@@ -416,13 +416,13 @@ TEST_F(VtrConsoleTest, AListWindowClosedByItsFrameGoesAndFreesItsNumber) {
 TEST_F(VtrConsoleTest, RowEditorOpensFromBothGridsAndGoesWithItsWindow) {
   StartConsole(QStringLiteral("clip PARENT 1500 10:00:00:00\nload 1 PARENT\n"));
   main_window().Action(QStringLiteral("menuViewDig"))->trigger();
-  windows::DigitiseWindowWidget* w = Digitise(1);
+  HeldWindow<windows::DigitiseWindowWidget> w = Digitise(1);
   ASSERT_NE(w, nullptr);
   Run(20);
   TwoRows(*w);
   w->logic().list().grid().SetCurrent(2, list_col::kEnd);
   w->logic().GridDoubleClick();
-  windows::RowEditorDialog* editor = Editor();
+  HeldWindow<windows::RowEditorDialog> editor = Editor();
   ASSERT_NE(editor, nullptr);
   EXPECT_TRUE(editor->isVisible());
   EXPECT_EQ(editor->id_box()->text(), "DIGB");
@@ -436,7 +436,7 @@ TEST_F(VtrConsoleTest, RowEditorOpensFromBothGridsAndGoesWithItsWindow) {
   EXPECT_EQ(w->logic().list().state().id, "DIGB");
 
   main_window().Action(QStringLiteral("menuViewSeg"))->trigger();
-  QPointer<windows::SegmentWindowWidget> seg = Segment(1);
+  QPointer<windows::SegmentWindowWidget> seg = Segment(1).get();
   ASSERT_NE(seg, nullptr);
   Run(20);
   windows::ListGrid& grid = seg->logic().list().grid();
@@ -446,7 +446,7 @@ TEST_F(VtrConsoleTest, RowEditorOpensFromBothGridsAndGoesWithItsWindow) {
   seg->logic().GridDoubleClick();
   editor = Editor();
   ASSERT_NE(editor, nullptr);
-  QPointer<windows::RowEditorDialog> open = editor;
+  QPointer<windows::RowEditorDialog> open = editor.get();
   EXPECT_EQ(editor->id_box()->text(), "SEG1");
   EXPECT_FALSE(editor->findChild<QLineEdit*>(QStringLiteral("txtTAPE"))->isVisible());
   // The editor goes with its list window.

@@ -94,7 +94,7 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
   int connect_count_ = 0;
   QTemporaryDir dir_;
   std::unique_ptr<Console> console_;
-  playout::PackageBuilderWindow* window_ = nullptr;
+  HeldWindow<playout::PackageBuilderWindow> window_;
   serverlink::AudioChannelCounts audio_counts_{};
   std::unique_ptr<serverlink::ChannelCommands> commands_;
   std::unique_ptr<playout::PackageWindowServices> services_;
@@ -121,7 +121,7 @@ TEST_F(PackageReplayTabConsoleTest, PeerBanksShowAndConnectResetsTheLinkToThePee
 
   const int before = connect_count_;
   QTest::mouseClick(tab->cmdConnect, Qt::LeftButton);
-  QMessageBox* box = WaitForBox(QStringLiteral("Connect / Reconnect ?"));
+  HeldWindow<QMessageBox> box = WaitForBox(QStringLiteral("Connect / Reconnect ?"));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), QStringLiteral("Are you sure you would like to connect / reconnect to "
                                         "Vortan Truck at IP address 127.0.0.1?"));

@@ -3,12 +3,14 @@
 // and every label, button, check box, list box, header section and grid cell of its first
 // screen showing its whole text. A window registered later is toured without an edit here.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <cmath>
@@ -222,8 +225,13 @@ std::vector<Cut> CutTexts(QWidget* window) {
 
 // Checks one opened window or dialog as the operator first sees it; `known_seen` collects the
 // table's cuts that were met.
-void CheckWindow(const QString& form, QWidget* window, std::set<QString>& known_seen) {
-  ASSERT_NE(window, nullptr) << "nothing opened";
+void CheckWindow(const QString& form, const HeldWindow<QWidget>& window,
+                 std::set<QString>& known_seen) {
+  ASSERT_FALSE(window.name().isEmpty()) << "nothing opened";
+  if (window.gone()) {
+    ADD_FAILURE() << window.name().toStdString() << " closed before it was checked";
+    return;
+  }
   QWidget* frame = ConsoleOnSimulator::Frame(window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(frame->isVisible());
@@ -273,15 +281,15 @@ TEST_F(WindowTextsTest, EveryRegisteredWindowOpensAtItsSizeWithItsTextsWhole) {
   ASSERT_FALSE(console_picture.isNull());
   for (const QString& form : forms) {
     SCOPED_TRACE(form.toStdString());
-    QWidget* window = on_sim_->Open(form);
+    const HeldWindow<QWidget> window = on_sim_->Open(form);
     CheckWindow(form, window, known_seen);
     // Its own picture in its frame: neither the toolkit's (an empty icon) nor the console's.
-    if (window != nullptr) {
+    if (window.alive()) {
       const QImage picture = ConsoleOnSimulator::Frame(window)->windowIcon().pixmap(32).toImage();
       EXPECT_FALSE(picture.isNull());
       EXPECT_NE(picture, console_picture);
     }
-    ConsoleOnSimulator::CloseDialog(window);
+    on_sim_->CloseDialog(window);
   }
   // A cut that was mended leaves the table.
   for (const auto& [key, reason] : KnownCuts()) {
@@ -317,7 +325,7 @@ QStringList OutsideOrOverlapping(QWidget* window) {
 // its form fixes, in their exact texts, each whole, and no control outside the window or over
 // another.
 TEST_F(WindowTextsTest, ServerChannelWindowShowsItsCaptionsWholeAtItsThreeHeights) {
-  QWidget* window = on_sim_->Open(station::form::kServer);
+  const HeldWindow<QWidget> window = on_sim_->Open(station::form::kServer);
   ASSERT_NE(window, nullptr);
   const std::map<QString, QString> captions = {
       {"shKey", "KEY LOCK"},
@@ -474,11 +482,28 @@ TEST_F(WindowTextsTest, ChannelDialogsOpenWithTheirTextsWhole) {
   std::set<QString> known_seen;
   for (const auto& [name, open] : dialogs) {
     SCOPED_TRACE(name.toStdString());
-    QWidget* dialog = on_sim_->OpenThrough(open);
+    const HeldWindow<QWidget> dialog = on_sim_->OpenThrough(open);
     CheckWindow(QStringLiteral("dialog:") + name, dialog, known_seen);
-    if (dialog != nullptr) ConsoleOnSimulator::Frame(dialog)->close();
-    QTest::qWait(50);
+    on_sim_->Close(dialog);
   }
+}
+
+// A window that closes itself (and is deleted) while the tour lets it settle, as a dialog does
+// that loses the activation, fails the check by its name; it is never read after it has gone.
+TEST(WindowTourTest, AWindowGoneBeforeItsCheckFailsByName) {
+  QTemporaryDir dir;
+  ConsoleOnSimulator on_sim(dir.path(), station::PortPlan::FreePorts());
+  QWidget* main = &on_sim.main_window();
+  auto opened = on_sim.OpenThrough([main] {
+    auto* dialog = new QDialog(main);
+    dialog->setObjectName(QStringLiteral("frmGone"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QTimer::singleShot(0, dialog, &QWidget::close);
+  });
+  std::set<QString> known_seen;
+  EXPECT_NONFATAL_FAILURE(CheckWindow(QStringLiteral("dialog:frmGone"), opened, known_seen),
+                          "frmGone (QDialog) closed");
 }
 
 }  // namespace

@@ -94,6 +94,8 @@ QString DigitiseWindowWidget::CellText(int row, int col) const {
                                        : ListWindowFormWidget::CellText(row, col);
 }
 
+bool DigitiseWindowWidget::KeyBoxPeer(QObject* watched) const { return watched == channels_; }
+
 QString DigitiseWindowWidget::PillCaption(int pill) const {
   return pill == 1 ? logic().run().PillCaption() : dig_text::kDone;
 }

@@ -34,7 +34,7 @@ class DigitiseWindowWidget : public ListWindowFormWidget {
   void ShowOwnFrame() override;
   QString PillCaption(int pill) const override;
   QString CellText(int row, int col) const override;
-  bool KeyBoxPeer(QObject* watched) const override { return watched == channels_; }
+  bool KeyBoxPeer(QObject* watched) const override;
 
  private:
   const DigitiseWindow& logic() const { return static_cast<const DigitiseWindow&>(*form_); }
