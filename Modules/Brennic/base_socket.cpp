@@ -100,6 +100,9 @@ bool CBaseSocket::IsUsable() {
 
 bool CBaseSocket::TakeFixAllowed() {
   std::lock_guard guard(state_lock_);
+  // A waiter that finds the link repaired already has nothing to wait for: taking the allowance
+  // then would spend the new connection's one repair wait before that connection ever broke.
+  if (connected_.load() && !broken_.load()) return true;
   const bool previous = fix_allowed_;
   fix_allowed_ = false;
   return previous;

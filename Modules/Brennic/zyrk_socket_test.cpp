@@ -414,6 +414,22 @@ TEST_F(CommandLinkTest, ABrokenLinkIsRepairedOncePerEpoch) {
       << "failed opens are logged once per epoch";
 }
 
+TEST_F(CommandLinkTest, AWaiterThatFindsTheLinkRepairedLeavesItsRepairWaitToTheConnection) {
+  auto link = Connected(true);
+  // The worker can repair the link between a waiter's usability test and its take of the repair
+  // wait: taken then, the new connection would have none left for its own break.
+  EXPECT_TRUE(link->TakeFixAllowed());
+  rirade_.SetSetting(setting::kTimeoutCommandSocketReconnect, 600);
+  server_.RefuseCommandConnections(true);
+  server_.DropCommandConnections();
+  ASSERT_TRUE(server_.WaitFor([&] { return !link->IsUsable(); }, 1000));
+  const auto start = std::chrono::steady_clock::now();
+  std::uint32_t n = 0;
+  EXPECT_FALSE(link->QueryMaxIdLength(&n));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(590));
+  EXPECT_EQ(rirade_.Count("Brennic - timed out while waiting on command socket re-connect."), 1);
+}
+
 TEST_F(CommandLinkTest, StalledRepliesTimeOutAndBreakTheLink) {
   rirade_.SetSetting(setting::kTimeoutCommandSocketAccess, 100);
   auto link = Connected(true);
