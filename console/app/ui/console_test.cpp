@@ -587,8 +587,10 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   EXPECT_EQ(FindVisible<foundation::LoginWindow>(&w), nullptr);
   first->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
   first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
-  first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
-  first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+  QLineEdit* confirm = first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"));
+  confirm->setText(QStringLiteral("s3cret"));
+  // Enter in a box answers OK, as in the login that follows.
+  QTest::keyClick(confirm, Qt::Key_Return);
   HeldWindow<foundation::LoginWindow> login;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 2000));

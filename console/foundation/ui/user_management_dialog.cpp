@@ -14,8 +14,7 @@
 
 namespace foundation {
 
-UserManagementDialog* UserManagementDialog::Open(UserTable& users,
-                                                 const QString& users_file_path,
+UserManagementDialog* UserManagementDialog::Open(UserTable& users, const QString& users_file_path,
                                                  const PasswordHasher& hasher, bool unicode_mode,
                                                  OperatorMessages& messages, QWidget* parent) {
   if (CheckPrivilege(users, kPrivilegeAdministrator, messages) == kPrivilegeStop) return nullptr;
@@ -96,10 +95,9 @@ void UserManagementDialog::OnApply() {
   close();
 }
 
-FirstAdministratorDialog::FirstAdministratorDialog(UserTable& users,
-                                                   const QString& users_file_path,
-                                                   const PasswordHasher& hasher,
-                                                   bool unicode_mode, QWidget* parent)
+FirstAdministratorDialog::FirstAdministratorDialog(UserTable& users, const QString& users_file_path,
+                                                   const PasswordHasher& hasher, bool unicode_mode,
+                                                   QWidget* parent)
     : QDialog(parent),
       users_(users),
       users_file_path_(users_file_path),
@@ -117,7 +115,10 @@ FirstAdministratorDialog::FirstAdministratorDialog(UserTable& users,
   txtPW->setEchoMode(QLineEdit::Password);
   txtConfirm->setEchoMode(QLineEdit::Password);
   for (QLineEdit* box : {txtName, txtPW, txtConfirm}) {
-    box->installEventFilter(new TextKeyFilter(unicode_mode, /*discard_dash=*/true, box));
+    auto* filter = new TextKeyFilter(unicode_mode, /*discard_dash=*/true, box);
+    box->installEventFilter(filter);
+    // The filter takes Enter from the box, so the dialog's default button never sees it.
+    connect(filter, &TextKeyFilter::EnterPressed, this, &FirstAdministratorDialog::OnOk);
   }
   auto* layout = new QFormLayout(this);
   layout->addRow(new QLabel(
