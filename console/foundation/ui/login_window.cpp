@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "console/foundation/login_throttle.h"
 #include "console/foundation/privilege.h"
@@ -71,7 +72,10 @@ LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool un
   connect(cmdOK, &QPushButton::clicked, this, &LoginWindow::OnOk);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
   connect(cmdLOGOUT, &QPushButton::clicked, this, &LoginWindow::OnLogout);
-  connect(timeError, &QTimer::timeout, lblERROR, &QLabel::hide);
+  connect(timeError, &QTimer::timeout, this, [this] {
+    lblERROR->hide();
+    FitMessages();
+  });
   connect(timeWait, &QTimer::timeout, this, &LoginWindow::ShowWait);
   connect(txtName, &QLineEdit::textChanged, this, [this] {
     if (throttle_ != nullptr) ShowWait();
@@ -100,6 +104,7 @@ void LoginWindow::OnOk() {
     }
     QApplication::beep();
     lblERROR->show();
+    FitMessages();
     timeError->start();
     return;
   }
@@ -112,7 +117,10 @@ void LoginWindow::OnOk() {
 void LoginWindow::ShowWait() {
   const std::int64_t wait_ms = throttle_ != nullptr ? throttle_->WaitMs(txtName->text()) : 0;
   if (wait_ms <= 0) {
-    lblWAIT->hide();
+    if (lblWAIT->isVisible()) {
+      lblWAIT->hide();
+      FitMessages();
+    }
     timeWait->stop();
     return;
   }
@@ -123,8 +131,21 @@ void LoginWindow::ShowWait() {
                        : QStringLiteral("Too many failed logins.  Please wait %1 seconds before "
                                         "trying again.")
                              .arg(seconds));
-  lblWAIT->show();
+  if (!lblWAIT->isVisible()) {
+    lblWAIT->show();
+    FitMessages();
+  }
   if (!timeWait->isActive()) timeWait->start();
+}
+
+void LoginWindow::FitMessages() {
+  // A top-level window does not follow the height its wrapped labels ask for at its width on its
+  // own: without this the messages are cut to the lines that fit the window as it opened.
+  QLayout* grid = layout();
+  grid->activate();
+  const int height = grid->hasHeightForWidth() ? grid->totalHeightForWidth(width())
+                                               : grid->totalSizeHint().height();
+  resize(width(), std::max(height, grid->totalMinimumSize().height()));
 }
 
 void LoginWindow::OnLogout() {

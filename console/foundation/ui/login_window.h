@@ -41,6 +41,8 @@ class LoginWindow : public QDialog {
   void OnLogout();
   // Shows how long the typed name must still wait; hides the notice when it need not.
   void ShowWait();
+  // Grows or shrinks the window to the height its wrapped messages take at its width.
+  void FitMessages();
 
   UserTable& users_;
   const PasswordHasher& hasher_;

@@ -54,6 +54,10 @@ TEST_F(LoginWindowTest, WrongPasswordShowsTheErrorForAboutThreeSeconds) {
   QTest::mouseClick(window->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
   auto* error = window->findChild<QLabel*>("lblERROR");
   EXPECT_TRUE(error->isVisible());
+  // The message shows whole: every wrapped line, inside the window and above the buttons.
+  EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+  EXPECT_LE(error->geometry().bottom(), window->findChild<QPushButton*>("cmdOK")->geometry().top());
+  EXPECT_LE(window->findChild<QPushButton*>("cmdOK")->geometry().bottom(), window->height());
   EXPECT_EQ(users_.logged_in_user, 0);
   EXPECT_EQ(window->findChild<QLineEdit*>("txtName")->text(), "Anna");  // entries stay
   EXPECT_TRUE(QTest::qWaitFor([&] { return !error->isVisible(); }, 4000));
@@ -91,6 +95,8 @@ TEST_F(LoginWindowTest, RepeatedFailuresMakeTheNameWaitAndAreLoggedWithoutThePas
   EXPECT_TRUE(wait->isVisible());
   EXPECT_EQ(wait->text(),
             QStringLiteral("Too many failed logins.  Please wait 1 second before trying again."));
+  EXPECT_GE(wait->height(), wait->heightForWidth(wait->width()));
+  EXPECT_LE(wait->geometry().bottom(), window->findChild<QPushButton*>("cmdOK")->geometry().top());
   // The right password is not even tried while the name waits.
   password->setText(QStringLiteral("Secret"));
   QTest::keyClick(password, Qt::Key_Return);
