@@ -77,11 +77,10 @@ class SegmentWindowsStation : public QObject {
     pad_->cue_box()->setFocus();
   }
 
-  // Segment window `number`, taken by the caller, on `channel`: the window takes it when it
-  // starts.
-  void OpenSegment(int number, int channel) {
+  // Segment window `number`, taken by the caller; the channel it starts on waits in
+  // SegmentStartChannel, where the caller handed it before it looked for a free number.
+  void OpenSegment(int number) {
     if (number < 1 || number > 8) return;
-    tables_.SegmentStartChannel = static_cast<std::int16_t>(channel);
     // A number taken for a window that did not open is free again.
     if (main_window_.OpenWindow(station::form::kSegment, number) == nullptr) {
       tables_.SegmentWindowOpen[static_cast<size_t>(number)] = 0;
@@ -174,8 +173,8 @@ ListWindowsArea* RegisterSegmentWindows(station::StationParts& parts,
                                  [&area, &pictures](int slot) -> QObject* {
                                    return new SegmentWindowWidget(area, pictures, slot);
                                  }});
-  openers.segment_window = [station](int number, int channel) {
-    station->OpenSegment(number, channel);
+  openers.segment_window = [station](int number, int /*channel: already handed*/) {
+    station->OpenSegment(number);
   };
   openers.fast_cue = [station](int channel, bool server) { station->OpenPad(server, channel); };
   return &area;
