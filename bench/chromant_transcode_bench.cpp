@@ -29,6 +29,7 @@ extern "C" {
 #include <vector>
 
 #include "Modules/Chromant/transcode_descriptor.h"
+#include "bench/cpu_features.h"
 
 namespace {
 
@@ -782,6 +783,7 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   CollectingReporter reporter;

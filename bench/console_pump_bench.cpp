@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "bench/cpu_features.h"
 #include "console/app/ui/console.h"
 #include "console/app/wiring/ui/rundown_windows_area.h"
 #include "console/foundation/users.h"
@@ -275,6 +276,7 @@ BENCHMARK(BM_ConsoleRundownOnLine)->Iterations(1)->UseManualTime()->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/console_bench_stubs.h"
+#include "bench/cpu_features.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/operator_dialogs.h"
@@ -128,6 +129,7 @@ BENCHMARK(BM_FillRouterLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -12,6 +12,7 @@
 #include "Modules/Malvic/convert_dispatch.h"
 #include "Modules/Malvic/interface_ex.h"
 #include "Modules/Rirade/temp_folder.h"
+#include "bench/cpu_features.h"
 #include "bench/scalvor_bench_common.h"
 
 extern "C" {
@@ -286,6 +287,7 @@ void PrintRatios() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   scalvor_bench::CollectingReporter reporter;

@@ -16,6 +16,7 @@
 #include "Modules/Malvic/frame_rate_converter.h"
 #include "Modules/Malvic/interface_ex.h"
 #include "Modules/Rirade/temp_folder.h"
+#include "bench/cpu_features.h"
 #include "bench/scalvor_bench_common.h"
 
 extern "C" {
@@ -297,6 +298,7 @@ void PrintEfficiency() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   Api();
   ScaleJobs();
   HandOff();

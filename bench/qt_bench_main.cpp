@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 
+#include "bench/cpu_features.h"
+
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

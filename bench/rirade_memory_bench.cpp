@@ -28,6 +28,7 @@
 
 #include "Modules/Rirade/memory_accounting.h"
 #include "Modules/Rirade/spin_lock.h"
+#include "bench/cpu_features.h"
 
 extern char** environ;
 
@@ -396,6 +397,7 @@ void PrintSummary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   // Every row runs in a process that has started a thread, as the programs the allocator serves
   // all have: glibc's calloc takes its arena lock from then on and the pools' locks are atomic
   // operations, where a process that never had a thread spares both. Without this the rows

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <chrono>
 
+#include "bench/cpu_features.h"
 #include "console/foundation/settings_store.h"
 #include "console/rundown/row_editing.h"
 #include "console/rundown/row_options.h"
@@ -183,6 +184,7 @@ BENCHMARK(BM_RippleRecompute)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -20,6 +20,7 @@ extern "C" {
 
 #include "Modules/Scalvor/kernels/fir_coefficients.h"
 #include "Modules/Scalvor/scalvor_api.h"
+#include "bench/cpu_features.h"
 #include "bench/scalvor_bench_common.h"
 
 namespace {
@@ -590,6 +591,7 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   RegisterAll();
   return scalvor_bench::RunAll(argc, argv);
 }

@@ -28,6 +28,7 @@ PixelutilsSad av_pixelutils_get_sad_fn(int w_bits, int h_bits, int aligned, void
 #include "Modules/Scalvor/kernels/fixed_ratio_kernels.h"
 #include "Modules/Scalvor/kernels/resample_kernels.h"
 #include "Modules/Scalvor/kernels/vertical_fir_kernels.h"
+#include "bench/cpu_features.h"
 #include "bench/scalvor_bench_common.h"
 
 namespace {
@@ -535,6 +536,7 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   RegisterAll();
   return scalvor_bench::RunAll(argc, argv);
 }

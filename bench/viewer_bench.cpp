@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "bench/cpu_features.h"
 #include "console/rundown/event_record_text.h"
 #include "console/rundown/playlist_server.h"
 #include "console/rundown/playlist_server_fakes.h"
@@ -142,6 +143,7 @@ BENCHMARK(BM_RedrawVisibleRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PrintCpuVectorFeatures();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
