@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
+#include "Modules/Scalvor/kernels/exact_ratio_kernels.h"
 #include "Modules/Scalvor/pixel_formats.h"
 
 namespace scalvor {
@@ -69,11 +71,15 @@ void EnlargeRow(const RowFormat& f, const std::uint8_t* src, std::uint8_t* dst, 
 }
 
 // One destination row of a nearest reduction by b: pixel j from source pixel b j.
-void DecimateRow(const RowFormat& f, const std::uint8_t* src, std::uint8_t* dst, int pixels,
-                 int b) {
+void DecimateRow(const RowFormat& f, const std::uint8_t* src, std::uint8_t* dst, int pixels, int b,
+                 std::ptrdiff_t ahead) {
   if (!f.chroma_422) {
     const int bytes = f.bytes_per_pixel;
     for (int j = 0; j < pixels; ++j) std::memcpy(dst + bytes * j, src + bytes * b * j, bytes);
+    return;
+  }
+  if (b == 2) {
+    Decimate422Row(src, dst, pixels, f.luma0 == 0, ahead);
     return;
   }
   // Group g: the chroma of source group b g, the lumas 2 b g and 2 b g + b.
@@ -88,25 +94,11 @@ void DecimateRow(const RowFormat& f, const std::uint8_t* src, std::uint8_t* dst,
 
 // One destination row of the linear halving from two source rows.
 void HalveRow(const RowFormat& f, const std::uint8_t* s0, const std::uint8_t* s1, std::uint8_t* dst,
-              int pixels) {
-  const auto mean = [](int a, int b, int c, int d) {
-    return static_cast<std::uint8_t>((a + b + c + d + 2) >> 2);
-  };
-  if (!f.chroma_422) {
-    for (int j = 0; j < pixels; ++j)
-      dst[j] = mean(s0[2 * j], s0[2 * j + 1], s1[2 * j], s1[2 * j + 1]);
-    return;
-  }
-  for (int g = 0; g < pixels / 2; ++g) {
-    const std::uint8_t* a = s0 + 8 * g;
-    const std::uint8_t* b = s1 + 8 * g;
-    std::uint8_t* d = dst + 4 * g;
-    for (int c = 0; c < 4; ++c) {
-      if (c == f.luma0 || c == f.luma1) continue;
-      d[c] = mean(a[c], a[4 + c], b[c], b[4 + c]);  // Cb or Cr of the two groups
-    }
-    d[f.luma0] = mean(a[f.luma0], a[f.luma1], b[f.luma0], b[f.luma1]);
-    d[f.luma1] = mean(a[4 + f.luma0], a[4 + f.luma1], b[4 + f.luma0], b[4 + f.luma1]);
+              int pixels, std::ptrdiff_t ahead) {
+  if (f.chroma_422) {
+    Halve422Row(s0, s1, dst, pixels, f.luma0 == 0, ahead);
+  } else {
+    HalvePlaneRow(s0, s1, dst, pixels, ahead);
   }
 }
 
@@ -164,11 +156,14 @@ HResult RunOperation(Operation op, const DSP_BUFFER& pair, const Plan& plan) {
   int first = 0;
   int end = 0;
   band(rows, first, end);
+  // Each destination row reads source rows b apart: the next ones lie that far on.
+  const std::ptrdiff_t ahead = static_cast<std::ptrdiff_t>(b * plan.source_pitch);
   for (int k = first; k < end; ++k) {
     if (op == Operation::kHalveLinear) {
-      HalveRow(f, source_line(2 * k), source_line(2 * k + 1), destination_line(k), out_pixels);
+      HalveRow(f, source_line(2 * k), source_line(2 * k + 1), destination_line(k), out_pixels,
+               ahead);
     } else {
-      DecimateRow(f, source_line(b * k), destination_line(k), out_pixels, b);
+      DecimateRow(f, source_line(b * k), destination_line(k), out_pixels, b, ahead);
     }
   }
   return imaging::kSOk;

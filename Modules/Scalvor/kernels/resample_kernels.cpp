@@ -522,8 +522,25 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, Step step, int src_byt
 #if SCALVOR_HAVE_SSE2
     if constexpr (kSimd && kLinear && kWord == 1 && !kFirstAtZero) {
       if (luma_last >= 1 && pairs_in >= 2) {
-        groups = Linear422Groups<kNarrow>(src, dst, std::min(luma_unclamped / 2, pairs_unclamped),
-                                          luma_acc, pair_acc, luma_step, pair_step);
+        const int whole = std::min(luma_unclamped / 2, pairs_unclamped);
+        if constexpr (std::is_same_v<Step, ConstantStep> && kNarrow != 1) {
+          // Eight groups at a time where AVX2 runs, for the layouts whose next luma is always
+          // two bytes on.
+          if (simd::WidestVectorBits() >= 256) {
+            groups = Linear422Avx2(src, dst, whole, src_bytes, start, step.step, kNarrow == 2);
+            const auto moved = [&](int count) {
+              return static_cast<int>(static_cast<std::uint32_t>(step.step) *
+                                      static_cast<std::uint32_t>(count));
+            };
+            luma_acc = Advance(luma_acc, moved(2 * groups));
+            pair_acc = Advance(pair_acc, moved(groups));
+          }
+        }
+        const int done = groups;
+        groups += Linear422Groups<kNarrow>(
+            src, dst + 4 * done, whole - done, luma_acc, pair_acc,
+            [&](int j) { return luma_step(2 * done + j); },
+            [&](int g) { return pair_step(done + g); });
       }
     }
 #endif

@@ -44,9 +44,10 @@ extern const StepArrayResampleKernelArray StepArrayResampleLinearTable;
 extern const SubPixelResampleKernelArray SubPixelResampleNearestTable;
 extern const SubPixelResampleKernelArray SubPixelResampleLinearTable;
 
-// Portable twins of the tables (SSE2 takes the linear one-byte plane, index 6, and nearest
-// four-byte pixels, indexes 3 and 5, where it is available; AVX2 the linear four-byte pixels at
-// a constant step where the processor has it): the same bytes.
+// Portable twins of the tables (SSE2 takes the linear one-byte plane, index 6, nearest
+// four-byte pixels, indexes 3 and 5, and linear 8-bit 4:2:2, indexes 0 to 2, where it is
+// available; AVX2 the linear four-byte pixels and the linear UYVY16I and YUYV16I lines, indexes
+// 0 and 2, at a constant step where the processor has it): the same bytes.
 extern const UniformResampleKernelArray UniformResampleNearestTableScalar;
 extern const StepArrayResampleKernelArray StepArrayResampleNearestTableScalar;
 extern const SubPixelResampleKernelArray SubPixelResampleNearestTableScalar;

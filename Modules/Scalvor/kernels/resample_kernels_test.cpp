@@ -289,10 +289,10 @@ TEST(ResampleKernels, WorkedExamples) {
   EXPECT_EQ(uyvy2_out[7], 4);
 }
 
-// The kernels with wider twins (linear one-byte planes, four-byte pixels) at the widest
-// vectors the processor has and at 128 bits, through the uniform and the sub-pixel tables: lines
-// long enough for the windows of the wide kernels, steps on both sides of the widest a window
-// holds, and lines that end at a guard page.
+// The kernels with wider twins (linear one-byte planes, four-byte pixels, linear 8-bit 4:2:2)
+// at the widest vectors the processor has and at 128 bits, through the uniform and the
+// sub-pixel tables: lines long enough for the windows of the wide kernels, steps on both sides
+// of the widest a window holds, and lines that end at a guard page.
 TEST(ResampleKernels, WideKernelsAtEveryVectorWidthMatchTheModel) {
   struct Case {
     int index;
@@ -309,7 +309,10 @@ TEST(ResampleKernels, WideKernelsAtEveryVectorWidthMatchTheModel) {
       {3, false, 1280, 1920, 0}, {3, false, 100, 100, 0},      {5, true, 1920, 1280, 0},
       {5, true, 720, 1920, 0},   {5, true, 1921, 1279, 16383}, {5, true, 33, 16, 700},
       {5, true, 64, 31, 0},      {5, true, 70, 33, 0},         {5, true, 48, 47, 9000},
-      {5, true, 32, 17, 0},
+      {5, true, 32, 17, 0},      {0, true, 1920, 1280, 0},     {2, true, 1920, 1280, 0},
+      {0, true, 1280, 1920, 0},  {2, true, 720, 1920, 0},      {0, true, 1921, 1278, 0},
+      {0, true, 1920, 1080, 0},  {2, true, 1920, 960, 0},      {0, true, 1440, 1920, 0},
+      {0, true, 34, 50, 0},      {2, true, 15, 40, 0},         {0, true, 1919, 1280, 0},
   };
   std::mt19937 rng(77);
   for (const Case& c : cases) {

@@ -16,7 +16,7 @@ int ProcessorVectorBits() {
     const bool wide = __builtin_cpu_supports("avx512f") != 0 &&
                       __builtin_cpu_supports("avx512bw") != 0 &&
                       __builtin_cpu_supports("avx512vbmi") != 0;
-    return wide ? 512 : 128;
+    return wide ? 512 : __builtin_cpu_supports("avx2") != 0 ? 256 : 128;
 #endif
   }();
   return bits;

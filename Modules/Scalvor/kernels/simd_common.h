@@ -19,8 +19,8 @@
 namespace scalvor::simd {
 
 // The widest vectors the kernels may use: 512 when the processor and the system offer the
-// 512-bit byte permutations, else 128. Tests lower the limit to run the 128-bit twins on a
-// processor that has wider vectors.
+// 512-bit byte permutations, 256 with AVX2, else 128. Tests lower the limit to run the narrower
+// twins on a processor that has wider vectors.
 int WidestVectorBits();
 void LimitVectorBits(int bits);
 

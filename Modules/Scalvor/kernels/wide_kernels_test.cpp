@@ -104,6 +104,84 @@ TEST(WideKernels, FourByteLinearEntriesGiveThePortableTwinsBytes) {
   }
 }
 
+// A 4:2:2 line (UYVY16I, or YUYV16I when `luma_first`) at a constant step from `start`: luma k
+// reads lumas acc >> 14 and the next at start + k x step, the pair of group g pairs acc >> 14 and
+// the next at start + g x step; the first `groups` groups are written, the rest left as it was.
+std::vector<std::uint8_t> Linear422Model(const std::vector<std::uint8_t>& src,
+                                         std::vector<std::uint8_t> dst, int groups,
+                                         std::int32_t start, std::int32_t step, bool luma_first) {
+  const int luma = luma_first ? 0 : 1;
+  const int cb = luma_first ? 1 : 0;
+  for (int k = 0; k < 2 * groups; ++k) {
+    const std::int64_t acc = start + static_cast<std::int64_t>(step) * k;
+    const auto i = static_cast<std::size_t>(acc >> 14);
+    dst[2 * k + luma] =
+        Linear(src[2 * i + luma], src[2 * i + 2 + luma], static_cast<int>(acc & 0x3FFF));
+  }
+  for (int g = 0; g < groups; ++g) {
+    const std::int64_t acc = start + static_cast<std::int64_t>(step) * g;
+    const auto i = static_cast<std::size_t>(acc >> 14);
+    const int f = static_cast<int>(acc & 0x3FFF);
+    for (int c : {cb, cb + 2}) dst[4 * g + c] = Linear(src[4 * i + c], src[4 * i + 4 + c], f);
+  }
+  return dst;
+}
+
+TEST(WideKernels, Linear422GroupsFollowTheRuleAtEveryStepAndEdge) {
+  if (!HaveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+  std::mt19937 rng(74);
+  struct Case {
+    int src_pixels;
+    int groups;
+    std::int32_t start;
+    std::int32_t step;
+    bool whole;  // every whole eight of groups fits its windows
+  };
+  // Steps of whole eighths of a sample (2/3, 3/8, 1/2, 3/4, 1, 1.5), steps that are not (1280 ->
+  // 1920, a phase), steps past the widest a window holds (16/9, 2), group counts that are not
+  // whole eights, the last group reading the line's last pair, and lines too short for a window.
+  const Case cases[] = {
+      {1920, 640, 0, 24576, true},  {1920, 639, 0, 24576, true},    {720, 958, 0, 6144, true},
+      {1440, 959, 0, 12288, true},  {1920, 959, 0, 16384, true},    {641, 480, 0, 8192, true},
+      {1280, 959, 0, 10922, true},  {1281, 950, 5000, 10922, true}, {64, 20, 0, 24576, true},
+      {1920, 540, 0, 29127, false}, {1920, 479, 0, 32768, false},   {33, 15, 0, 16384, true},
+      {32, 8, 16383, 16000, true},  {15, 12, 0, 8192, false},       {4, 9, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (bool luma_first : {false, true}) {
+      for (int margin : {0, 6}) {
+        // The region read lies `margin` pixels inside a larger line; nothing around it is read.
+        const int src_bytes = 2 * c.src_pixels;
+        GuardedBuffer line(src_bytes + 4 * margin, static_cast<int>(rng() % 16));
+        line.Fill(rng);
+        const std::uint8_t* region = line.data() + 2 * margin;
+        const std::vector<std::uint8_t> region_bytes(region, region + src_bytes);
+        const std::int64_t last_luma = c.start + std::int64_t{c.step} * (2 * c.groups - 1);
+        const std::int64_t last_pair = c.start + std::int64_t{c.step} * (c.groups - 1);
+        ASSERT_LE((last_luma >> 14) + 1, c.src_pixels - 1);
+        ASSERT_LE((last_pair >> 14) + 1, c.src_pixels / 2 - 1);
+        GuardedBuffer dst(4 * c.groups, static_cast<int>(rng() % 16));
+        dst.Fill(rng);
+        const std::vector<std::uint8_t> before = dst.Bytes();
+        line.PoisonOutside(2 * margin, 2 * margin + src_bytes);
+        const int done =
+            Linear422Avx2(region, dst.data(), c.groups, src_bytes, c.start, c.step, luma_first);
+        line.Unpoison();
+        ASSERT_EQ(done % 8, 0);
+        ASSERT_LE(done, c.groups);
+        if (c.whole) {
+          EXPECT_EQ(done, c.groups / 8 * 8) << c.src_pixels << " step " << c.step;
+        }
+        ASSERT_EQ(dst.Bytes(),
+                  Linear422Model(region_bytes, before, done, c.start, c.step, luma_first))
+            << c.src_pixels << " -> " << c.groups << " groups, step " << c.step << " start "
+            << c.start << (luma_first ? " luma first" : "");
+        ASSERT_TRUE(dst.GuardsIntact());
+      }
+    }
+  }
+}
+
 TEST(WideKernels, BlendBlocksFollowTheRule) {
   if (!HaveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
   std::mt19937 rng(73);
