@@ -31,7 +31,9 @@ namespace rirade {
 
 class SpinLock {
  public:
-  void lock() noexcept {
+  // Inline in every caller, however large the caller's unit: the hot paths are short enough
+  // that a call costs a noticeable share of them.
+  [[gnu::always_inline]] void lock() noexcept {
     if (__libc_single_threaded) {
       held_.store(1, std::memory_order_relaxed);
       return;
@@ -39,7 +41,7 @@ class SpinLock {
     if (held_.exchange(1, std::memory_order_acquire) != 0) Wait();
   }
   bool try_lock() noexcept { return held_.exchange(1, std::memory_order_acquire) == 0; }
-  void unlock() noexcept {
+  [[gnu::always_inline]] void unlock() noexcept {
     held_.store(0, std::memory_order_release);
     if (sleepers_.load(std::memory_order_relaxed) != 0) Wake();
   }
@@ -86,6 +88,22 @@ class SpinLock {
 
   std::atomic<std::uint32_t> held_{0};
   std::atomic<std::uint32_t> sleepers_{0};
+};
+
+// A hold of a SpinLock for a scope, as std::lock_guard, but inline wherever it is used like the
+// lock's own calls: in a large unit the compiler may otherwise leave the guard's constructor and
+// destructor as calls.
+class SpinLockHold {
+ public:
+  [[gnu::always_inline]] explicit SpinLockHold(SpinLock& lock) noexcept : lock_(lock) {
+    lock_.lock();
+  }
+  [[gnu::always_inline]] ~SpinLockHold() { lock_.unlock(); }
+  SpinLockHold(const SpinLockHold&) = delete;
+  SpinLockHold& operator=(const SpinLockHold&) = delete;
+
+ private:
+  SpinLock& lock_;
 };
 
 }  // namespace rirade
