@@ -194,8 +194,7 @@ std::unique_ptr<FixedSizePool> FixedSizePool::Create(std::uint32_t slot_size) {
   return pool;
 }
 
-FixedSizePool::FixedSizePool(std::uint32_t slot_size, std::uint32_t slots)
-    : slot_count_(slots), slot_shift_(static_cast<std::uint32_t>(std::countr_zero(slot_size))) {
+FixedSizePool::FixedSizePool(std::uint32_t slot_size, std::uint32_t slots) : slot_count_(slots) {
   figures_.total_bytes = slots * slot_size;
   figures_.granule = slot_size;
   const std::uint32_t words = slots / 64;
@@ -239,8 +238,9 @@ std::int64_t FixedSizePool::SlotOf(const void* block) const {
   const std::uintptr_t from_slab = reinterpret_cast<std::uintptr_t>(block) - begin() - kGuardBytes;
   // A shift, and for the one class that is not a power of two a division by a constant: no
   // division instruction on a release.
-  std::uintptr_t slot = from_slab >> slot_shift_;
-  if (figures_.granule != std::uint32_t{1} << slot_shift_) slot /= 5;
+  const int shift = std::countr_zero(figures_.granule);
+  std::uintptr_t slot = from_slab >> shift;
+  if (figures_.granule != std::uint32_t{1} << shift) slot /= 5;
   if (slot >= slot_count_ || slot * figures_.granule != from_slab) return -1;
   return static_cast<std::int64_t>(slot);
 }
@@ -621,7 +621,7 @@ ManagedPool* CustomMemoryManager::MakePool(std::size_t index) {
   Lock& lock = locks_[index];
   ManagedPool* pool;
   if (!lock.kept.empty()) {
-    pool = lock.kept.back();
+    pool = lock.kept.back().pool;
     lock.kept.pop_back();
   } else {
     MaybeSweep(index);
@@ -652,28 +652,29 @@ ManagedPool* CustomMemoryManager::MakePool(std::size_t index) {
 }
 
 void CustomMemoryManager::Renew(std::size_t index, ManagedPool* pool) {
+  pool->live_ = true;
   if (index == kVariableLock) {
     static_cast<VariableSizePool*>(pool)->Reset();
-  } else {
-    static_cast<FixedSizePool*>(pool)->hint_ = 0;
+    return;
   }
+  auto* fixed = static_cast<FixedSizePool*>(pool);
+  fixed->hint_ = 0;
   // A load and a store rather than one atomic addition, which would cost as much as the lock:
   // pools made one after the other still get rising numbers, and two made at the same moment
   // under different locks have no order to keep. A pool that holds the last number given out
   // is last already.
   const std::uint64_t next = next_sequence_.load(std::memory_order_relaxed);
-  if (pool->sequence_ + 1 != next) {
-    pool->sequence_ = next;
+  if (fixed->sequence_ + 1 != next) {
+    fixed->sequence_ = next;
     next_sequence_.store(next + 1, std::memory_order_relaxed);
   }
-  pool->live_ = true;
 }
 
 void CustomMemoryManager::TrimKept(std::size_t index) {
   Lock& lock = locks_[index];
   const std::size_t most = index == kVariableLock ? kKeptVariablePools : kKeptFixedPools;
   if (lock.kept.size() + (lock.parked != nullptr ? 1 : 0) > most) {
-    GiveBack(index, lock.kept.front());
+    GiveBack(index, lock.kept.front().pool);
     lock.kept.erase(lock.kept.begin());
   }
 }
@@ -681,29 +682,31 @@ void CustomMemoryManager::TrimKept(std::size_t index) {
 inline void CustomMemoryManager::KeepPool(std::size_t index, ManagedPool* pool) {
   Lock& lock = locks_[index];
   pool->live_ = false;
-  pool->kept_since_ = ++lock.keep_count;
+  const std::uint64_t since = ++lock.keep_count;
   // Most often the pool last made, which then stays where it is.
   if (lock.parked == nullptr && lock.live.back() == pool) {
     lock.parked = pool;
+    lock.parked_since = since;
     if (lock.kept.size() >= kKeptFixedPools) TrimKept(index);  // the fewest a lock may keep
     return;
   }
-  KeepAside(index, pool);
+  KeepAside(index, pool, since);
 }
 
-void CustomMemoryManager::KeepAside(std::size_t index, ManagedPool* pool) {
+void CustomMemoryManager::KeepAside(std::size_t index, ManagedPool* pool, std::uint64_t since) {
   Lock& lock = locks_[index];
   if (lock.parked != nullptr) {
     // Kept before this one: it goes to the kept list.
     lock.live.pop_back();
-    lock.kept.push_back(lock.parked);
+    lock.kept.push_back({lock.parked, lock.parked_since});
     lock.parked = nullptr;
   }
   if (lock.live.back() == pool) {
     lock.parked = pool;
+    lock.parked_since = since;
   } else {
     std::erase(lock.live, pool);
-    lock.kept.push_back(pool);
+    lock.kept.push_back({pool, since});
   }
   TrimKept(index);
 }
@@ -733,11 +736,11 @@ void CustomMemoryManager::MaybeSweep(std::size_t held) {
 // What was kept before the last sweep has been kept at least a keep time now.
 void CustomMemoryManager::Sweep(std::size_t index) {
   Lock& lock = locks_[index];
-  while (!lock.kept.empty() && lock.kept.front()->kept_since_ <= lock.swept) {
-    GiveBack(index, lock.kept.front());
+  while (!lock.kept.empty() && lock.kept.front().since <= lock.swept) {
+    GiveBack(index, lock.kept.front().pool);
     lock.kept.erase(lock.kept.begin());
   }
-  if (lock.kept.empty() && lock.parked != nullptr && lock.parked->kept_since_ <= lock.swept) {
+  if (lock.kept.empty() && lock.parked != nullptr && lock.parked_since <= lock.swept) {
     lock.live.pop_back();
     GiveBack(index, lock.parked);
     lock.parked = nullptr;
@@ -967,13 +970,13 @@ void CustomMemoryManager::GetStatistics(PoolStatistics* out, DataIdTable* totals
       return PoolRecord{kind, f.total_bytes, f.used_bytes, f.used_count, f.granule};
     };
     // The fixed pools of all classes in the order they were made.
-    std::vector<const ManagedPool*> fixed;
+    std::vector<const FixedSizePool*> fixed;
     for (std::size_t i = 0; i < kVariableLock; ++i) {
       for (const ManagedPool* pool : locks_[i].live) {
-        if (pool->live_) fixed.push_back(pool);
+        if (pool->live_) fixed.push_back(static_cast<const FixedSizePool*>(pool));
       }
     }
-    std::sort(fixed.begin(), fixed.end(), [](const ManagedPool* a, const ManagedPool* b) {
+    std::sort(fixed.begin(), fixed.end(), [](const FixedSizePool* a, const FixedSizePool* b) {
       return a->sequence_ < b->sequence_;
     });
     for (const ManagedPool* pool : fixed) out->fixed.push_back(record(0, pool->figures()));

@@ -90,9 +90,10 @@ struct PoolFigures {
   std::uint32_t used_bytes = 0;   // requested sizes of the live blocks
 };
 
-// What fixed and variable pools share: their memory, their figures, and what the manager keeps
-// with each (see CustomMemoryManager). Aligned so that the address table can keep the index of
-// a pool's lock in the low bits of the pool's address.
+// What fixed and variable pools share: their memory, their figures, and whether the manager
+// has them in use (see CustomMemoryManager). Aligned so that the address table can keep the
+// index of a pool's lock in the low bits of the pool's address. A fixed pool's own fields that
+// allocations and releases touch follow these in the same cache line.
 class alignas(16) ManagedPool {
  public:
   virtual ~ManagedPool();
@@ -116,9 +117,6 @@ class alignas(16) ManagedPool {
  private:
   friend class CustomMemoryManager;
   bool live_ = false;  // in its lock's list (not kept for a next pool, not spare)
-  // Place in the creation order across all fixed pools; numbers start at 1.
-  std::uint64_t sequence_ = ~std::uint64_t{0};
-  std::uint64_t kept_since_ = 0;  // the lock's keep count when the pool's memory was kept
 };
 
 class alignas(64) FixedSizePool final : public ManagedPool {
@@ -152,14 +150,15 @@ class alignas(64) FixedSizePool final : public ManagedPool {
   std::int64_t SlotOf(const void* block) const;
 
   // What an allocation and a release touch comes first, so that with few slots in use they meet
-  // few cache lines (a line a holder of the lock takes over from another thread costs more than
-  // the work on it).
+  // two cache lines of the pool, the first of them shared with the common fields (a line that a
+  // holder of the lock takes over from another thread costs more than the work on it).
   std::uint32_t slot_count_;
   std::uint32_t hint_ = 0;
   std::uint32_t free_words_ = 0;  // bit w set while free_bits_[w] holds a free slot
-  std::uint32_t slot_shift_;      // the slot size's power of two (the odd factor is 1 or 5)
   std::uint64_t free_bits_[kMaxSlots / 64] = {};
-  std::uint32_t slot_words_[kMaxSlots] = {};  // 0 free, else size * 2 + 1
+  alignas(64) std::uint32_t slot_words_[kMaxSlots] = {};  // 0 free, else size * 2 + 1
+  // Place in the creation order across all fixed pools; numbers start at 1.
+  std::uint64_t sequence_ = ~std::uint64_t{0};
 };
 
 class VariableSizePool final : public ManagedPool {
@@ -326,6 +325,10 @@ class CustomMemoryManager {
   static constexpr std::size_t kHugeLock = 10;
   static constexpr std::size_t kLocks = 11;
 
+  struct KeptPool {
+    ManagedPool* pool;
+    std::uint64_t since;  // the lock's keep count when the pool's memory was kept
+  };
   struct KeptRegion {
     PageRegion region;
     bool written = false;  // cleared when it serves again, else its pages were dropped
@@ -343,7 +346,8 @@ class CustomMemoryManager {
     // neither takes the pool out of the list nor puts it back. The next request that no live
     // pool serves takes it, as it would take the newest kept memory.
     ManagedPool* parked = nullptr;
-    std::vector<ManagedPool*> kept;  // emptied, with their memory; oldest first (the parked after)
+    std::uint64_t parked_since = 0;
+    std::vector<KeptPool> kept;  // emptied, with their memory; oldest first (the parked after)
     std::vector<ManagedPool*> spare;
     std::vector<std::unique_ptr<ManagedPool>> owned;
     std::vector<KeptRegion> kept_huge;  // released huge regions, oldest first
@@ -371,12 +375,13 @@ class CustomMemoryManager {
   // can be had.
   [[gnu::always_inline]] ManagedPool* OpenPool(std::size_t index);
   ManagedPool* MakePool(std::size_t index);
-  // What a pool made anew starts as: the first slot or unit next, last in the creation order.
+  // What a pool made anew starts as: the first slot or unit next, and a fixed pool last in the
+  // creation order.
   void Renew(std::size_t index, ManagedPool* pool);
   // An emptied pool leaves the live list (or is parked there, when it stands last and nothing
   // else is parked); its memory is kept for the lock's next pool. KeepAside does the rest.
   [[gnu::always_inline]] void KeepPool(std::size_t index, ManagedPool* pool);
-  void KeepAside(std::size_t index, ManagedPool* pool);
+  void KeepAside(std::size_t index, ManagedPool* pool, std::uint64_t since);
   // Gives back the oldest kept memory when the lock keeps more than it may.
   void TrimKept(std::size_t index);
   // Requests above the fixed pools' sizes, or forced to the huge pool.
