@@ -93,7 +93,9 @@ struct PoolFigures {
 // What fixed and variable pools share: their memory, their figures, and whether the manager
 // has them in use (see CustomMemoryManager). Aligned so that the address table can keep the
 // index of a pool's lock in the low bits of the pool's address. A fixed pool's own fields that
-// allocations and releases touch follow these in the same cache line.
+// allocations and releases touch follow these in the same cache line: the compiler lays a derived
+// class's first fields into the unused tail of a base like this one, and nothing but the cost of
+// a hold that moves between processors depends on it.
 class alignas(16) ManagedPool {
  public:
   virtual ~ManagedPool();
