@@ -170,6 +170,10 @@ void* MemoryAccounting::Alloc(std::uint32_t size, std::int32_t data_id, bool for
   if (pools_ != nullptr) {
     return pools_->Alloc(size, force_huge, accounting_on_ ? id : CustomMemoryManager::kUncounted);
   }
+  return HeapAlloc(size, id);
+}
+
+void* MemoryAccounting::HeapAlloc(std::uint32_t size, int id) {
   if (accounting_on_) {
     std::lock_guard lock(lock_);
     totals_[id].allocated_bytes += size;
@@ -187,6 +191,10 @@ void MemoryAccounting::Release(void* block, std::int32_t data_id) {
     pools_->Release(block, nullptr, accounting_on_ ? id : CustomMemoryManager::kUncounted);
     return;
   }
+  HeapRelease(block, id);
+}
+
+void MemoryAccounting::HeapRelease(void* block, int id) {
   std::uint32_t released = 0;
   if (!heap_->Release(block, &released)) report_(kUnknownRelease);
   if (accounting_on_) {

@@ -89,6 +89,10 @@ class MemoryAccounting {
 
  private:
   MemoryAccounting(std::uint32_t method, bool accounting_on, Report report);
+  // Methods 0 and 1, apart from the calls so that the pools' way through them needs no frame of
+  // its own.
+  [[gnu::noinline]] void* HeapAlloc(std::uint32_t size, int id);
+  [[gnu::noinline]] void HeapRelease(void* block, int id);
 
   const std::uint32_t method_;
   const bool accounting_on_;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <mutex>
 
 #include "platform/clock.h"
 
@@ -25,13 +24,32 @@ void WriteGuards(std::uint8_t* start, std::uint32_t size) {
   std::memset(start + kGuardBytes + size, kBackGuard, kGuardBytes);
 }
 
-// Zero-fills the caller's bytes of a block and puts its guards around them. Small blocks are
-// cleared a word at a time, which may run into the back guard's place before the guard is
-// written; the slot always has that room.
-void PrepareBlock(std::uint8_t* start, std::uint32_t size) {
+// Zero-fills the caller's bytes of a block and puts its guards around them. Blocks of up to 128
+// bytes are cleared with a few 16-byte stores that overlap as the size needs, which a compiler
+// cannot turn into a string instruction that takes longer to start than the whole work: the
+// stores stay within the caller's bytes, but for a block of less than 16, whose store runs
+// into the back guard's place before the guard is written (a slot always has that room).
+[[gnu::always_inline]] inline void PrepareBlock(std::uint8_t* start, std::uint32_t size) {
   std::uint8_t* bytes = start + kGuardBytes;
   if (size <= 128) {
-    for (std::uint32_t i = 0; i < size; i += 8) std::memset(bytes + i, 0, 8);
+    const __m128i zero = _mm_setzero_si128();
+    const auto clear = [&](std::uint32_t at) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + at), zero);
+    };
+    clear(0);
+    if (size > 16) {
+      clear(size - 16);
+      if (size > 32) {
+        clear(16);
+        clear(size - 32);
+        if (size > 64) {
+          clear(32);
+          clear(48);
+          clear(size - 64);
+          clear(size - 48);
+        }
+      }
+    }
   } else {
     std::memset(bytes, 0, size);
   }
@@ -64,6 +82,7 @@ constexpr std::size_t kGranuleBytes = std::size_t{1} << 16;
 // huge regions are kept up to a few frames' worth.
 constexpr std::size_t kKeptFixedPools = 2;
 constexpr std::size_t kKeptVariablePools = 4;
+static_assert(kKeptFixedPools <= kKeptVariablePools);
 constexpr std::size_t kKeptHugeBytes = std::size_t{32} << 20;
 constexpr std::size_t kKeptHugeRegions = 8;
 // While released huge blocks come back untouched, one in this many is looked at; blocks of this
@@ -97,9 +116,11 @@ std::uint16_t LongestOf(const std::uint16_t* lengths) {
   return static_cast<std::uint16_t>(_mm_cvtsi128_si32(most));
 }
 
-// The index of a slot size among the nine classes, which is also its lock's.
-std::size_t ClassIndex(std::uint32_t slot_size) {
-  return slot_size == 5120 ? 8 : static_cast<std::size_t>(std::countr_zero(slot_size) - 5);
+// The index among the nine classes (which is also its lock's) of the class of a request of
+// 5104 bytes or less: with the guards, 32 bytes or less are class 0, then one class per power of
+// two up to 4096, and everything above that the 5120-byte class.
+std::size_t ClassIndexOf(std::uint32_t size) {
+  return static_cast<std::size_t>(std::max(static_cast<int>(std::bit_width(size + 15)), 5) - 5);
 }
 
 }  // namespace
@@ -181,31 +202,25 @@ FixedSizePool::FixedSizePool(std::uint32_t slot_size, std::uint32_t slots) : slo
   free_words_ = words == 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << words) - 1;
 }
 
-// The first free slot in [from, to), or -1.
-std::int64_t FixedSizePool::FindFree(std::uint32_t from, std::uint32_t to) const {
-  if (from >= to) return -1;
-  std::uint32_t w = from / 64;
-  std::uint64_t bits = free_bits_[w] & (~std::uint64_t{0} << (from % 64));
-  if (bits == 0) {
-    const std::uint32_t later = w + 1 < 32 ? free_words_ & (~std::uint32_t{0} << (w + 1)) : 0;
-    if (later == 0) return -1;
-    w = static_cast<std::uint32_t>(std::countr_zero(later));
-    bits = free_bits_[w];
-  }
-  const std::uint32_t slot = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
-  return slot < to ? slot : -1;
-}
-
 std::uint8_t* FixedSizePool::Claim(std::uint32_t size) {
   if (size > kLargestFixedRequest || full()) return nullptr;
-  // From the hint to the last slot, then from the first slot up to the hint.
-  std::int64_t slot = FindFree(hint_, slot_count_);
-  if (slot < 0) slot = FindFree(0, hint_);
-  if (slot < 0) return nullptr;
-  const auto i = static_cast<std::uint32_t>(slot);
+  return Take(size);
+}
+
+inline std::uint8_t* FixedSizePool::Take(std::uint32_t size) {
+  // The first free slot from the hint to the last slot; when there is none there, the free
+  // slots all lie before the hint and the first of them is the first of the pool.
+  std::uint32_t w = hint_ / 64;
+  std::uint64_t bits = free_bits_[w] & (~std::uint64_t{0} << (hint_ % 64));
+  if (bits == 0) {
+    const std::uint32_t later = free_words_ & (~std::uint32_t{1} << w);
+    w = static_cast<std::uint32_t>(std::countr_zero(later != 0 ? later : free_words_));
+    bits = free_bits_[w];
+  }
+  const std::uint32_t i = w * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
   slot_words_[i] = size * 2 + 1;
-  free_bits_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
-  if (free_bits_[i / 64] == 0) free_words_ &= ~(std::uint32_t{1} << (i / 64));
+  free_bits_[w] &= ~(std::uint64_t{1} << (i % 64));
+  if (free_bits_[w] == 0) free_words_ &= ~(std::uint32_t{1} << w);
   figures_.used_bytes += size;
   figures_.used_count += 1;
   return static_cast<std::uint8_t*>(region_.address) + std::size_t{i} * figures_.granule;
@@ -219,23 +234,20 @@ void* FixedSizePool::Alloc(std::uint32_t size) {
 }
 
 std::int64_t FixedSizePool::SlotOf(const void* block) const {
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) - begin();
-  if (offset < kGuardBytes) return -1;
-  const std::uintptr_t from_slab = offset - kGuardBytes;
-  const std::uint32_t granule = figures_.granule;
-  // Every class but the largest is a power of two: a shift, not a division, on every release.
-  std::uintptr_t slot;
-  if ((granule & (granule - 1)) == 0) {
-    if ((from_slab & (granule - 1)) != 0) return -1;
-    slot = from_slab >> std::countr_zero(granule);
-  } else {
-    if (from_slab % granule != 0) return -1;
-    slot = from_slab / granule;
-  }
-  return slot < slot_count_ ? static_cast<std::int64_t>(slot) : -1;
+  // An address less than a guard into the slab comes out far past the last slot.
+  const std::uintptr_t from_slab = reinterpret_cast<std::uintptr_t>(block) - begin() - kGuardBytes;
+  // A shift, and for the one class that is not a power of two a division by a constant: no
+  // division instruction on a release.
+  const int shift = std::countr_zero(figures_.granule);
+  std::uintptr_t slot = from_slab >> shift;
+  if (figures_.granule != std::uint32_t{1} << shift) slot /= 5;
+  if (slot >= slot_count_ || slot * figures_.granule != from_slab) return -1;
+  return static_cast<std::int64_t>(slot);
 }
 
-PoolRelease FixedSizePool::Release(void* block) {
+PoolRelease FixedSizePool::Release(void* block) { return Free(block); }
+
+inline PoolRelease FixedSizePool::Free(void* block) {
   PoolRelease r;
   const auto at = reinterpret_cast<std::uintptr_t>(block);
   if (at < begin() || at >= end()) return r;
@@ -513,24 +525,21 @@ bool PoolMap::Init() {
   return root_ != nullptr;
 }
 
-ManagedPool* PoolMap::Find(std::uintptr_t at) const {
-  if ((at >> kAddressBits) != 0) return nullptr;
+inline std::uintptr_t PoolMap::Find(std::uintptr_t at) const {
+  if ((at >> kAddressBits) != 0) return 0;
   const std::uintptr_t leaf = LoadEntry(root_[at >> (kGranuleBits + kLeafBits)]);
-  if (leaf == 0) return nullptr;
-  std::uintptr_t& entry =
-      reinterpret_cast<std::uintptr_t*>(leaf)[(at >> kGranuleBits) % kLeafEntries];
-  return reinterpret_cast<ManagedPool*>(LoadEntry(entry));
+  if (leaf == 0) return 0;
+  return LoadEntry(reinterpret_cast<std::uintptr_t*>(leaf)[(at >> kGranuleBits) % kLeafEntries]);
 }
 
-bool PoolMap::Set(const ManagedPool& pool, ManagedPool* entry) {
+bool PoolMap::Set(const ManagedPool& pool, std::uintptr_t entry) {
   const std::uintptr_t first = pool.begin() >> kGranuleBits;
   const std::uintptr_t last = (pool.end() - 1) >> kGranuleBits;
   if ((last >> (kAddressBits - kGranuleBits)) != 0) return false;
   // Every leaf the memory needs is made before any entry is written.
-  for (std::uintptr_t top = first >> kLeafBits; entry != nullptr && top <= last >> kLeafBits;
-       ++top) {
+  for (std::uintptr_t top = first >> kLeafBits; entry != 0 && top <= last >> kLeafBits; ++top) {
     if (LoadEntry(root_[top]) != 0) continue;
-    std::lock_guard lock(grow_lock_);
+    SpinLockHold lock(grow_lock_);
     if (LoadEntry(root_[top]) != 0) continue;
     const PageRegion leaf = MapPages(kLeafEntries * sizeof(std::uintptr_t));
     if (leaf.address == nullptr) return false;
@@ -547,7 +556,7 @@ bool PoolMap::Set(const ManagedPool& pool, ManagedPool* entry) {
     const std::uintptr_t leaf = LoadEntry(root_[g >> kLeafBits]);
     if (leaf == 0) continue;  // nothing to clear
     std::atomic_ref(reinterpret_cast<std::uintptr_t*>(leaf)[g % kLeafEntries])
-        .store(reinterpret_cast<std::uintptr_t>(entry), std::memory_order_release);
+        .store(entry, std::memory_order_release);
   }
   return true;
 }
@@ -581,7 +590,8 @@ std::int64_t CustomMemoryManager::NowMs() const {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void CustomMemoryManager::Count(Lock& lock, int count_as, std::uint32_t bytes, bool allocation) {
+inline void CustomMemoryManager::Count(Lock& lock, int count_as, std::uint32_t bytes,
+                                       bool allocation) {
   if (count_as < 0) return;
   DataIdTotals& t = lock.totals[count_as < kMemoryDataIdCount ? count_as : 0];
   if (allocation) {
@@ -593,12 +603,25 @@ void CustomMemoryManager::Count(Lock& lock, int count_as, std::uint32_t bytes, b
   }
 }
 
-ManagedPool* CustomMemoryManager::OpenPool(std::size_t index) {
+inline ManagedPool* CustomMemoryManager::OpenPool(std::size_t index) {
+  Lock& lock = locks_[index];
+  // The newest kept memory: its pages are the likeliest still in the caches.
+  ManagedPool* pool = lock.parked;
+  if (pool != nullptr) {
+    lock.parked = nullptr;  // last in the live list already
+  } else {
+    pool = MakePool(index);
+    if (pool == nullptr) return nullptr;
+  }
+  Renew(index, pool);
+  return pool;
+}
+
+ManagedPool* CustomMemoryManager::MakePool(std::size_t index) {
   Lock& lock = locks_[index];
   ManagedPool* pool;
   if (!lock.kept.empty()) {
-    // The newest kept memory: its pages are the likeliest still in the caches.
-    pool = lock.kept.back();
+    pool = lock.kept.back().pool;
     lock.kept.pop_back();
   } else {
     MaybeSweep(index);
@@ -614,52 +637,82 @@ ManagedPool* CustomMemoryManager::OpenPool(std::size_t index) {
         made = FixedSizePool::Create(index == 8 ? 5120 : std::uint32_t{32} << index);
       }
       if (made == nullptr) return nullptr;
-      made->lock_index_ = static_cast<std::uint32_t>(index);
       pool = made.get();
       lock.owned.push_back(std::move(made));
     }
-    if (!map_.Set(*pool, pool)) {
+    static_assert(kLocks <= alignof(ManagedPool));
+    if (!map_.Set(*pool, reinterpret_cast<std::uintptr_t>(pool) | index)) {
       pool->UnmapRegion();
       lock.spare.push_back(pool);
       return nullptr;
     }
   }
-  // A pool made anew, whatever memory it has.
-  if (index == kVariableLock) {
-    static_cast<VariableSizePool*>(pool)->Reset();
-  } else {
-    static_cast<FixedSizePool*>(pool)->hint_ = 0;
-  }
-  // A load and a store rather than one atomic addition, which would cost as much as the lock:
-  // pools made one after the other still get rising numbers, and two made at the same moment
-  // under different locks have no order to keep.
-  pool->sequence_ = next_sequence_.load(std::memory_order_relaxed);
-  next_sequence_.store(pool->sequence_ + 1, std::memory_order_relaxed);
-  pool->live_ = true;
   lock.live.push_back(pool);
   return pool;
 }
 
-void CustomMemoryManager::KeepPool(std::size_t index, ManagedPool* pool) {
-  Lock& lock = locks_[index];
-  pool->live_ = false;
-  // Most often the pool last made.
-  if (lock.live.back() == pool) {
-    lock.live.pop_back();
-  } else {
-    std::erase(lock.live, pool);
+void CustomMemoryManager::Renew(std::size_t index, ManagedPool* pool) {
+  pool->live_ = true;
+  if (index == kVariableLock) {
+    static_cast<VariableSizePool*>(pool)->Reset();
+    return;
   }
-  pool->kept_since_ = ++lock.keep_count;
-  lock.kept.push_back(pool);
+  auto* fixed = static_cast<FixedSizePool*>(pool);
+  fixed->hint_ = 0;
+  // A load and a store rather than one atomic addition, which would cost as much as the lock:
+  // pools made one after the other still get rising numbers, and two made at the same moment
+  // under different locks have no order to keep. A pool that holds the last number given out
+  // is last already.
+  const std::uint64_t next = next_sequence_.load(std::memory_order_relaxed);
+  if (fixed->sequence_ + 1 != next) {
+    fixed->sequence_ = next;
+    next_sequence_.store(next + 1, std::memory_order_relaxed);
+  }
+}
+
+void CustomMemoryManager::TrimKept(std::size_t index) {
+  Lock& lock = locks_[index];
   const std::size_t most = index == kVariableLock ? kKeptVariablePools : kKeptFixedPools;
-  if (lock.kept.size() > most) {
-    GiveBack(index, lock.kept.front());
+  if (lock.kept.size() + (lock.parked != nullptr ? 1 : 0) > most) {
+    GiveBack(index, lock.kept.front().pool);
     lock.kept.erase(lock.kept.begin());
   }
 }
 
+inline void CustomMemoryManager::KeepPool(std::size_t index, ManagedPool* pool) {
+  Lock& lock = locks_[index];
+  pool->live_ = false;
+  const std::uint64_t since = ++lock.keep_count;
+  // Most often the pool last made, which then stays where it is.
+  if (lock.parked == nullptr && lock.live.back() == pool) {
+    lock.parked = pool;
+    lock.parked_since = since;
+    if (lock.kept.size() >= kKeptFixedPools) TrimKept(index);  // the fewest a lock may keep
+    return;
+  }
+  KeepAside(index, pool, since);
+}
+
+void CustomMemoryManager::KeepAside(std::size_t index, ManagedPool* pool, std::uint64_t since) {
+  Lock& lock = locks_[index];
+  if (lock.parked != nullptr) {
+    // Kept before this one: it goes to the kept list.
+    lock.live.pop_back();
+    lock.kept.push_back({lock.parked, lock.parked_since});
+    lock.parked = nullptr;
+  }
+  if (lock.live.back() == pool) {
+    lock.parked = pool;
+    lock.parked_since = since;
+  } else {
+    std::erase(lock.live, pool);
+    lock.kept.push_back({pool, since});
+  }
+  TrimKept(index);
+}
+
 void CustomMemoryManager::GiveBack(std::size_t index, ManagedPool* pool) {
-  map_.Set(*pool, nullptr);
+  map_.Set(*pool, 0);
   pool->UnmapRegion();
   locks_[index].spare.push_back(pool);
 }
@@ -683,9 +736,14 @@ void CustomMemoryManager::MaybeSweep(std::size_t held) {
 // What was kept before the last sweep has been kept at least a keep time now.
 void CustomMemoryManager::Sweep(std::size_t index) {
   Lock& lock = locks_[index];
-  while (!lock.kept.empty() && lock.kept.front()->kept_since_ <= lock.swept) {
-    GiveBack(index, lock.kept.front());
+  while (!lock.kept.empty() && lock.kept.front().since <= lock.swept) {
+    GiveBack(index, lock.kept.front().pool);
     lock.kept.erase(lock.kept.begin());
+  }
+  if (lock.kept.empty() && lock.parked != nullptr && lock.parked_since <= lock.swept) {
+    lock.live.pop_back();
+    GiveBack(index, lock.parked);
+    lock.parked = nullptr;
   }
   while (!lock.kept_huge.empty() && lock.kept_huge.front().kept_since <= lock.swept) {
     UnmapPages(lock.kept_huge.front().region);
@@ -695,23 +753,25 @@ void CustomMemoryManager::Sweep(std::size_t index) {
   lock.swept = lock.keep_count;
 }
 
-std::uint8_t* CustomMemoryManager::ClaimFixed(Lock& lock, std::size_t index, std::uint32_t size,
-                                              bool* made) {
-  // The first pool of the class in creation order that has a free slot.
-  for (ManagedPool* pool : lock.live) {
-    auto* fixed = static_cast<FixedSizePool*>(pool);
-    if (fixed->full()) continue;
-    if (std::uint8_t* start = fixed->Claim(size)) return start;
+inline std::uint8_t* CustomMemoryManager::ClaimFixed(Lock& lock, std::size_t index,
+                                                     std::uint32_t size, bool* made) {
+  // The first pool of the class in creation order that has a free slot (the parked pool, last,
+  // is not live).
+  ManagedPool* const* const end = lock.live.data() + lock.live.size() - (lock.parked != nullptr);
+  for (ManagedPool* const* it = lock.live.data(); it != end; ++it) {
+    auto* fixed = static_cast<FixedSizePool*>(*it);
+    if (!fixed->full()) return fixed->Take(size);
   }
   ManagedPool* pool = OpenPool(index);
   if (pool == nullptr) return nullptr;
   *made = true;
-  return static_cast<FixedSizePool*>(pool)->Claim(size);
+  return static_cast<FixedSizePool*>(pool)->Take(size);
 }
 
 std::uint8_t* CustomMemoryManager::ClaimVariable(Lock& lock, std::uint32_t size, bool* made) {
-  for (ManagedPool* pool : lock.live) {
-    if (std::uint8_t* start = static_cast<VariableSizePool*>(pool)->Claim(size)) return start;
+  ManagedPool* const* const end = lock.live.data() + lock.live.size() - (lock.parked != nullptr);
+  for (ManagedPool* const* it = lock.live.data(); it != end; ++it) {
+    if (std::uint8_t* start = static_cast<VariableSizePool*>(*it)->Claim(size)) return start;
   }
   ManagedPool* pool = OpenPool(kVariableLock);
   if (pool == nullptr) return nullptr;
@@ -720,23 +780,39 @@ std::uint8_t* CustomMemoryManager::ClaimVariable(Lock& lock, std::uint32_t size,
 }
 
 void* CustomMemoryManager::Alloc(std::uint32_t size, bool force_huge, int count_as) {
-  if (force_huge || IsHugeSize(size)) return AllocHuge(size, count_as);
-  const std::size_t index =
-      size > kLargestFixedRequest ? kVariableLock : ClassIndex(SizeClassOf(size));
+  if (force_huge || size > kLargestFixedRequest) return AllocVariable(size, force_huge, count_as);
+  const std::size_t index = ClassIndexOf(size);
   Lock& lock = locks_[index];
   std::uint8_t* start;
   {
-    std::lock_guard guard(lock.lock);
+    SpinLockHold guard(lock.lock);
     Count(lock, count_as, size, true);
     bool made = false;
-    start = index == kVariableLock ? ClaimVariable(lock, size, &made)
-                                   : ClaimFixed(lock, index, size, &made);
+    start = ClaimFixed(lock, index, size, &made);
     if (start == nullptr) {
-      if (made) report_(index == kVariableLock ? kVariableAllocFailed : kFixedAllocFailed);
+      if (made) report_(kFixedAllocFailed);
       return nullptr;
     }
   }
   // The block is the caller's from here: its bytes are written without holding others up.
+  PrepareBlock(start, size);
+  return start + kGuardBytes;
+}
+
+void* CustomMemoryManager::AllocVariable(std::uint32_t size, bool force_huge, int count_as) {
+  if (force_huge || IsHugeSize(size)) return AllocHuge(size, count_as);
+  Lock& lock = locks_[kVariableLock];
+  std::uint8_t* start;
+  {
+    SpinLockHold guard(lock.lock);
+    Count(lock, count_as, size, true);
+    bool made = false;
+    start = ClaimVariable(lock, size, &made);
+    if (start == nullptr) {
+      if (made) report_(kVariableAllocFailed);
+      return nullptr;
+    }
+  }
   PrepareBlock(start, size);
   return start + kGuardBytes;
 }
@@ -747,7 +823,7 @@ void* CustomMemoryManager::AllocHuge(std::uint32_t size, int count_as) {
   const std::size_t bytes = (std::size_t{size} + page - 1) / page * page;
   KeptRegion reuse;
   {
-    std::lock_guard guard(lock.lock);
+    SpinLockHold guard(lock.lock);
     Count(lock, count_as, size, true);
     // The newest kept region of the size.
     for (auto it = lock.kept_huge.end(); it != lock.kept_huge.begin();) {
@@ -766,7 +842,7 @@ void* CustomMemoryManager::AllocHuge(std::uint32_t size, int count_as) {
   }
   const PageRegion region = MapPages(size);
   if (region.address == nullptr) return nullptr;
-  std::lock_guard guard(lock.lock);
+  SpinLockHold guard(lock.lock);
   if (!huge_.Add(region, size)) {
     UnmapPages(region);
     return nullptr;
@@ -780,7 +856,7 @@ bool CustomMemoryManager::ReleaseHuge(void* block, std::uint32_t* released, int 
   PageRegion region;
   bool look;
   {
-    std::lock_guard guard(lock.lock);
+    SpinLockHold guard(lock.lock);
     const PoolRelease r = huge_.Remove(block, &region);
     Count(lock, count_as, r.size, false);
     if (!r.released) {
@@ -815,7 +891,7 @@ bool CustomMemoryManager::ReleaseHuge(void* block, std::uint32_t* released, int 
   }
   std::vector<PageRegion> surplus;
   {
-    std::lock_guard guard(lock.lock);
+    SpinLockHold guard(lock.lock);
     if (look) lock.huge_written = written;
     lock.kept_huge.push_back({region, written, ++lock.keep_count});
     lock.kept_huge_bytes += region.bytes;
@@ -832,22 +908,17 @@ bool CustomMemoryManager::ReleaseHuge(void* block, std::uint32_t* released, int 
 
 bool CustomMemoryManager::Release(void* block, std::uint32_t* released, int count_as) {
   const auto at = reinterpret_cast<std::uintptr_t>(block);
-  if (ManagedPool* pool = map_.Find(at)) {
-    const std::size_t index = pool->lock_index_;
+  if (const std::uintptr_t entry = map_.Find(at)) {
+    const std::size_t index = entry % alignof(ManagedPool);
+    auto* pool = reinterpret_cast<ManagedPool*>(entry - index);
     Lock& lock = locks_[index];
-    std::lock_guard guard(lock.lock);
+    SpinLockHold guard(lock.lock);
     // The table is read without the lock: the pool may have emptied and its memory gone
     // meanwhile, which only an address already released can meet.
     if (pool->live_ && at >= pool->begin() && at < pool->end()) {
-      PoolRelease r;
-      std::u16string_view corruption;
-      if (index == kVariableLock) {
-        r = static_cast<VariableSizePool*>(pool)->Release(block);
-        corruption = kVariableCorruption;
-      } else {
-        r = static_cast<FixedSizePool*>(pool)->Release(block);
-        corruption = kFixedCorruption;
-      }
+      const PoolRelease r = index == kVariableLock
+                                ? static_cast<VariableSizePool*>(pool)->Release(block)
+                                : static_cast<FixedSizePool*>(pool)->Free(block);
       Count(lock, count_as, r.size, false);
       if (r.released) {
         if (released != nullptr) *released = r.size;
@@ -855,7 +926,7 @@ bool CustomMemoryManager::Release(void* block, std::uint32_t* released, int coun
         if (pool->figures_.used_count == 0) KeepPool(index, pool);
       }
       if (r.answer == PoolAnswer::kIntact) return true;
-      report_(corruption);
+      report_(index == kVariableLock ? kVariableCorruption : kFixedCorruption);
       return false;
     }
   }
@@ -865,9 +936,10 @@ bool CustomMemoryManager::Release(void* block, std::uint32_t* released, int coun
 bool CustomMemoryManager::QuerySize(const void* block, std::uint32_t* size) {
   const auto at = reinterpret_cast<std::uintptr_t>(block);
   std::uint32_t n = 0;
-  if (ManagedPool* pool = map_.Find(at)) {
-    const std::size_t index = pool->lock_index_;
-    std::lock_guard guard(locks_[index].lock);
+  if (const std::uintptr_t entry = map_.Find(at)) {
+    const std::size_t index = entry % alignof(ManagedPool);
+    auto* pool = reinterpret_cast<ManagedPool*>(entry - index);
+    SpinLockHold guard(locks_[index].lock);
     if (pool->live_ && at >= pool->begin() && at < pool->end()) {
       const PoolAnswer answer = index == kVariableLock
                                     ? static_cast<VariableSizePool*>(pool)->QuerySize(block, &n)
@@ -880,7 +952,7 @@ bool CustomMemoryManager::QuerySize(const void* block, std::uint32_t* size) {
       return false;
     }
   }
-  std::lock_guard guard(locks_[kHugeLock].lock);
+  SpinLockHold guard(locks_[kHugeLock].lock);
   if (huge_.QuerySize(block, &n) == PoolAnswer::kIntact) {
     if (size != nullptr) *size = n;
     return true;
@@ -898,16 +970,18 @@ void CustomMemoryManager::GetStatistics(PoolStatistics* out, DataIdTable* totals
       return PoolRecord{kind, f.total_bytes, f.used_bytes, f.used_count, f.granule};
     };
     // The fixed pools of all classes in the order they were made.
-    std::vector<const ManagedPool*> fixed;
+    std::vector<const FixedSizePool*> fixed;
     for (std::size_t i = 0; i < kVariableLock; ++i) {
-      fixed.insert(fixed.end(), locks_[i].live.begin(), locks_[i].live.end());
+      for (const ManagedPool* pool : locks_[i].live) {
+        if (pool->live_) fixed.push_back(static_cast<const FixedSizePool*>(pool));
+      }
     }
-    std::sort(fixed.begin(), fixed.end(), [](const ManagedPool* a, const ManagedPool* b) {
+    std::sort(fixed.begin(), fixed.end(), [](const FixedSizePool* a, const FixedSizePool* b) {
       return a->sequence_ < b->sequence_;
     });
     for (const ManagedPool* pool : fixed) out->fixed.push_back(record(0, pool->figures()));
     for (const ManagedPool* pool : locks_[kVariableLock].live) {
-      out->variable.push_back(record(1, pool->figures()));
+      if (pool->live_) out->variable.push_back(record(1, pool->figures()));
     }
     for (std::uint32_t kind = 0; kind < 2; ++kind) {
       for (const PoolRecord& r : kind == 0 ? out->fixed : out->variable) {
@@ -938,7 +1012,7 @@ DataIdTotals CustomMemoryManager::Totals(int data_id) {
   DataIdTotals sum;
   if (data_id < 0 || data_id >= kMemoryDataIdCount) return sum;
   for (Lock& lock : locks_) {
-    std::lock_guard guard(lock.lock);
+    SpinLockHold guard(lock.lock);
     const DataIdTotals& t = lock.totals[data_id];
     sum.allocated_bytes += t.allocated_bytes;
     sum.released_bytes += t.released_bytes;

@@ -90,9 +90,13 @@ struct PoolFigures {
   std::uint32_t used_bytes = 0;   // requested sizes of the live blocks
 };
 
-// What fixed and variable pools share: their memory, their figures, and what the manager keeps
-// with each (see CustomMemoryManager).
-class ManagedPool {
+// What fixed and variable pools share: their memory, their figures, and whether the manager
+// has them in use (see CustomMemoryManager). Aligned so that the address table can keep the
+// index of a pool's lock in the low bits of the pool's address. A fixed pool's own fields that
+// allocations and releases touch follow these in the same cache line: the compiler lays a derived
+// class's first fields into the unused tail of a base like this one, and nothing but the cost of
+// a hold that moves between processors depends on it.
+class alignas(16) ManagedPool {
  public:
   virtual ~ManagedPool();
   ManagedPool(const ManagedPool&) = delete;
@@ -114,13 +118,10 @@ class ManagedPool {
 
  private:
   friend class CustomMemoryManager;
-  std::uint32_t lock_index_ = 0;  // which of the manager's locks guards the pool; never changes
-  bool live_ = false;             // in its lock's list (not kept for a next pool, not spare)
-  std::uint64_t sequence_ = 0;    // place in the creation order across all fixed pools
-  std::uint64_t kept_since_ = 0;  // the lock's keep count when the pool's memory was kept
+  bool live_ = false;  // in its lock's list (not kept for a next pool, not spare)
 };
 
-class FixedSizePool final : public ManagedPool {
+class alignas(64) FixedSizePool final : public ManagedPool {
  public:
   static constexpr std::uint32_t kMaxSlots = 2048;
 
@@ -143,15 +144,23 @@ class FixedSizePool final : public ManagedPool {
   // Takes a slot for a block and counts it without writing the block's bytes, which the manager
   // does after letting its lock go. Null when no slot is free.
   std::uint8_t* Claim(std::uint32_t size);
+  // Claim for a size of a fixed pool, in a pool that is not full.
+  [[gnu::always_inline]] std::uint8_t* Take(std::uint32_t size);
+  // Release for the manager, inline in its own.
+  [[gnu::always_inline]] PoolRelease Free(void* block);
   // The slot a block address starts, or -1 when it starts none.
   std::int64_t SlotOf(const void* block) const;
-  std::int64_t FindFree(std::uint32_t from, std::uint32_t to) const;
 
+  // What an allocation and a release touch comes first, so that with few slots in use they meet
+  // two cache lines of the pool, the first of them shared with the common fields (a line that a
+  // holder of the lock takes over from another thread costs more than the work on it).
   std::uint32_t slot_count_;
   std::uint32_t hint_ = 0;
-  std::uint32_t free_words_ = 0;              // bit w set while free_bits_[w] holds a free slot
-  std::uint32_t slot_words_[kMaxSlots] = {};  // 0 free, else size * 2 + 1
+  std::uint32_t free_words_ = 0;  // bit w set while free_bits_[w] holds a free slot
   std::uint64_t free_bits_[kMaxSlots / 64] = {};
+  alignas(64) std::uint32_t slot_words_[kMaxSlots] = {};  // 0 free, else size * 2 + 1
+  // Place in the creation order across all fixed pools; numbers start at 1.
+  std::uint64_t sequence_ = ~std::uint64_t{0};
 };
 
 class VariableSizePool final : public ManagedPool {
@@ -221,7 +230,9 @@ class HugePool {
 
 // Which fixed or variable pool holds an address, read without a lock: a table of 64 KiB
 // granules in two levels of page allocations, made as addresses need them and kept while the
-// table lives. An entry names the pool whose memory spans the granule, or nothing.
+// table lives. An entry names the pool whose memory spans the granule, or is 0; the manager
+// makes the entries (a pool's address and the index of its lock in the low bits, so that a
+// release takes the lock without reading the pool first).
 class PoolMap {
  public:
   PoolMap() = default;
@@ -231,10 +242,10 @@ class PoolMap {
 
   // False when the system has no memory for the table (nothing changes then).
   bool Init();
-  ManagedPool* Find(std::uintptr_t at) const;
-  // Names `pool` for its memory's granules, or nothing; false when a level cannot be made or the
-  // memory lies past the addresses the table covers.
-  bool Set(const ManagedPool& pool, ManagedPool* entry);
+  [[gnu::always_inline]] std::uintptr_t Find(std::uintptr_t at) const;
+  // Sets the entry of the pool's memory's granules (0 for nothing); false when a level cannot be
+  // made or the memory lies past the addresses the table covers.
+  bool Set(const ManagedPool& pool, std::uintptr_t entry);
 
  private:
   static constexpr unsigned kGranuleBits = 16;
@@ -316,6 +327,10 @@ class CustomMemoryManager {
   static constexpr std::size_t kHugeLock = 10;
   static constexpr std::size_t kLocks = 11;
 
+  struct KeptPool {
+    ManagedPool* pool;
+    std::uint64_t since;  // the lock's keep count when the pool's memory was kept
+  };
   struct KeptRegion {
     PageRegion region;
     bool written = false;  // cleared when it serves again, else its pages were dropped
@@ -326,8 +341,15 @@ class CustomMemoryManager {
   // always names an object that can be asked under the lock whether it is live.
   struct alignas(64) Lock {
     SpinLock lock;
-    std::vector<ManagedPool*> live;  // creation order
-    std::vector<ManagedPool*> kept;  // emptied, with their memory; oldest first
+    // Creation order; the parked pool, when there is one, stands last.
+    std::vector<ManagedPool*> live;
+    // The pool that the last release emptied, if it stood last in the live list: it stays there,
+    // no longer live, as the newest of the kept pools, so that a block that comes and goes alone
+    // neither takes the pool out of the list nor puts it back. The next request that no live
+    // pool serves takes it, as it would take the newest kept memory.
+    ManagedPool* parked = nullptr;
+    std::uint64_t parked_since = 0;
+    std::vector<KeptPool> kept;  // emptied, with their memory; oldest first (the parked after)
     std::vector<ManagedPool*> spare;
     std::vector<std::unique_ptr<ManagedPool>> owned;
     std::vector<KeptRegion> kept_huge;  // released huge regions, oldest first
@@ -341,18 +363,31 @@ class CustomMemoryManager {
 
   CustomMemoryManager(Report report, const platform::Clock* clock);
   std::int64_t NowMs() const;
-  void Count(Lock& lock, int count_as, std::uint32_t bytes, bool allocation);
+  [[gnu::always_inline]] static void Count(Lock& lock, int count_as, std::uint32_t bytes,
+                                           bool allocation);
 
   // The first live pool of a lock that serves the request, else a new one. Null when none can
   // be had; `made` tells whether a pool was made for the request (so that its failure to serve
   // is reported).
-  std::uint8_t* ClaimFixed(Lock& lock, std::size_t index, std::uint32_t size, bool* made);
+  [[gnu::always_inline]] std::uint8_t* ClaimFixed(Lock& lock, std::size_t index, std::uint32_t size,
+                                                  bool* made);
   std::uint8_t* ClaimVariable(Lock& lock, std::uint32_t size, bool* made);
-  // A pool made anew: kept memory when there is some, else a spare or new object with fresh
-  // memory. Appended to the lock's live list; null when no memory can be had.
-  ManagedPool* OpenPool(std::size_t index);
-  // An emptied pool leaves the live list; its memory is kept for the lock's next pool.
-  void KeepPool(std::size_t index, ManagedPool* pool);
+  // A pool made anew: kept memory when there is some (the parked pool's first), else a spare or
+  // new object with fresh memory (MakePool). Last in the lock's live list; null when no memory
+  // can be had.
+  [[gnu::always_inline]] ManagedPool* OpenPool(std::size_t index);
+  ManagedPool* MakePool(std::size_t index);
+  // What a pool made anew starts as: the first slot or unit next, and a fixed pool last in the
+  // creation order.
+  void Renew(std::size_t index, ManagedPool* pool);
+  // An emptied pool leaves the live list (or is parked there, when it stands last and nothing
+  // else is parked); its memory is kept for the lock's next pool. KeepAside does the rest.
+  [[gnu::always_inline]] void KeepPool(std::size_t index, ManagedPool* pool);
+  void KeepAside(std::size_t index, ManagedPool* pool, std::uint64_t since);
+  // Gives back the oldest kept memory when the lock keeps more than it may.
+  void TrimKept(std::size_t index);
+  // Requests above the fixed pools' sizes, or forced to the huge pool.
+  void* AllocVariable(std::uint32_t size, bool force_huge, int count_as);
   void GiveBack(std::size_t index, ManagedPool* pool);
   void* AllocHuge(std::uint32_t size, int count_as);
   bool ReleaseHuge(void* block, std::uint32_t* released, int count_as);
@@ -366,7 +401,7 @@ class CustomMemoryManager {
   PoolMap map_;
   Lock locks_[kLocks];
   HugePool huge_;  // under the huge lock
-  std::atomic<std::uint64_t> next_sequence_{0};
+  std::atomic<std::uint64_t> next_sequence_{1};
   std::atomic<std::int64_t> last_sweep_ms_{0};
 };
 

@@ -45,6 +45,24 @@ TEST(MemoryPoolsTest, SizeClassesAndTheHugeRule) {
   for (auto [size, is_huge] : huge) EXPECT_EQ(IsHugeSize(size), is_huge) << size;
 }
 
+// Every request the fixed pools serve takes a slot of its size class, alone in a pool of it.
+TEST(MemoryPoolsTest, EverySmallSizeTakesASlotOfItsClass) {
+  Manager m;
+  PoolStatistics s;
+  for (std::uint32_t size = 0; size <= kLargestFixedRequest; ++size) {
+    void* block = m.pools->Alloc(size, false);
+    ASSERT_NE(block, nullptr) << size;
+    m.pools->GetStatistics(&s);
+    ASSERT_EQ(s.fixed.size(), 1u) << size;
+    ASSERT_EQ(s.fixed[0].granule, SizeClassOf(size)) << size;
+    ASSERT_EQ(s.fixed[0].used_bytes, size);
+    std::uint32_t released = 0;
+    ASSERT_TRUE(m.pools->Release(block, &released));
+    ASSERT_EQ(released, size);
+  }
+  EXPECT_TRUE(m.messages.empty());
+}
+
 TEST(MemoryPoolsTest, RequestsGoToTheirPoolKinds) {
   Manager m;
   struct Case {
@@ -410,6 +428,20 @@ TEST(MemoryPoolsTest, EmptiedPoolsMemoryServesTheNextPoolForAWhile) {
   EXPECT_TRUE(m.pools->QuerySize(fresh, &size));
   EXPECT_EQ(size, 100u);
   EXPECT_TRUE(m.pools->Release(fresh, nullptr));
+
+  // Two pools of a class, the later one emptied first: the earlier one's memory, kept last,
+  // serves the next pool, and the later one's the pool after that.
+  std::vector<void*> two;
+  for (int i = 0; i < 2049; ++i) two.push_back(m.pools->Alloc(16, false));
+  ASSERT_TRUE(m.pools->Release(two.back(), nullptr));
+  for (int i = 0; i < 2048; ++i) ASSERT_TRUE(m.pools->Release(two[i], nullptr));
+  m.pools->GetStatistics(&s);
+  EXPECT_TRUE(s.fixed.empty());
+  std::vector<void*> again_two;
+  for (int i = 0; i < 2049; ++i) again_two.push_back(m.pools->Alloc(16, false));
+  EXPECT_EQ(again_two[0], two[0]);
+  EXPECT_EQ(again_two[2048], two[2048]);
+  for (void* b : again_two) ASSERT_TRUE(m.pools->Release(b, nullptr));
 
   // A burst of three pools of a class keeps the memory of two; the first to empty goes back.
   std::vector<void*> blocks;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,9 @@ struct Snapshot {
   }
 };
 
-std::string Golden() {
+std::string Golden(const char* name = "memory_report_golden.txt") {
   // The source folder comes from the build, as __FILE__ may be a relative path under a cache.
-  std::ifstream in(fs::path(RIRADE_TESTDATA_DIR) / "memory_report_golden.txt", std::ios::binary);
+  std::ifstream in(fs::path(RIRADE_TESTDATA_DIR) / name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
@@ -66,6 +67,53 @@ TEST(MemoryReportTest, TextOfAFixedSnapshot) {
                 ReadAddressSpace(s.maps, kLowestApplicationAddress, kHighestApplicationAddress),
                 kLowestApplicationAddress, kHighestApplicationAddress)) +
                 "\r\n");
+}
+
+// The pools' lines and the totals after a known run of requests through the global allocator:
+// pools of several classes made, filled past a pool's edge, emptied and made again (after pools
+// of other classes), variable and huge blocks, a damaged guard, a foreign address.
+TEST(MemoryReportTest, TextOfAKnownRunOfRequests) {
+  const auto quiet = [](std::u16string_view) {};
+  std::unique_ptr<MemoryAccounting> global =
+      MemoryAccounting::Create(kMethodCustomPools, true, quiet, quiet);
+  ASSERT_NE(global, nullptr);
+  const auto alloc = [&](std::uint32_t size, std::int32_t id, bool huge = false) {
+    auto* p = static_cast<std::uint8_t*>(global->Alloc(size, id, huge));
+    EXPECT_NE(p, nullptr) << size;
+    return p;
+  };
+  std::vector<std::uint8_t*> small;
+  for (int i = 0; i < 2049; ++i) small.push_back(alloc(16, 5));  // a second 32-byte pool
+  std::vector<std::uint8_t*> mid;
+  for (int i = 0; i < 10; ++i) mid.push_back(alloc(100, 77));
+  std::vector<std::uint8_t*> medium;
+  for (int i = 0; i < 22; ++i) medium.push_back(alloc(200000, 46));  // a second variable pool
+  std::uint8_t* huge = alloc(300000, 66);
+  alloc(1, 0, true);
+  alloc(5104, 61);
+  std::uint8_t* next_top = alloc(4081, 61);
+
+  global->Release(small.back(), 5);  // the second 32-byte pool empties
+  small.pop_back();
+  for (std::uint8_t* p : mid) global->Release(p, 77);  // so does the 128-byte one
+  alloc(48, 3);
+  mid.assign({alloc(100, 77), alloc(60, 77)});  // a 128-byte pool again, after the 64-byte one
+  for (int i = 0; i < 20; i += 3) global->Release(medium[i], 46);
+  global->Release(medium[20], 46);
+  global->Release(medium[21], 46);  // the second variable pool empties
+  medium.push_back(alloc(30000, 46));
+  small[7][16] = 0;  // a back guard
+  global->Release(small[7], 5);
+  global->Release(small[7], 5);  // twice
+  int local = 0;
+  global->Release(&local, 9);
+  global->Release(huge, 66);
+  global->Release(next_top, 61);
+
+  MemoryAccountingSnapshot snapshot;
+  PoolStatistics pools;
+  global->GetAccountingSnapshot(&snapshot, &pools);
+  EXPECT_EQ(Ascii(AccountingSection(snapshot, pools)), Golden("memory_report_pools_golden.txt"));
 }
 
 TEST(MemoryReportTest, TheMapsStatesAndChunks) {
