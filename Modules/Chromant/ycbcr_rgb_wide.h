@@ -118,22 +118,22 @@ template <int kGroups, bool kClamp, bool kLumaFirst>
   }
 }
 
-// Sixteen pixels of 16-bit channel values in pixel order to 64 bytes of B G R A, as the four
-// 16-byte parts of pixels 0..3, 4..7, 8..11 and 12..15.
-[[gnu::target("avx2"), gnu::always_inline]] inline void InterleaveBgraSixteen(__m256i b, __m256i g,
-                                                                              __m256i r, __m256i a,
-                                                                              __m128i out[4]) {
+// Sixteen pixels of 16-bit channel values in pixel order to 64 bytes of B G R A, stored at p.
+// Halves stored apart cost less than the lane crossing that would join them.
+template <Store kStore>
+[[gnu::target("avx2"), gnu::always_inline]] inline void PutBgraSixteen(std::uint8_t* p, __m256i b,
+                                                                       __m256i g, __m256i r,
+                                                                       __m256i a) {
   const __m256i br = _mm256_packus_epi16(b, r);
   const __m256i ga = _mm256_packus_epi16(g, a);
   const __m256i bg = _mm256_unpacklo_epi8(br, ga);
   const __m256i ra = _mm256_unpackhi_epi8(br, ga);
   const __m256i first = _mm256_unpacklo_epi16(bg, ra);   // pixels 0..3 and 8..11
   const __m256i second = _mm256_unpackhi_epi16(bg, ra);  // pixels 4..7 and 12..15
-  // Halves stored apart cost less than the lane crossing that would join them.
-  out[0] = _mm256_castsi256_si128(first);
-  out[1] = _mm256_castsi256_si128(second);
-  out[2] = _mm256_extracti128_si256(first, 1);
-  out[3] = _mm256_extracti128_si256(second, 1);
+  Put16<kStore>(p, _mm256_castsi256_si128(first));
+  Put16<kStore>(p + 16, _mm256_castsi256_si128(second));
+  Put16<kStore>(p + 32, _mm256_extracti128_si256(first, 1));
+  Put16<kStore>(p + 48, _mm256_extracti128_si256(second, 1));
 }
 
 // 32 bytes at a destination on a 16-byte boundary (or anywhere, for kUnaligned). A streaming

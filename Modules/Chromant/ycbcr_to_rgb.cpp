@@ -310,10 +310,8 @@ struct RgbLine {
       }
       ConvertSixteens<kGroups, kClamp, Source::kLumaFirst>(x, wide, b, g, r);
       for (int i = 0; i < kGroups; ++i) {
-        __m128i out[4];
-        InterleaveBgraSixteen(b[i], g[i], r[i], a.Sixteen(), out);
+        PutBgraSixteen<kStore>(d, b[i], g[i], r[i], a.Sixteen());
         a.NextSixteen();
-        for (int j = 0; j < 4; ++j) Put16<kStore>(d + 16 * j, out[j]);
         d += 64;
       }
     };
