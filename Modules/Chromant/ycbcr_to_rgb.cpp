@@ -1,5 +1,7 @@
 #include "Modules/Chromant/ycbcr_to_rgb.h"
 
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "Modules/Chromant/pixel_422.h"
@@ -367,15 +369,37 @@ Alpha MakeAlpha(const TranscodeDescriptor& d) {
   }
 }
 
+struct LineShape {
+  std::uint32_t lines, width;
+};
+
+// Lines that follow one another without a gap in every plane go as one long line: the same pairs
+// in the same order, without a start and an end for each line. The aligned walk takes whole
+// blocks of every line only, so its lines join only when they are whole blocks.
+template <Walk kWalk, class Line>
+LineShape ShapeOfWalk(const TranscodeDescriptor& d) {
+  const bool gapless =
+      d.lSrcLineSkip == 0 && d.lDstLineSkip == 0 &&
+      (!std::is_same_v<decltype(Line::alpha), PlaneAlpha> || d.lSrcAlphaLineSkip == 0);
+  const std::uint32_t unit = kWalk == Walk::kAligned ? Line::kBlockPixels : 2;
+  const std::uint64_t pixels = std::uint64_t{d.ulSrcLines} * d.ulDstWidth;
+  if (kWalk != Walk::kScalar && gapless && d.ulDstWidth % unit == 0 && d.ulSrcLines != 0 &&
+      pixels <= std::numeric_limits<std::uint32_t>::max()) {
+    return {1, static_cast<std::uint32_t>(pixels)};
+  }
+  return {d.ulSrcLines, d.ulDstWidth};
+}
+
 template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold>
 struct RgbEqualSizeKernel {
   template <Walk kWalk, bool kStream>
   struct K {
     static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting,
                     int widest_bits) {
+      using Line = RgbLine<Source, Alpha, kTarget, kThreshold>;
       const YcbcrToRgb colour(d, setting);
-      RgbLine<Source, Alpha, kTarget, kThreshold> f{MakeSource<Source>(d), MakeAlpha<Alpha>(d),
-                                                    d.pDst, d.lDstLineSkip, colour};
+      Line f{MakeSource<Source>(d), MakeAlpha<Alpha>(d), d.pDst, d.lDstLineSkip, colour};
+      const LineShape shape = ShapeOfWalk<kWalk, Line>(d);
       Prefetch(d.pSrc);
       // The BGRA blocks also come sixteen pixels at a time where the processor allows (and the
       // 512-bit runner ends its lines with sixteen-pixel blocks).
@@ -383,17 +407,17 @@ struct RgbEqualSizeKernel {
         const VectorWidth widest =
             FitsSixteenPixelStep(colour) ? WidestVectors() : VectorWidth::k128;
         if (widest_bits >= 512 && widest == VectorWidth::k512) {
-          WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WiderBlocks{});
+          WalkPairLines<kWalk, kStream>(f, shape.lines, shape.width, WiderBlocks{});
           return;
         }
         if (widest_bits >= 256 && widest != VectorWidth::k128) {
           WideYcbcrToRgb wide;
           FillWide(colour, wide);
-          WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WideBlocks{wide});
+          WalkPairLines<kWalk, kStream>(f, shape.lines, shape.width, WideBlocks{wide});
           return;
         }
       }
-      WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth);
+      WalkPairLines<kWalk, kStream>(f, shape.lines, shape.width);
     }
   };
 };

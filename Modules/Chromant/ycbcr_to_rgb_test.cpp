@@ -58,11 +58,14 @@ struct SourceFrame {
   std::int32_t stride;
   std::uint32_t line_bytes;
 
-  SourceFrame(const Picture& p, YcbcrSource layout, std::size_t offset = 0)
-      : plane(StrideFor(p, layout), layout == YcbcrSource::kPlanar ? 2 * p.lines : p.lines, offset),
-        alpha(p.width + 16, p.lines, offset),
-        stride(static_cast<std::int32_t>(StrideFor(p, layout))),
-        line_bytes(layout == YcbcrSource::kPlanar ? p.width : 2 * p.width) {
+  // `pad` and `alpha_pad` bytes follow each line of the colour and of the alpha planes.
+  SourceFrame(const Picture& p, YcbcrSource layout, std::size_t offset = 0, std::uint32_t pad = 32,
+              std::uint32_t alpha_pad = 16)
+      : plane(LineBytes(p, layout) + pad, layout == YcbcrSource::kPlanar ? 2 * p.lines : p.lines,
+              offset),
+        alpha(p.width + alpha_pad, p.lines, offset),
+        stride(static_cast<std::int32_t>(LineBytes(p, layout) + pad)),
+        line_bytes(LineBytes(p, layout)) {
     alpha.FillRandom(p.width);
     for (std::uint32_t l = 0; l < p.lines; ++l) {
       for (std::uint32_t j = 0; j < p.width / 2; ++j) {
@@ -91,8 +94,8 @@ struct SourceFrame {
     }
   }
 
-  static std::size_t StrideFor(const Picture& p, YcbcrSource layout) {
-    return (layout == YcbcrSource::kPlanar ? p.width : 2 * p.width) + 32;
+  static std::uint32_t LineBytes(const Picture& p, YcbcrSource layout) {
+    return layout == YcbcrSource::kPlanar ? p.width : 2 * p.width;
   }
 };
 
@@ -108,13 +111,14 @@ struct Options {
   std::uint32_t setting = 1;
   Override forced = std::nullopt;
   bool guarded = false;  // the source planes end where a guard page begins
+  std::uint32_t pad = 32, alpha_pad = 16, dst_pad = 48;  // bytes after each line of the planes
 };
 
 std::vector<std::uint8_t> Convert(const Picture& p, YcbcrSource layout, RgbTarget target,
                                   const Options& o = {}) {
-  SourceFrame src(p, layout, o.src_offset);
+  SourceFrame src(p, layout, o.src_offset, o.pad, o.alpha_pad);
   const std::uint32_t bytes = target == RgbTarget::kBgr32 ? 4 : 3;
-  Plane dst(bytes * p.width + 48, p.lines, o.dst_offset);
+  Plane dst(bytes * p.width + o.dst_pad, p.lines, o.dst_offset);
   TranscodeDescriptor d{};
   d.pSrc = src.plane.data();
   d.pSrcAlpha = src.alpha.data();
@@ -272,6 +276,38 @@ TEST(YcbcrToRgbTest, EveryLayoutKernelAndOffsetGivesTheSameBytes) {
                 o.alpha_plane = alpha_plane;
                 o.forced = KernelOverride{Walk::kAligned, true, widest_bits};
                 ASSERT_EQ(Convert(p, layout, target, o), ref) << "widest " << widest_bits;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Frames whose lines follow one another without a gap go as one long line; a gap in any plane
+// (here in the alpha plane) keeps the lines apart. Both give the bytes of the pair walk.
+TEST(YcbcrToRgbTest, GaplessFramesGiveTheBytesOfTheirLines) {
+  for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
+    for (bool alpha_plane : {false, true}) {
+      if (alpha_plane && target == RgbTarget::kBgr24) continue;
+      for (std::uint32_t width : {70u, 64u, 6u, 88u}) {
+        for (std::uint32_t alpha_pad : {0u, 16u}) {
+          const Picture p = RandomPicture(width, 5, width + alpha_pad);
+          Options o;
+          o.pad = o.dst_pad = 0;
+          o.alpha_pad = alpha_pad;
+          o.alpha_plane = alpha_plane;
+          o.forced = KernelOverride{Walk::kScalar, false};
+          const auto ref = Convert(p, YcbcrSource::kUyvy, target, o);
+          for (YcbcrSource layout : kLayouts) {
+            for (Walk walk : {Walk::kGeneral, Walk::kAligned}) {
+              if (walk == Walk::kAligned && width % 16 != 0) continue;
+              for (int widest_bits : {512, 256, 128}) {
+                o.forced = KernelOverride{walk, false, widest_bits};
+                ASSERT_EQ(Convert(p, layout, target, o), ref)
+                    << static_cast<int>(layout) << " width " << width << " alpha pad " << alpha_pad
+                    << " widest " << widest_bits << " aligned " << (walk == Walk::kAligned);
               }
             }
           }
