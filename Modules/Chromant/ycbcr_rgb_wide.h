@@ -1,8 +1,9 @@
 // YCbCr to BGRA sixteen or thirty-two pixels at a time in 256- or 512-bit vectors, for
-// processors that have them. Each 128-bit part does exactly what ConvertEight and
-// InterleaveBgra do to eight pixels, so a wide block writes the bytes of two or four narrow
-// blocks. Nothing here may run unless WidestVectors() allows its width: the functions are
-// compiled for that instruction set alone.
+// processors that have them. A wide block writes the bytes of two or four narrow blocks (the
+// 512-bit one by doing in each 128-bit part what ConvertEight and InterleaveBgra do to eight
+// pixels, the 256-bit one by arithmetic of its own that gives the same sums). Nothing here may
+// run unless WidestVectors() allows its width: the functions are compiled for that instruction
+// set alone.
 
 #ifndef MODULES_CHROMANT_YCBCR_RGB_WIDE_H_
 #define MODULES_CHROMANT_YCBCR_RGB_WIDE_H_
@@ -20,68 +21,119 @@ namespace chromant {
 enum class VectorWidth { k128, k256, k512 };
 VectorWidth WidestVectors();
 
-// The constants of YcbcrToRgb for 256-bit blocks. The luma offset moves into the rounding
-// term, (Y - offset) x gain + 8192 = Y x gain + (8192 - offset x gain), the same 32-bit sum.
+// The sixteen-pixel step works on the source bytes as they come, in U Y V Y order (or Y U Y V,
+// the order of luma-first sources), with each pair's sums laid out so that every multiply-add
+// counts: one gives the even pixel's red sum from (4 Y0, 8 V), one the odd pixel's blue sum from
+// (8 U, 4 Y1), one the difference 4 gain (Y0 - Y1) that carries a sum from one pixel of the pair
+// to the other, and one the step from blue to green, 8 U (Cb->G - Cb->B) + 8 V Cr->G. Every sum is
+// four times the channel's 32-bit sum of the pair arithmetic, so its upper 16 bits are that sum
+// shifted right by 14: no shift is needed but one per channel to line the even pixels up with the
+// odd ones. This holds only where blue has no Cr and red no Cb coefficient, as every matrix of the
+// set-up has, and where the blue-to-green step fits 16 bits (FitsSixteenPixelStep).
 struct WideYcbcrToRgb {
-  __m256i low, high, even_gain, odd_gain, round, blue, green, red;
+  __m256i red_even_bytes, blue_odd_bytes;  // byte weights in U Y V Y order
+  __m256i red_even_bytes_luma_first, blue_odd_bytes_luma_first;
+  __m256i red_even, blue_odd, luma_step, green_step;  // word pairs
+  __m256i red_base, blue_base, green_base;            // rounding, offsets and chroma bias
+  __m256i low_red, high_red, low_blue, high_blue;     // luma bounds in the luma words
+  bool clamps;  // false when the bounds are 0 and 255, which no byte passes
 };
 
+inline bool FitsSixteenPixelStep(const YcbcrToRgb& c) {
+  const int step = c.green_cb - c.blue_cb;
+  return c.blue_cr == 0 && c.red_cb == 0 && step >= -32768 && step <= 32767;
+}
+
 [[gnu::target("avx2"), gnu::always_inline]] inline WideYcbcrToRgb Widen(const YcbcrToRgb& c) {
-  return {_mm256_broadcastsi128_si256(c.low),
-          _mm256_broadcastsi128_si256(c.high),
-          _mm256_set1_epi32(c.gain_s & 0xFFFF),
-          _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(c.gain_s) << 16)),
-          _mm256_set1_epi32(8192 - c.offset_s * c.gain_s),
-          _mm256_broadcastsi128_si256(c.blue),
-          _mm256_broadcastsi128_si256(c.green),
-          _mm256_broadcastsi128_si256(c.red)};
-}
-
-// Sixteen pixels: pixels 0..7 in the low half of y and uv, 8..15 in the high half, laid out
-// within each half as ConvertEight takes them. The sums are those of ConvertEight, but each
-// pair's chroma sum meets the luma of its even and of its odd pixel in two separate vectors
-// instead of being spread over both pixels first, which saves the processor's busiest unit
-// (the shuffles) six of its operations. Out: per half, the four even pixels then the four odd.
-[[gnu::target("avx2"), gnu::always_inline]] inline void ConvertSixteen(__m256i y, __m256i uv,
-                                                                       const WideYcbcrToRgb& c,
-                                                                       __m256i& b, __m256i& g,
-                                                                       __m256i& r) {
-  y = _mm256_min_epi16(_mm256_max_epi16(y, c.low), c.high);
-  const __m256i cuv = _mm256_slli_epi16(_mm256_sub_epi16(uv, _mm256_set1_epi16(128)), 1);
-  const __m256i even = _mm256_add_epi32(_mm256_madd_epi16(y, c.even_gain), c.round);
-  const __m256i odd = _mm256_add_epi32(_mm256_madd_epi16(y, c.odd_gain), c.round);
-  const auto channel = [&](__m256i k) __attribute__((always_inline, target("avx2"))) {
-    const __m256i per_pair = _mm256_madd_epi16(cuv, k);
-    return _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(even, per_pair), 14),
-                              _mm256_srai_epi32(_mm256_add_epi32(odd, per_pair), 14));
+  const auto words = [](int a, int b) {
+    return static_cast<int>((static_cast<std::uint32_t>(a) & 0xFFFF) |
+                            (static_cast<std::uint32_t>(b) << 16));
   };
-  b = channel(c.blue);
-  g = channel(c.green);
-  r = channel(c.red);
+  // Four times (Y - offset) x gain + 8192, with 8 U and 8 V standing for 8 (U - 128), 8 (V - 128).
+  const int base = 4 * (8192 - c.offset_s * c.gain_s);
+  const int blue_base = base - 1024 * c.blue_cb;
+  return {_mm256_set1_epi32(0x00080400),
+          _mm256_set1_epi32(0x04000008),
+          _mm256_set1_epi32(0x08000004),
+          _mm256_set1_epi32(0x00040800),
+          _mm256_set1_epi32(words(c.gain_s, c.red_cr)),
+          _mm256_set1_epi32(words(c.blue_cb, c.gain_s)),
+          _mm256_set1_epi32(words(c.gain_s, -c.gain_s)),
+          _mm256_set1_epi32(words(c.green_cb - c.blue_cb, c.green_cr)),
+          _mm256_set1_epi32(base - 1024 * c.red_cr),
+          _mm256_set1_epi32(blue_base),
+          _mm256_set1_epi32(base - 1024 * (c.green_cb + c.green_cr) - blue_base),
+          _mm256_set1_epi32(words(4 * c.low_s, 0)),
+          _mm256_set1_epi32(words(4 * c.high_s, 8 * 255)),
+          _mm256_set1_epi32(words(0, 4 * c.low_s)),
+          _mm256_set1_epi32(words(8 * 255, 4 * c.high_s)),
+          c.low_s > 0 || c.high_s < 255};
 }
 
-// The order of the fourth bytes within each eight pixels that ConvertSixteen gives its channels.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m128i EvenThenOddBytes(__m128i x) {
-  return _mm_shuffle_epi8(x, _mm_setr_epi8(0, 2, 4, 6, 1, 3, 5, 7, 8, 10, 12, 14, 9, 11, 13, 15));
+// The upper 16 bits of the even pixels' sums and of the odd pixels', in pixel order.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i UpperHalves(__m256i even, __m256i odd) {
+  return _mm256_blend_epi16(_mm256_srli_epi32(even, 16), odd, 0xAA);
 }
 
-// Sixteen pixels of 16-bit channel values in ConvertSixteen's order to 64 bytes of B G R A in
-// pixel order.
-[[gnu::target("avx2"), gnu::always_inline]] inline void InterleaveBgraSixteen(__m256i b, __m256i g,
-                                                                              __m256i r, __m256i a,
-                                                                              __m256i& out0,
-                                                                              __m256i& out1) {
+// kGroups groups of sixteen pixels of source bytes, pixels 0..7 of a group in its low half: out,
+// per group and channel, the sixteen 16-bit values of the pair arithmetic before the byte
+// saturation, in pixel order. Two groups go stage by stage side by side: the chain of dependent
+// steps of one group alone leaves vector units idle.
+template <int kGroups, bool kClamp, bool kLumaFirst>
+[[gnu::target("avx2"), gnu::always_inline]] inline void ConvertSixteens(const __m256i x[],
+                                                                        const WideYcbcrToRgb& c,
+                                                                        __m256i b[], __m256i g[],
+                                                                        __m256i r[]) {
+  __m256i y0_v[kGroups], u_y1[kGroups], red_even[kGroups], blue_odd[kGroups], step[kGroups],
+      green[kGroups];
+#pragma GCC unroll 2
+  for (int i = 0; i < kGroups; ++i) {
+    y0_v[i] = _mm256_maddubs_epi16(
+        x[i], kLumaFirst ? c.red_even_bytes_luma_first : c.red_even_bytes);  // (4 Y0, 8 V)
+    u_y1[i] = _mm256_maddubs_epi16(
+        x[i], kLumaFirst ? c.blue_odd_bytes_luma_first : c.blue_odd_bytes);  // (8 U, 4 Y1)
+    if constexpr (kClamp) {
+      y0_v[i] = _mm256_min_epi16(_mm256_max_epi16(y0_v[i], c.low_red), c.high_red);
+      u_y1[i] = _mm256_min_epi16(_mm256_max_epi16(u_y1[i], c.low_blue), c.high_blue);
+    }
+  }
+#pragma GCC unroll 2
+  for (int i = 0; i < kGroups; ++i) {
+    red_even[i] = _mm256_add_epi32(_mm256_madd_epi16(y0_v[i], c.red_even), c.red_base);
+    blue_odd[i] = _mm256_add_epi32(_mm256_madd_epi16(u_y1[i], c.blue_odd), c.blue_base);
+  }
+#pragma GCC unroll 2
+  for (int i = 0; i < kGroups; ++i) {
+    step[i] = _mm256_madd_epi16(_mm256_blend_epi16(y0_v[i], u_y1[i], 0xAA), c.luma_step);
+    green[i] = _mm256_add_epi32(
+        _mm256_madd_epi16(_mm256_blend_epi16(u_y1[i], y0_v[i], 0xAA), c.green_step), c.green_base);
+  }
+#pragma GCC unroll 2
+  for (int i = 0; i < kGroups; ++i) {
+    const __m256i blue_even = _mm256_add_epi32(blue_odd[i], step[i]);
+    b[i] = UpperHalves(blue_even, blue_odd[i]);
+    r[i] = UpperHalves(red_even[i], _mm256_sub_epi32(red_even[i], step[i]));
+    g[i] =
+        UpperHalves(_mm256_add_epi32(blue_even, green[i]), _mm256_add_epi32(blue_odd[i], green[i]));
+  }
+}
+
+// Sixteen pixels of 16-bit channel values in pixel order to 64 bytes of B G R A, stored at p.
+// Halves stored apart cost less than the lane crossing that would join them.
+template <Store kStore>
+[[gnu::target("avx2"), gnu::always_inline]] inline void PutBgraSixteen(std::uint8_t* p, __m256i b,
+                                                                       __m256i g, __m256i r,
+                                                                       __m256i a) {
   const __m256i br = _mm256_packus_epi16(b, r);
   const __m256i ga = _mm256_packus_epi16(g, a);
   const __m256i bg = _mm256_unpacklo_epi8(br, ga);
   const __m256i ra = _mm256_unpackhi_epi8(br, ga);
-  // Per half: pixels 0, 2, 4, 6 and then 1, 3, 5, 7, each as four bytes.
-  const __m256i even = _mm256_unpacklo_epi16(bg, ra);
-  const __m256i odd = _mm256_unpackhi_epi16(bg, ra);
-  const __m256i first = _mm256_unpacklo_epi32(even, odd);   // pixels 0..3 and 8..11
-  const __m256i second = _mm256_unpackhi_epi32(even, odd);  // pixels 4..7 and 12..15
-  out0 = _mm256_permute2x128_si256(first, second, 0x20);
-  out1 = _mm256_permute2x128_si256(first, second, 0x31);
+  const __m256i first = _mm256_unpacklo_epi16(bg, ra);   // pixels 0..3 and 8..11
+  const __m256i second = _mm256_unpackhi_epi16(bg, ra);  // pixels 4..7 and 12..15
+  Put16<kStore>(p, _mm256_castsi256_si128(first));
+  Put16<kStore>(p + 16, _mm256_castsi256_si128(second));
+  Put16<kStore>(p + 32, _mm256_extracti128_si256(first, 1));
+  Put16<kStore>(p + 48, _mm256_extracti128_si256(second, 1));
 }
 
 // 32 bytes at a destination on a 16-byte boundary (or anywhere, for kUnaligned). A streaming
@@ -100,16 +152,26 @@ template <Store kStore>
   }
 }
 
+// Widen for callers that are not compiled for 256-bit vectors: the constants go through memory.
+[[gnu::target("avx2"), gnu::noinline]] inline void FillWide(const YcbcrToRgb& c,
+                                                            WideYcbcrToRgb& wide) {
+  wide = Widen(c);
+}
+
 // The block runner of WalkPairLines for line families with a wide block: pairs of narrow blocks
-// go as one wide block, an odd last one as a narrow block. F supplies Sixteen<Store>(wide).
+// go as one wide block, an odd last one as a narrow block. F supplies SixteenRun<Store, Clamp>.
+// The constants are built once per conversion, not once per line.
 struct WideBlocks {
+  const WideYcbcrToRgb& wide;
+
   template <Store kStore, class F>
   [[gnu::target("avx2"), gnu::noinline]] void Run(F& f, std::uint32_t n) const {
-    const WideYcbcrToRgb wide = Widen(f.colour);
-    F local = f;
-    for (; n >= 2; n -= 2) local.template Sixteen<kStore>(wide);
-    if (n != 0) local.template Block<kStore>();
-    f = local;
+    if (wide.clamps) {
+      f.template SixteenRun<kStore, true>(wide, n / 2);
+    } else {
+      f.template SixteenRun<kStore, false>(wide, n / 2);
+    }
+    if (n % 2 != 0) f.template Block<kStore>();
   }
 };
 

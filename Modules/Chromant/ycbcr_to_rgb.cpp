@@ -1,5 +1,7 @@
 #include "Modules/Chromant/ycbcr_to_rgb.h"
 
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #include "Modules/Chromant/pixel_422.h"
@@ -29,22 +31,18 @@ struct InterleavedSource {
     }
   }
   void NextEight() { p += 16; }
-  // The next sixteen pixels as Eight gives eight, one half each.
-  [[gnu::target("avx2"), gnu::always_inline]] void Sixteen(__m256i& y, __m256i& uv) const {
-    const __m256i low_byte = _mm256_set1_epi16(0x00FF);
-    __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    if constexpr (kLayout == Layout422::kYuyv) {
-      y = _mm256_and_si256(x, low_byte);
-      uv = _mm256_srli_epi16(x, 8);
-      return;
-    } else if constexpr (kLayout == Layout422::kUvyy) {
+  // The bytes of the next sixteen pixels, in U Y V Y order or, for Y U Y V, as they are.
+  static constexpr bool kLumaFirst = kLayout == Layout422::kYuyv;
+  [[gnu::target("avx2"), gnu::always_inline]] __m256i SixteenBytes() const {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if constexpr (kLayout == Layout422::kUvyy) {
       // U V Y0 Y1 to U Y0 V Y1.
-      const __m256i order = _mm256_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15,
-                                             0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15);
-      x = _mm256_shuffle_epi8(x, order);
+      return _mm256_shuffle_epi8(
+          x, _mm256_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15, 0, 2, 1, 3, 4,
+                              6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15));
+    } else {
+      return x;
     }
-    y = _mm256_srli_epi16(x, 8);
-    uv = _mm256_and_si256(x, low_byte);
   }
   void NextSixteen() { p += 32; }
   [[CHROMANT_512]] void ThirtyTwo(__m512i& y, __m512i& uv) const {
@@ -81,9 +79,12 @@ struct PlanarSource {
     uv = _mm_unpacklo_epi8(Load8(Chroma()), zero);
   }
   void NextEight() { luma += 8; }
-  [[gnu::target("avx2"), gnu::always_inline]] void Sixteen(__m256i& y, __m256i& uv) const {
-    y = _mm256_cvtepu8_epi16(Load16(luma));
-    uv = _mm256_cvtepu8_epi16(Load16(Chroma()));
+  static constexpr bool kLumaFirst = false;
+  [[gnu::target("avx2"), gnu::always_inline]] __m256i SixteenBytes() const {
+    const __m128i y = Load16(luma);
+    const __m128i uv = Load16(Chroma());
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(uv, y)),
+                                   _mm_unpackhi_epi8(uv, y), 1);
   }
   void NextSixteen() { luma += 16; }
   [[CHROMANT_512]] void ThirtyTwo(__m512i& y, __m512i& uv) const {
@@ -203,9 +204,8 @@ struct PlaneAlpha {
   std::int32_t skip;
 
   __m128i Eight() const { return _mm_unpacklo_epi8(Load8(p), _mm_setzero_si128()); }
-  // In the order of ConvertSixteen's channels.
   [[gnu::target("avx2"), gnu::always_inline]] __m256i Sixteen() const {
-    return _mm256_cvtepu8_epi16(EvenThenOddBytes(Load16(p)));
+    return _mm256_cvtepu8_epi16(Load16(p));
   }
   void NextSixteen() { p += 16; }
   [[CHROMANT_512]] __m512i ThirtyTwo() const {
@@ -294,18 +294,40 @@ struct RgbLine {
     }
   }
 
-  // Two BGRA blocks in one (WideBlocks).
+  // Pairs of BGRA blocks, n times (WideBlocks), two pairs at a time where there are two. The
+  // pointers go into locals: stores of bytes may alias the members, which would be reloaded after
+  // every store.
+  template <Store kStore, bool kClamp>
+  [[gnu::target("avx2"), gnu::always_inline]] void SixteenRun(const WideYcbcrToRgb& wide,
+                                                              std::uint32_t n) {
+    Source s = src;
+    Alpha a = alpha;
+    std::uint8_t* d = dst;
+    const auto groups = [&](auto count) __attribute__((always_inline, target("avx2"))) {
+      constexpr int kGroups = decltype(count)::value;
+      __m256i x[kGroups], b[kGroups], g[kGroups], r[kGroups];
+      for (int i = 0; i < kGroups; ++i) {
+        x[i] = s.SixteenBytes();
+        s.NextSixteen();
+      }
+      ConvertSixteens<kGroups, kClamp, Source::kLumaFirst>(x, wide, b, g, r);
+      for (int i = 0; i < kGroups; ++i) {
+        PutBgraSixteen<kStore>(d, b[i], g[i], r[i], a.Sixteen());
+        a.NextSixteen();
+        d += 64;
+      }
+    };
+    for (; n >= 2; n -= 2) groups(std::integral_constant<int, 2>{});
+    if (n != 0) groups(std::integral_constant<int, 1>{});
+    src = s;
+    alpha = a;
+    dst = d;
+  }
+
+  // Two BGRA blocks in one (WiderBlocks).
   template <Store kStore>
   [[gnu::target("avx2"), gnu::always_inline]] void Sixteen(const WideYcbcrToRgb& wide) {
-    __m256i y, uv, b, g, r, o0, o1;
-    src.Sixteen(y, uv);
-    ConvertSixteen(y, uv, wide, b, g, r);
-    InterleaveBgraSixteen(b, g, r, alpha.Sixteen(), o0, o1);
-    Put32<kStore>(dst, o0);
-    Put32<kStore>(dst + 32, o1);
-    src.NextSixteen();
-    alpha.NextSixteen();
-    dst += 64;
+    SixteenRun<kStore, true>(wide, 1);
   }
 
   // Four BGRA blocks in one (WiderBlocks).
@@ -347,29 +369,55 @@ Alpha MakeAlpha(const TranscodeDescriptor& d) {
   }
 }
 
+struct LineShape {
+  std::uint32_t lines, width;
+};
+
+// Lines that follow one another without a gap in every plane go as one long line: the same pairs
+// in the same order, without a start and an end for each line. The aligned walk takes whole
+// blocks of every line only, so its lines join only when they are whole blocks.
+template <Walk kWalk, class Line>
+LineShape ShapeOfWalk(const TranscodeDescriptor& d) {
+  const bool gapless =
+      d.lSrcLineSkip == 0 && d.lDstLineSkip == 0 &&
+      (!std::is_same_v<decltype(Line::alpha), PlaneAlpha> || d.lSrcAlphaLineSkip == 0);
+  const std::uint32_t unit = kWalk == Walk::kAligned ? Line::kBlockPixels : 2;
+  const std::uint64_t pixels = std::uint64_t{d.ulSrcLines} * d.ulDstWidth;
+  if (kWalk != Walk::kScalar && gapless && d.ulDstWidth % unit == 0 && d.ulSrcLines != 0 &&
+      pixels <= std::numeric_limits<std::uint32_t>::max()) {
+    return {1, static_cast<std::uint32_t>(pixels)};
+  }
+  return {d.ulSrcLines, d.ulDstWidth};
+}
+
 template <class Source, class Alpha, RgbTarget kTarget, std::uint32_t kThreshold>
 struct RgbEqualSizeKernel {
   template <Walk kWalk, bool kStream>
   struct K {
     static void Run(const TranscodeDescriptor& d, const CinemaRangeSource& setting,
                     int widest_bits) {
+      using Line = RgbLine<Source, Alpha, kTarget, kThreshold>;
       const YcbcrToRgb colour(d, setting);
-      RgbLine<Source, Alpha, kTarget, kThreshold> f{MakeSource<Source>(d), MakeAlpha<Alpha>(d),
-                                                    d.pDst, d.lDstLineSkip, colour};
+      Line f{MakeSource<Source>(d), MakeAlpha<Alpha>(d), d.pDst, d.lDstLineSkip, colour};
+      const LineShape shape = ShapeOfWalk<kWalk, Line>(d);
       Prefetch(d.pSrc);
-      // The BGRA blocks also come sixteen pixels at a time where the processor allows.
+      // The BGRA blocks also come sixteen pixels at a time where the processor allows (and the
+      // 512-bit runner ends its lines with sixteen-pixel blocks).
       if constexpr (kTarget == RgbTarget::kBgr32 && kWalk != Walk::kScalar) {
-        const VectorWidth widest = WidestVectors();
+        const VectorWidth widest =
+            FitsSixteenPixelStep(colour) ? WidestVectors() : VectorWidth::k128;
         if (widest_bits >= 512 && widest == VectorWidth::k512) {
-          WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WiderBlocks{});
+          WalkPairLines<kWalk, kStream>(f, shape.lines, shape.width, WiderBlocks{});
           return;
         }
         if (widest_bits >= 256 && widest != VectorWidth::k128) {
-          WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth, WideBlocks{});
+          WideYcbcrToRgb wide;
+          FillWide(colour, wide);
+          WalkPairLines<kWalk, kStream>(f, shape.lines, shape.width, WideBlocks{wide});
           return;
         }
       }
-      WalkPairLines<kWalk, kStream>(f, d.ulSrcLines, d.ulDstWidth);
+      WalkPairLines<kWalk, kStream>(f, shape.lines, shape.width);
     }
   };
 };

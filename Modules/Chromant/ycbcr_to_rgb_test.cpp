@@ -13,6 +13,7 @@
 namespace chromant {
 namespace {
 
+using modules::testing::BytesBeforeGuardPage;
 using testing_frames::FakeCinemaRange;
 using testing_frames::Plane;
 
@@ -57,11 +58,14 @@ struct SourceFrame {
   std::int32_t stride;
   std::uint32_t line_bytes;
 
-  SourceFrame(const Picture& p, YcbcrSource layout, std::size_t offset = 0)
-      : plane(StrideFor(p, layout), layout == YcbcrSource::kPlanar ? 2 * p.lines : p.lines, offset),
-        alpha(p.width + 16, p.lines, offset),
-        stride(static_cast<std::int32_t>(StrideFor(p, layout))),
-        line_bytes(layout == YcbcrSource::kPlanar ? p.width : 2 * p.width) {
+  // `pad` and `alpha_pad` bytes follow each line of the colour and of the alpha planes.
+  SourceFrame(const Picture& p, YcbcrSource layout, std::size_t offset = 0, std::uint32_t pad = 32,
+              std::uint32_t alpha_pad = 16)
+      : plane(LineBytes(p, layout) + pad, layout == YcbcrSource::kPlanar ? 2 * p.lines : p.lines,
+              offset),
+        alpha(p.width + alpha_pad, p.lines, offset),
+        stride(static_cast<std::int32_t>(LineBytes(p, layout) + pad)),
+        line_bytes(LineBytes(p, layout)) {
     alpha.FillRandom(p.width);
     for (std::uint32_t l = 0; l < p.lines; ++l) {
       for (std::uint32_t j = 0; j < p.width / 2; ++j) {
@@ -90,8 +94,8 @@ struct SourceFrame {
     }
   }
 
-  static std::size_t StrideFor(const Picture& p, YcbcrSource layout) {
-    return (layout == YcbcrSource::kPlanar ? p.width : 2 * p.width) + 32;
+  static std::uint32_t LineBytes(const Picture& p, YcbcrSource layout) {
+    return layout == YcbcrSource::kPlanar ? p.width : 2 * p.width;
   }
 };
 
@@ -106,20 +110,37 @@ struct Options {
   std::size_t dst_offset = 0;
   std::uint32_t setting = 1;
   Override forced = std::nullopt;
+  bool guarded = false;  // the source planes end where a guard page begins
+  std::uint32_t pad = 32, alpha_pad = 16, dst_pad = 48;  // bytes after each line of the planes
 };
 
 std::vector<std::uint8_t> Convert(const Picture& p, YcbcrSource layout, RgbTarget target,
                                   const Options& o = {}) {
-  SourceFrame src(p, layout, o.src_offset);
+  SourceFrame src(p, layout, o.src_offset, o.pad, o.alpha_pad);
   const std::uint32_t bytes = target == RgbTarget::kBgr32 ? 4 : 3;
-  Plane dst(bytes * p.width + 48, p.lines, o.dst_offset);
+  Plane dst(bytes * p.width + o.dst_pad, p.lines, o.dst_offset);
   TranscodeDescriptor d{};
   d.pSrc = src.plane.data();
+  d.pSrcAlpha = src.alpha.data();
+  // Copies of the planes up to their last pixel, which lies just before a guard page.
+  const auto used = [&](const Plane& plane, std::size_t lines, std::size_t line_bytes) {
+    return plane.stride() * (lines - 1) + line_bytes;
+  };
+  const std::size_t lines = layout == YcbcrSource::kPlanar ? 2 * p.lines : p.lines;
+  BytesBeforeGuardPage guarded_plane(o.guarded ? used(src.plane, lines, src.line_bytes) : 0);
+  BytesBeforeGuardPage guarded_alpha(o.guarded ? used(src.alpha, p.lines, p.width) : 0);
+  if (o.guarded) {
+    EXPECT_NE(guarded_plane.data(), nullptr);
+    EXPECT_NE(guarded_alpha.data(), nullptr);
+    std::memcpy(guarded_plane.data(), src.plane.data(), used(src.plane, lines, src.line_bytes));
+    std::memcpy(guarded_alpha.data(), src.alpha.data(), used(src.alpha, p.lines, p.width));
+    d.pSrc = guarded_plane.data();
+    d.pSrcAlpha = guarded_alpha.data();
+  }
   d.ulSrcWidth = p.width;
   d.ulSrcLines = p.lines;
   d.lSrcStride = src.stride;
   d.lSrcLineSkip = static_cast<std::int32_t>(src.stride - src.line_bytes);
-  d.pSrcAlpha = src.alpha.data();
   d.lSrcAlphaStride = static_cast<std::int32_t>(src.alpha.stride());
   d.lSrcAlphaLineSkip = static_cast<std::int32_t>(src.alpha.stride() - p.width);
   d.pDst = dst.data();
@@ -215,12 +236,13 @@ TEST(YcbcrToRgbTest, AlphaPlaneGivesFourthByte) {
 
 // Every kernel, with 512- or 256-bit blocks where the processor has them and with the 128-bit
 // blocks alone, with and without the luma bounds, gives the bytes of the pair-by-pair walk. Widths
-// of blocks that the widest do not divide leave narrower blocks after them.
+// of blocks that the widest do not divide leave narrower blocks after them (80: an odd number of
+// sixteen-pixel blocks in the aligned kernel).
 TEST(YcbcrToRgbTest, EveryLayoutKernelAndOffsetGivesTheSameBytes) {
   for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
     for (bool alpha_plane : {false, true}) {
       if (alpha_plane && target == RgbTarget::kBgr24) continue;
-      for (std::uint32_t width : {70u, 64u, 6u, 88u, 120u}) {
+      for (std::uint32_t width : {70u, 64u, 6u, 88u, 120u, 80u}) {
         for (std::uint8_t clamp : {1, 0}) {
           const Picture p = RandomPicture(width, 4, width);
           Options ref_options;
@@ -258,6 +280,90 @@ TEST(YcbcrToRgbTest, EveryLayoutKernelAndOffsetGivesTheSameBytes) {
             }
           }
         }
+      }
+    }
+  }
+}
+
+// Frames whose lines follow one another without a gap go as one long line; a gap in any plane
+// (here in the alpha plane) keeps the lines apart. Both give the bytes of the pair walk.
+TEST(YcbcrToRgbTest, GaplessFramesGiveTheBytesOfTheirLines) {
+  for (RgbTarget target : {RgbTarget::kBgr32, RgbTarget::kBgr24}) {
+    for (bool alpha_plane : {false, true}) {
+      if (alpha_plane && target == RgbTarget::kBgr24) continue;
+      for (std::uint32_t width : {70u, 64u, 6u, 88u}) {
+        for (std::uint32_t alpha_pad : {0u, 16u}) {
+          const Picture p = RandomPicture(width, 5, width + alpha_pad);
+          Options o;
+          o.pad = o.dst_pad = 0;
+          o.alpha_pad = alpha_pad;
+          o.alpha_plane = alpha_plane;
+          o.forced = KernelOverride{Walk::kScalar, false};
+          const auto ref = Convert(p, YcbcrSource::kUyvy, target, o);
+          for (YcbcrSource layout : kLayouts) {
+            for (Walk walk : {Walk::kGeneral, Walk::kAligned}) {
+              if (walk == Walk::kAligned && width % 16 != 0) continue;
+              for (int widest_bits : {512, 256, 128}) {
+                o.forced = KernelOverride{walk, false, widest_bits};
+                ASSERT_EQ(Convert(p, layout, target, o), ref)
+                    << static_cast<int>(layout) << " width " << width << " alpha pad " << alpha_pad
+                    << " widest " << widest_bits << " aligned " << (walk == Walk::kAligned);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every (U, V) on some line, against luma that runs through all its values along each line.
+Picture EveryChroma() {
+  Picture p{512, 256, {}};
+  for (int v = 0; v < 256; ++v) {
+    for (int u = 0; u < 256; ++u) {
+      p.pairs.push_back({u, (7 * u + 3 * v) & 255, v, (5 * u + 11 * v + 128) & 255});
+    }
+  }
+  return p;
+}
+
+// The wide blocks arrange each matrix's coefficients, offsets and bounds in sums of their own:
+// every matrix and bound with every chroma gives the pair-by-pair bytes. Every layout reads
+// nothing past the last pixel of its planes.
+TEST(YcbcrToRgbTest, WideBlocksGiveThePairBytesForEveryMatrixAndChroma) {
+  // The 512-bit runner where the processor has it, else the 256-bit one.
+  const KernelOverride wide{Walk::kAligned, false, 512};
+  const Picture p = EveryChroma();
+  for (std::uint32_t sd : {1u, 2u}) {
+    for (auto [full, setting] : {std::pair{0, 1u}, std::pair{1, 0u}, std::pair{1, 1u}}) {
+      for (std::uint8_t clamp : {0, 1}) {
+        Options o;
+        o.sd = sd;
+        o.full = static_cast<std::uint8_t>(full);
+        o.setting = setting;
+        o.clamp = clamp;
+        o.forced = KernelOverride{Walk::kScalar, false};
+        const auto ref = Convert(p, YcbcrSource::kUyvy, RgbTarget::kBgr32, o);
+        o.forced = wide;
+        ASSERT_EQ(Convert(p, YcbcrSource::kUyvy, RgbTarget::kBgr32, o), ref)
+            << "sd " << sd << " full " << full << " setting " << setting << " clamp " << int{clamp};
+      }
+    }
+  }
+  for (std::uint32_t width : {64u, 80u}) {
+    const Picture small = RandomPicture(width, 3, width + 1);
+    Options o;
+    o.alpha_plane = true;
+    o.forced = KernelOverride{Walk::kScalar, false};
+    const auto ref = Convert(small, YcbcrSource::kUyvy, RgbTarget::kBgr32, o);
+    o.guarded = true;
+    for (int widest_bits : {512, 256}) {
+      o.forced = KernelOverride{Walk::kAligned, false, widest_bits};
+      for (YcbcrSource layout : kLayouts) {
+        ASSERT_EQ(Convert(small, layout, RgbTarget::kBgr32, o), ref)
+            << "layout " << static_cast<int>(layout) << " width " << width << " widest "
+            << widest_bits;
       }
     }
   }
@@ -458,8 +564,6 @@ TEST(YcbcrToRgbTest, PlanarFieldsReadBackAsWritten) {
     EXPECT_EQ(pictures[1], pictures[0]) << c.bytes << " bytes a pixel";
   }
 }
-
-using modules::testing::BytesBeforeGuardPage;
 
 // BT.601 studio-range BGRA of one pixel with constant alpha 255, from the fixed-point sums of
 // the converters' per-pair arithmetic: Q14 gain, Q13 chroma coefficients on doubled chroma
