@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "VortanScreens: %s\n", qPrintable(on_sim.error()));
     return 1;
   }
-  if (!on_sim.WaitForChannels()) std::fprintf(stderr, "VortanScreens: channels off line\n");
+  if (!on_sim.WaitForChannels()) std::fprintf(stderr, "VortanScreens: channel formats unknown\n");
   on_sim.FillPlaylistOne();
   QTest::qWait(200);
 

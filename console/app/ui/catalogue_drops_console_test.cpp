@@ -43,19 +43,12 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    // A users file, so that the first start's administrator question stays away.
-    foundation::UserTable users;
-    users.slot[1] = {QStringLiteral("Op"), console_->station().hasher().Hash(QStringLiteral("pw")),
-                     1};
-    ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
-                                      console_->station().hasher(), true));
-    ASSERT_TRUE(console_->Start());
-    ShowWithOperatorLoggedIn(*console_);
+    ASSERT_NO_FATAL_FAILURE(
+        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
     // Channel 1's protect partner is channel 3; clip sync is off.
     foundation::SettingsStore& settings = console_->station().settings();
     settings.ServerChannelSettings[1].ProtectChannel = 3;
     settings.ClipSyncEnabled = false;
-    ASSERT_TRUE(WaitForChannelsOnline(console_->station().link()));
   }
 
   AreaRegistry& registry() { return console_->station().registry(); }

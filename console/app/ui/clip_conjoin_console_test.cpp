@@ -43,10 +43,7 @@ class ClipConjoinConsoleTest : public ComposedConsoleTest {
                                                         "longid ABC2 Sport\n"
                                                         "longid NEWS1-CC Weather-CC\n"
                                                         "longid NEWS2-CC Sport-CC\n"),
-                                         Clock::kSystem));
-    LogIn();
-    ASSERT_NO_FATAL_FAILURE(ShowMainWindow({1900, 1100}));
-    ASSERT_TRUE(WaitForChannelsOnline(link()));
+                                         Clock::kSystem, {}, {1900, 1100}));
   }
 
   // The first load (C8 4A) or ID-field request (C9 C3) of `short_id` with the loads' tag 5 each
@@ -87,10 +84,8 @@ TEST_F(ClipConjoinConsoleTest, EveryWindowLoadsAConjoinedClipOnThePartner) {
       qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
   ASSERT_NE(fast_mark, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return fast_mark->logic().RecordChannel() == 1; }, 5000));
-  main_window().ClickToolbar(15);
-  HeldWindow<playout::MediaListWindow> media_list = playout::FindMediaListWindow(parts());
+  HeldWindow<playout::MediaListWindow> media_list = OpenMediaListFromToolbar(*console_);
   ASSERT_NE(media_list, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return media_list->player().active(); }, 2000));
   media_list->panels[1]->cmbCH->setCurrentIndex(1);
   emit media_list->panels[1]->cmbCH->activated(1);
   ASSERT_EQ(media_list->player().Channel(1), 1);

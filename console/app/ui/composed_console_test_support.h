@@ -2,15 +2,14 @@
 
 // The fixture the composed console's window tests build on: the video-server simulator on the
 // loopback address running the test's script, the console started in a fresh data folder with
-// the test's settings text, an operator logged in, and a window opened by its opener. Each test
-// file adds only what is its own: its settings, its script, its windows and how their timers run.
+// the test's settings text, its start-up seen through by an operator who logs in, and a window
+// opened by its opener. Each test file adds only what is its own: its settings, its script, its
+// windows and how their timers run.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "console/app/ui/console.h"
@@ -34,14 +34,6 @@
 
 namespace station {
 
-// An operator entered in the user file before the console starts, to log in by the login window.
-struct ListedOperator {
-  int slot = 2;
-  QString name;
-  QString password;
-  qint16 level = 1;
-};
-
 class ComposedConsoleTest : public ::testing::Test {
  protected:
   enum class Clock { kManual, kSystem };
@@ -55,9 +47,10 @@ class ComposedConsoleTest : public ::testing::Test {
   }
 
   // Runs `script` on the simulator, writes `settings` as the console's settings file and starts
-  // the console on `clock`; `listed` goes into the user file first.
+  // the console on `clock` with `listed` in its user file; its start-up is seen through as the
+  // operator sees it through (FinishStartUp), the main window at `size` when one is given.
   void StartConsole(const QByteArray& settings, const QString& script, Clock clock = Clock::kManual,
-                    const ListedOperator* listed = nullptr) {
+                    const ListedOperator& listed = {}, QSize size = {}) {
     ASSERT_TRUE(sim_.bound());
     sim_.KeepResends(false);
     QString error;
@@ -66,66 +59,49 @@ class ComposedConsoleTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(settings);
     file.close();
+    clock_kind_ = clock;
     console_ = std::make_unique<Console>(clock == Clock::kManual
                                              ? OffscreenConsoleOptions(dir_.path(), clock_)
                                              : OffscreenConsoleOptions(dir_.path()));
-    if (listed != nullptr) {
-      foundation::UserTable users;
-      users.slot[static_cast<size_t>(listed->slot)] = {
-          listed->name, console_->station().hasher().Hash(listed->password), listed->level};
-      ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
-                                        console_->station().hasher(), true));
-    }
+    ASSERT_NO_FATAL_FAILURE(ListOperators(*console_, {listed}));
     ASSERT_TRUE(console_->Start());
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(*console_, &listed, size, Until()));
   }
 
-  // An operator ("Olga", no password) at `level` in slot `slot`, logged in without the login
-  // window.
-  void LogIn(qint16 level = 1, int slot = 1) {
-    foundation::UserTable& users = console_->station().users();
-    users.slot[static_cast<size_t>(slot)] = {QStringLiteral("Olga"), QString(), level};
-    users.logged_in_user = slot;
-  }
-
-  // The main window shown at `size` and exposed.
-  void ShowMainWindow(QSize size) {
-    mainwindow::MainWindow& w = main_window();
-    w.resize(size);
-    w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  // Waits for a condition as the console's clock runs: the manual clock moved by RunUntil, or
+  // the event loop on the system clock.
+  WaitUntil Until() {
+    if (clock_kind_ == Clock::kSystem) return OnTheSystemClock();
+    return [this](const std::function<bool()>& done) { return RunUntil(done, 120000); };
   }
 
   // `listed` logged in as an operator does it: toolbar button 9, name and password, OK. The
   // name goes in lower case: the login takes a name whatever its case.
   void LogInByLoginWindow(const ListedOperator& listed) {
     mainwindow::MainWindow& w = main_window();
+    ASSERT_TRUE(NothingStandsOver(w));
     w.ClickToolbar(9);
     HeldWindow<foundation::LoginWindow> login;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      for (auto* c : w.findChildren<foundation::LoginWindow*>()) {
-        if (c->isVisible()) login = c;
-      }
-      return login != nullptr;
-    }));
-    login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(listed.name.toLower());
-    login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(listed.password);
-    login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    ASSERT_TRUE(
+        Until()([&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }));
+    ListedOperator typed = listed;
+    typed.name = listed.name.toLower();
+    ASSERT_NO_FATAL_FAILURE(AnswerLogin(*login, typed));
     ASSERT_EQ(console_->station().users().logged_in_user, listed.slot);
   }
 
   // The console on the system clock with `listed` in the user file, its main window shown at
-  // `size`, `listed` logged in by the login window and channels 1..4 on line.
+  // `size` and `listed` logged in by the start-up's login window.
   void StartAndLogInByLoginWindow(const QString& script, const ListedOperator& listed, QSize size) {
-    ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(), script, Clock::kSystem, &listed));
-    ASSERT_NO_FATAL_FAILURE(ShowMainWindow(size));
-    ASSERT_NO_FATAL_FAILURE(LogInByLoginWindow(listed));
-    ASSERT_TRUE(WaitForChannelsOnline(link()));
+    ASSERT_NO_FATAL_FAILURE(
+        StartConsole(SimulatorSettings(), script, Clock::kSystem, listed, size));
   }
 
-  // Channels 1..4 on line, the manual clock running the test's timers meanwhile.
-  bool RunUntilChannelsOnline() {
+  // `channels` on line, the manual clock running the test's timers meanwhile. A channel comes on
+  // line once a window shows it: the link polls only what the windows show.
+  bool RunUntilChannelsOnline(std::initializer_list<int> channels = {1, 2, 3, 4}) {
     return RunUntil([&] {
-      for (int c = 1; c <= 4; ++c) {
+      for (int c : channels) {
         if (link().Link(c).Online == 0) return false;
       }
       return true;
@@ -208,6 +184,7 @@ class ComposedConsoleTest : public ::testing::Test {
   station::StationParts& parts() { return console_->station().parts(); }
 
   QTemporaryDir dir_;
+  Clock clock_kind_ = Clock::kManual;
   platform::ManualClock clock_{std::chrono::system_clock::now()};
   testing_peers::VideoServerSim sim_;
   std::unique_ptr<Console> console_;

@@ -1,5 +1,7 @@
 #include "console/app/ui/console.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
@@ -76,15 +78,20 @@ class ConsoleTest : public ::testing::Test {
     options.clock = clock_;
     return std::make_unique<Console>(options);
   }
-  // An administrator and an operator in USER.INI.
-  void AddUsers(Console& console) {
-    foundation::UserTable& users = console.station().users();
-    const foundation::PasswordHasher& hasher = console.station().hasher();
-    users.slot[1] = {QStringLiteral("Chief"), hasher.Hash(QStringLiteral("pw1")), 3};
-    users.slot[2] = {QStringLiteral("Olga"), hasher.Hash(QStringLiteral("pw2")), 1};
-    ASSERT_TRUE(foundation::SaveUsers(users, console.station().users_file_path(), hasher, true));
+  // An administrator and an operator in USER.INI, before the console starts.
+  static void AddUsers(Console& console) {
+    ListOperators(console, {{1, QStringLiteral("Chief"), QStringLiteral("pw1"), 3},
+                            {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}});
+  }
+  // `console` started with both users in USER.INI and its start-up seen through; the test logs
+  // in itself.
+  static void StartWithUsers(Console& console) {
+    ASSERT_NO_FATAL_FAILURE(AddUsers(console));
+    ASSERT_TRUE(console.Start());
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(console, nullptr));
   }
   static void LogIn(MainWindow& w, const QString& name, const QString& password) {
+    ASSERT_TRUE(NothingStandsOver(w));
     w.ClickToolbar(9);
     HeldWindow<foundation::LoginWindow> login = FindVisible<foundation::LoginWindow>(&w);
     ASSERT_NE(login, nullptr);
@@ -232,9 +239,8 @@ TEST_F(ConsoleTest, RundownWindowSaveTakesItsOwnPlaylist) {
 TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
   auto console = Make();
-  ASSERT_TRUE(console->Start());
+  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
-  w.show();
   rundown::RundownEvent& row = console->station().rundowns().Event(1, 4);
   row.InUse = 1;
   QPointer<QWidget> window = qobject_cast<QWidget*>(w.OpenWindow(station::form::kRundown, 1));
@@ -277,9 +283,8 @@ TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
 TEST_F(ConsoleTest, ClosingARundownWindowEndsItsNewsLink) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
   auto console = Make();
-  ASSERT_TRUE(console->Start());
+  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
-  w.show();
   newsroom::NewsroomArea* news = newsroom::FindNewsroomArea(console->station().parts());
   ASSERT_NE(news, nullptr);
   newsroom::NewsroomLinks& links = news->links();
@@ -358,9 +363,8 @@ TEST_F(ConsoleTest, RollMasterAndSearchButtonsFlash) {
   QFile log(console->station().activity_log().CurrentFilePath());
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   EXPECT_TRUE(log.readAll().contains("Manual pulse to master."));
-  QTest::qWait(600);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !w.button_flash_timer().isActive(); }, 2000));
   EXPECT_EQ(w.RollPictureNumber(), station::kPictureRoll);
-  EXPECT_FALSE(w.button_flash_timer().isActive());
 
   // Disarmed: the button takes no click; armed again after a second click.
   w.ClickRollCheck();
@@ -378,8 +382,8 @@ TEST_F(ConsoleTest, RollMasterAndSearchButtonsFlash) {
   w.ClickSearch();
   EXPECT_EQ(w.SearchPictureNumber(), station::kPictureSearchPressed);
   EXPECT_TRUE(w.button_flash_timer().isActive());
-  QTest::qWait(600);
-  EXPECT_EQ(w.SearchPictureNumber(), station::kPictureSearch);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return w.SearchPictureNumber() == station::kPictureSearch; }, 2000));
 }
 
 TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
@@ -401,8 +405,8 @@ TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
   QWidget* third = w.mdi_area()->findChild<QWidget*>(QStringLiteral("fake3"));
   ASSERT_NE(third, nullptr);
   third->parentWidget()->close();
-  QTest::qWait(10);
-  EXPECT_EQ(console->station().tables().ServerWindowOpen[3], 0);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return console->station().tables().ServerWindowOpen[3] == 0; }, 2000));
   w.Action(QStringLiteral("menuViewZyrk"))->trigger();
   QObject* reopened = registry.Instance(station::form::kServer, 3);
   ASSERT_NE(reopened, nullptr);
@@ -423,10 +427,8 @@ TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
 TEST_F(ConsoleTest, LoginLabelsSettingsMenuAndTheAdministratorGate) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
   auto console = Make();
-  ASSERT_TRUE(console->Start());
-  AddUsers(*console);
+  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
-  w.show();
   foundation::UserSearchFlags flags{};
   flags[1] = flags[4] = true;
   ASSERT_TRUE(foundation::SaveUserSearchFlags(console->station().users_file_path(), 2, flags));
@@ -459,10 +461,8 @@ TEST_F(ConsoleTest, LoginLabelsSettingsMenuAndTheAdministratorGate) {
 TEST_F(ConsoleTest, NetworkCardWindowKeepsDigitsAndSaves) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
   auto console = Make();
-  ASSERT_TRUE(console->Start());
-  AddUsers(*console);
+  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
-  w.show();
   LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
   w.Action(QStringLiteral("menuSetNic"))->trigger();
   HeldWindow<foundation::SetNicWindow> nic = FindVisible<foundation::SetNicWindow>(&w);
@@ -487,12 +487,12 @@ TEST_F(ConsoleTest, NetworkCardWindowKeepsDigitsAndSaves) {
 }
 
 TEST_F(ConsoleTest, FastSubClipSettingsFromTheSettingsMenuAreStoredAndSaved) {
-  WriteSettings("[Fast_SubClip]\r\nSub_A_In= 00:00:07;00 \r\n");
+  WriteSettings(
+      "[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n"
+      "[Fast_SubClip]\r\nSub_A_In= 00:00:07;00 \r\n");
   auto console = Make();
-  ASSERT_TRUE(console->Start());
-  AddUsers(*console);
+  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
-  w.show();
   LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
   w.Action(QStringLiteral("menuSetFastSubclip"))->trigger();
   HeldWindow<windows::FastSubClipSettingsWindow> dialog =
@@ -527,10 +527,8 @@ TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
   ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
                                                     QStringLiteral("127.0.0.1"), sim.port(), 4));
   auto console = Make();
-  ASSERT_TRUE(console->Start());
-  AddUsers(*console);
+  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
-  w.show();
   LogIn(w, QStringLiteral("Olga"), QStringLiteral("pw2"));
   w.ClickToolbar(1);
   HeldWindow<windows::ServerWindowWidget> server_window =
@@ -541,8 +539,11 @@ TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return link.Status()[1].Recording == -1; }, 5000));
   ASSERT_EQ(server_window->logic().Channel(), 1);
   ASSERT_NE(link.Link(1).Online, 0);
+  const QString main_menu = server_window->logic().state().menu_captions[0];
   server_window->logic().PressMenuKey(5);  // Goto
-  QTest::qWait(400);
+  // A soft key acts once its panel timer is up, and the window shows the next page.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return server_window->logic().state().menu_captions[0] != main_menu; }, 2000));
   server_window->logic().PressMenuKey(5);  // Preset
   HeldWindow<windows::PresetOutWindow> dialog;
   ASSERT_TRUE(QTest::qWaitFor(
@@ -647,6 +648,42 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
   EXPECT_EQ(w.Label(QStringLiteral("lblUSER"), 0)->text(), QStringLiteral("User:"));
 }
 
+// A helper that clicks on the console's windows fails by the name of a window standing over the
+// one it drives, before its click goes astray: on a first start the administrator's question
+// stands modal over the main window.
+TEST_F(ConsoleTest, AWindowStandingOverTheMainWindowFailsAClickByItsName) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = Make();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_NE(FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog")), nullptr);
+  w.ClickToolbar(1);
+  auto* server =
+      qobject_cast<QWidget*>(console->station().registry().Instance(station::form::kServer, 1));
+  ASSERT_NE(server, nullptr);
+
+  ::testing::TestPartResultArray failures;
+  {
+    const ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    ClickFrame(server);
+  }
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+  EXPECT_THAT(failures.GetTestPartResult(0).message(),
+              ::testing::HasSubstr("FirstAdministratorDialog "
+                                   "(foundation::FirstAdministratorDialog)"));
+  // A window the test names as its own stands over nothing, nor over its own boxes.
+  const QStringList own = {QStringLiteral("frmStart"), QStringLiteral("FirstAdministratorDialog")};
+  EXPECT_TRUE(NothingStandsOver(w, own));
+  auto* name = FindVisible<QDialog>(&w, QStringLiteral("FirstAdministratorDialog"))
+                   ->findChild<QLineEdit*>(QStringLiteral("txtName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(NothingStandsOver(*name, {QStringLiteral("frmStart")}));
+}
+
 // A rundown on line as the operator runs it, against the simulator: playlist 1 opened from the
 // File menu with three clips on channel 1, switched On-Line with the cue question answered Yes.
 // The automation's cue is carried through the load by the reply flows (information, flags, load
@@ -673,17 +710,9 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
     ASSERT_TRUE(rundown::SavePlaylistFile(rows, playlist_file, 1, false, false, false).ok());
   }
   auto console = Make();
-  {
-    foundation::UserTable users;
-    users.slot[2] = {QStringLiteral("Olga"), console->station().hasher().Hash("pw2"), 1};
-    ASSERT_TRUE(foundation::SaveUsers(users, dir_.filePath(QStringLiteral("USER.INI")),
-                                      console->station().hasher(), true));
-  }
-  ASSERT_TRUE(console->Start());
+  const ListedOperator olga{2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1};
+  ASSERT_NO_FATAL_FAILURE(StartAsOperator(*console, olga, {}));
   MainWindow& w = console->main_window();
-  w.show();
-  LogIn(w, QStringLiteral("olga"), QStringLiteral("pw2"));
-  ASSERT_EQ(console->station().users().logged_in_user, 2);
 
   // Playlist 1's window, then File > Open Playlist (off line: nothing is offered to cue).
   ASSERT_NE(w.OpenWindow(station::form::kRundown, 1), nullptr);
@@ -804,10 +833,9 @@ class NewsroomFilesConsoleTest : public ConsoleTest {
     clock.SetWallClock(std::chrono::system_clock::now());
     WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
     console = Make();
-    ASSERT_TRUE(console->Start());
-    foundation::UserTable& users = console->station().users();
-    users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 2;
+    ASSERT_NO_FATAL_FAILURE(StartAsOperator(*console,
+                                            {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1},
+                                            {}, OnTheManualClock(clock)));
     Playlist().Label = QStringLiteral("Play List 1");
     console->station().tables().FocusedPlaylist = 1;
     console->main_window().OpenWindow(station::form::kRundown, 1);

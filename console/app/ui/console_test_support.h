@@ -9,10 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -29,15 +31,38 @@
 #include "console/app/station.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/held_window_test_support.h"
+#include "console/app/wiring/ui/playout_wiring.h"
 #include "console/foundation/station/area_registry.h"
+#include "console/foundation/ui/login_window.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
+#include "console/playout/ui/media_list_window.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/video_server_sim.h"
 
 namespace station {
+
+// Nothing of the console stands over `target` (WindowsStandingOver): a helper that clicks, drags
+// or types on a window asks this first, so that a window left open over it fails the test by its
+// name and not by a lost click some lines later. `expected` names the windows the test opened.
+inline ::testing::AssertionResult NothingStandsOver(const QWidget& target,
+                                                    const QStringList& expected = {}) {
+  const QStringList over = WindowsStandingOver(target, expected);
+  if (over.isEmpty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << over.join(QStringLiteral(", ")).toStdString()
+                                       << (over.size() == 1 ? " stands" : " stand") << " over "
+                                       << WindowName(target).toStdString();
+}
+
+// The same for a helper that gives something back: false, with the test failed by the name of
+// what stands over `target`.
+inline bool CanDrive(const QWidget& target, const QStringList& expected = {}) {
+  const ::testing::AssertionResult free = NothingStandsOver(target, expected);
+  if (!free) ADD_FAILURE() << free.message();
+  return static_cast<bool>(free);
+}
 
 // Every message box the console shows, answered by the test.
 inline HeldWindow<QMessageBox> WaitForBox(const QString& title, int timeout_ms = 2000) {
@@ -61,6 +86,7 @@ inline HeldWindow<QMessageBox> WaitForBox(const QString& title, int timeout_ms =
 
 inline void Press(QMessageBox* box, QMessageBox::StandardButton button) {
   ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(NothingStandsOver(*box));
   box->button(button)->click();
 }
 
@@ -82,18 +108,6 @@ inline StationOptions OffscreenConsoleOptions(const QString& data_root,
   StationOptions options = OffscreenConsoleOptions(data_root);
   options.clock = &clock;
   return options;
-}
-
-// The started console's main window shown at 1600 x 1000, with an operator ("Op", level 1)
-// logged in for the windows' buttons and keys.
-inline void ShowWithOperatorLoggedIn(Console& console) {
-  mainwindow::MainWindow& w = console.main_window();
-  w.resize(1600, 1000);
-  w.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  foundation::UserTable& users = console.station().users();
-  users.slot[1] = {QStringLiteral("Op"), console.station().hasher().Hash(QStringLiteral("pw")), 1};
-  users.logged_in_user = 1;
 }
 
 // Channels 1..`channels` of the link came on line within `timeout_ms`.
@@ -135,29 +149,59 @@ inline bool WaitForAnswers(serverlink::ServerLink& link, std::initializer_list<i
       timeout_ms);
 }
 
-// A left click on the close button in the title bar of the MDI frame that holds `window`, as
-// the operator clicks it: the pointer comes over the button, is pressed and released there. The
-// button stands where the frame's style draws it in the frame's title strip, inside its border.
+// Where the frame's style draws `control` of the title bar of `frame`: in its title strip, inside
+// its border.
+inline QRect TitleBarControl(QMdiSubWindow& frame, QStyle::SubControl control) {
+  QStyleOptionTitleBar option;
+  option.initFrom(&frame);
+  option.subControls = QStyle::SC_All;
+  option.titleBarFlags = frame.windowFlags();
+  option.titleBarState = frame.windowState();
+  option.text = frame.windowTitle();
+  constexpr int kBorder = 4;
+  option.rect = QRect(kBorder, kBorder, frame.width() - 2 * kBorder,
+                      frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &frame));
+  return frame.style()->subControlRect(QStyle::CC_TitleBar, &option, control, &frame);
+}
+
+// A left click at `at` in `frame`, as the operator clicks there: the pointer comes over the
+// place, is pressed and released there.
+inline void ClickFrameAt(QMdiSubWindow& frame, QPoint at) {
+  QMouseEvent over(QEvent::MouseMove, at, frame.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&frame, &over);
+  QTest::mouseClick(&frame, Qt::LeftButton, {}, at);
+}
+
+// A left click on the close button in the title bar of the MDI frame that holds `window`.
 inline void ClickFrameCloseButton(QWidget* window) {
+  ASSERT_NE(window, nullptr);
   auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
   ASSERT_NE(frame, nullptr);
-  QStyleOptionTitleBar option;
-  option.initFrom(frame);
-  option.subControls = QStyle::SC_All;
-  option.titleBarFlags = frame->windowFlags();
-  option.titleBarState = frame->windowState();
-  option.text = frame->windowTitle();
-  constexpr int kBorder = 4;
-  option.rect = QRect(kBorder, kBorder, frame->width() - 2 * kBorder,
-                      frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, frame));
-  const QPoint at =
-      frame->style()
-          ->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarCloseButton, frame)
-          .center();
-  QMouseEvent over(QEvent::MouseMove, at, frame->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(frame, &over);
-  QTest::mouseClick(frame, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(NothingStandsOver(*frame));
+  ClickFrameAt(*frame, TitleBarControl(*frame, QStyle::SC_TitleBarCloseButton).center());
+}
+
+// A left click on the caption in the title bar of the MDI frame that holds `window`, where no
+// other frame covers it, as the operator makes a frame the active one (the picture at the
+// caption's left opens the frame's own menu instead).
+inline void ClickFrame(QWidget* window) {
+  ASSERT_NE(window, nullptr);
+  auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(NothingStandsOver(*frame));
+  QWidget* area = frame->parentWidget();
+  ASSERT_NE(area, nullptr);
+  const QRect caption = TitleBarControl(*frame, QStyle::SC_TitleBarLabel);
+  for (int x = caption.left() + 2; x < caption.right() - 2; x += 4) {
+    const QPoint at(x, caption.center().y());
+    QWidget* hit = area->childAt(frame->mapTo(area, at));
+    if (hit == frame || (hit != nullptr && frame->isAncestorOf(hit))) {
+      ClickFrameAt(*frame, at);
+      return;
+    }
+  }
+  FAIL() << "every frame above covers the title bar of " << WindowName(*window).toStdString();
 }
 
 template <typename T>
@@ -166,6 +210,99 @@ HeldWindow<T> FindVisible(QWidget* root, const QString& name = {}) {
     if (w->isVisible()) return w;
   }
   return nullptr;
+}
+
+// An operator entered in the user file before the console starts, who logs in by the login
+// window.
+struct ListedOperator {
+  int slot = 1;
+  QString name = QStringLiteral("Olga");
+  QString password = QStringLiteral("pw");
+  qint16 level = 1;
+};
+
+// Waits until a condition holds, for as long as its own limit allows; false when it never did.
+using WaitUntil = std::function<bool(const std::function<bool()>&)>;
+
+// The event loop runs on the system clock, for at most `limit_ms` of it.
+inline WaitUntil OnTheSystemClock(int limit_ms = 15000) {
+  return [limit_ms](const std::function<bool()>& done) { return QTest::qWaitFor(done, limit_ms); };
+}
+
+// `clock` moves on in steps of 10 ms and the event loop runs at each, for at most `limit_ms` of
+// the clock. The start-up's splash keeps its time on the event loop's timers as well, so a
+// start-up takes seconds of the event loop whatever the clock says.
+inline WaitUntil OnTheManualClock(platform::ManualClock& clock, int limit_ms = 120000) {
+  return [&clock, limit_ms](const std::function<bool()>& done) {
+    for (int t = 0; t < limit_ms; t += 10) {
+      if (done()) return true;
+      clock.AdvanceMs(10);
+      QTest::qWait(1);
+    }
+    return done();
+  };
+}
+
+// `listed` written into the user file of `console` before it starts: the start-up then finds its
+// operators, as an operator's console does, and asks for no first administrator.
+inline void ListOperators(Console& console, std::initializer_list<ListedOperator> listed) {
+  const foundation::PasswordHasher& hasher = console.station().hasher();
+  foundation::UserTable users;
+  for (const ListedOperator& l : listed) {
+    users.slot[static_cast<size_t>(l.slot)] = {l.name, hasher.Hash(l.password), l.level};
+  }
+  ASSERT_TRUE(foundation::SaveUsers(
+      users, console.station().data_root().FileBesideProgram(QStringLiteral("USER.INI")), hasher,
+      true));
+}
+
+// `listed`'s name and password typed into `login` and OK clicked. `expected` names the windows
+// the test lets stand beside the login.
+inline void AnswerLogin(foundation::LoginWindow& login, const ListedOperator& listed,
+                        const QStringList& expected = {}) {
+  ASSERT_TRUE(NothingStandsOver(login, expected));
+  login.findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(listed.name);
+  login.findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(listed.password);
+  login.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+}
+
+// The started console's start-up seen through as the operator sees it through: the main window
+// shown (at `size`, when one is given), the login that the start-up opens answered for `listed`
+// (cancelled without one, for a test that logs in itself) and the splash gone, each waited for by
+// `until`. Then nothing stands over the main window.
+inline void FinishStartUp(Console& console, const ListedOperator* listed, QSize size = {},
+                          const WaitUntil& until = OnTheSystemClock()) {
+  mainwindow::MainWindow& w = console.main_window();
+  if (size.isValid()) w.resize(size);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  HeldWindow<foundation::LoginWindow> login;
+  ASSERT_TRUE(until([&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }))
+      << "the start-up opened no login: " << NothingStandsOver(w).message();
+  // The splash stands until its time is up, the login before it.
+  const QStringList splash = {QStringLiteral("frmStart")};
+  if (listed != nullptr) {
+    ASSERT_NO_FATAL_FAILURE(AnswerLogin(*login, *listed, splash));
+    ASSERT_EQ(console.station().users().logged_in_user, listed->slot);
+  } else {
+    ASSERT_TRUE(NothingStandsOver(*login, splash));
+    login->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+  }
+  ASSERT_TRUE(until([&] {
+    return !console.station().bindings().StartupWindowOpen && WindowsStandingOver(w).isEmpty();
+  })) << NothingStandsOver(w).message();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+// `console` started as an operator's starts, with `listed` in its user file, and its start-up
+// seen through (FinishStartUp).
+inline void StartAsOperator(Console& console, const ListedOperator& listed = {},
+                            QSize size = {1600, 1000},
+                            const WaitUntil& until = OnTheSystemClock()) {
+  ASSERT_NO_FATAL_FAILURE(ListOperators(console, {listed}));
+  ASSERT_TRUE(console.Start());
+  ASSERT_NO_FATAL_FAILURE(FinishStartUp(console, &listed, size, until));
 }
 
 // How many times `command` (the bytes after the header) was sent to channel `channel`: one key
@@ -214,6 +351,7 @@ inline void ExpectGridsComeBack(QTableWidget* bank, QTableWidget* clip,
   ASSERT_NE(bank, nullptr);
   ASSERT_NE(clip, nullptr);
   auto move = [](QTableWidget* table, const std::array<int, 3>& place) {
+    ASSERT_TRUE(NothingStandsOver(*table));
     table->verticalScrollBar()->setSliderPosition(place[0] - 1);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualItemRect(table->item(place[1] - 1, place[2])).center());
@@ -224,8 +362,8 @@ inline void ExpectGridsComeBack(QTableWidget* bank, QTableWidget* clip,
   };
   for (const LeftGrids& l : left) {
     show(l.source);
-    move(bank, l.bank);
-    move(clip, l.clip);
+    ASSERT_NO_FATAL_FAILURE(move(bank, l.bank));
+    ASSERT_NO_FATAL_FAILURE(move(clip, l.clip));
     ASSERT_EQ(shown(bank), l.bank);
     ASSERT_EQ(shown(clip), l.clip);
   }
@@ -251,7 +389,7 @@ inline bool PressGridRow(QTableView* grid, const QString& short_id) {
         return row >= 0 && grid->isVisible();
       },
       15000);
-  if (!shown) return false;
+  if (!shown || !CanDrive(*grid)) return false;
   const QPoint cell = grid->visualRect(grid->model()->index(row, 1)).center();
   QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
   QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, cell);
@@ -270,23 +408,49 @@ inline int OperatorMessagesShown(const QWidget& main_window, const QString& text
 // A left press on the row of `short_id` in the catalogue browser, which toolbar button 7 opens:
 // the clip being dragged. False when the browser or the row does not show.
 inline bool PressCatalogueRow(Console& console, const QString& short_id) {
+  if (!CanDrive(console.main_window())) return false;
   console.main_window().ClickToolbar(7);
   auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
       console.station().registry().Instance(form::kCatalogue, 1));
   return browser != nullptr && PressGridRow(browser->gridSB, short_id);
 }
 
-// A catalogue drag enters `control`, moves over it and is dropped there: the drop reads the
-// dragged clip, the data carries only its kind.
-inline void DropCatalogueClipOn(QWidget* control) {
-  const QPoint at = control->rect().center();
+// Toolbar button 15 pressed; the media list player once its start has run (it shows its title)
+// and it is the active window, or none.
+inline HeldWindow<playout::MediaListWindow> OpenMediaListFromToolbar(Console& console) {
+  if (!CanDrive(console.main_window())) return {};
+  console.main_window().ClickToolbar(15);
+  const HeldWindow<playout::MediaListWindow> window =
+      playout::FindMediaListWindow(console.station().parts());
+  if (window == nullptr) return {};
+  if (!QTest::qWaitFor(
+          [&] { return !window->player().look().title.isEmpty() && window->player().active(); },
+          3000)) {
+    return {};
+  }
+  return window;
+}
+
+// A catalogue drag enters `control` at `at` (its middle when none is given), moves over it and,
+// unless `drop` is false, is dropped there: the drop reads the dragged clip, the data carries only
+// its kind. True when `control` took the drag.
+inline bool DropCatalogueClipOn(QWidget* control, QPoint at = {}, bool drop = true) {
+  if (control == nullptr) {
+    ADD_FAILURE() << "nothing to drop on";
+    return false;
+  }
+  if (!CanDrive(*control)) return false;
+  if (at.isNull()) at = control->rect().center();
   std::unique_ptr<QMimeData> data(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
   QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(control, &enter);
   QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(control, &move);
-  QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(control, &drop);
+  if (drop) {
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &dropped);
+  }
+  return enter.isAccepted();
 }
 
 }  // namespace station

@@ -2,9 +2,9 @@
 
 // The composed console as an operator first meets it, for widget tests and the screenshot
 // program: the video-server simulator on the loopback address with a few clips, a settings
-// file that points four channels at it, the first administrator entered and logged in. Then a
-// tour of every window the console registers, opened through its opener as the toolbar and
-// menus open it.
+// file that points four channels at it, the first administrator entered, logged in by the
+// start-up's login and the splash gone. Then a tour of every window the console registers,
+// opened through its opener as the toolbar and menus open it.
 
 #include <QApplication>
 #include <QDate>
@@ -22,6 +22,7 @@
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/held_window_test_support.h"
+#include "console/foundation/settings_store.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/rundown/rundown_event.h"
@@ -57,7 +58,9 @@ class ConsoleOnSimulator {
     console_ = std::make_unique<Console>(options);
   }
 
-  // Starts, shows the main window at `size`, enters the first administrator and logs in.
+  // Starts, shows the main window at `size`, enters the first administrator, logs in by the
+  // login that the start-up opens and waits for the splash to go, so that nothing of the start-up
+  // stands over the main window afterwards.
   bool StartAndLogIn(QSize size = {1600, 1000}) {
     if (console_ == nullptr) return false;
     if (!console_->Start()) return Fail(QStringLiteral("the console did not start"));
@@ -72,36 +75,43 @@ class ConsoleOnSimulator {
     first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
     first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
     first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    w.ClickToolbar(9);
     HeldWindow<foundation::LoginWindow> login;
     if (!QTest::qWaitFor(
-            [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 3000)) {
-      return Fail(QStringLiteral("no login window"));
+            [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 15000)) {
+      return Fail(QStringLiteral("the start-up opened no login"));
     }
     login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
     login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("s3cret"));
     login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    if (!QTest::qWaitFor([&] { return FindVisible<foundation::LoginWindow>(&w) == nullptr; },
-                         3000)) {
-      return Fail(QStringLiteral("the login did not close"));
+    if (!QTest::qWaitFor(
+            [&] {
+              return !console_->station().bindings().StartupWindowOpen &&
+                     WindowsStandingOver(w).isEmpty();
+            },
+            15000)) {
+      return Fail(WindowsStandingOver(w).join(QStringLiteral(", ")) +
+                  QStringLiteral(" still stand over the main window"));
     }
+    w.activateWindow();
+    (void)QTest::qWaitForWindowActive(&w);
     return true;
   }
 
-  // The simulated channels 1..4 on line and their formats known (the channel labels carry
-  // them), as an operator finds them a moment after the login.
+  // The formats of the simulated channels 1..4 known (their labels carry them), as an operator
+  // finds them a moment after the login.
   bool WaitForChannels() {
-    serverlink::ServerLink& link = console_->station().link();
-    const bool online = QTest::qWaitFor(
+    const foundation::SettingsStore& settings = console_->station().settings();
+    return QTest::qWaitFor(
         [&] {
           for (int c = 1; c <= 4; ++c) {
-            if (link.Link(c).Online == 0) return false;
+            const QString& label = settings.ServerChannelSettings[static_cast<size_t>(c)].Label;
+            if (!label.endsWith(QLatin1String("-SD")) && !label.endsWith(QLatin1String("-HD"))) {
+              return false;
+            }
           }
           return true;
         },
-        5000);
-    QTest::qWait(1000);
-    return online;
+        15000);
   }
 
   // Playlist 1 with the simulator's clips, one row each.

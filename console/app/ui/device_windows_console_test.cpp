@@ -69,8 +69,8 @@ QString Acknowledge(const QString& title) {
   HeldWindow<QMessageBox> box = WaitForBox(title, 3000);
   if (box == nullptr) return QStringLiteral("<no box>");
   const QString text = box->text();
-  box->button(QMessageBox::Ok)->click();
-  QTest::qWait(10);
+  Press(box, QMessageBox::Ok);
+  (void)QTest::qWaitFor([&] { return !box.alive() || !box->isVisible(); }, 2000);
   return text;
 }
 
@@ -109,6 +109,7 @@ void ExpectWholeTexts(QWidget* window) {
 }
 
 void Type(QWidget* box, const QString& keys) {
+  ASSERT_TRUE(NothingStandsOver(*box));
   box->setFocus();
   QTest::keyClicks(box, keys);
 }
@@ -139,34 +140,34 @@ class DeviceWindowsTest : public ::testing::Test {
     return QStringLiteral("<missing>");
   }
 
-  // Starts the console on the settings file as written, with an administrator "Chief" and an
-  // operator "Olga" in USER.INI, and logs `user` in.
+  // An administrator "Chief" and an operator "Olga", as USER.INI holds them.
+  static ListedOperator User(const QString& name) {
+    return name == QStringLiteral("Chief")
+               ? ListedOperator{1, QStringLiteral("Chief"), QStringLiteral("pw1"), 3}
+               : ListedOperator{2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1};
+  }
+
+  // Starts the console on the settings file as written, with "Chief" and "Olga" in USER.INI,
+  // and logs `user` in by the start-up's login.
   void Start(const QString& user = QStringLiteral("Chief")) {
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
+    ASSERT_NO_FATAL_FAILURE(
+        ListOperators(*console_, {User(QStringLiteral("Chief")), User(QStringLiteral("Olga"))}));
     ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = console_->station().users();
-    const foundation::PasswordHasher& hasher = console_->station().hasher();
-    users.slot[1] = {QStringLiteral("Chief"), hasher.Hash(QStringLiteral("pw1")), 3};
-    users.slot[2] = {QStringLiteral("Olga"), hasher.Hash(QStringLiteral("pw2")), 1};
-    ASSERT_TRUE(foundation::SaveUsers(users, console_->station().users_file_path(), hasher, true));
-    w().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
-    LogIn(user);
+    const ListedOperator listed = User(user);
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(*console_, &listed));
     // The two entries that wait for the hardware to say so.
     w().SetKnobSettingsMenuEnabled(true);
     w().EnableZumarSettingsMenu();
-    w().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
   }
+  // `user` logged in by toolbar button 9's login.
   void LogIn(const QString& user) {
+    ASSERT_TRUE(NothingStandsOver(w()));
     w().ClickToolbar(9);
     HeldWindow<foundation::LoginWindow> login = Visible<foundation::LoginWindow>(&w());
     ASSERT_NE(login, nullptr);
-    Child<QLineEdit>(login, QStringLiteral("txtName"))->setText(user);
-    Child<QLineEdit>(login, QStringLiteral("txtPass"))
-        ->setText(user == QStringLiteral("Chief") ? QStringLiteral("pw1") : QStringLiteral("pw2"));
-    Child<QPushButton>(login, QStringLiteral("cmdOK"))->click();
-    ASSERT_EQ(console_->station().users().logged_in_user, user == QStringLiteral("Chief") ? 1 : 2);
+    ASSERT_NO_FATAL_FAILURE(AnswerLogin(*login, User(user)));
+    ASSERT_EQ(console_->station().users().logged_in_user, User(user).slot);
   }
   MainWindow& w() { return console_->main_window(); }
   foundation::SettingsStore& settings() { return console_->station().settings(); }
@@ -198,7 +199,7 @@ class DeviceWindowsTest : public ::testing::Test {
 // one up; another window of the console becoming active closes it without storing.
 TEST_F(DeviceWindowsTest, SettingsEntriesOpenTheirDialogsForAnAdministrator) {
   WriteIni("[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n");
-  Start(QStringLiteral("Olga"));
+  ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("Olga")));
   struct Entry {
     const char* action;
     const char* form;
@@ -281,7 +282,7 @@ TEST_F(DeviceWindowsTest, ApplyingWithoutEditsKeepsAFullFileByteStable) {
     ASSERT_TRUE(foundation::SaveSettings(store, Ini()));
   }
   const QByteArray before = IniBytes();
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   for (const char* entry : {"menuSetZyrk", "menuSetVTR", "menuSetRTR", "menuSetGPI", "menuSetKnob",
                             "menuSetZumar", "menuSetGPIVedEvuvo"}) {
     auto* dialog = OpenSettings<windows::DeviceSettingsDialog>(entry);
@@ -305,7 +306,7 @@ TEST_F(DeviceWindowsTest, ServerSettingsStoreSendThirtyTwoFormatRequestsAndRedra
               "[Zyrk 2]\r\nZyrk_Nic_Card=0\r\nProtect_Server=40\r\nRoll_Key=70\r\n");
   ini.replace("[Zyrk 3]\r\n", "[Zyrk 3]\r\nProtect_Server=1\r\n");
   WriteIni(ini + "[Mode]\r\nClip_Sync_Enabled=1\r\n");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   // The console's own format requests of the start-up go out first (two seconds in).
   const QByteArray request = QByteArray::fromHex("C4B100000080");
   // Each send of a request, a channel: a resend repeats its header with the same sequence digit,
@@ -456,7 +457,7 @@ TEST_F(DeviceWindowsTest, VtrSettingsPreRollKeyFiltersAndRelabelFlags) {
   WriteIni(
       "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n"
       "[VTR 1]\r\nVTR_Pre-Roll=\r\nVTR_Number=0\r\n[VTR 2]\r\nVTR_Nic_Card=7\r\n");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   devices::DevicesArea* devices = devices::FindDevicesArea(console_->station().parts());
   ASSERT_NE(devices, nullptr);
   auto* dialog = OpenSettings<windows::VtrSettingsDialog>("menuSetVTR");
@@ -518,7 +519,7 @@ TEST_F(DeviceWindowsTest, RouterAndGpiSettingsStoreTheirTabsAndSwitchNothing) {
       "RTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
       QByteArray::number(device_server.port()) +
       "\r\n[TEST_CENTER]\r\nAuto_Enabled=1\r\nCue_Enabled=0\r\n[QC]\r\nOverlay=1\r\n");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   auto* routers = OpenSettings<windows::RouterSettingsDialog>("menuSetRTR");
   ASSERT_NE(routers, nullptr);
   EXPECT_EQ(routers->tabs()->count(), 9);
@@ -586,7 +587,7 @@ TEST_F(DeviceWindowsTest, RouterAndGpiSettingsStoreTheirTabsAndSwitchNothing) {
   EXPECT_EQ(IniValue(QStringLiteral("GPI 4"), QStringLiteral("GPI_Output_36_Label")),
             QStringLiteral("Tally 36"));
   EXPECT_EQ(settings().GpiDeviceSettings[2].Label, QStringLiteral("Studio"));
-  // Saving switched no router.
+  // Saving switched no router: nothing arrives while the loop runs a while.
   QTest::qWait(50);
   EXPECT_TRUE(device_server.received().empty());
 }
@@ -598,7 +599,7 @@ TEST_F(DeviceWindowsTest, UserFieldTitlesInUnicodeAndTheRefusals) {
       "User_Field_Title1=" +
       foundation::EncodeByteList(QStringLiteral("Überschrift")).toLatin1() +
       "\r\nUser_Field_Title_File1=C:\\Titles\\one.txt\r\n");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   auto* dialog = OpenSettings<windows::UserFieldTitlesDialog>("menuSetZumar");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->txtUF[1]->text(), QStringLiteral("Überschrift"));
@@ -656,7 +657,7 @@ TEST_F(DeviceWindowsTest, ModbusBoxPortReopensBeforeAnythingIsStored) {
       "[VedEvuvo_Settings]\r\nCom_Port=0\r\nModBus_Address=247\r\n[Serial_Ports]\r\n"
       "Com_Port_3=" +
       pty.end_a().toLocal8Bit() + "\r\nCom_Port_4=/nonexistent/tty\r\n");
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   devices::DevicesArea* devices = devices::FindDevicesArea(console_->station().parts());
   ASSERT_NE(devices, nullptr);
   QTimer* poll = console_->station().registry().Timer(devices::kModbusGpiTimer);
@@ -823,7 +824,7 @@ class RouterWindowTest : public DeviceWindowsTest {
 };
 
 TEST_F(RouterWindowTest, TakesFromTheWindowAndTheKnobReachTheRouter) {
-  Start(QStringLiteral("Olga"));
+  ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("Olga")));
   EXPECT_TRUE(w().Action(QStringLiteral("menuViewRTR"))->isEnabled());
   EXPECT_TRUE(w().ToolbarButton(5)->isEnabled());
   w().ClickToolbar(5);
@@ -858,7 +859,7 @@ TEST_F(RouterWindowTest, TakesFromTheWindowAndTheKnobReachTheRouter) {
   // Router 2 is key-locked: its take is refused without a word.
   window->routers()->setCurrentIndex(1);
   window->take_button()->click();
-  QTest::qWait(200);
+  QTest::qWait(200);  // nothing may reach the router meanwhile
   EXPECT_TRUE(router_->received().isEmpty());
   EXPECT_TRUE(window->isVisible());
 
@@ -891,7 +892,7 @@ TEST_F(RouterWindowTest, TakesFromTheWindowAndTheKnobReachTheRouter) {
 
 // The knob key dialog's choice is what the next key press does.
 TEST_F(RouterWindowTest, KnobKeyMapsTakeEffectOnTheNextKey) {
-  Start();
+  ASSERT_NO_FATAL_FAILURE(Start());
   auto* dialog = OpenSettings<windows::KnobKeySettingsDialog>("menuSetKnob");
   ASSERT_NE(dialog, nullptr);
   // Hovering names a key's function; the knob picture clears every display.
@@ -926,7 +927,7 @@ TEST_F(RouterWindowTest, KnobKeyMapsTakeEffectOnTheNextKey) {
   PressKnobKey(0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Window() != nullptr; }, 3000));
   EXPECT_EQ(knob->state().RouterWheelTarget, 2);
-  QTest::qWait(200);
+  QTest::qWait(200);  // nothing may reach the router meanwhile
   EXPECT_TRUE(router_->received().isEmpty());
   EXPECT_NE(Window(), nullptr);
 }

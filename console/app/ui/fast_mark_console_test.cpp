@@ -49,10 +49,6 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
         ini + SimulatorSettings(), QStringLiteral("clip REC1 90000 10:00:00:00\nload 1 REC1\n"
                                                   "time 1 10:00:05:00\nidlength 8\n"
                                                   "status 1 00 02 00 00 00 00 00 00 00 00 00\n")));
-    LogIn();
-    main_window().show();
-    main_window().activateWindow();
-    ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
   HeldWindow<FastMarkWindow> Tool(int slot) {
@@ -76,7 +72,7 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
             main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
           }
         });
-    if (opened != nullptr) Run(20);
+    if (opened != nullptr) Run(20);  // its start falls due on the manual clock
     return opened;
   }
 
@@ -85,6 +81,7 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
     HeldWindow<FastMarkWindow> opened = Open(false);
     if (opened == nullptr) return nullptr;
     EXPECT_TRUE(RunUntil([&] { return !link().LoadedId(1).trimmed().isEmpty(); }));
+    if (!CanDrive(*opened)) return nullptr;
     QTest::mouseClick(opened->button(FmButton::kGotoLive), Qt::LeftButton);
     EXPECT_TRUE(RunUntil([&] { return link().LoadedId(2).startsWith("REC1"); }));
     return opened;
@@ -140,9 +137,8 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
 
   // The key map hears the hidden focus box: Ctrl+6 takes mark 6, Alt+6 cues it.
   a->FocusKeyBox();
-  Run(500);
+  ASSERT_TRUE(RunUntil([&] { return link().Link(1).CurrentTimecode != taken; }));
   const QString later = link().Link(1).CurrentTimecode;
-  ASSERT_NE(later, taken);
   QTest::keyClick(a->key_box(), Qt::Key_6, Qt::ControlModifier);
   EXPECT_EQ(console_->station().tables().ChannelCueBanks[2][6], later);
   QTest::keyClick(a->key_box(), Qt::Key_6, Qt::AltModifier);
@@ -168,7 +164,8 @@ TEST_F(FastMarkConsoleTest, MarksFromTheRecordingReachBothToolsAndTheKnob) {
 TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
   HeldWindow<FastMarkWindow> a = OpenOnTheRecording();
   ASSERT_NE(a, nullptr);
-  Run(500);
+  // END cues to the E.O.M. that the recording's information brings.
+  ASSERT_TRUE(RunUntil([&] { return a->logic().state().play.eom == "11:00:00;00"; }));
   // STOP ejects as well as stopping once the channel has reported itself stopped; a loaded
   // machine may bring that report late.
   ASSERT_TRUE(RunUntil([&] {
@@ -194,7 +191,8 @@ TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
     }
     const size_t from = sim_.received().size();
     testing_peers::PlatformDoubleClick(a->button(c.button));
-    Run(400);
+    EXPECT_TRUE(RunUntil([&] { return Got(2, from).size() >= sent.size(); }, 2000));
+    Run(100);  // a second click's commands would follow at once
     EXPECT_EQ(Got(2, from), sent);
   }
 }
@@ -234,8 +232,7 @@ TEST_F(FastMarkConsoleTest, SubClipRequestFromTheButton) {
   QTest::keyClicks(a->sub_id_box(), QStringLiteral("SUB1"));
   const size_t from = sim_.received().size();
   QTest::mouseClick(a->button(FmButton::kSubClip), Qt::LeftButton);
-  Run(50);
-  EXPECT_TRUE(Got(2, from).contains("C8 4A 53 55 42 31 00 00 00 00"))
+  EXPECT_TRUE(RunUntil([&] { return Got(2, from).contains("C8 4A 53 55 42 31 00 00 00 00"); }))
       << Got(2, from).join('|').toStdString();
 }
 

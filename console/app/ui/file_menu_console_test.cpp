@@ -26,8 +26,15 @@ class FileMenuConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clock_.SetWallClock(std::chrono::system_clock::now());
+    // No network card to listen on, so the start-up finds no network problem.
+    QFile ini(dir_.filePath(QStringLiteral("Cadmere.INI")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+    ini.close();
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
-    ASSERT_TRUE(console_->Start());
+    ASSERT_NO_FATAL_FAILURE(StartAsOperator(*console_,
+                                            {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1},
+                                            {}, OnTheManualClock(clock_)));
   }
   QAction* Entry(const QString& name, int index = -1) {
     QAction* action = console_->main_window().Action(name, index);
@@ -75,10 +82,6 @@ TEST_F(FileMenuConsoleTest, EntriesFollowTheActiveWindowAndTheirSidesRegistratio
 // with the failure's number, as the playlist entries do.
 TEST_F(FileMenuConsoleTest, ShotBoxListFailuresShowTheirNumber) {
   mainwindow::MainWindow& w = console_->main_window();
-  w.show();
-  foundation::UserTable& users = console_->station().users();
-  users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
-  users.logged_in_user = 2;
   rundown::grid::GridArea* grid = rundown::grid::FindGridArea(console_->station().parts());
   ASSERT_NE(grid, nullptr);
   grid->UpdateFileMenu(0, /*shot_box_active=*/true, /*replay_active=*/false);

@@ -55,14 +55,12 @@ class GridPopupConsoleTest : public ::testing::Test {
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));
     clock_.SetWallClock(std::chrono::system_clock::now());
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
-    ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = station().users();
-    users.slot[2] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 2;
+    ASSERT_NO_FATAL_FAILURE(StartAsOperator(*console_,
+                                            {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1},
+                                            {}, OnTheManualClock(clock_)));
     station().settings().ServerChannelSettings[1].ProtectChannel = 2;
     serverlink::ServerLink& link = station().link();
     for (int c = 1; c <= 4; ++c) link.Link(c).Online = -1;
-    console_->main_window().show();
     rundowns_ = rundown::ui::FindRundownWindowsArea(station().parts());
     ASSERT_NE(rundowns_, nullptr);
     console_->main_window().Action(QStringLiteral("menuViewKMQXList"), 1)->trigger();

@@ -7,9 +7,13 @@
 // a window that has gone meanwhile is reported by its name instead of being read after it was
 // freed.
 
+#include <QApplication>
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 #include <stdexcept>
 
 namespace station {
@@ -19,6 +23,35 @@ inline QString WindowName(const QObject& window) {
   const QString type = QString::fromLatin1(window.metaObject()->className());
   return window.objectName().isEmpty() ? type
                                        : QStringLiteral("%1 (%2)").arg(window.objectName(), type);
+}
+
+// The console's windows that stand over `target` and take the clicks and keys meant for it: the
+// open pop-up, the modal window, and every dialog and splash shown, by their names; over the
+// modal window on top, only a pop-up. The window `target` is in does not count, nor one the test
+// opened itself and names in `expected` (by its object or class name).
+inline QStringList WindowsStandingOver(const QWidget& target, const QStringList& expected = {}) {
+  const QWidget* own = target.window();
+  QStringList over;
+  const auto add = [&](const QWidget* w) {
+    if (w == nullptr || w == own) return;
+    const QString name = WindowName(*w);
+    if (over.contains(name) || expected.contains(w->objectName()) ||
+        expected.contains(QString::fromLatin1(w->metaObject()->className()))) {
+      return;
+    }
+    over << name;
+  };
+  add(QApplication::activePopupWidget());
+  // The window on top of every modal one takes the clicks alone: what stands below it counts not.
+  if (own != nullptr && own == QApplication::activeModalWidget()) return over;
+  add(QApplication::activeModalWidget());
+  for (const QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() &&
+        (qobject_cast<const QDialog*>(w) != nullptr || w->windowType() == Qt::SplashScreen)) {
+      add(w);
+    }
+  }
+  return over;
 }
 
 // Thrown on reaching a window that has gone; the test that meets it fails with its text.

@@ -47,8 +47,6 @@ class MediaListConsoleTest : public ComposedConsoleTest {
         {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}, {1600, 1000}));
   }
 
-  HeldWindow<MediaListWindow> Window() { return playout::FindMediaListWindow(parts()); }
-
   bool Received(int channel, const QByteArray& command) {
     for (const auto& d : sim_.received()) {
       if (d.data.size() > 5 && d.data[2] == channel && d.data.mid(5) == command) return true;
@@ -64,23 +62,14 @@ class MediaListConsoleTest : public ComposedConsoleTest {
 
   // As a real drag does: `target` takes the drag first, then the drop. The drop reads the clip
   // the press chose; the drag carries only its kind.
-  static void DropOn(QWidget* target) {
-    std::unique_ptr<QMimeData> mime(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(target, &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(target, &drop);
-  }
+  static void DropOn(QWidget* target) { EXPECT_TRUE(DropCatalogueClipOn(target)); }
 };
 
 // A key the focused grid leaves unused travels on to the window's other controls: the roll key
 // rolls the panel's channel once, and below Operator F10 is refused once.
 TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
-  console_->main_window().ClickToolbar(15);
-  HeldWindow<MediaListWindow> window = Window();
+  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
   parts().settings.ServerChannelSettings[1].RollKey = 6;  // F5
   window->panels[1]->cmbCH->setCurrentIndex(1);
   emit window->panels[1]->cmbCH->activated(1);
@@ -103,10 +92,8 @@ TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
 // waits for a slow reply) loads before it plays: the play must not overtake the load and start
 // the clip already there.
 TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
-  console_->main_window().ClickToolbar(15);
-  HeldWindow<MediaListWindow> window = Window();
+  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
   ASSERT_NO_FATAL_FAILURE(PressGridRow(window, 1, QStringLiteral("CL002004")));
   ASSERT_EQ(window->player().Channel(3), 3);
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
@@ -125,13 +112,11 @@ TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip
 
 TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearchBox) {
   mainwindow::MainWindow& w = console_->main_window();
-  w.ClickToolbar(15);
-  HeldWindow<MediaListWindow> window = Window();
+  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(console_->station().registry().Instance(station::form::kMediaList, 1), window);
   EXPECT_TRUE(
       w.mdi_area()->subWindowList().contains(qobject_cast<QMdiSubWindow*>(window->parentWidget())));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->player().active(); }, 2000));
   devices::KnobArea* knob = devices::FindKnobArea(parts());
   ASSERT_NE(knob, nullptr);
   EXPECT_TRUE(knob->windows().MediaList().MediaListActive());

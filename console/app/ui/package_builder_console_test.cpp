@@ -46,7 +46,7 @@ class PackageBuilderConsoleTest : public ::testing::Test {
   }
 
   // Starts the console on the data root, with the auto-save file holding a bank "Late news" at
-  // index 3 dated `day`.
+  // index 3 dated `day`, as an operator's starts.
   void Start(const QDate& day) {
     const QString ini = dir_.filePath(QStringLiteral("Cadmere.INI"));
     ASSERT_TRUE(
@@ -60,7 +60,8 @@ class PackageBuilderConsoleTest : public ::testing::Test {
     ASSERT_TRUE(
         playout::WriteBankFile(dir_.filePath(QStringLiteral("AutoSave.BAF")), banks, time).ok);
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    ASSERT_TRUE(console_->Start());
+    ASSERT_NO_FATAL_FAILURE(
+        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   playout::PackageBuilder* Engine() {
@@ -73,7 +74,7 @@ class PackageBuilderConsoleTest : public ::testing::Test {
 };
 
 TEST_F(PackageBuilderConsoleTest, TheAutoSaveFileOfTodayGivesItsBanks) {
-  Start(QDate::currentDate());
+  ASSERT_NO_FATAL_FAILURE(Start(QDate::currentDate()));
   playout::PackageBuilder* engine = Engine();
   ASSERT_NE(engine, nullptr);
   ASSERT_EQ(engine->banks().size(), static_cast<std::size_t>(playout::kInitialBankCount));
@@ -81,7 +82,7 @@ TEST_F(PackageBuilderConsoleTest, TheAutoSaveFileOfTodayGivesItsBanks) {
 }
 
 TEST_F(PackageBuilderConsoleTest, AnOlderAutoSaveFileIsLeftOnDisk) {
-  Start(QDate::currentDate().addDays(-1));
+  ASSERT_NO_FATAL_FAILURE(Start(QDate::currentDate().addDays(-1)));
   playout::PackageBuilder* engine = Engine();
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->banks()[3].InUse, 0);
@@ -89,16 +90,17 @@ TEST_F(PackageBuilderConsoleTest, AnOlderAutoSaveFileIsLeftOnDisk) {
 }
 
 TEST_F(PackageBuilderConsoleTest, TheLoopTimerLeavesAnOnLineListsChannelMuted) {
-  Start(QDate::currentDate());
+  ASSERT_NO_FATAL_FAILURE(Start(QDate::currentDate()));
   serverlink::ServerLink& link = console_->station().link();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   playout::PackageBuilder* engine = Engine();
   ASSERT_NE(engine, nullptr);
+  // List 1 on channel 1, which its polls bring on line.
   console_->station().parts().bindings.PackageProgramChannel[1] = 1;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   engine->state().OnLine[1] = -1;
   link.Link(1).ChannelMuted = -1;
   link.Link(1).MutedId = "OTHERCLP";  // the loaded clip changed since the mute
-  QTest::qWait(1200);
+  QTest::qWait(1200);                 // the loop timer runs a few times and must leave the mute
   EXPECT_EQ(link.Link(1).ChannelMuted, -1);
 
   // Off line, the same channel is un-muted by the loop timer.
@@ -107,7 +109,7 @@ TEST_F(PackageBuilderConsoleTest, TheLoopTimerLeavesAnOnLineListsChannelMuted) {
 }
 
 TEST_F(PackageBuilderConsoleTest, TheDescriptionEditorRenamesABankOnEnter) {
-  Start(QDate::currentDate());
+  ASSERT_NO_FATAL_FAILURE(Start(QDate::currentDate()));
   playout::PackageBuilder* engine = Engine();
   ASSERT_NE(engine, nullptr);
   engine->SetDescriptionEditTarget(false, 3);
@@ -128,9 +130,8 @@ TEST_F(PackageBuilderConsoleTest, TheDescriptionEditorRenamesABankOnEnter) {
 }
 
 TEST_F(PackageBuilderConsoleTest, TheSettingsEntryOpensForAnAdministratorAndApplyWritesTheSection) {
-  Start(QDate::currentDate());
+  ASSERT_NO_FATAL_FAILURE(Start(QDate::currentDate()));
   mainwindow::MainWindow& w = console_->main_window();
-  w.show();
   foundation::UserTable& users = console_->station().users();
   const auto& hasher = console_->station().hasher();
   users.slot[1] = {QStringLiteral("Op"), hasher.Hash(QStringLiteral("pw")), 1};
@@ -205,11 +206,13 @@ QStringList Received(const testing_peers::VideoServerSim& sim, int channel) {
 
 TEST_F(PackageBuilderConsoleTest, TheIdFlowsFinishACueAndAStackLoad) {
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CL002003 750 10:00:00:00\n")));
-  Start(QDate::currentDate());
+  ASSERT_NO_FATAL_FAILURE(Start(QDate::currentDate()));
   serverlink::ServerLink& link = console_->station().link();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   playout::PackageBuilder* engine = Engine();
   ASSERT_NE(engine, nullptr);
+  // List 1 on channel 1, which its polls bring on line.
+  console_->station().parts().bindings.PackageProgramChannel[1] = 1;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(1).Online == -1; }, 5000));
   playout::PackageItem item = playout::NewPackageItem();
   item.Id = QStringLiteral("CL002003");
   item.ShortId = QStringLiteral("CL002003");

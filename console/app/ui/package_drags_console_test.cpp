@@ -59,8 +59,8 @@ class PackageDragsConsoleTest : public ::testing::Test {
                ini);
     file.close();
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    ASSERT_TRUE(console_->Start());
-    ShowWithOperatorLoggedIn(*console_);
+    ASSERT_NO_FATAL_FAILURE(
+        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   StationParts& parts() { return console_->station().parts(); }

@@ -64,8 +64,8 @@ class PackageWindowConsoleTest : public ::testing::Test {
     file.write(text + ini);
     file.close();
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    ASSERT_TRUE(console_->Start());
-    ShowWithOperatorLoggedIn(*console_);
+    ASSERT_NO_FATAL_FAILURE(
+        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   // The operator picks a program channel in the panel's box (a choice made from code acts not).
@@ -96,6 +96,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
 
   // A mouse event of the splitter at x in its own coordinates.
   static void SplitterMouse(QWidget* split, QEvent::Type type, Qt::MouseButton button, int x) {
+    ASSERT_TRUE(NothingStandsOver(*split));
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
     QMouseEvent event(type, QPointF(x, 2), split->mapToGlobal(QPointF(x, 2)), button, held,
                       Qt::NoModifier);
@@ -443,7 +444,7 @@ TEST_F(PackageWindowConsoleTest, AStraightListPlaysEachRowToItsOutPointThroughTh
   EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 2, 4, 0}));
   EXPECT_EQ(sim_.channel(1).status[1], 0x20);
   sim_.ClearReceived();
-  QTest::qWait(500);
+  QTest::qWait(500);  // the list's timers run on and must change nothing
   EXPECT_EQ(engine().state().OnLine[2], -1);
   EXPECT_EQ(states(), (QList<int>{kPlayed, kPlayed, kOnAir}));
   EXPECT_TRUE(PackageListCommands(sim_, 1).isEmpty())

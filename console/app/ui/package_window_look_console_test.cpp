@@ -249,7 +249,7 @@ TEST_F(PackageWindowLookConsoleTest, ACatalogueDragAnimatesItsIconUntilTheNextMo
   QCoreApplication::sendEvent(grid->viewport(), &move);
   EXPECT_EQ(grid->property("drag_picture").toInt(), 9);
   const int stopped = views.drag_icon_frame;
-  QTest::qWait(250);
+  QTest::qWait(250);  // a running picture would have moved on meanwhile
   EXPECT_EQ(views.drag_icon_frame, stopped);
 }
 

@@ -47,9 +47,6 @@ class PreviewConsoleTest : public ComposedConsoleTest {
         text + "[RTR 1]\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +
             QByteArray::number(device_server_.port()) + "\r\n" + ini,
         script));
-    LogIn();
-    main_window().show();
-    ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
   HeldWindow<windows::PreviewPanelWindow> Panel() {
@@ -101,7 +98,7 @@ TEST_F(PreviewConsoleTest, ToolbarOpensThePanelThatShowsTheServerAndClosesToChan
   // A screenshot in each view, and the meter picture hidden in view 2.
   for (int v = 0; v < 3; ++v) {
     QTest::mouseClick(panel->view_button(v), Qt::LeftButton);
-    Run(260);
+    Run(260);  // the view changes on the window's 250 ms timer
     EXPECT_EQ(panel->meters()->isVisible(), v != 2);
     const QPixmap shot = panel->grab();
     EXPECT_FALSE(shot.isNull());
@@ -109,9 +106,8 @@ TEST_F(PreviewConsoleTest, ToolbarOpensThePanelThatShowsTheServerAndClosesToChan
   }
 
   panel->findChild<QToolButton*>(QStringLiteral("imgEXIT"))->click();
-  QApplication::processEvents();
+  EXPECT_TRUE(RunUntil([&] { return Panel() == nullptr; }, 2000));
   EXPECT_EQ(console_->station().bindings().PreviewChannel, 0);
-  EXPECT_TRUE(RunUntil([&] { return Panel() == nullptr; }, 500));
 }
 
 TEST_F(PreviewConsoleTest, WithoutACaptureDeviceThePictureKeepsItsPlaceAndTheRestWorks) {
@@ -136,7 +132,7 @@ TEST_F(PreviewConsoleTest, WithoutACaptureDeviceThePictureKeepsItsPlaceAndTheRes
   for (int v = 0; v < 3; ++v) {
     SCOPED_TRACE(v);
     QTest::mouseClick(panel->view_button(v), Qt::LeftButton);
-    Run(260);
+    Run(260);  // the view changes on the window's 250 ms timer
     const windows::PreviewLayout& l = panel->logic().state().layout;
     EXPECT_EQ(box->geometry(),
               QRect(station::Twips(l.capture_left), station::Twips(l.capture_top),
@@ -199,7 +195,8 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
   ASSERT_TRUE(RunUntil([&] { return panel->logic().state().eom == "00:01:00;00"; }));
   sim_.ClearReceived();
   testing_peers::PlatformDoubleClick(panel->button(windows::SrvButton::kEnd));
-  Run(400);
+  EXPECT_TRUE(RunUntil([&] { return transport().size() >= expected.size(); }, 2000));
+  Run(100);  // a second click's commands would follow at once
   EXPECT_EQ(transport(), expected);
   panel->close();
 
@@ -210,7 +207,8 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
   ASSERT_TRUE(QTest::qWaitForWindowExposed(server));
   sim_.ClearReceived();
   testing_peers::PlatformDoubleClick(server->button(windows::SrvButton::kEnd));
-  Run(400);
+  EXPECT_TRUE(RunUntil([&] { return transport().size() >= expected.size(); }, 2000));
+  Run(100);  // a second click's commands would follow at once
   EXPECT_EQ(transport(), expected);
 }
 
@@ -221,7 +219,8 @@ TEST_F(PreviewConsoleTest, PillsTakeTheQcRouterAndTheKnobFollowsAServerWindowUnd
       {});
   HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
-  // The start takes no router; the operator's choice does.
+  // The start takes no router (nothing arrives while the clock runs on); the operator's choice
+  // does.
   Run(100);
   EXPECT_TRUE(device_server_.received().empty());
   QTest::mouseClick(panel->pill(3), Qt::LeftButton);
@@ -259,7 +258,7 @@ TEST_F(PreviewConsoleTest, ChoosingAChannelShowsItOnTheControlPanel) {
   ASSERT_TRUE(console_->station().knob_port().IsOpen());
   HeldWindow<windows::PreviewPanelWindow> panel = OpenPanel();
   ASSERT_NE(panel, nullptr);
-  Run(200);
+  Run(200);  // the start's frames go out before the panel's are looked at
   panel_peer.ClearReceived();
   QTest::mouseClick(panel->pill(2), Qt::LeftButton);
   const QString label = console_->station().settings().ServerChannelSettings[2].Label;

@@ -113,7 +113,9 @@ class ReplayConsoleTest : public ::testing::Test {
     options.set_realtime = [](long long, long) { return EPERM; };
     return std::make_unique<Console>(options);
   }
-  // An operator is logged in, as the soft keys ask for.
+  // The operator the soft keys ask for, listed in USER.INI and logged in by the start-up's login.
+  static ListedOperator Operator() { return {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1}; }
+  // An operator logged in without the login window, for consoles that no test clicks on.
   static void LogInOperator(Console& console) {
     foundation::UserTable& users = console.station().users();
     users.slot[2] = {QStringLiteral("Olga"), console.station().hasher().Hash(QStringLiteral("pw")),
@@ -127,9 +129,7 @@ class ReplayConsoleTest : public ::testing::Test {
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection() + extra);
     auto console = Make(dir_.path(), station::PortPlan::FreePorts());
-    EXPECT_TRUE(console->Start());
-    console->main_window().show();
-    LogInOperator(*console);
+    StartAsOperator(*console, Operator(), {});
     Module(*console).OpenWindow(&window_);
     Module(*console).SetWindowActive(true);
     serverlink::ServerLink& link = console->station().link();
@@ -150,9 +150,8 @@ class ReplayConsoleTest : public ::testing::Test {
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection());
     auto console = Make(dir_.path(), station::PortPlan::FreePorts());
-    if (!console->Start()) return nullptr;
-    console->main_window().show();
-    LogInOperator(*console);
+    StartAsOperator(*console, Operator(), {});
+    if (HasFatalFailure()) return nullptr;
     return console;
   }
   // The replay window opened by its toolbar button, in the active main window.
@@ -296,14 +295,10 @@ TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
         "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n"
         "[Replay_Settings]\r\nIngest_Server_1=3\r\nRemote_IP_2= 10.0.0.2 \r\nFont_Bold=Yes\r\n");
   auto console = Make(dir_.path(), station::PortPlan::FreePorts());
-  ASSERT_TRUE(console->Start());
-  MainWindow& w = console->main_window();
-  w.show();
   // The settings dialogs open for administrators.
-  foundation::UserTable& users = console->station().users();
-  users.slot[1] = {QStringLiteral("Chief"), console->station().hasher().Hash(QStringLiteral("pw")),
-                   3};
-  users.logged_in_user = 1;
+  ASSERT_NO_FATAL_FAILURE(
+      StartAsOperator(*console, {1, QStringLiteral("Chief"), QStringLiteral("pw"), 3}, {}));
+  MainWindow& w = console->main_window();
   QAction* entry = w.Action(QStringLiteral("menuSetReplay"));
   ASSERT_NE(entry, nullptr);
   EXPECT_TRUE(entry->isEnabled());

@@ -48,6 +48,8 @@ using rundown::ui::RundownWindow;
 // A double click as the system delivers it: press, release, press, double click, release, the
 // second press within the double-click time.
 inline void RealDoubleClick(QWidget* widget) {
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(NothingStandsOver(*widget));
   static quint64 stamp = 1'000'000'000;
   stamp += 10'000;
   const QPointF at = QRectF(widget->rect()).center();
@@ -79,15 +81,16 @@ class RundownConsoleTest : public ComposedConsoleTest {
  protected:
   void SetUp() override {
     clock_.SetWallClock(std::chrono::system_clock::now());
-    ASSERT_NO_FATAL_FAILURE(
-        StartConsole(SimulatorSettings(), QStringLiteral("clip CLIPA 750 10:00:00:00\n"
-                                                         "clip CLIPB 500 11:00:00:00\n"
-                                                         "longid CLIPA Fire\n"
-                                                         "longid CLIPB Vote\n"
-                                                         "load 1 CLIPA\n"
-                                                         "load 2 CLIPA\n"
-                                                         "load 3 CLIPB\n")));
-    LogIn(1, 2);
+    ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(),
+                                         QStringLiteral("clip CLIPA 750 10:00:00:00\n"
+                                                        "clip CLIPB 500 11:00:00:00\n"
+                                                        "longid CLIPA Fire\n"
+                                                        "longid CLIPB Vote\n"
+                                                        "load 1 CLIPA\n"
+                                                        "load 2 CLIPA\n"
+                                                        "load 3 CLIPB\n"),
+                                         Clock::kManual,
+                                         {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1}));
     foundation::SettingsStore& settings = station().settings();
     for (int p : {1, 2}) settings.PlaylistSettings[static_cast<size_t>(p)].ShowTcBanks = true;
     settings.PlaylistSettings[2].ThirdZyrk = 1;
@@ -97,7 +100,6 @@ class RundownConsoleTest : public ComposedConsoleTest {
     for (int c = 1; c <= 4; ++c) link.Link(c).Online = -1;
     link.LoadedLongId(1) = link.LoadedLongId(2) = QStringLiteral("Fire");
     link.LoadedLongId(3) = QStringLiteral("Vote");
-    console_->main_window().show();
     rundowns_ = rundown::ui::FindRundownWindowsArea(station().parts());
     ASSERT_NE(rundowns_, nullptr);
   }
@@ -156,6 +158,7 @@ class RundownConsoleTest : public ComposedConsoleTest {
   static void Click(QWidget* widget, Qt::KeyboardModifiers modifiers = {},
                     Qt::MouseButton button = Qt::LeftButton) {
     ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(NothingStandsOver(*widget));
     QTest::mouseClick(widget, button, modifiers);
   }
   static QString Picture(RundownWindow& window, int panel, PanelButton button) {

@@ -44,18 +44,9 @@ class RundownDropsTest : public RundownConsoleTest {
   }
 
   // A drag carrying the catalogue's private marker enters `target` at `at` and is dropped.
+  // The drop reads DraggedClip; the data only carries the marker.
   static void DropOn(QWidget* target, QPoint at = {}, bool drop = true) {
-    if (at.isNull()) at = target->rect().center();
-    // The drop reads DraggedClip; the data only carries the marker.
-    std::unique_ptr<QMimeData> data(mediadb::CatalogueBrowserWindow::MakeClipMimeData({}));
-    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    if (drop) {
-      QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(target, &dropped);
-    }
+    DropCatalogueClipOn(target, at, drop);
     QApplication::processEvents();
   }
 

@@ -68,6 +68,8 @@ class RundownKeysTest : public RundownConsoleTest {
   }
 
   void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(NothingStandsOver(*widget));
     QTest::keyClick(widget, key, modifiers);
     QApplication::processEvents();
   }
@@ -82,7 +84,7 @@ class RundownKeysTest : public RundownConsoleTest {
   void Answer(const QString& title, QMessageBox::StandardButton button) {
     HeldWindow<QMessageBox> box = WaitForBox(title);
     ASSERT_NE(box, nullptr) << title.toStdString();
-    box->button(button)->click();
+    ASSERT_NO_FATAL_FAILURE(Press(box, button));
     QApplication::processEvents();
   }
 

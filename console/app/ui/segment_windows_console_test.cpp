@@ -59,9 +59,6 @@ class SegmentConsoleTest : public ComposedConsoleTest {
             "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
             "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n" + ini,
         script));
-    LogIn();
-    main_window().show();
-    ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
   HeldWindow<SegmentWindowWidget> Segment(int slot) {
@@ -97,9 +94,9 @@ class SegmentConsoleTest : public ComposedConsoleTest {
     if (box == nullptr) return false;
     EXPECT_EQ(box->windowTitle(), "Warning!");
     if (shown != nullptr) *shown = box->text();
-    box->button(button)->click();
+    Press(box, button);
     QApplication::processEvents();
-    return true;
+    return !HasFatalFailure();
   }
 
   // Rows of a segment window: ID, start and end (seconds after 10:00:00), checked.
@@ -119,6 +116,7 @@ class SegmentConsoleTest : public ComposedConsoleTest {
 
   // "Sub Clip" pressed and the question answered Yes.
   void StartRun(SegmentWindowWidget& w) {
+    ASSERT_TRUE(NothingStandsOver(w));
     QTest::mouseClick(w.pill(1), Qt::LeftButton);
     Run(260);
     ASSERT_TRUE(Answer(QStringLiteral("Would you like to create them"), QMessageBox::Yes));
@@ -150,6 +148,8 @@ TEST_F(SegmentConsoleTest, WindowsOpenFromTheMenuAndAServerWindowsSoftKey) {
   ASSERT_NE(server, nullptr);
   Run(10);
   server->logic().OperatorSelectsChannel(2);
+  // A segment window opens on a channel on line only.
+  ASSERT_TRUE(RunUntilChannelsOnline({3}));
   for (int key : {4, 6}) {
     server->logic().PressMenuKey(key);
     Run(260);
@@ -473,7 +473,15 @@ TEST_F(SegmentConsoleTest, TheRollKeyRollsOnceWhicheverControlHasTheFocus) {
     c.control->setFocus();
     sim_.ClearReceived();
     QTest::keyClick(c.control, c.key, c.modifiers);
-    Run(300);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          for (const auto& [command, times] : c.sent) {
+            if (TimesReceived(sim_, 1, command) < times) return false;
+          }
+          return true;
+        },
+        3000));
+    Run(100);  // a second action's commands would follow at once
     for (const auto& [command, times] : c.sent) {
       EXPECT_EQ(TimesReceived(sim_, 1, command), times) << HexBytes(command).toStdString();
     }
@@ -540,7 +548,7 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
   devices->vtrs().StoreVtrStatusBytes(2, status);
   device_server_.ClearReceived();
   QTest::mouseClick(pad->step_button(0, false), Qt::LeftButton);
-  Run(200);
+  Run(200);  // nothing may reach the VTR meanwhile
   for (const auto& d : device_server_.received()) {
     EXPECT_FALSE(d.data.mid(6).startsWith("\xC4\x86")) << HexBytes(d.data).toStdString();
   }

@@ -43,17 +43,9 @@ class ServerLinkConsoleTest : public ::testing::Test {
                ini);
     file.close();
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
-    ASSERT_TRUE(console_->Start());
-    foundation::UserTable& users = console_->station().users();
-    users.slot[1] = {QStringLiteral("Olga"), QString(), 1};
-    users.logged_in_user = 1;
-    console_->main_window().show();
-    ASSERT_TRUE(RunUntil([&] {
-      for (int c = 1; c <= 6; ++c) {
-        if (link().Link(c).Online == 0) return false;
-      }
-      return true;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartAsOperator(
+        *console_, {}, {},
+        [this](const std::function<bool()>& done) { return RunUntil(done, 120000); }));
   }
 
   serverlink::ServerLink& link() { return console_->station().link(); }
@@ -161,7 +153,8 @@ TEST_F(ServerLinkConsoleTest, TheReplayPlayChannelKeepsItsPollsBesideThreeBusyCh
   replay::ReplayWindowView window;
   module.OpenWindow(&window);
   ASSERT_EQ(module.state().CurrentPlayChannel, 5);
-  Run(500);
+  // The window's play channel comes on line by its polls.
+  ASSERT_TRUE(RunUntil([&] { return link().Link(5).Online != 0; }));
 
   const std::size_t from = sim_.received().size();
   bool stayed_on_line = true;

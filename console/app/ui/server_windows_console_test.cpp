@@ -17,7 +17,6 @@
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/knob/station_knob.h"
 #include "console/foundation/station/ui/picture_lists.h"
-#include "console/foundation/ui/login_window.h"
 #include "console/windows/server_window_services.h"
 #include "console/windows/ui/fast_mark_window.h"
 #include "console/windows/ui/server_window_widget.h"
@@ -29,12 +28,8 @@ namespace {
 class ServerWindowsConsoleTest : public ComposedConsoleTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(), QStringLiteral("idlength 8\n")));
-    LogIn();
-    ASSERT_NO_FATAL_FAILURE(ShowMainWindow(QSize(1600, 1000)));
-    main_window().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
-    ASSERT_TRUE(RunUntilChannelsOnline());
+    ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(), QStringLiteral("idlength 8\n"),
+                                         Clock::kManual, {}, QSize(1600, 1000)));
   }
 
   HeldWindow<windows::ServerWindowWidget> Server(int slot) {
@@ -57,37 +52,21 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
     }
   }
 
-  // The operator clicks the title bar of `window`'s frame in the main window, where no other
-  // frame covers it.
-  void ClickFrame(QWidget* window) {
-    HeldWindow<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-    ASSERT_NE(frame, nullptr);
-    QWidget* viewport = main_window().mdi_area()->viewport();
-    for (int x = 8; x < frame->width() - 8; x += 4) {
-      const QPoint at(x, 6);
-      QWidget* hit = viewport->childAt(frame->mapTo(viewport, at));
-      if (hit == frame || (hit != nullptr && frame->isAncestorOf(hit))) {
-        QTest::mouseClick(frame, Qt::LeftButton, {}, at);
-        Run(20);
-        return;
-      }
-    }
-    FAIL() << "every frame above covers the title bar";
-  }
-
   // The transport commands channel `channel` received from position `from`.
   QStringList Transport(int channel, size_t from) const {
     return CommandsBesidesPolls(channel, from).filter(QRegularExpression(QStringLiteral("^20 ")));
   }
 
-  // Two server windows opened by toolbar button 1, the second one on channel 3.
+  // Two server windows opened by toolbar button 1, the second one on channel 3, both channels on
+  // line.
   std::pair<HeldWindow<windows::ServerWindowWidget>, HeldWindow<windows::ServerWindowWidget>>
   OpenTwoServerWindows() {
     main_window().ClickToolbar(1);
     main_window().ClickToolbar(1);
-    Run(20);
+    Run(20);  // their starts fall due on the manual clock
     if (Server(1) == nullptr || Server(2) == nullptr) return {};
     Server(2)->channel_box()->activated(2);
+    if (!RunUntilChannelsOnline({1, 3})) return {};
     return {Server(1), Server(2)};
   }
 
@@ -107,6 +86,7 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
 TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
   const auto [one, two] = OpenTwoServerWindows();
   ASSERT_TRUE(one != nullptr && two != nullptr);
+  // Each window's start falls due on the manual clock.
   main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
   Run(20);
   HeldWindow<windows::FastMarkWindow> tool = Tool(1);
@@ -134,6 +114,15 @@ TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);
     ASSERT_NO_FATAL_FAILURE(ClickFrame(s.window));
+    // The windows hear of the activation from the event loop.
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          return main_window().mdi_area()->activeSubWindow() == s.window->parentWidget() &&
+                 StripPicture(one) == s.one && StripPicture(two) == s.two &&
+                 StripPicture(vtr) == s.vtr && knob->state().DeviceKind == s.kind &&
+                 knob->state().Device == s.device && knob->state().WindowNumber == s.knob_window;
+        },
+        2000));
     EXPECT_EQ(main_window().mdi_area()->activeSubWindow(), s.window->parentWidget());
     EXPECT_EQ(StripPicture(one), s.one);
     EXPECT_EQ(StripPicture(two), s.two);
@@ -148,28 +137,29 @@ TEST_F(ServerWindowsConsoleTest, TheActiveChildWindowShowsItAndTakesTheKnob) {
 // that window the focus: it becomes the active child, and the operator's next key acts on its
 // channel.
 TEST_F(ServerWindowsConsoleTest, APressOnTheIdDescriptionOrAPillGivesTheWindowTheFocus) {
-  // The start-up's login window comes first; the operator is logged in already.
-  HeldWindow<foundation::LoginWindow> login;
-  ASSERT_TRUE(RunUntil([&] {
-    login = main_window().findChild<foundation::LoginWindow*>();
-    return login != nullptr && login->isVisible();
-  }));
-  login->close();
-  main_window().activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window()));
   const auto [one, two] = OpenTwoServerWindows();
   ASSERT_TRUE(one != nullptr && two != nullptr);
   one->logic().ClickSize(2);  // window 1 shows its pills
-  Run(20);
+  auto* pill = one->findChild<QWidget*>(QStringLiteral("lblZyrkPill1"));
+  ASSERT_NE(pill, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return pill->isVisible(); }, 1000));
+  // The frame is active and the focus inside it.
+  const auto takes_keys = [this](QWidget* window) {
+    QWidget* frame = window->parentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    return main_window().mdi_area()->activeSubWindow() == frame && focus != nullptr &&
+           (focus == frame || frame->isAncestorOf(focus));
+  };
   for (const char* name : {"lblID", "lblDes", "lblZyrkPill1"}) {
     SCOPED_TRACE(name);
     ASSERT_NO_FATAL_FAILURE(ClickFrame(two));
-    ASSERT_EQ(main_window().mdi_area()->activeSubWindow(), two->parentWidget());
+    ASSERT_TRUE(RunUntil([&] { return takes_keys(two); }, 2000));
     auto* pressed = one->findChild<QWidget*>(QLatin1String(name));
     ASSERT_NE(pressed, nullptr);
+    ASSERT_TRUE(NothingStandsOver(*pressed));
     QTest::mousePress(pressed, Qt::LeftButton);
     QTest::mouseRelease(pressed, Qt::LeftButton);
-    Run(20);
+    EXPECT_TRUE(RunUntil([&] { return takes_keys(one); }, 2000));
     EXPECT_EQ(main_window().mdi_area()->activeSubWindow(), one->parentWidget());
     // L plays, on the window's channel only.
     const size_t from = sim_.received().size();

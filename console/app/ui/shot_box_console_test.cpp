@@ -136,8 +136,7 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   EXPECT_GT(shot.width(), 800);
 
   // Another window on channel 1 changes the channel's bank: the shot box follows.
-  w.ClickToolbar(15);
-  HeldWindow<playout::MediaListWindow> media_list = playout::FindMediaListWindow(parts());
+  HeldWindow<playout::MediaListWindow> media_list = OpenMediaListFromToolbar(*console_);
   ASSERT_NE(media_list, nullptr);
   media_list->panels[1]->cmbCH->setCurrentIndex(1);
   emit media_list->panels[1]->cmbCH->activated(1);

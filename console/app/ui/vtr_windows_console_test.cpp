@@ -71,9 +71,6 @@ class VtrConsoleTest : public ComposedConsoleTest {
         settings + "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +
             "VTR_Port=" + QByteArray::number(device_server_.port()) + "\r\n",
         script));
-    LogIn();
-    main_window().show();
-    ASSERT_TRUE(RunUntilChannelsOnline());
   }
 
   devices::DevicesArea& devices() { return *devices::FindDevicesArea(console_->station().parts()); }
@@ -105,9 +102,9 @@ class VtrConsoleTest : public ComposedConsoleTest {
   bool Answer(const QString& text, QMessageBox::StandardButton button) {
     HeldWindow<QMessageBox> box = MessageShowing(text);
     if (box == nullptr) return false;
-    box->button(button)->click();
+    Press(box, button);
     QApplication::processEvents();
-    return true;
+    return !HasFatalFailure();
   }
 
   // The 9-pin commands the device server received for VTR 2, as hex.
@@ -125,7 +122,8 @@ class VtrConsoleTest : public ComposedConsoleTest {
     HeldWindow<windows::VtrWindowWidget> v = Vtr(1);
     EXPECT_NE(v, nullptr);
     if (v == nullptr) return nullptr;
-    Run(20);
+    Run(20);  // its start falls due on the manual clock
+    if (!CanDrive(*v)) return nullptr;
     QTest::mouseClick(v->pill(2), Qt::LeftButton);
     return v;
   }
@@ -259,6 +257,7 @@ TEST_F(VtrConsoleTest, OneKeyPressActsOnce) {
   HeldWindow<windows::DigitiseWindowWidget> d = Digitise(1);
   ASSERT_NE(d, nullptr);
   Run(20);
+  ASSERT_TRUE(RunUntilChannelsOnline({1}));
   const struct {
     const char* name;
     QWidget* control;
@@ -278,7 +277,14 @@ TEST_F(VtrConsoleTest, OneKeyPressActsOnce) {
     sim_.ClearReceived();
     device_server_.ClearReceived();
     QTest::keyClick(c.control, c.key);
-    Run(300);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+          return c.key == Qt::Key_C
+                     ? VtrSent().count("20 01 21") >= 1
+                     : TimesReceived(sim_, 1, play) >= 2 && TimesReceived(sim_, 1, still) >= 1;
+        },
+        3000));
+    Run(100);  // a second action's commands would follow at once
     if (c.key == Qt::Key_C) {
       EXPECT_EQ(VtrSent().count("20 01 21"), 1) << VtrSent().join(", ").toStdString();
     } else {
@@ -350,7 +356,9 @@ TEST_F(VtrConsoleTest, ClosingADigitiseWindowMidRunStopsBothDevicesOnce) {
   QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("imgEXIT")), Qt::LeftButton);
   ASSERT_TRUE(Answer(QStringLiteral("Are you sure you want to stop"), QMessageBox::Yes));
   ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
-  Run(200);
+  EXPECT_TRUE(
+      RunUntil([&] { return VtrSent().count("20 00 20") >= 1 && Got(1).count("20 00") >= 1; }));
+  Run(100);  // a second stop would follow at once
   EXPECT_EQ(VtrSent().count("20 00 20"), 1);
   EXPECT_EQ(Got(1).count("20 00"), 1);
   EXPECT_FALSE(devices().vtr_windows().DigitiseWindowInUse(1));

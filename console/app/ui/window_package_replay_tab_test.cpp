@@ -57,8 +57,8 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
     StationOptions options = OffscreenConsoleOptions(dir_.path());
     options.ports.replay_peer = peer_.serverPort();
     console_ = std::make_unique<Console>(options);
-    ASSERT_TRUE(console_->Start());
-    ShowWithOperatorLoggedIn(*console_);
+    ASSERT_NO_FATAL_FAILURE(
+        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   StationParts& parts() { return console_->station().parts(); }

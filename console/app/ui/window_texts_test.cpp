@@ -369,7 +369,7 @@ TEST_F(WindowTextsTest, ServerChannelWindowShowsItsCaptionsWholeAtItsThreeHeight
     SCOPED_TRACE(h.height);
     if (h.button != nullptr) {
       QTest::mouseClick(window->findChild<QToolButton*>(QLatin1String(h.button)), Qt::LeftButton);
-      QTest::qWait(50);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() == Twips(h.height); }, 2000));
     }
     EXPECT_EQ(window->height(), Twips(h.height));
     EXPECT_TRUE(window->findChild<QWidget*>(QLatin1String(h.shown))->isVisible());

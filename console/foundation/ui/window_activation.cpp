@@ -26,7 +26,9 @@ void WindowActivation::FollowFrame(QMdiSubWindow* frame) {
   following_frame_ = true;
   QMdiArea* area = frame->mdiArea();
   if (area == nullptr) return;
-  WatchMdiActivation(window_, frame, set_active_);
+  // Bound to this part's life, not the window's: the window's own teardown (its frame closing, a
+  // sibling taking over) must not reach it once its parts have gone.
+  WatchMdiActivation(this, frame, set_active_);
   set_active_(area->activeSubWindow() == frame);
 }
 

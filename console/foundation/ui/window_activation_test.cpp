@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStringList>
@@ -57,6 +58,30 @@ TEST(WindowActivationTest, FirstShowInFrameFillsTheAreaAndFollowsTheFrame) {
   activation.OpenOverArea();
   EXPECT_EQ(frame->geometry(), QRect(10, 10, 200, 150));
   EXPECT_TRUE(heard.isEmpty());
+}
+
+// The frame's watch goes with the part: a window whose parts have gone hears nothing of the area,
+// neither a change nor an activation still on its way from the event loop.
+TEST(WindowActivationTest, NothingIsHeardOnceThePartHasGone) {
+  QMdiArea area;
+  area.resize(500, 400);
+  auto* window = new QWidget;
+  QMdiSubWindow* frame = area.addSubWindow(window);
+  QMdiSubWindow* other = area.addSubWindow(new QWidget);
+  area.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  area.setActiveSubWindow(frame);
+  QStringList heard;
+  {
+    WindowActivation activation(window, [&heard](bool active) { heard << Word(active); });
+    activation.FollowFrame(frame);
+    area.setActiveSubWindow(other);
+    area.setActiveSubWindow(frame);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("active"), QStringLiteral("inactive")}));
+  }
+  area.setActiveSubWindow(other);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(heard, (QStringList{QStringLiteral("active"), QStringLiteral("inactive")}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -196,16 +197,19 @@ void RouterWindow::ShowTitle(bool active) {
   if (deps_.form_picture) imgFORM->setPixmap(deps_.form_picture(title_picture_));
 }
 
-bool RouterWindow::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) {
-    ShowTitle(true);
-    // The router window has no number of its own; the knob drives its router.
-    if (deps_.clear_knob_window) deps_.clear_knob_window();
-    if (deps_.select_knob_device) deps_.select_knob_device(3, RouterPosition() + 1);
-  } else if (event->type() == QEvent::WindowDeactivate) {
-    ShowTitle(false);
-  }
-  return QWidget::event(event);
+void RouterWindow::SetActive(bool active) {
+  ShowTitle(active);
+  if (!active) return;
+  // The router window has no number of its own; the knob drives its router.
+  if (deps_.clear_knob_window) deps_.clear_knob_window();
+  if (deps_.select_knob_device) deps_.select_knob_device(3, RouterPosition() + 1);
+}
+
+void RouterWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // In the main window's area the window is active while its frame is the active child, also
+  // when it opens in a main window that is active already.
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) activation_.FollowFrame(frame);
 }
 
 void RouterWindow::PassKey(QKeyEvent* key) {

@@ -15,6 +15,7 @@
 
 #include "console/devices/knob/knob_windows.h"
 #include "console/foundation/channel_shortcut_keys.h"
+#include "console/foundation/ui/window_activation.h"
 #include "console/windows/router_window_logic.h"
 
 class QComboBox;
@@ -84,13 +85,15 @@ class RouterWindow : public QWidget {
   void Take();
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void FillLists();
   void ShowTitle(bool active);
+  // Activated, the window hands the knob its router.
+  void SetActive(bool active);
   void PassKey(QKeyEvent* key);
 
   RouterWindowDeps& deps_;
@@ -105,6 +108,7 @@ class RouterWindow : public QWidget {
   int title_picture_ = kRouterFormInactive;
   // The key event a control already passed on to the shortcut keys.
   const QEvent* passed_key_ = nullptr;
+  foundation::WindowActivation activation_{this, [this](bool active) { SetActive(active); }};
 };
 
 // The knob's view of the router window: list 0 the routers, 1 the sources, 2 the destinations.
