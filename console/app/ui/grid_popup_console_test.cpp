@@ -254,8 +254,7 @@ TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
   station().users().slot[2].privilege = 2;
   Click(ShowMenu(QStringLiteral("menuPopGrid"), 1, 1), QStringLiteral("menuPopGridItem_3"));
   Press(WaitForBox(QStringLiteral("Warning!")), QMessageBox::Yes);
-  QTest::qWait(20);
-  EXPECT_FALSE(rows().Event(1, 1).in_use());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !rows().Event(1, 1).in_use(); }, 5000));
   EXPECT_TRUE(LogText().contains(QStringLiteral("Delete Event(s)")));
 }
 

@@ -134,7 +134,8 @@ TEST_F(ServerLinkConsoleTest, APartnerFollowsTheVariPlayOnlyWhenItHoldsTheSameCl
     const std::size_t from = sim_.received().size();
     QTest::mousePress(play, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseRelease(play, Qt::LeftButton, Qt::ShiftModifier);
-    Run(300);
+    EXPECT_TRUE(RunUntil([&] { return Received(2, from, QByteArray("\x22\x12", 2)).size() >= 2; }));
+    Run(300);  // a third would follow at once
     EXPECT_EQ(Received(2, from, QByteArray("\x22\x12", 2)), (QList<QByteArray>{vari, vari}));
     const QList<QByteArray> mirrored =
         Received(3, from, QByteArray("\x22\x12", 2)) + Received(3, from, QByteArray("\x20\x60", 2));

@@ -31,19 +31,29 @@ TEST(WindowActivationTest, WindowWithoutFrameFollowsItsOwnActivation) {
   EXPECT_EQ(heard.value(heard.size() - 1), QStringLiteral("inactive"));
 }
 
+// An area with two frames, the first active; `window` is the first frame's window.
+class WindowActivationInAreaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    area.resize(500, 400);
+    frame = area.addSubWindow(window);
+    other = area.addSubWindow(new QWidget);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    area.setActiveSubWindow(frame);
+  }
+
+  QMdiArea area;
+  QWidget* window = new QWidget;
+  QMdiSubWindow* frame = nullptr;
+  QMdiSubWindow* other = nullptr;
+  QStringList heard;
+};
+
 // The first show in a frame spreads the frame over the area and takes the frame's state at once;
 // from then on only the frame's watch speaks, and a later show leaves the frame where it was put.
-TEST(WindowActivationTest, FirstShowInFrameFillsTheAreaAndFollowsTheFrame) {
-  QMdiArea area;
-  area.resize(500, 400);
-  auto* window = new QWidget;
-  QMdiSubWindow* frame = area.addSubWindow(window);
-  QMdiSubWindow* other = area.addSubWindow(new QWidget);
-  area.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-  area.setActiveSubWindow(frame);
-  QStringList heard;
-  WindowActivation activation(window, [&heard](bool active) { heard << Word(active); });
+TEST_F(WindowActivationInAreaTest, FirstShowInFrameFillsTheAreaAndFollowsTheFrame) {
+  WindowActivation activation(window, [this](bool active) { heard << Word(active); });
 
   activation.OpenOverArea();
   EXPECT_EQ(frame->geometry(), area.viewport()->rect());
@@ -62,18 +72,9 @@ TEST(WindowActivationTest, FirstShowInFrameFillsTheAreaAndFollowsTheFrame) {
 
 // The frame's watch goes with the part: a window whose parts have gone hears nothing of the area,
 // neither a change nor an activation still on its way from the event loop.
-TEST(WindowActivationTest, NothingIsHeardOnceThePartHasGone) {
-  QMdiArea area;
-  area.resize(500, 400);
-  auto* window = new QWidget;
-  QMdiSubWindow* frame = area.addSubWindow(window);
-  QMdiSubWindow* other = area.addSubWindow(new QWidget);
-  area.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
-  area.setActiveSubWindow(frame);
-  QStringList heard;
+TEST_F(WindowActivationInAreaTest, NothingIsHeardOnceThePartHasGone) {
   {
-    WindowActivation activation(window, [&heard](bool active) { heard << Word(active); });
+    WindowActivation activation(window, [this](bool active) { heard << Word(active); });
     activation.FollowFrame(frame);
     area.setActiveSubWindow(other);
     area.setActiveSubWindow(frame);
