@@ -143,11 +143,14 @@ class ComposedConsoleTest : public ::testing::Test {
   }
 
   // The commands channel `channel` received from position `from`, as hex, without the link's
-  // polls; with `without_link_ids` also without the link's own ID requests, which go with tag 0.
+  // polls and the catalogue's walk of the server's IDs and disk space, which a channel coming on
+  // line starts at a moment of its own; with `without_link_ids` also without the link's own ID
+  // requests, which go with tag 0.
   QStringList CommandsBesidesPolls(int channel, size_t from = 0,
                                    bool without_link_ids = false) const {
     static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
+                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1",
+                                         "C1 4C",    "C0 4D", "C1 C7"};
     QStringList out;
     const auto& received = sim_.received();
     for (size_t k = from; k < received.size(); ++k) {

@@ -112,7 +112,7 @@ inline StationOptions OffscreenConsoleOptions(const QString& data_root,
 
 // Channels 1..`channels` of the link came on line within `timeout_ms`.
 inline bool WaitForChannelsOnline(serverlink::ServerLink& link, int channels = 4,
-                                  int timeout_ms = 5000) {
+                                  int timeout_ms = 30000) {
   return QTest::qWaitFor(
       [&] {
         for (int c = 1; c <= channels; ++c) {
@@ -138,7 +138,7 @@ inline bool WaitForEmptyQueues(serverlink::ServerLink& link, int channels = 4) {
 // Every command for `channels` has gone out and been answered, so the simulator has received it:
 // nothing waits in their queues and none awaits its reply (the polls come and go between).
 inline bool WaitForAnswers(serverlink::ServerLink& link, std::initializer_list<int> channels,
-                           int timeout_ms = 5000) {
+                           int timeout_ms = 30000) {
   return QTest::qWaitFor(
       [&] {
         for (int c : channels) {

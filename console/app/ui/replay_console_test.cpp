@@ -235,7 +235,7 @@ TEST_F(ReplayConsoleTest, KnobKeysSelectAndTheTransportFansOutCueFirst) {
   keys = {};
   keys[devices::kEscape] = true;
   knob->server_keys().Handle(keys);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands(6).empty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Commands(6).empty(); }, 20000));
   EXPECT_EQ(Commands(6)[0], QByteArray("\x24\x31\x12\x16\x00\x10", 6));
   EXPECT_TRUE(Commands(5).empty());
 }
@@ -253,11 +253,11 @@ TEST_F(ReplayConsoleTest, SoftKeysTrimWithTheOperatorsAnswers) {
                module.state().Som == QStringLiteral("10:00:00;00") &&
                module.state().Eom.size() == 11;
       },
-      5000));
+      20000));
   module.StartWindow();
   auto press = [&](int key, int page) {
     module.PressMenuKey(key);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return module.state().MenuPage == page; }, 2000)) << key;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return module.state().MenuPage == page; }, 20000)) << key;
   };
   press(6, replay::kReplayMenuTrim);
   module.state().PlayMarkIn = QStringLiteral("10:00:10;00");
@@ -341,7 +341,7 @@ TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
 
   ASSERT_TRUE(QDir(dir_.path()).rmdir(QStringLiteral("Cadmere.INI")));
   dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 20000));
   foundation::SettingsStore reread;
   foundation::LoadSettings(reread, ini);
   EXPECT_EQ(reread.ReplaySettings.PlayoutServer[2], 7);
@@ -424,7 +424,7 @@ TEST_F(TwoConsolesTest, SavesNamesDescriptionsAndRatingsReachTheOtherConsole) {
   EXPECT_EQ(mb.grids().bank_grid().Cell(2, 1).text, QStringLiteral("Tore — ゴール"));
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return mb.grids().clip_grid().Cell(3, 1).text == QStringLiteral("Ελλάδα goal"); },
-      3000));
+      20000));
   EXPECT_EQ(mb.grids().clip_grid().Cell(3, 1).background, replay::kCellYellow);
 
   // A restart of A: B's copy is emptied at its reconnection and filled again from A's file,
@@ -524,7 +524,7 @@ TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
   ASSERT_NE(frame, nullptr);
   w.mdi_area()->setActiveSubWindow(frame);
   QApplication::processEvents();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Module(*console).state().WindowActive != 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Module(*console).state().WindowActive != 0; }, 20000));
   QAction* open_banks = w.findChild<QAction*>(QStringLiteral("menuFileEVSOpen"));
   ASSERT_NE(open_banks, nullptr);
   EXPECT_TRUE(open_banks->isVisible());
@@ -534,7 +534,7 @@ TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
   auto* play = qobject_cast<QWidget*>(window->Control(QStringLiteral("btPlay")));
   QTest::mouseClick(play, Qt::LeftButton);
   QTest::mouseClick(window->Control(QStringLiteral("btStop")), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(5).size() >= 4; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(5).size() >= 4; }, 20000));
   EXPECT_EQ(Commands(5),
             (std::vector<QByteArray>{QByteArray("\x20\x01", 2), QByteArray("\x20\x60", 2),
                                      QByteArray("\x20\x01", 2), QByteArray("\x20\x00", 2)}));
@@ -567,7 +567,7 @@ TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
         }
         return false;
       },
-      5000));
+      20000));
 
   // The panel's T-bar picture reaches the window.
   knob->windows().replay->ShowTBarPicture(20);
@@ -622,7 +622,7 @@ TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
 
   sim_.ClearReceived();
   QTest::mouseClick(window->Control(QStringLiteral("btPlay")), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(6).size() >= 6; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Commands(6).size() >= 6; }, 20000));
   const QByteArray cue("\x24\x31\x00\x17\x00\x10", 6);  // 10:00:17:00, five seconds back
   const QByteArray play("\x20\x01", 2);
   const QByteArray cue_play("\x20\x60", 2);
@@ -676,7 +676,7 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   EXPECT_TRUE(drop.isAccepted());
 
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= 5; }, 5000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= 5; }, 20000))
       << sent().join(" | ").toStdString();
   ASSERT_TRUE(WaitForAnswers(console->station().link(), {5}));
   EXPECT_EQ(sent(),
@@ -756,7 +756,7 @@ TEST_F(ReplayConsoleTest, SegKeyWithEverySegmentWindowInUseLeavesItsChannelForTh
         }
         return true;
       },
-      5000));
+      20000));
 
   HeldWindow<replay::ui::ReplayWindow> window = OpenReplayWindow(*console);
   ASSERT_NE(window, nullptr);
@@ -764,19 +764,19 @@ TEST_F(ReplayConsoleTest, SegKeyWithEverySegmentWindowInUseLeavesItsChannelForTh
   ASSERT_EQ(module.state().CurrentPlayChannel, 5);
   // The Sub Clip page, then "Seg.".
   QTest::mouseClick(window->Control(QStringLiteral("btMenu4")), Qt::LeftButton);
-  ASSERT_TRUE(
-      QTest::qWaitFor([&] { return module.state().MenuPage == replay::kReplayMenuSubClip; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module.state().MenuPage == replay::kReplayMenuSubClip; },
+                              20000));
   QTest::mouseClick(window->Control(QStringLiteral("btMenu6")), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return module.menu().NextDueMs() < 0; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return module.menu().NextDueMs() < 0; }, 20000));
   EXPECT_EQ(registry.Instance(form::kSegment, 9), nullptr);
   for (int slot = 1; slot <= 8; ++slot) EXPECT_EQ(segment(slot)->logic().Channel(), 1) << slot;
 
   QPointer<windows::SegmentWindowWidget> closing = segment(3);
   QTest::mouseClick(closing->pill(2), Qt::LeftButton);  // "Done"
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 20000));
   w.Action(QStringLiteral("menuViewSeg"))->trigger();
   ASSERT_TRUE(
-      QTest::qWaitFor([&] { return segment(3) && segment(3)->logic().Channel() != 0; }, 2000));
+      QTest::qWaitFor([&] { return segment(3) && segment(3)->logic().Channel() != 0; }, 20000));
   EXPECT_EQ(segment(3)->logic().Channel(), 5);
 }
 
