@@ -154,15 +154,27 @@ class ReplayConsoleTest : public ::testing::Test {
     if (HasFatalFailure()) return nullptr;
     return console;
   }
-  // The replay window opened by its toolbar button, in the active main window.
+  // The replay window opened by its toolbar button, in the active main window, once its play
+  // channel is on line: the link polls a channel only while a window shows it, and the window's
+  // keys act on a channel on line alone.
   static HeldWindow<replay::ui::ReplayWindow> OpenReplayWindow(Console& console) {
     MainWindow& w = console.main_window();
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w)) return nullptr;
     w.ClickToolbar(18);
     QApplication::processEvents();
-    return qobject_cast<replay::ui::ReplayWindow*>(
+    HeldWindow<replay::ui::ReplayWindow> window = qobject_cast<replay::ui::ReplayWindow*>(
         console.station().parts().registry.Instance(form::kReplay, 1));
+    if (window == nullptr || !PlayChannelOnLine(console)) return nullptr;
+    return window;
+  }
+  static bool PlayChannelOnLine(Console& console) {
+    return QTest::qWaitFor(
+        [&] {
+          const int play = Module(console).state().CurrentPlayChannel;
+          return play >= 1 && console.station().link().Link(play).Online != 0;
+        },
+        20000);
   }
   // The commands channel `channel` received since the last look, without the link's polls.
   std::vector<QByteArray> Commands(int channel) {
@@ -530,6 +542,7 @@ TEST_F(ReplayConsoleTest, WindowFromTheToolbarDrivesThePlayChannels) {
   EXPECT_TRUE(open_banks->isVisible());
 
   // Play, then stop: one play channel selected, the commands in order.
+  ASSERT_TRUE(PlayChannelOnLine(*console));
   sim_.ClearReceived();
   auto* play = qobject_cast<QWidget*>(window->Control(QStringLiteral("btPlay")));
   QTest::mouseClick(play, Qt::LeftButton);
