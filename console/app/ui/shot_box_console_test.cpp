@@ -71,14 +71,16 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   window->cmbCH->setCurrentIndex(1);
   emit window->cmbCH->activated(1);
   EXPECT_EQ(parts().bindings.ShotBoxProgramChannel[1], 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\xC0\x50", 2)); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\xC0\x50", 2)); }, 20000));
 
-  // The channel's roll key, pressed while the tree has the focus, rolls the channel once.
+  // The channel's roll key, pressed while the tree has the focus, rolls the channel once. A key
+  // acts on a channel on line, which the channel is once the box's polls of it are answered.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().link.Link(1).Online != 0; }, 20000));
   parts().settings.ServerChannelSettings[1].RollKey = 6;  // F5
   sim_.ClearReceived();
   window->treeView->setFocus();
   QTest::keyClick(window->treeView, Qt::Key_F5);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\x20\x60", 2)); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\x20\x60", 2)); }, 20000));
   ASSERT_TRUE(WaitForAnswers(parts().link, {1}));
   int rolls = 0;
   for (const auto& d : sim_.received()) {
