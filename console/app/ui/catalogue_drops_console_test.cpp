@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -65,10 +66,10 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     return shown ? preview : nullptr;
   }
 
-  // What each channel received since the last call: the drops' loads and ID-field requests
-  // (C8 4A, C9 C3 with tag 5) and the transport's play and pause, "tag:bytes".
-  std::map<int, QStringList> Received() {
-    EXPECT_TRUE(WaitForAnswers(console_->station().link(), {1, 2, 3, 4}));
+  // What each channel received since the simulator's record was last cleared: the drops' loads
+  // and ID-field requests (C8 4A, C9 C3 with tag 5) and the transport's play and pause,
+  // "tag:bytes".
+  std::map<int, QStringList> Seen() const {
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7) continue;
@@ -79,8 +80,24 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
       if (!drop && !command.startsWith(QLatin1String("20 "))) continue;
       out[d.data[2]] << QStringLiteral("%1:%2").arg(tag).arg(command);
     }
+    return out;
+  }
+  // What the channels received once `done` holds of it, and a moment later, for a command beyond
+  // it would follow at once; the record then starts afresh. A slow machine's link resends and
+  // polls all the while, so the commands themselves are waited for, not a quiet link.
+  std::map<int, QStringList> ReceivedOnce(
+      const std::function<bool(const std::map<int, QStringList>&)>& done) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done(Seen()); }, 30000));
+    QTest::qWait(200);
+    std::map<int, QStringList> out = Seen();
     sim_.ClearReceived();
     return out;
+  }
+  // The record started afresh once what went before has been answered, as far as a busy link
+  // lets it be.
+  void StartAfresh() {
+    WaitForAnswers(console_->station().link(), {1, 2, 3, 4});
+    sim_.ClearReceived();
   }
 
   testing_peers::VideoServerSim sim_;
@@ -129,9 +146,9 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NE(c.control, nullptr);
-    Received();
+    StartAfresh();
     DropCatalogueClipOn(c.control);
-    EXPECT_EQ(Received(), c.sent);
+    EXPECT_EQ(ReceivedOnce([&](const auto& seen) { return seen == c.sent; }), c.sent);
   }
 }
 
@@ -142,14 +159,21 @@ TEST_F(CatalogueDropsConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppe
   // Slow replies keep channel 1's address taken by the Stop, so the drop's load waits its turn:
   // the play that follows it must not overtake it and start the clip already loaded.
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
-  Received();
+  StartAfresh();
   QTest::mouseClick(preview->button(windows::SrvButton::kStop), Qt::LeftButton);
   DropCatalogueClipOn(preview->button(windows::SrvButton::kPlay));
-  QStringList sent = Received()[1];
-  sent.removeIf([](const QString& c) {
-    return c.startsWith(QLatin1String("0:20 0")) && c != QLatin1String("0:20 01");
-  });
-  EXPECT_EQ(sent, QStringList({kLoadAbc, "0:20 01", "0:20 60", "0:20 01"}));
+  // The Stop's commands go before the drop's; only the load and the play that follows count.
+  const auto loaded_and_played = [](std::map<int, QStringList> seen) {
+    QStringList sent = seen[1];
+    sent.removeIf([](const QString& c) {
+      return c.startsWith(QLatin1String("0:20 0")) && c != QLatin1String("0:20 01");
+    });
+    return sent;
+  };
+  const QStringList expected = {kLoadAbc, "0:20 01", "0:20 60", "0:20 01"};
+  EXPECT_EQ(loaded_and_played(ReceivedOnce(
+                [&](const auto& seen) { return loaded_and_played(seen) == expected; })),
+            expected);
 }
 
 }  // namespace
