@@ -97,6 +97,10 @@ class GridPopupConsoleTest : public ::testing::Test {
     e.ServerId = serverlink::PadClipId(id);
     e.ServerId2 = serverlink::PadClipId(id2);
     e.MediaState = rundown::kMediaValid;
+    // The partner's clip counts as checked too: the rundown's background check would otherwise
+    // ask the partner for the row's first ID, at a moment set by the machine's speed, and make
+    // its answer the row's second clip.
+    e.MediaState2 = rundown::kMediaValid;
     e.RunState = state;
     return e;
   }
@@ -258,9 +262,7 @@ TEST_F(GridPopupConsoleTest, DeleteAsksThenNeedsAMasterOperator) {
   EXPECT_TRUE(LogText().contains(QStringLiteral("Delete Event(s)")));
 }
 
-// Disabled while its partner load races the manual clock: the partner sometimes takes the row's
-// first clip instead of its second, even on a quiet machine.
-TEST_F(GridPopupConsoleTest, DISABLED_GpiCueAndRollRequestsNowAct) {
+TEST_F(GridPopupConsoleTest, GpiCueAndRollRequestsNowAct) {
   Server(3, "CLIPB", "CLIPA", rundown::kRunIdle);
   HeldWindow<rundown::ui::RundownWindow> window = rundowns_->Window(1);
   devices::DevicesArea* devices = devices::FindDevicesArea(station().parts());
