@@ -23,12 +23,12 @@ QString NameList(const QStringList& names) {
 
 ExitDialogue::ExitDialogue(station::AreaRegistry& registry, station::OperatorDialogs& dialogs,
                            QObject* parent)
-    : QObject(parent), registry_(registry), dialogs_(dialogs) {
+    : QObject(parent), registry_(registry), dialogs_(dialogs), time_exit_(registry.clock()) {
   time_exit_.setObjectName(QStringLiteral("timeExit"));
   time_exit_.setInterval(kExitRetryMs);
   // Once started the timer keeps running: the whole dialogue comes back every 2 seconds, whatever
   // the answers, until the program ends.
-  connect(&time_exit_, &QTimer::timeout, this, &ExitDialogue::RetryTick);
+  connect(&time_exit_, &foundation::LoopTimer::timeout, this, &ExitDialogue::RetryTick);
 }
 
 void ExitDialogue::RetryTick() {

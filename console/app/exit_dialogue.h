@@ -6,9 +6,9 @@
 // clients are listed.
 
 #include <QObject>
-#include <QTimer>
 #include <functional>
 
+#include "console/foundation/loop_timer.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/station/operator_dialogs.h"
 
@@ -32,14 +32,14 @@ class ExitDialogue : public QObject {
   // One tick of timeExit: the timer keeps running and the exit is tried again.
   void RetryTick();
 
-  QTimer& exit_timer() { return time_exit_; }  // timeExit
+  foundation::LoopTimer& exit_timer() { return time_exit_; }  // timeExit
 
  private:
   void CheckKtrx(bool cancelled, std::function<void(bool)> done);
 
   station::AreaRegistry& registry_;
   station::OperatorDialogs& dialogs_;
-  QTimer time_exit_;
+  foundation::LoopTimer time_exit_;
 };
 
 }  // namespace station

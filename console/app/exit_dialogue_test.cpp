@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "console/app/station_test_support.h"
+#include "platform/clock.h"
 
 namespace station {
 namespace {
@@ -13,7 +14,7 @@ using station::BoxAnswer;
 
 class ExitDialogueTest : public ::testing::Test {
  protected:
-  ExitDialogueTest() : registry_(tables_), dialogue_(registry_, ui_) {
+  ExitDialogueTest() : registry_(tables_, clock_), dialogue_(registry_, ui_) {
     dialogue_.close_main_window = [this] {
       ++close_attempts_;
       dialogue_.QueryUnload([this](bool may) { results_.push_back(may); });
@@ -29,6 +30,7 @@ class ExitDialogueTest : public ::testing::Test {
   }
 
   station::ProgramTables tables_;
+  platform::ManualClock clock_;
   station::AreaRegistry registry_;
   FakeStationUi ui_;
   ExitDialogue dialogue_;

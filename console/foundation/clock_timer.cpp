@@ -1,5 +1,6 @@
 #include "console/foundation/clock_timer.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <limits>
 
@@ -14,9 +15,12 @@ ClockTimerDriver::ClockTimerDriver(const platform::Clock& clock,
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] {
+    // A tick may end what owns the driver, as a QTimer's handler may delete its timer.
+    const QPointer<ClockTimerDriver> alive(this);
     tick_();
-    Rearm();
+    if (alive) Rearm();
   });
+  watch_ = clock_.WatchMoves([this] { return next_due_(); }, [this] { Rearm(); });
 }
 
 void ClockTimerDriver::Rearm() {
@@ -25,8 +29,13 @@ void ClockTimerDriver::Rearm() {
     timer_.stop();
     return;
   }
-  const std::int64_t wait =
-      std::clamp<std::int64_t>(due - clock_.MonotonicMs(), 0, std::numeric_limits<int>::max());
+  const std::int64_t left = due - clock_.MonotonicMs();
+  if (left > 0 && !clock_.MovesByItself()) {
+    // The clock's next move past `due` rearms the driver.
+    timer_.stop();
+    return;
+  }
+  const std::int64_t wait = std::clamp<std::int64_t>(left, 0, std::numeric_limits<int>::max());
   timer_.start(static_cast<int>(wait));
 }
 

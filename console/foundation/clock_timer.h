@@ -1,8 +1,9 @@
 #pragma once
 
 // Timers kept as due times on the monotonic clock. The logic that owns them asks which are due
-// and runs their ticks; a ClockTimerDriver wakes it with a QTimer at the earliest due time. Tests
-// move a ManualClock and call the logic's tick themselves, so nothing waits.
+// and runs their ticks; a ClockTimerDriver wakes it at the earliest due time: on the system clock
+// with a QTimer for the time left, on a ManualClock when the clock is moved past it. Tests move
+// the clock and the console's timers follow, so nothing waits real time.
 
 #include <QObject>
 #include <QTimer>
@@ -11,9 +12,7 @@
 #include <iterator>
 #include <vector>
 
-namespace platform {
-class Clock;
-}
+#include "platform/clock.h"
 
 namespace foundation {
 
@@ -74,7 +73,9 @@ void TickDueTimers(Timers& timers, std::int64_t now_ms, Tick&& tick) {
 
 // Calls `tick` when the clock reaches `next_due` (-1: nothing due, the driver sleeps). Call
 // Rearm() after anything that may have brought a due time forward; a wake-up that comes early
-// only ticks and sleeps again.
+// only ticks and sleeps again. On a clock that moves only when told to, the tick runs from the
+// event loop once a move has passed the due time (moves that pass several drivers' due times
+// wake them earliest first), never because real time went by.
 class ClockTimerDriver : public QObject {
   Q_OBJECT
  public:
@@ -82,6 +83,7 @@ class ClockTimerDriver : public QObject {
                    std::function<void()> tick, QObject* parent = nullptr);
 
   void Rearm();
+  // A tick waits: on the system clock for its time, on a manual clock for the event loop.
   bool Armed() const { return timer_.isActive(); }
 
  private:
@@ -89,6 +91,8 @@ class ClockTimerDriver : public QObject {
   std::function<std::int64_t()> next_due_;
   std::function<void()> tick_;
   QTimer timer_;
+  // Held for a clock that may not move by itself.
+  platform::ClockWatch watch_;
 };
 
 }  // namespace foundation

@@ -5,9 +5,10 @@
 // times them, on the clock, so tests move time by hand.
 
 #include <QObject>
-#include <QTimer>
 #include <array>
 #include <cstdint>
+
+#include "console/foundation/clock_timer.h"
 
 namespace platform {
 class Clock;
@@ -41,13 +42,13 @@ class GpoPulser : public QObject {
   bool IsPulsing(int output) const;
 
  private:
-  void ArmTimer();
+  std::int64_t NextOffMs() const;
 
   GpiOutputs& outputs_;
   const platform::Clock& clock_;
   // Monotonic time at which each output goes off; negative while it is not pulsing.
   std::array<std::int64_t, kGpoPulseOutputCount> off_at_ms_;
-  QTimer timer_;
+  ClockTimerDriver driver_;
 };
 
 }  // namespace foundation

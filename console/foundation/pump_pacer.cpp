@@ -31,6 +31,13 @@ PumpPacer::PumpPacer(const platform::Clock& clock, QTimer& tick, std::function<v
     pass_();
     AfterPass();
   });
+  // On a clock moved by hand, a move of a millisecond is the tick's time as well as the sleep's.
+  watch_ = clock_.WatchMoves(
+      [this] {
+        if (!running_) return std::int64_t{-1};
+        return Sleeping() ? wake_due_ms_ : last_pass_ms_ + 1;
+      },
+      [this] { wake_.start(0); });
 }
 
 void PumpPacer::Start() {
@@ -58,6 +65,7 @@ void PumpPacer::AfterPass() {
   if (!running_) return;
   rest_from_ms_ = -1;
   const std::int64_t now = clock_.MonotonicMs();
+  last_pass_ms_ = now;
   const std::int64_t due = next_due_();
   if (SendsSoon(due, now)) {
     wake_.stop();
@@ -84,6 +92,11 @@ void PumpPacer::Sleep(std::int64_t due, std::int64_t now) {
   tick_.stop();
   if (rest_from_ms_ < 0) rest_from_ms_ = now;
   wake_due_ms_ = due < 0 ? now + kPumpLongestSleepMs : std::min(due, now + kPumpLongestSleepMs);
+  if (!clock_.MovesByItself()) {
+    // The clock's move past the wake-up wakes the pass.
+    wake_.stop();
+    return;
+  }
   wake_.start(static_cast<int>(wake_due_ms_ - now));
 }
 

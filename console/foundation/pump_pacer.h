@@ -5,6 +5,10 @@
 // stops and a single timer wakes the pass when the time comes. An idle console then no longer
 // wakes a thousand times a second. Whatever happens in between (a command given, a reply, a
 // window shown) is looked at before the event loop sleeps again, so the 1 ms tick resumes at once.
+// Both count the console's clock: on a clock that moves only when told to, a move past the sleep's
+// wake-up, or of a millisecond past the last pass while the tick runs, brings the next pass at
+// once. The tick also runs on the event loop's 1 ms timer, so that what is given while the clock
+// stands (a command, a reply) still goes out.
 
 #include <QMetaObject>
 #include <QObject>
@@ -12,9 +16,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace platform {
-class Clock;
-}
+#include "platform/clock.h"
 
 namespace foundation {
 
@@ -55,8 +57,10 @@ class PumpPacer : public QObject {
   std::function<void()> pass_;
   std::function<std::int64_t()> next_due_;
   QMetaObject::Connection before_block_;
+  platform::ClockWatch watch_;
   bool running_ = false;
   std::int64_t wake_due_ms_ = -1;
+  std::int64_t last_pass_ms_ = 0;
   std::int64_t rest_from_ms_ = -1;
 };
 

@@ -124,10 +124,11 @@ int CatalogueFileLoader::LoadCatalogueFile(const QString& path, const CatalogueL
 CatalogueTransferReceiver::CatalogueTransferReceiver(const platform::DataRoot& data_root,
                                                      const platform::Clock& clock, LogFn log,
                                                      Options options)
-    : data_root_(data_root), clock_(clock), log_(std::move(log)), options_(options) {
+    : data_root_(data_root), clock_(clock), log_(std::move(log)), options_(options), timer_(clock) {
   connect(&server_, &QTcpServer::newConnection, this, &CatalogueTransferReceiver::OnNewConnection);
   timer_.setInterval(1000);
-  connect(&timer_, &QTimer::timeout, this, &CatalogueTransferReceiver::CheckTimeouts);
+  connect(&timer_, &foundation::LoopTimer::timeout, this,
+          &CatalogueTransferReceiver::CheckTimeouts);
 }
 
 CatalogueTransferReceiver::~CatalogueTransferReceiver() {

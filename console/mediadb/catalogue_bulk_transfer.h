@@ -17,10 +17,10 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "console/foundation/loop_timer.h"
 #include "console/mediadb/catalogue_transfer_file.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -118,7 +118,7 @@ class CatalogueTransferReceiver : public QObject {
   LogFn log_;
   Options options_;
   QTcpServer server_;
-  QTimer timer_;
+  foundation::LoopTimer timer_;
   QPointer<QTcpSocket> socket_;
   std::unique_ptr<QSaveFile> file_;
   QHostAddress expected_server_;

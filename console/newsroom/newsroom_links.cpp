@@ -273,22 +273,20 @@ NewsroomLinks::BindResult NewsroomLinks::BindNewsLinkRundown(int playlist, int e
 
 NewsroomTimerDriver::NewsroomTimerDriver(NewsroomLinks& links, const platform::Clock& clock,
                                          QObject* parent)
-    : QObject(parent), links_(links), clock_(clock) {
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, &NewsroomTimerDriver::Fire);
+    : QObject(parent),
+      links_(links),
+      driver_(
+          clock, [this] { return running_ ? links_.NextDueMs() : -1; },
+          [this] { links_.Service(); }) {}
+
+void NewsroomTimerDriver::Start() {
+  running_ = true;
+  driver_.Rearm();
 }
 
-void NewsroomTimerDriver::Start() { Arm(); }
-
-void NewsroomTimerDriver::Fire() {
-  links_.Service();
-  Arm();
-}
-
-void NewsroomTimerDriver::Arm() {
-  const std::int64_t wait = links_.NextDueMs() - clock_.MonotonicMs();
-  timer_.start(static_cast<int>(std::clamp<std::int64_t>(wait, 0, kMosTickMs)));
+void NewsroomTimerDriver::Stop() {
+  running_ = false;
+  driver_.Rearm();
 }
 
 }  // namespace newsroom

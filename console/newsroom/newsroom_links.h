@@ -8,10 +8,10 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <array>
 #include <optional>
 
+#include "console/foundation/clock_timer.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/users.h"
@@ -167,15 +167,12 @@ class NewsroomTimerDriver : public QObject {
   NewsroomTimerDriver(NewsroomLinks& links, const platform::Clock& clock,
                       QObject* parent = nullptr);
   void Start();
-  void Stop() { timer_.stop(); }
+  void Stop();
 
  private:
-  void Fire();
-  void Arm();
-
   NewsroomLinks& links_;
-  const platform::Clock& clock_;
-  QTimer timer_;
+  bool running_ = false;
+  foundation::ClockTimerDriver driver_;
 };
 
 }  // namespace newsroom

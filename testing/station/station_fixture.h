@@ -165,8 +165,8 @@ class StationFixture {
   foundation::PasswordHasher hasher_{foundation::PasswordHashCost::Minimum()};
   foundation::ActivityLog activity_log_;
   station::ProgramTables tables_;
-  station::AreaRegistry registry_{tables_};
-  station::KnobPort knob_port_;
+  station::AreaRegistry registry_{tables_, clock_};
+  station::KnobPort knob_port_{clock_};
   RecordingGpiOutputs outputs_;
   foundation::GpoPulser gpo_;
   serverlink::WindowBindings bindings_;

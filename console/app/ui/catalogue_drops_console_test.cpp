@@ -26,6 +26,7 @@
 #include "console/windows/ui/fast_mark_window.h"
 #include "console/windows/ui/preview_panel_window.h"
 #include "console/windows/ui/server_window_widget.h"
+#include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -43,9 +44,9 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
                                       "longid ABC Weather\n")));
     ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));
-    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    ASSERT_NO_FATAL_FAILURE(
-        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
+        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
     // Channel 1's protect partner is channel 3; clip sync is off.
     foundation::SettingsStore& settings = console_->station().settings();
     settings.ServerChannelSettings[1].ProtectChannel = 3;
@@ -82,13 +83,14 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     }
     return out;
   }
-  // What the channels received once `done` holds of it, and a moment later, for a command beyond
-  // it would follow at once; the record then starts afresh. A slow machine's link resends and
-  // polls all the while, so the commands themselves are waited for, not a quiet link.
+  // What the channels received once `done` holds of it and the link is idle: a command beyond it
+  // would follow at once, so by then it has gone out and been answered, however slow the
+  // machine. The record then starts afresh.
   std::map<int, QStringList> ReceivedOnce(
       const std::function<bool(const std::map<int, QStringList>&)>& done) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return done(Seen()); }, 30000));
-    QTest::qWait(200);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return serverlink::LinkIdle(console_->station().link()); }, 30000));
     std::map<int, QStringList> out = Seen();
     sim_.ClearReceived();
     return out;
@@ -102,6 +104,7 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
 
   testing_peers::VideoServerSim sim_;
   QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
 };
 

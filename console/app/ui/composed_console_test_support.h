@@ -23,10 +23,13 @@
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/app/ui/held_window_test_support.h"
+#include "console/devices/area/devices_area.h"
+#include "console/devices/area/station_wiring.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/users.h"
 #include "console/mainwindow/ui/main_window.h"
+#include "console/serverlink/link_flush_test_support.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
@@ -47,8 +50,11 @@ class ComposedConsoleTest : public ::testing::Test {
   }
 
   // Runs `script` on the simulator, writes `settings` as the console's settings file and starts
-  // the console on `clock` with `listed` in its user file; its start-up is seen through as the
-  // operator sees it through (FinishStartUp), the main window at `size` when one is given.
+  // the console with `listed` in its user file; its start-up is seen through as the operator
+  // sees it through (FinishStartUp), the main window at `size` when one is given. The start-up
+  // runs on the manual clock, every command answered before the clock moves on, so it takes the
+  // same time of the clock on any machine; then the console stays on `clock`: the manual clock,
+  // or the same clock let run free.
   void StartConsole(const QByteArray& settings, const QString& script, Clock clock = Clock::kManual,
                     const ListedOperator& listed = {}, QSize size = {}) {
     ASSERT_TRUE(sim_.bound());
@@ -59,13 +65,16 @@ class ComposedConsoleTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(settings);
     file.close();
-    clock_kind_ = clock;
-    console_ = std::make_unique<Console>(clock == Clock::kManual
-                                             ? OffscreenConsoleOptions(dir_.path(), clock_)
-                                             : OffscreenConsoleOptions(dir_.path()));
+    clock_kind_ = Clock::kManual;
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_NO_FATAL_FAILURE(ListOperators(*console_, {listed}));
     ASSERT_TRUE(console_->Start());
-    ASSERT_NO_FATAL_FAILURE(FinishStartUp(*console_, &listed, size, Until()));
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(
+        *console_, &listed, size, [this](const auto& done) { return RunUntil(done, 120000); }));
+    if (clock == Clock::kSystem) {
+      clock_.RunFree();
+      clock_kind_ = Clock::kSystem;
+    }
   }
 
   // Waits for a condition as the console's clock runs: the manual clock moved by RunUntil, or
@@ -108,13 +117,15 @@ class ComposedConsoleTest : public ::testing::Test {
     });
   }
 
-  // The manual clock moves in steps of 10 ms; the test's windows tick and the console's loop
-  // runs at each.
+  // The manual clock moves in steps of 10 ms; at each the test's windows tick, the console's
+  // timers run and the links send and are answered what they hold (LinksSettled, for at most a
+  // tenth of a second of real time a step), so that what the steps bring about takes the same
+  // time of the clock on any machine.
   void Run(int ms) {
     for (int t = 0; t < ms; t += 10) {
       clock_.AdvanceMs(10);
       Tick();
-      QTest::qWait(1);
+      serverlink::RunLoopUntil([this] { return LinksSettled(); });
     }
   }
   bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
@@ -124,7 +135,28 @@ class ComposedConsoleTest : public ::testing::Test {
     }
     return done();
   }
-  // What runs at each step of the clock besides the console's loop: the test's windows' timers.
+
+  // The server link has settled (serverlink::LinkSettled), and the device server's queues have
+  // sent all they hold.
+  bool LinksSettled() {
+    if (!serverlink::LinkSettled(link())) return false;
+    devices::DevicesArea* devices = devices::FindDevicesArea(parts());
+    if (devices == nullptr) return true;
+    for (int row = 1; row < devices::kDeviceServerRowCount; ++row) {
+      if (!devices->device_link().Queue(row)[0].Message.isEmpty()) return false;
+    }
+    return true;
+  }
+
+  // The links settle (LinksSettled) while the clock stands, within `limit_ms` of real time: what
+  // one key press sends is then all in what the peers received, however slow the machine, and
+  // may be counted.
+  ::testing::AssertionResult LinkSettles(int limit_ms = 10000) {
+    serverlink::RunLoopUntil([this] { return LinksSettled(); }, limit_ms);
+    if (LinksSettled()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the links still have commands waiting or unanswered";
+  }
+  // What runs at each step of the clock besides the console: the test's own peers' time.
   virtual void Tick() {}
 
   // The message box whose text holds `text`, once the console shows it within ten seconds of
@@ -143,23 +175,29 @@ class ComposedConsoleTest : public ::testing::Test {
   }
 
   // The commands channel `channel` received from position `from`, as hex, without the link's
-  // polls and the catalogue's walk of the server's IDs and disk space, which a channel coming on
-  // line starts at a moment of its own; with `without_link_ids` also without the link's own ID
-  // requests, which go with tag 0.
+  // polls and the start-up's walk of the server's IDs (its list, next-ID and clip-information
+  // requests on the walk's own tags) and disk space (C1 C7 with tag 0), which a channel coming
+  // on line starts at a moment of its own; with `without_link_ids` also without the link's own
+  // ID requests, which go with tag 0. A refresh, a removal pass or a disk-space request of any
+  // other tag shows.
   QStringList CommandsBesidesPolls(int channel, size_t from = 0,
                                    bool without_link_ids = false) const {
     static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1",
-                                         "C1 4C",    "C0 4D", "C1 C7"};
+                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
+    static const char* const kWalk[] = {"C1 4C", "C0 4D", "C8 4A"};
     QStringList out;
     const auto& received = sim_.received();
     for (size_t k = from; k < received.size(); ++k) {
       const QByteArray& d = received[k].data;
       if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
       const QString hex = QString::fromLatin1(d.mid(5).toHex(' ').toUpper());
-      bool poll = without_link_ids && static_cast<std::uint8_t>(d[1]) == 0 &&
-                  hex.startsWith(QLatin1String("C8"));
+      const int tag = static_cast<std::uint8_t>(d[1]);
+      bool poll = without_link_ids && tag == 0 && hex.startsWith(QLatin1String("C8"));
       for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
+      if (tag == 1 || tag == 11 || tag == 21) {
+        for (const char* w : kWalk) poll = poll || hex.startsWith(QLatin1String(w));
+      }
+      poll = poll || (tag == 0 && hex.startsWith(QLatin1String("C1 C7")));
       if (!poll) out << hex;
     }
     return out;

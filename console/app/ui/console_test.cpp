@@ -78,17 +78,25 @@ class ConsoleTest : public ::testing::Test {
     options.clock = clock_;
     return std::make_unique<Console>(options);
   }
+  // A console on the fixture's manual clock, whose start-up the test runs on it (StartWithUsers,
+  // StartOnTheManualClock) before the clock runs free.
+  std::unique_ptr<Console> MakeOnManualClock() {
+    clock_ = &start_clock_;
+    return Make();
+  }
   // An administrator and an operator in USER.INI, before the console starts.
   static void AddUsers(Console& console) {
     ListOperators(console, {{1, QStringLiteral("Chief"), QStringLiteral("pw1"), 3},
                             {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}});
   }
-  // `console` started with both users in USER.INI and its start-up seen through; the test logs
-  // in itself.
-  static void StartWithUsers(Console& console) {
+  // `console`, made on the manual clock, started with both users in USER.INI and its start-up
+  // seen through on that clock, which then runs free; the test logs in itself.
+  void StartWithUsers(Console& console) {
     ASSERT_NO_FATAL_FAILURE(AddUsers(console));
     ASSERT_TRUE(console.Start());
-    ASSERT_NO_FATAL_FAILURE(FinishStartUp(console, nullptr));
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(
+        console, nullptr, {}, OnTheManualClock(start_clock_, &console.station().link())));
+    start_clock_.RunFree();
   }
   static void LogIn(MainWindow& w, const QString& name, const QString& password) {
     ASSERT_TRUE(NothingStandsOver(w));
@@ -101,6 +109,7 @@ class ConsoleTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  platform::ManualClock start_clock_{std::chrono::system_clock::now()};
   const platform::Clock* clock_ = nullptr;
 };
 
@@ -234,11 +243,32 @@ TEST_F(ConsoleTest, RundownWindowSaveTakesItsOwnPlaylist) {
   EXPECT_TRUE(tables.PlaylistSourceName[2].isEmpty());
 }
 
+// The start-up's timers count the console's clock: on a manual clock real time brings no login,
+// and the login comes when the clock reaches the splash's 2.5 seconds, on any machine.
+TEST_F(ConsoleTest, TheStartUpFollowsTheConsolesClockNotRealTime) {
+  WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
+  auto console = MakeOnManualClock();
+  ASSERT_NO_FATAL_FAILURE(AddUsers(*console));
+  const std::int64_t started = start_clock_.MonotonicMs();
+  ASSERT_TRUE(console->Start());
+  MainWindow& w = console->main_window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const auto login_shown = [&] { return FindVisible<foundation::LoginWindow>(&w) != nullptr; };
+  QTest::qWait(600);
+  EXPECT_FALSE(login_shown());
+  EXPECT_TRUE(console->station().bindings().StartupWindowOpen);
+  ASSERT_TRUE(OnTheManualClock(start_clock_, &console->station().link())(login_shown));
+  // The step of the clock that reaches it, or the next one, whose event loop shows the window.
+  EXPECT_GE(start_clock_.MonotonicMs() - started, 2500);
+  EXPECT_LE(start_clock_.MonotonicMs() - started, 2510);
+}
+
 // The close question of a rundown window, in the main window's own box: Yes, No and Cancel with
 // No the default; Escape and Cancel take the close back, No unloads the playlist unsaved.
 TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
-  auto console = Make();
+  auto console = MakeOnManualClock();
   ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
   rundown::RundownEvent& row = console->station().rundowns().Event(1, 4);
@@ -282,7 +312,7 @@ TEST_F(ConsoleTest, RundownCloseQuestionOffersCancel) {
 // playlist.
 TEST_F(ConsoleTest, ClosingARundownWindowEndsItsNewsLink) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
-  auto console = Make();
+  auto console = MakeOnManualClock();
   ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
   newsroom::NewsroomArea* news = newsroom::FindNewsroomArea(console->station().parts());
@@ -426,7 +456,7 @@ TEST_F(ConsoleTest, SlotRulesThroughToolbarAndViewMenu) {
 
 TEST_F(ConsoleTest, LoginLabelsSettingsMenuAndTheAdministratorGate) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
-  auto console = Make();
+  auto console = MakeOnManualClock();
   ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
   foundation::UserSearchFlags flags{};
@@ -460,7 +490,7 @@ TEST_F(ConsoleTest, LoginLabelsSettingsMenuAndTheAdministratorGate) {
 
 TEST_F(ConsoleTest, NetworkCardWindowKeepsDigitsAndSaves) {
   WriteSettings("[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n");
-  auto console = Make();
+  auto console = MakeOnManualClock();
   ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
   LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
@@ -490,7 +520,7 @@ TEST_F(ConsoleTest, FastSubClipSettingsFromTheSettingsMenuAreStoredAndSaved) {
   WriteSettings(
       "[Network_Settings]\r\nNetwork_Card_1_IP_Address=\r\n"
       "[Fast_SubClip]\r\nSub_A_In= 00:00:07;00 \r\n");
-  auto console = Make();
+  auto console = MakeOnManualClock();
   ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
   LogIn(w, QStringLiteral("Chief"), QStringLiteral("pw1"));
@@ -526,7 +556,7 @@ TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
   ASSERT_TRUE(sim.RunScript(QStringLiteral("status 1 00 02 00 00 00 00 00 00 00 00 00")));
   ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
                                                     QStringLiteral("127.0.0.1"), sim.port(), 4));
-  auto console = Make();
+  auto console = MakeOnManualClock();
   ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
   MainWindow& w = console->main_window();
   LogIn(w, QStringLiteral("Olga"), QStringLiteral("pw2"));
@@ -709,9 +739,9 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
     }
     ASSERT_TRUE(rundown::SavePlaylistFile(rows, playlist_file, 1, false, false, false).ok());
   }
-  auto console = Make();
+  auto console = MakeOnManualClock();
   const ListedOperator olga{2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1};
-  ASSERT_NO_FATAL_FAILURE(StartAsOperator(*console, olga, {}));
+  ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(*console, start_clock_, olga, {}));
   MainWindow& w = console->main_window();
 
   // Playlist 1's window, then File > Open Playlist (off line: nothing is offered to cue).

@@ -38,6 +38,7 @@
 #include "console/mainwindow/ui/main_window.h"
 #include "console/mediadb/ui/catalogue_browser_window.h"
 #include "console/playout/ui/media_list_window.h"
+#include "console/serverlink/link_flush_test_support.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "testing/video_server_sim.h"
@@ -229,17 +230,18 @@ inline WaitUntil OnTheSystemClock(int limit_ms = 15000) {
   return [limit_ms](const std::function<bool()>& done) { return QTest::qWaitFor(done, limit_ms); };
 }
 
-// `clock` moves on in steps of 10 ms and the event loop runs at each, for at most `limit_ms` of
-// the clock. The start-up's splash keeps its time on the event loop's timers as well, so a
-// start-up takes seconds of the event loop whatever the clock says.
-inline WaitUntil OnTheManualClock(platform::ManualClock& clock, int limit_ms = 120000) {
-  return [&clock, limit_ms](const std::function<bool()>& done) {
-    for (int t = 0; t < limit_ms; t += 10) {
-      if (done()) return true;
-      clock.AdvanceMs(10);
-      QTest::qWait(1);
-    }
-    return done();
+// `clock` moves on in steps of 10 ms, for at most `limit_ms` of it, and the console's timers
+// follow it (serverlink::StepClockUntil); with a `link`, every command it sent is answered before
+// the clock moves on.
+inline WaitUntil OnTheManualClock(platform::ManualClock& clock,
+                                  const serverlink::ServerLink* link = nullptr,
+                                  int limit_ms = 120000) {
+  serverlink::StepSettled settled;
+  if (link != nullptr) {
+    settled = [link] { return serverlink::LinkSettled(*link); };
+  }
+  return [&clock, settled, limit_ms](const std::function<bool()>& done) {
+    return serverlink::StepClockUntil(clock, settled, done, limit_ms);
   };
 }
 
@@ -303,6 +305,24 @@ inline void StartAsOperator(Console& console, const ListedOperator& listed = {},
   ASSERT_NO_FATAL_FAILURE(ListOperators(console, {listed}));
   ASSERT_TRUE(console.Start());
   ASSERT_NO_FATAL_FAILURE(FinishStartUp(console, &listed, size, until));
+}
+
+// What the manual clock does once the start-up is through.
+enum class AfterStartUp {
+  kStaysManual,  // the test moves it on by hand
+  kRunsFree,     // it runs by itself, for a test of the simulator's real replies in real time
+};
+
+// `console`, built on `clock`, started as an operator's starts (StartAsOperator), its start-up
+// run on the clock with every command answered before the clock moves on: it takes the same
+// time of the clock on any machine, and a fraction of a second of real time. Then the clock
+// stays manual or runs free, as `after` says.
+inline void StartOnTheManualClock(Console& console, platform::ManualClock& clock,
+                                  const ListedOperator& listed = {}, QSize size = {1600, 1000},
+                                  AfterStartUp after = AfterStartUp::kRunsFree) {
+  ASSERT_NO_FATAL_FAILURE(
+      StartAsOperator(console, listed, size, OnTheManualClock(clock, &console.station().link())));
+  if (after == AfterStartUp::kRunsFree) clock.RunFree();
 }
 
 // How many times `command` (the bytes after the header) was sent to channel `channel`: one key

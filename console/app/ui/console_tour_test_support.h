@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -28,7 +29,9 @@
 #include "console/rundown/rundown_event.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/area/channel_dialogs.h"
+#include "console/serverlink/link_flush_test_support.h"
 #include "console/serverlink/server_link.h"
+#include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -55,12 +58,14 @@ class ConsoleOnSimulator {
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
+    options.clock = &clock_;
     console_ = std::make_unique<Console>(options);
   }
 
   // Starts, shows the main window at `size`, enters the first administrator, logs in by the
   // login that the start-up opens and waits for the splash to go, so that nothing of the start-up
-  // stands over the main window afterwards.
+  // stands over the main window afterwards. The start-up runs on the console's manual clock, the
+  // same on any machine and in a fraction of a second; then the clock runs free.
   bool StartAndLogIn(QSize size = {1600, 1000}) {
     if (console_ == nullptr) return false;
     if (!console_->Start()) return Fail(QStringLiteral("the console did not start"));
@@ -75,23 +80,25 @@ class ConsoleOnSimulator {
     first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
     first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
     first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    serverlink::ServerLink& link = console_->station().link();
+    const serverlink::StepSettled settled = [&link] { return serverlink::LinkSettled(link); };
     HeldWindow<foundation::LoginWindow> login;
-    if (!QTest::qWaitFor(
-            [&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; }, 15000)) {
+    if (!serverlink::StepClockUntil(clock_, settled, [&] {
+          return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr;
+        })) {
       return Fail(QStringLiteral("the start-up opened no login"));
     }
     login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
     login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("s3cret"));
     login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    if (!QTest::qWaitFor(
-            [&] {
-              return !console_->station().bindings().StartupWindowOpen &&
-                     WindowsStandingOver(w).isEmpty();
-            },
-            15000)) {
+    if (!serverlink::StepClockUntil(clock_, settled, [&] {
+          return !console_->station().bindings().StartupWindowOpen &&
+                 WindowsStandingOver(w).isEmpty();
+        })) {
       return Fail(WindowsStandingOver(w).join(QStringLiteral(", ")) +
                   QStringLiteral(" still stand over the main window"));
     }
+    clock_.RunFree();
     w.activateWindow();
     (void)QTest::qWaitForWindowActive(&w);
     return true;
@@ -254,6 +261,7 @@ class ConsoleOnSimulator {
   }
 
   testing_peers::VideoServerSim sim_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
   QString error_;
 };

@@ -150,12 +150,14 @@ class DeviceWindowsTest : public ::testing::Test {
   // Starts the console on the settings file as written, with "Chief" and "Olga" in USER.INI,
   // and logs `user` in by the start-up's login.
   void Start(const QString& user = QStringLiteral("Chief")) {
-    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_NO_FATAL_FAILURE(
         ListOperators(*console_, {User(QStringLiteral("Chief")), User(QStringLiteral("Olga"))}));
     ASSERT_TRUE(console_->Start());
     const ListedOperator listed = User(user);
-    ASSERT_NO_FATAL_FAILURE(FinishStartUp(*console_, &listed));
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(*console_, &listed, {},
+                                          OnTheManualClock(clock_, &console_->station().link())));
+    clock_.RunFree();
     // The two entries that wait for the hardware to say so.
     w().SetKnobSettingsMenuEnabled(true);
     w().EnableZumarSettingsMenu();
@@ -192,6 +194,7 @@ class DeviceWindowsTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
 };
 
@@ -660,7 +663,7 @@ TEST_F(DeviceWindowsTest, ModbusBoxPortReopensBeforeAnythingIsStored) {
   ASSERT_NO_FATAL_FAILURE(Start());
   devices::DevicesArea* devices = devices::FindDevicesArea(console_->station().parts());
   ASSERT_NE(devices, nullptr);
-  QTimer* poll = console_->station().registry().Timer(devices::kModbusGpiTimer);
+  foundation::LoopTimer* poll = console_->station().registry().Timer(devices::kModbusGpiTimer);
   ASSERT_NE(poll, nullptr);
   EXPECT_FALSE(poll->isActive());
 

@@ -55,12 +55,8 @@ class FastMarkConsoleTest : public ComposedConsoleTest {
     return qobject_cast<FastMarkWindow*>(registry().Instance(station::form::kFastMark, slot));
   }
 
-  void Tick() override {
-    sim_.RunRecordingTimecodes(10);
-    for (int slot = 1; slot <= 4; ++slot) {
-      if (FastMarkWindow* w = Tool(slot)) w->logic().Tick();
-    }
-  }
+  // The recording channels' time codes run with the clock.
+  void Tick() override { sim_.RunRecordingTimecodes(10); }
 
   // Opens the lowest free tool from the View menu (or toolbar button 6) and runs its start.
   HeldWindow<FastMarkWindow> Open(bool from_toolbar) {
@@ -192,7 +188,8 @@ TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
     const size_t from = sim_.received().size();
     testing_peers::PlatformDoubleClick(a->button(c.button));
     EXPECT_TRUE(RunUntil([&] { return Got(2, from).size() >= sent.size(); }, 2000));
-    Run(100);  // a second click's commands would follow at once
+    // A second click's commands would have followed at once.
+    ASSERT_TRUE(LinkSettles());
     EXPECT_EQ(Got(2, from), sent);
   }
 }
@@ -219,7 +216,7 @@ TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
   // A loaded machine may take a while to send the roll; a second roll would follow at once.
   EXPECT_TRUE(
       RunUntil([&] { return TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)) >= 2; }, 2000));
-  Run(300);
+  ASSERT_TRUE(LinkSettles());
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)), 2);
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x60", 2)), 1);
 }

@@ -27,6 +27,7 @@
 #include "console/playout/ui/package_settings_dialog.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
+#include "platform/clock.h"
 #include "platform/ini.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
@@ -59,9 +60,9 @@ class PackageBuilderConsoleTest : public ::testing::Test {
     foundation::FileTime time = 0;
     ASSERT_TRUE(
         playout::WriteBankFile(dir_.filePath(QStringLiteral("AutoSave.BAF")), banks, time).ok);
-    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    ASSERT_NO_FATAL_FAILURE(
-        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
+        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   playout::PackageBuilder* Engine() {
@@ -70,6 +71,7 @@ class PackageBuilderConsoleTest : public ::testing::Test {
 
   testing_peers::VideoServerSim sim_;
   QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
 };
 

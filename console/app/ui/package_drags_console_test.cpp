@@ -38,6 +38,7 @@
 #include "console/replay/replay_module.h"
 #include "console/replay/ui/replay_bank_grids_widget.h"
 #include "console/serverlink/server_link.h"
+#include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -58,9 +59,9 @@ class PackageDragsConsoleTest : public ::testing::Test {
     file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
                ini);
     file.close();
-    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    ASSERT_NO_FATAL_FAILURE(
-        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
+        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   StationParts& parts() { return console_->station().parts(); }
@@ -83,6 +84,7 @@ class PackageDragsConsoleTest : public ::testing::Test {
 
   testing_peers::VideoServerSim sim_;
   QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
 };
 

@@ -36,6 +36,7 @@
 #include "console/playout/ui/package_builder_window.h"
 #include "console/serverlink/channel_views.h"
 #include "console/serverlink/server_link.h"
+#include "platform/clock.h"
 #include "platform/gpio.h"
 #include "testing/knob_panel_peer.h"
 #include "testing/pty_pair.h"
@@ -63,9 +64,9 @@ class PackageWindowConsoleTest : public ::testing::Test {
     text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
     file.write(text + ini);
     file.close();
-    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path()));
-    ASSERT_NO_FATAL_FAILURE(
-        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
+        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   // The operator picks a program channel in the panel's box (a choice made from code acts not).
@@ -105,6 +106,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
 
   testing_peers::VideoServerSim sim_;
   QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
 };
 

@@ -56,13 +56,6 @@ class PreviewConsoleTest : public ComposedConsoleTest {
     return qobject_cast<windows::ServerWindowWidget*>(registry().Instance(form::kServer, slot));
   }
 
-  void Tick() override {
-    if (windows::PreviewPanelWindow* p = Panel()) p->logic().Tick();
-    for (int slot = 1; slot <= 8; ++slot) {
-      if (windows::ServerWindowWidget* w = Server(slot)) w->logic().Tick();
-    }
-  }
-
   HeldWindow<windows::PreviewPanelWindow> OpenPanel() {
     main_window().ClickToolbar(0);
     HeldWindow<windows::PreviewPanelWindow> panel = Panel();
@@ -196,7 +189,8 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
   sim_.ClearReceived();
   testing_peers::PlatformDoubleClick(panel->button(windows::SrvButton::kEnd));
   EXPECT_TRUE(RunUntil([&] { return transport().size() >= expected.size(); }, 2000));
-  Run(100);  // a second click's commands would follow at once
+  // A second click's commands would have followed at once.
+  ASSERT_TRUE(LinkSettles());
   EXPECT_EQ(transport(), expected);
   panel->close();
 
@@ -208,7 +202,8 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
   sim_.ClearReceived();
   testing_peers::PlatformDoubleClick(server->button(windows::SrvButton::kEnd));
   EXPECT_TRUE(RunUntil([&] { return transport().size() >= expected.size(); }, 2000));
-  Run(100);  // a second click's commands would follow at once
+  // A second click's commands would have followed at once.
+  ASSERT_TRUE(LinkSettles());
   EXPECT_EQ(transport(), expected);
 }
 

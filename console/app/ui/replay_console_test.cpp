@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <array>
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -43,6 +45,7 @@
 #include "console/replay/replay_module.h"
 #include "console/replay/ui/replay_window.h"
 #include "console/windows/ui/segment_window_widget.h"
+#include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -104,15 +107,21 @@ class ReplayConsoleTest : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
   }
-  std::unique_ptr<Console> Make(const QString& root, station::PortPlan ports) {
+  // With `start_clock`, the console runs on a manual clock of its own (start_clock()), which a
+  // start-up seen through by StartOnTheManualClock moves and then lets run free.
+  std::unique_ptr<Console> Make(const QString& root, station::PortPlan ports,
+                                bool start_clock = false) {
     StationOptions options;
     options.data_root = root;
     options.ports = ports;
     options.hash_cost = foundation::PasswordHashCost::Minimum();
     options.quit = [] {};
     options.set_realtime = [](long long, long) { return EPERM; };
+    if (start_clock) options.clock = &clocks_.emplace_back(std::chrono::system_clock::now());
     return std::make_unique<Console>(options);
   }
+  // The clock of the console made last on one.
+  platform::ManualClock& start_clock() { return clocks_.back(); }
   // The operator the soft keys ask for, listed in USER.INI and logged in by the start-up's login.
   static ListedOperator Operator() { return {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1}; }
   // An operator logged in without the login window, for consoles that no test clicks on.
@@ -128,8 +137,8 @@ class ReplayConsoleTest : public ::testing::Test {
     Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection() + extra);
-    auto console = Make(dir_.path(), station::PortPlan::FreePorts());
-    StartAsOperator(*console, Operator(), {});
+    auto console = Make(dir_.path(), station::PortPlan::FreePorts(), true);
+    StartOnTheManualClock(*console, start_clock(), Operator(), {});
     Module(*console).OpenWindow(&window_);
     Module(*console).SetWindowActive(true);
     serverlink::ServerLink& link = console->station().link();
@@ -149,8 +158,8 @@ class ReplayConsoleTest : public ::testing::Test {
     Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection());
-    auto console = Make(dir_.path(), station::PortPlan::FreePorts());
-    StartAsOperator(*console, Operator(), {});
+    auto console = Make(dir_.path(), station::PortPlan::FreePorts(), true);
+    StartOnTheManualClock(*console, start_clock(), Operator(), {});
     if (HasFatalFailure()) return nullptr;
     return console;
   }
@@ -190,6 +199,8 @@ class ReplayConsoleTest : public ::testing::Test {
     return out;
   }
 
+  // The consoles' manual clocks: a test's consoles go with its body, before the fixture.
+  std::deque<platform::ManualClock> clocks_;
   QTemporaryDir dir_;
   testing_peers::VideoServerSim sim_;
   replay::ReplayWindowView window_;
@@ -306,10 +317,10 @@ TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
   Write(ini,
         "[Network_Settings]\r\nNetwork_Card_1_IP_Address=127.0.0.1\r\n"
         "[Replay_Settings]\r\nIngest_Server_1=3\r\nRemote_IP_2= 10.0.0.2 \r\nFont_Bold=Yes\r\n");
-  auto console = Make(dir_.path(), station::PortPlan::FreePorts());
+  auto console = Make(dir_.path(), station::PortPlan::FreePorts(), true);
   // The settings dialogs open for administrators.
-  ASSERT_NO_FATAL_FAILURE(
-      StartAsOperator(*console, {1, QStringLiteral("Chief"), QStringLiteral("pw"), 3}, {}));
+  ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
+      *console, start_clock(), {1, QStringLiteral("Chief"), QStringLiteral("pw"), 3}, {}));
   MainWindow& w = console->main_window();
   QAction* entry = w.Action(QStringLiteral("menuSetReplay"));
   ASSERT_NE(entry, nullptr);

@@ -69,13 +69,6 @@ class SegmentConsoleTest : public ComposedConsoleTest {
         registry().Instance(station::form::kServer, slot));
   }
 
-  void Tick() override {
-    for (int slot = 1; slot <= 8; ++slot) {
-      if (SegmentWindowWidget* w = Segment(slot)) w->logic().Tick();
-      if (windows::ServerWindowWidget* w = Server(slot)) w->logic().Tick();
-    }
-  }
-
   // A segment window opened from the View menu, started, with its channel's clip shown.
   HeldWindow<SegmentWindowWidget> OpenFromMenu(const char* parent) {
     HeldWindow<SegmentWindowWidget> opened = OpenByOpener<SegmentWindowWidget, 8>(
@@ -481,7 +474,8 @@ TEST_F(SegmentConsoleTest, TheRollKeyRollsOnceWhicheverControlHasTheFocus) {
           return true;
         },
         3000));
-    Run(100);  // a second action's commands would follow at once
+    // A second action's commands would have followed at once.
+    ASSERT_TRUE(LinkSettles());
     for (const auto& [command, times] : c.sent) {
       EXPECT_EQ(TimesReceived(sim_, 1, command), times) << HexBytes(command).toStdString();
     }
@@ -515,7 +509,7 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
   link().Status()[1].Recording = 0;
   EXPECT_EQ(pad->cue_box()->text(), "00:00:05;01");
   ASSERT_TRUE(RunUntil([&] { return Got(1, from).size() >= 2; }));
-  Run(100);
+  ASSERT_TRUE(LinkSettles());
   EXPECT_EQ(Got(1, from), (QStringList{"C4 86 00 55 59 23", "C4 86 01 55 59 23"}));
   // A key released in the box cues again; Enter closes the pad.
   QTest::keyClick(pad->cue_box(), Qt::Key_Delete);

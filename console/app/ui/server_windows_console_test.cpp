@@ -42,16 +42,6 @@ class ServerWindowsConsoleTest : public ComposedConsoleTest {
     return qobject_cast<windows::VtrWindowWidget*>(registry().Instance(form::kVtr, slot));
   }
 
-  void Tick() override {
-    for (int slot = 1; slot <= 8; ++slot) {
-      if (auto w = Server(slot)) w->logic().Tick();
-      if (auto w = Vtr(slot)) w->logic().Tick();
-      if (slot <= 4) {
-        if (auto w = Tool(slot)) w->logic().Tick();
-      }
-    }
-  }
-
   // The transport commands channel `channel` received from position `from`.
   QStringList Transport(int channel, size_t from) const {
     return CommandsBesidesPolls(channel, from).filter(QRegularExpression(QStringLiteral("^20 ")));

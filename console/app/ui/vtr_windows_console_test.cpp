@@ -91,14 +91,6 @@ class VtrConsoleTest : public ComposedConsoleTest {
     return main_window().findChild<windows::RowEditorDialog*>(QStringLiteral("frmVDINFO"));
   }
 
-  void Tick() override {
-    for (int slot = 1; slot <= 8; ++slot) {
-      if (auto w = Vtr(slot)) w->logic().Tick();
-      if (auto w = Digitise(slot)) w->logic().Tick();
-      if (auto w = Segment(slot)) w->logic().Tick();
-    }
-    if (auto o = Overview(); o != nullptr && o->logic().Tick()) o->ShowRows();
-  }
   bool Answer(const QString& text, QMessageBox::StandardButton button) {
     HeldWindow<QMessageBox> box = MessageShowing(text);
     if (box == nullptr) return false;
@@ -284,7 +276,8 @@ TEST_F(VtrConsoleTest, OneKeyPressActsOnce) {
                      : TimesReceived(sim_, 1, play) >= 2 && TimesReceived(sim_, 1, still) >= 1;
         },
         3000));
-    Run(100);  // a second action's commands would follow at once
+    // A second action's commands would have followed at once.
+    ASSERT_TRUE(LinkSettles());
     if (c.key == Qt::Key_C) {
       EXPECT_EQ(VtrSent().count("20 01 21"), 1) << VtrSent().join(", ").toStdString();
     } else {
@@ -358,7 +351,8 @@ TEST_F(VtrConsoleTest, ClosingADigitiseWindowMidRunStopsBothDevicesOnce) {
   ASSERT_TRUE(RunUntil([&] { return w.isNull(); }));
   EXPECT_TRUE(
       RunUntil([&] { return VtrSent().count("20 00 20") >= 1 && Got(1).count("20 00") >= 1; }));
-  Run(100);  // a second stop would follow at once
+  // A second stop would have followed at once.
+  ASSERT_TRUE(LinkSettles());
   EXPECT_EQ(VtrSent().count("20 00 20"), 1);
   EXPECT_EQ(Got(1).count("20 00"), 1);
   EXPECT_FALSE(devices().vtr_windows().DigitiseWindowInUse(1));

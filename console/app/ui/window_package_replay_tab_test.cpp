@@ -30,6 +30,7 @@
 #include "console/replay/replay_module.h"
 #include "console/replay/ui/replay_bank_grids_widget.h"
 #include "console/serverlink/channel_commands.h"
+#include "platform/clock.h"
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
 
@@ -54,11 +55,11 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
     ini.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 4) +
               "[Replay_Settings]\r\nRemote_IP_2=127.0.0.1\r\nRemote_Names_2=Truck\r\n");
     ini.close();
-    StationOptions options = OffscreenConsoleOptions(dir_.path());
+    StationOptions options = OffscreenConsoleOptions(dir_.path(), clock_);
     options.ports.replay_peer = peer_.serverPort();
     console_ = std::make_unique<Console>(options);
-    ASSERT_NO_FATAL_FAILURE(
-        StartAsOperator(*console_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+    ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
+        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   StationParts& parts() { return console_->station().parts(); }
@@ -93,6 +94,7 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
   QTcpServer peer_;
   int connect_count_ = 0;
   QTemporaryDir dir_;
+  platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
   HeldWindow<playout::PackageBuilderWindow> window_;
   serverlink::AudioChannelCounts audio_counts_{};

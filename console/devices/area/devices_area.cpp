@@ -135,18 +135,20 @@ void DevicesArea::Register() {
   registry.SetStartupOperation(op::kOpenModbusPort,
                                [this](station::StartupContext&) { OpenModbusPort(); });
 
-  registry.AddTimer(kDevicePumpTimer, 1, /*running_at_load=*/true, [this] {
-    DevicePumpTick();
-    if (!pump_pacer_) return;
+  // The pump starts when the start-up has run, as the loop's other timers do.
+  registry.AddTimer(kDevicePumpTimer, 0, /*running_at_load=*/true, [this] {
+    parts_.registry.StopTimer(kDevicePumpTimer);
     if (!pump_pacer_->Running()) pump_pacer_->Start();
+  });
+  pump_tick_.setTimerType(Qt::PreciseTimer);
+  pump_tick_.setInterval(1);
+  connect(&pump_tick_, &QTimer::timeout, this, [this] {
+    DevicePumpTick();
     pump_pacer_->AfterPass();
   });
-  if (QTimer* pump = registry.Timer(kDevicePumpTimer)) {
-    pump->setTimerType(Qt::PreciseTimer);
-    pump_pacer_ = std::make_unique<foundation::PumpPacer>(
-        parts_.clock, *pump, [this] { DevicePumpTick(); }, [this] { return DevicePumpDueMs(); });
-    device_link_->SetWakeUp([this] { WakePump(); });
-  }
+  pump_pacer_ = std::make_unique<foundation::PumpPacer>(
+      parts_.clock, pump_tick_, [this] { DevicePumpTick(); }, [this] { return DevicePumpDueMs(); });
+  device_link_->SetWakeUp([this] { WakePump(); });
   registry.AddTimer(kLocalGpiTimer, kGpiPollMs, false, [this] { gpi_devices_->LocalPollTick(); });
   registry.AddTimer(kModbusGpiTimer, kGpiPollMs, false, [this] { gpi_devices_->ModbusPollTick(); });
 

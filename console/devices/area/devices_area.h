@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -203,7 +204,9 @@ class DevicesArea : public QObject {
   std::unique_ptr<GpiDevices> gpi_devices_;
   ClockOneShot flash_button_;
   PreviewPlayRepeat preview_play_;
-  // Rests the 1 ms device pump while it has nothing to send.
+  // The 1 ms device pump: its pass sends what waits now, and every time it sends by is on the
+  // clock, so it runs on the event loop; the pacer rests it on the clock while nothing is due.
+  QTimer pump_tick_;
   std::unique_ptr<foundation::PumpPacer> pump_pacer_;
 };
 

@@ -55,7 +55,7 @@ class DevicesAreaTest : public ::testing::Test {
   DevicesAreaTest()
       : root_(dir_.path()),
         activity_log_(root_, clock_),
-        registry_(tables_),
+        registry_(tables_, clock_),
         link_(settings_, clock_, server_transport_, bindings_),
         rundown_log_(root_, clock_, settings_, live_),
         area_({settings_, clock_, root_, activity_log_, tables_, registry_, bindings_, link_,

@@ -111,7 +111,7 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
   UdpDeviceTransport device_transport_{{QString(), QStringLiteral("127.0.0.1"), {}, {}, {}}, 0};
   DeviceServerLink device_link_{settings_,    clock_, device_transport_,
                                 vtr_windows_, vtrs_,  vtr_views_};
-  station::KnobPort knob_port_;
+  station::KnobPort knob_port_{clock_};
   RecordingKnobViews knob_views_;
   LinkKnobCommands commands_{link_, device_link_};
   SerialKnobInput input_{knob_port_.port()};

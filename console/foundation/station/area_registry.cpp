@@ -9,8 +9,8 @@ int NextFreeSlot(const std::int16_t* flags, int count) {
   return 0;
 }
 
-AreaRegistry::AreaRegistry(ProgramTables& tables, QObject* parent)
-    : QObject(parent), tables_(tables) {}
+AreaRegistry::AreaRegistry(ProgramTables& tables, const platform::Clock& clock, QObject* parent)
+    : QObject(parent), tables_(tables), clock_(clock) {}
 
 AreaRegistry::~AreaRegistry() { DeleteAreas(); }
 
@@ -143,27 +143,28 @@ bool AreaRegistry::RunStartupOperation(const QString& name, StartupContext& cont
 void AreaRegistry::AddTimer(const QString& name, int interval_ms, bool running_at_load,
                             std::function<void()> tick) {
   TimerEntry entry;
-  entry.timer = std::make_unique<QTimer>();
+  entry.timer = std::make_unique<foundation::LoopTimer>(clock_);
   entry.timer->setObjectName(name);
   entry.timer->setInterval(interval_ms);
   entry.running_at_load = running_at_load;
-  QObject::connect(entry.timer.get(), &QTimer::timeout, this, [tick = std::move(tick)] {
-    if (tick) tick();
-  });
+  QObject::connect(entry.timer.get(), &foundation::LoopTimer::timeout, this,
+                   [tick = std::move(tick)] {
+                     if (tick) tick();
+                   });
   timers_[name] = std::move(entry);
 }
 
-QTimer* AreaRegistry::Timer(const QString& name) const {
+foundation::LoopTimer* AreaRegistry::Timer(const QString& name) const {
   auto it = timers_.find(name);
   return it == timers_.end() ? nullptr : it->second.timer.get();
 }
 
 void AreaRegistry::StartTimer(const QString& name) {
-  if (QTimer* timer = Timer(name)) timer->start();
+  if (foundation::LoopTimer* timer = Timer(name)) timer->start();
 }
 
 void AreaRegistry::StopTimer(const QString& name) {
-  if (QTimer* timer = Timer(name)) timer->stop();
+  if (foundation::LoopTimer* timer = Timer(name)) timer->stop();
 }
 
 void AreaRegistry::StartLoadTimers() {

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVariant>
 #include <array>
 #include <functional>
@@ -23,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/foundation/loop_timer.h"
 #include "console/foundation/station/program_tables.h"
 #include "console/foundation/station/startup_context.h"
 
@@ -197,7 +197,8 @@ struct MenuCommand {
 class AreaRegistry : public QObject {
   Q_OBJECT
  public:
-  explicit AreaRegistry(ProgramTables& tables, QObject* parent = nullptr);
+  // The loop's timers count `clock`.
+  AreaRegistry(ProgramTables& tables, const platform::Clock& clock, QObject* parent = nullptr);
   // Deletes the areas first (DeleteAreas), while the registry's tables and seams still stand.
   ~AreaRegistry() override;
 
@@ -233,11 +234,14 @@ class AreaRegistry : public QObject {
   void SetNewsroomExitChecks(NewsroomExitChecks checks) { exit_checks_ = std::move(checks); }
   const NewsroomExitChecks& newsroom_exit_checks() const { return exit_checks_; }
 
-  // A timer of the main loop. Timers marked `running_at_load` start when the start-up has run;
-  // the others start through StartTimer. The tick runs on the console's one thread.
+  // A timer of the main loop, counting the console's clock. Timers marked `running_at_load` start
+  // when the start-up has run; the others start through StartTimer. The tick runs on the
+  // console's one thread.
   void AddTimer(const QString& name, int interval_ms, bool running_at_load,
                 std::function<void()> tick);
-  QTimer* Timer(const QString& name) const;
+  foundation::LoopTimer* Timer(const QString& name) const;
+  // The clock the loop's timers count.
+  const platform::Clock& clock() const { return clock_; }
   void StartTimer(const QString& name);
   void StopTimer(const QString& name);
   // Starts every timer marked running at load.
@@ -270,11 +274,12 @@ class AreaRegistry : public QObject {
   const Kind* Find(const QString& form) const;
 
   ProgramTables& tables_;
+  const platform::Clock& clock_;
   std::map<QString, Kind> kinds_;
   std::map<QString, StartupOperation> startup_operations_;
   NewsroomExitChecks exit_checks_;
   struct TimerEntry {
-    std::unique_ptr<QTimer> timer;
+    std::unique_ptr<foundation::LoopTimer> timer;
     bool running_at_load = false;
   };
   std::map<QString, TimerEntry> timers_;

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <memory>
 
+#include "platform/clock.h"
+
 namespace station {
 namespace {
 
@@ -24,7 +26,8 @@ class AreaRegistryTest : public ::testing::Test {
   }
 
   ProgramTables tables_;
-  AreaRegistry registry_{tables_};
+  platform::ManualClock clock_;
+  AreaRegistry registry_{tables_, clock_};
   std::vector<QPointer<QObject>> windows_;
 };
 

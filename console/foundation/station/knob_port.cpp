@@ -5,15 +5,16 @@
 
 namespace station {
 
-KnobPort::KnobPort(QObject* parent) : QObject(parent) {
+KnobPort::KnobPort(const platform::Clock& clock, QObject* parent)
+    : QObject(parent), jlc_timer_(clock), dnf_timer_(clock) {
   jlc_timer_.setObjectName(QStringLiteral("timeSK_JLC"));
   jlc_timer_.setInterval(kKnobPollMs);
   dnf_timer_.setObjectName(QStringLiteral("timeSK_DNF"));
   dnf_timer_.setInterval(kPanelPollMs);
-  connect(&jlc_timer_, &QTimer::timeout, this, [this] {
+  connect(&jlc_timer_, &foundation::LoopTimer::timeout, this, [this] {
     if (jlc_tick) jlc_tick();
   });
-  connect(&dnf_timer_, &QTimer::timeout, this, [this] {
+  connect(&dnf_timer_, &foundation::LoopTimer::timeout, this, [this] {
     if (dnf_tick) dnf_tick();
   });
 }

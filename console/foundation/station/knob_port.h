@@ -8,11 +8,16 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
-#include <QTimer>
 #include <functional>
+
+#include "console/foundation/loop_timer.h"
 
 namespace foundation {
 struct SettingsStore;
+}
+
+namespace platform {
+class Clock;
 }
 
 namespace station {
@@ -23,7 +28,8 @@ inline constexpr int kPanelPollMs = 33;  // timeSK_DNF
 class KnobPort : public QObject {
   Q_OBJECT
  public:
-  explicit KnobPort(QObject* parent = nullptr);
+  // The poll timers count `clock`.
+  explicit KnobPort(const platform::Clock& clock, QObject* parent = nullptr);
   ~KnobPort() override;
 
   struct OpenResult {
@@ -44,8 +50,8 @@ class KnobPort : public QObject {
   bool IsJlcKnob() const { return jlc_; }
 
   QSerialPort& port() { return port_; }
-  QTimer& jlc_poll_timer() { return jlc_timer_; }  // timeSK_JLC
-  QTimer& dnf_poll_timer() { return dnf_timer_; }  // timeSK_DNF
+  foundation::LoopTimer& jlc_poll_timer() { return jlc_timer_; }  // timeSK_JLC
+  foundation::LoopTimer& dnf_poll_timer() { return dnf_timer_; }  // timeSK_DNF
 
   // Sends a frame to the knob: through the knob area's output queue when it has registered one
   // (QueueKnobOutput), else straight to the port. Nothing while the port is closed.
@@ -63,8 +69,8 @@ class KnobPort : public QObject {
 
  private:
   QSerialPort port_;
-  QTimer jlc_timer_;
-  QTimer dnf_timer_;
+  foundation::LoopTimer jlc_timer_;
+  foundation::LoopTimer dnf_timer_;
   bool jlc_ = true;
 };
 

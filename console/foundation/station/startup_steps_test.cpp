@@ -5,6 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/clock.h"
+
 namespace station {
 namespace {
 
@@ -23,7 +25,8 @@ TEST(StartupStepsTest, StepsRunInOrderEvenAfterFailures) {
 
   // Recording fakes of every operation; two of them fail, one reports a network problem.
   ProgramTables tables;
-  AreaRegistry registry(tables);
+  platform::ManualClock clock;
+  AreaRegistry registry(tables, clock);
   std::vector<QString> ran;
   for (const auto& o : table) {
     const QString name = QString::fromLatin1(o.name);
@@ -45,7 +48,8 @@ TEST(StartupStepsTest, StepsRunInOrderEvenAfterFailures) {
 
 TEST(StartupStepsTest, OnlyTheSingleInstanceCheckEndsTheStartUp) {
   ProgramTables tables;
-  AreaRegistry registry(tables);
+  platform::ManualClock clock;
+  AreaRegistry registry(tables, clock);
   std::vector<QString> ran;
   registry.SetStartupOperation(op::kLoadSettings, [&](StartupContext&) { ran.push_back("2"); });
   registry.SetStartupOperation(op::kCheckSingleInstance, [&](StartupContext& c) {

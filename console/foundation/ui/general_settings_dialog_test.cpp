@@ -16,6 +16,7 @@
 #include "console/foundation/station/knob_port.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/ui/timecode_edit.h"
+#include "platform/clock.h"
 #include "testing/pty_pair.h"
 
 namespace foundation {
@@ -114,7 +115,8 @@ class GeneralSettingsTest : public ::testing::Test {
   SettingsStore settings_;
   UserTable users_;
   RecordingMessages messages_;
-  station::KnobPort knob_port_;
+  platform::ManualClock clock_;
+  station::KnobPort knob_port_{clock_};
   FakeDialogs dialogs_;
   QString timecode_text_;
   bool long_id_mode_ = false;

@@ -181,9 +181,6 @@ MainWindow::MainWindow(QWidget* parent)
   resize(1280, 800);
   BuildMenus();
   BuildToolbar();
-  time_but_flash_.setObjectName(QStringLiteral("timeButFlash"));
-  time_but_flash_.setInterval(500);
-  connect(&time_but_flash_, &QTimer::timeout, this, &MainWindow::ButtonFlashTick);
   RefreshEnabledEntries();
 }
 
@@ -515,6 +512,11 @@ QLabel* MainWindow::Label(const QString& name, int index) const {
 void MainWindow::Attach(station::StationParts& parts, Commands commands) {
   parts_ = &parts;
   commands_ = std::move(commands);
+  time_but_flash_ = std::make_unique<foundation::LoopTimer>(parts.clock);
+  time_but_flash_->setObjectName(QStringLiteral("timeButFlash"));
+  time_but_flash_->setInterval(500);
+  connect(time_but_flash_.get(), &foundation::LoopTimer::timeout, this,
+          &MainWindow::ButtonFlashTick);
   connect(&parts.registry, &station::AreaRegistry::RegistryChanged, this, [this] {
     RefreshEnabledEntries();
     // Commands other areas add to the File menu stand above Exit.
@@ -858,7 +860,7 @@ void MainWindow::ClickSearch() {
   OpenWindow(station::form::kSearch);
   SetButtonPicture(Label(QStringLiteral("imgGoogle")), station::kPictureSearchPressed);
   search_picture_ = station::kPictureSearchPressed;
-  time_but_flash_.start();
+  time_but_flash_->start();
 }
 
 void MainWindow::ClickRollMaster() {
@@ -880,11 +882,11 @@ void MainWindow::ClickRollCheck() {
 void MainWindow::LightRollMasterButton() {
   SetButtonPicture(Label(QStringLiteral("imgRoll")), station::kPictureRollLit);
   roll_picture_ = station::kPictureRollLit;
-  time_but_flash_.start();
+  time_but_flash_->start();
 }
 
 void MainWindow::ButtonFlashTick() {
-  time_but_flash_.stop();
+  time_but_flash_->stop();
   if (roll_picture_ != station::kPictureRoll) {
     SetButtonPicture(Label(QStringLiteral("imgRoll")), station::kPictureRoll);
     roll_picture_ = station::kPictureRoll;

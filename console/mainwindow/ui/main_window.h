@@ -12,12 +12,13 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "console/foundation/loop_timer.h"
 #include "console/foundation/operator_messages.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/station/ui/picture_lists.h"
@@ -159,7 +160,8 @@ class MainWindow : public QMainWindow,
   int RollPictureNumber() const { return roll_picture_; }
   int RollCheckPictureNumber() const { return roll_check_picture_; }
   int SearchPictureNumber() const { return search_picture_; }
-  QTimer& button_flash_timer() { return time_but_flash_; }
+  // timeButFlash; it counts the console's clock, so it stands once the parts are attached.
+  foundation::LoopTimer& button_flash_timer() { return *time_but_flash_; }
 
   // The toolbar's and the buttons' clicks, as the operator makes them.
   void ClickToolbar(int index);
@@ -206,7 +208,7 @@ class MainWindow : public QMainWindow,
   // Settings entries and the forms they open; View entries likewise.
   QHash<QString, QString> settings_forms_;
   QHash<QString, QString> view_forms_;
-  QTimer time_but_flash_;
+  std::unique_ptr<foundation::LoopTimer> time_but_flash_;
   int roll_picture_ = station::kPictureRoll;
   int roll_check_picture_ = station::kPictureRollArmed;
   int search_picture_ = station::kPictureSearch;

@@ -34,7 +34,8 @@ AddIdDialog::AddIdDialog(IdDialogServices& services, const IdEditorSources& sour
     : IdDialogWindow(services.settings.HarnowEnabled, std::move(keys), parent),
       services_(services),
       channel_(channel),
-      timecode_entry_text_(timecode_entry_text) {
+      timecode_entry_text_(timecode_entry_text),
+      firm_(services.clock) {
   setObjectName(QStringLiteral("frmAddID"));
   set_close_on_deactivate(true);
   title_strip()->SetTitle(ChannelTitle(services.settings, QStringLiteral("Add ID"), channel));
@@ -123,7 +124,7 @@ AddIdDialog::AddIdDialog(IdDialogServices& services, const IdEditorSources& sour
   resize(Twips(5520), Twips(extended ? 4620 : 3570));
 
   firm_.setInterval(kFirmMs);
-  connect(&firm_, &QTimer::timeout, this, &AddIdDialog::FirmTick);
+  connect(&firm_, &foundation::LoopTimer::timeout, this, &AddIdDialog::FirmTick);
   FinishControls();
 }
 

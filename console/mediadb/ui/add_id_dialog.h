@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
+#include "console/foundation/loop_timer.h"
 #include "console/mediadb/id_dialog_context.h"
 #include "console/mediadb/ui/id_dialog_window.h"
 #include "console/mediadb/ui/id_editors.h"
@@ -52,7 +52,8 @@ class AddIdDialog : public IdDialogWindow {
   QString& timecode_entry_text_;
   bool open_ended_ = false;
   bool loop_ = false;
-  QTimer firm_;
+  // timeFirm: the wait's 60 ms steps count the console's clock.
+  foundation::LoopTimer firm_;
   int ticks_ = 0;
   int frame_ = 0;
 };

@@ -279,7 +279,8 @@ class MediadbArea : public QObject {
     r.AddTimer(kRefreshTimer, 0, /*running_at_load=*/false, [this] {
       timers_.EnableRefreshTimer();
       driver_.Rearm();
-      if (QTimer* t = parts_.registry.Timer(kRefreshTimer)) t->setInterval(kRefreshTimerIdleMs);
+      if (foundation::LoopTimer* t = parts_.registry.Timer(kRefreshTimer))
+        t->setInterval(kRefreshTimerIdleMs);
     });
     // Starting timeArkUpdate restarts the 2-second view update.
     r.AddTimer(kViewUpdateTimer, 0, /*running_at_load=*/false, [this] {

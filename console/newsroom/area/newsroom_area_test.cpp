@@ -37,7 +37,7 @@ class NewsroomAreaTest : public ::testing::Test {
   NewsroomAreaTest()
       : root_(dir_.path()),
         activity_log_(root_, clock_),
-        registry_(tables_),
+        registry_(tables_, clock_),
         area_({rundowns_, settings_, users_, messages_, clock_, root_, activity_log_, registry_,
                tables_, &main_window_},
               {}) {

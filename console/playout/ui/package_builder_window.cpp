@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "console/foundation/clock_timer.h"
+#include "console/foundation/loop_timer.h"
 #include "console/foundation/settings_store.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
@@ -48,6 +49,8 @@ constexpr int kLiveTop = 0xC0C0C0;
 constexpr int kWarning = 0xFF0000;
 constexpr int kKeyLocked = 0xFF0000;
 constexpr int kKeyFree = 0x004040;
+// The start image shows its pressed picture for this long.
+constexpr int kContButMs = 250;
 
 // The colour tables keep Windows colour values (0x00BBGGRR).
 QColor ColourOfBgr(std::int32_t bgr) {
@@ -226,6 +229,14 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
       }});
   run_driver_ = new foundation::ClockTimerDriver(
       s_.clock, [this] { return run_->NextDueMs(); }, [this] { run_->Tick(); }, this);
+  cont_but_ = new foundation::LoopTimer(s_.clock, this);
+  cont_but_->setObjectName(QStringLiteral("timeContBut"));
+  cont_but_->setSingleShot(true);
+  cont_but_->setInterval(kContButMs);
+  connect(cont_but_, &foundation::LoopTimer::timeout, this, [this] {
+    btStart->setProperty("picture", 0);
+    btStart->setStyleSheet(QString());
+  });
   PackageKeyJoins key_joins;
   key_joins.check_privilege = s_.joins.check_privilege;
   // Read at each key: the Replay Banks area joins its typing timer after the window is built.
@@ -251,12 +262,7 @@ PackageBuilderWindow::PackageBuilderWindow(PackageWindowServices& services, bool
     target->setStyleSheet(QStringLiteral("background: #00C000; color: #000000;"));
     // timeContBut gives the start image its resting picture back; the play image keeps its
     // pressed picture until the tally repaints it.
-    if (image == kTransportStart) {
-      QTimer::singleShot(250, btStart, [this] {
-        btStart->setProperty("picture", 0);
-        btStart->setStyleSheet(QString());
-      });
-    }
+    if (image == kTransportStart) cont_but_->start();
   };
   keys_ = std::make_unique<PackageKeys>(PackageKeyServices{
       s_.engine, s_.settings, s_.link, s_.commands, s_.tables, s_.dialogs, key_joins});

@@ -40,7 +40,8 @@ class CatalogueViews;
 }  // namespace mediadb
 namespace foundation {
 class ClockTimerDriver;
-}
+class LoopTimer;
+}  // namespace foundation
 namespace serverlink {
 struct ChannelLoadFlows;
 }
@@ -271,6 +272,8 @@ class PackageBuilderWindow : public QWidget, public PackageBuilderView, public P
   std::unique_ptr<PackageKeys> keys_;
   foundation::KeyArrival key_arrival_;
   foundation::ClockTimerDriver* run_driver_ = nullptr;
+  // timeContBut.
+  foundation::LoopTimer* cont_but_ = nullptr;
   bool starting_ = true;
   bool active_ = false;
   // A selection set from code runs no handler.

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "console/foundation/clock_timer.h"
@@ -29,15 +28,15 @@ DigitiseWindowWidget::DigitiseWindowWidget(ListWindowsArea& area, DigitiseWindow
   Build();
   Own(std::make_unique<DigitiseWindow>(area.services(), parts, number, *this));
   area_.AttachDigitiseList(number, &logic().list());
-  // The record start is the one moment that must not come late: a precise single shot of its
-  // own, armed whenever the run knows when the record command is due.
-  record_timer_ = new QTimer(this);
-  record_timer_->setSingleShot(true);
-  record_timer_->setTimerType(Qt::PreciseTimer);
-  connect(record_timer_, &QTimer::timeout, this, [this] {
-    form_->Tick();
-    Rearm();
-  });
+  // The record start is the one moment that must not come late: a precise driver of its own,
+  // armed whenever the run knows when the record command is due.
+  record_driver_ = std::make_unique<foundation::ClockTimerDriver>(
+      area.services().s.clock,
+      [this] { return form_ ? logic().run().RecordDueMs() : std::int64_t{-1}; },
+      [this] {
+        form_->Tick();
+        Rearm();
+      });
   ShowList(ListWindowView::kAll);
 }
 
@@ -47,14 +46,7 @@ DigitiseWindowWidget::~DigitiseWindowWidget() {
 
 void DigitiseWindowWidget::Rearm() {
   ListWindowFormWidget::Rearm();
-  if (record_timer_ == nullptr || !form_) return;
-  const std::int64_t due = logic().run().RecordDueMs();
-  if (due < 0) {
-    record_timer_->stop();
-    return;
-  }
-  const std::int64_t wait = due - area_.services().s.clock.MonotonicMs();
-  record_timer_->start(static_cast<int>(wait < 0 ? 0 : wait));
+  if (record_driver_) record_driver_->Rearm();
 }
 
 void DigitiseWindowWidget::AddOwnRows(QVBoxLayout* root) {

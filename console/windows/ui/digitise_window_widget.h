@@ -4,12 +4,14 @@
 // status and cue time, the server channel it records to and the VTR time code box. Its timers
 // include the digitise run's precise record start.
 
+#include <memory>
+
+#include "console/foundation/clock_timer.h"
 #include "console/windows/digitise_window.h"
 #include "console/windows/ui/list_window_form_widget.h"
 
 class QCheckBox;
 class QComboBox;
-class QTimer;
 
 namespace windows {
 
@@ -43,7 +45,7 @@ class DigitiseWindowWidget : public ListWindowFormWidget {
   QCheckBox* use_vtr_timecode_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* cue_time_ = nullptr;
-  QTimer* record_timer_ = nullptr;
+  std::unique_ptr<foundation::ClockTimerDriver> record_driver_;
 };
 
 }  // namespace windows

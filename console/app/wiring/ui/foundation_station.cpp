@@ -186,7 +186,7 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
       return rundown::PlaylistDefaultPanelChannel(parts_.settings, playlist, panel);
     });
     validation_.SetCatalogueRefreshRunning([this] {
-      const QTimer* refresh = parts_.registry.Timer(kCatalogueRefreshTimer);
+      const foundation::LoopTimer* refresh = parts_.registry.Timer(kCatalogueRefreshTimer);
       return refresh != nullptr ? refresh->isActive() : splash_.HasClosed();
     });
     validation_.Start();
