@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -335,6 +337,40 @@ TEST_F(DeviceServerTest, NetworkRoutersTakeTheirCommandsByUdpAndByTcpWhileConnec
   Ask(*server, tcp_take);
   ASSERT_TRUE(tcp_router.WaitForBytes(0, 10));
   EXPECT_EQ(tcp_router.ReceivedFrom(0), QByteArray(".SVAB12,5\r"));
+}
+
+TEST_F(DeviceServerTest, ATcpRouterThatTalksBackALotIsReadAndDroppedAndStillTakesItsCommands) {
+  QTcpServer router;
+  ASSERT_TRUE(router.listen(QHostAddress::LocalHost));
+  ScratchRoot scratch;
+  auto server = Start(Ini()
+                          .Set("Network_Port_1", "Port_Enable", "1")
+                          .Set("Network_Port_1", "IP_Port", QByteArray::number(router.serverPort()))
+                          .Set("Network_Port_1", "Protocol", "15"),
+                      scratch);
+  server->ReconnectNetworkDevices();
+  ASSERT_TRUE(WaitUntil([&] { return router.hasPendingConnections(); }));
+  QTcpSocket* connection = router.nextPendingConnection();
+  QByteArray commands;
+  QObject::connect(connection, &QTcpSocket::readyRead, connection,
+                   [&] { commands += connection->readAll(); });
+  const QTcpSocket& link = server->NetworkLink(1)->tcp();
+  ASSERT_TRUE(WaitUntil([&] { return server->NetworkLink(1)->IsConnected(); }));
+
+  // Far more than the sockets' buffers on both sides hold, so a link that kept what it was sent
+  // would hold most of it by the time the router has handed it all over.
+  const QByteArray chatter(1 << 20, '*');
+  const QByteArray take = Request(kDeviceRouter, 1, Take(5, 12));
+  for (int i = 1; i <= 24; ++i) {
+    connection->write(chatter);
+    EXPECT_EQ(Ask(*server, take), take.left(6) + kAck);
+    ASSERT_TRUE(WaitUntil([&] { return commands.count(".SVAB12,5\r") == i; })) << i;
+    EXPECT_EQ(link.bytesAvailable(), 0) << i;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return connection->bytesToWrite() == 0; }, 20000));
+  EXPECT_EQ(link.bytesAvailable(), 0);
+  EXPECT_EQ(Ask(*server, take), take.left(6) + kAck);
+  EXPECT_TRUE(WaitUntil([&] { return commands.count(".SVAB12,5\r") == 25; }));
 }
 
 }  // namespace
