@@ -43,6 +43,22 @@ bool StartsWith(const QByteArray& bytes, std::uint8_t a, std::uint8_t b) {
          static_cast<std::uint8_t>(bytes[1]) == b;
 }
 
+// Whether the bytes at `at` can begin a status reply (7B 20, or 7A 20 from a VTR that sends ten
+// status bytes) or a time reply (74); a last 7B or 7A may still be followed by its 20.
+bool BeginsCachedReply(const QByteArray& bytes, qsizetype at) {
+  const auto first = static_cast<std::uint8_t>(bytes[at]);
+  if (first == 0x74) return true;
+  if (first != 0x7B && first != 0x7A) return false;
+  return at + 1 == bytes.size() || static_cast<std::uint8_t>(bytes[at + 1]) == 0x20;
+}
+
+// The 9-pin checksum: the last byte is the low eight bits of the sum of those before it.
+bool ChecksumHolds(const QByteArray& bytes, qsizetype at, qsizetype length) {
+  unsigned sum = 0;
+  for (qsizetype i = at; i < at + length - 1; ++i) sum += static_cast<std::uint8_t>(bytes[i]);
+  return (sum & 0xFF) == static_cast<std::uint8_t>(bytes[at + length - 1]);
+}
+
 }  // namespace
 
 DeviceEngine::DeviceEngine(const DeviceServerSettings& settings, const platform::Clock& clock,
@@ -79,6 +95,10 @@ bool DeviceEngine::ReplyWaitOn(int port) const {
 }
 bool DeviceEngine::WritingPacedCommand(int port) const {
   return ValidSerialPort(port) && !ports_[static_cast<std::size_t>(port)].paced.isEmpty();
+}
+
+qsizetype DeviceEngine::HeldReplyBytes(int port) const {
+  return ValidSerialPort(port) ? ports_[static_cast<std::size_t>(port)].vtr_partial.size() : 0;
 }
 
 bool DeviceEngine::PortOpen(int port) const {
@@ -236,24 +256,40 @@ void DeviceEngine::ReadVtrReply(int port, PortState& state) {
     state.vtr_partial.clear();
     return;
   }
-  QByteArray bytes = state.vtr_partial + state.line->ReadAll();
+  const QByteArray bytes = state.vtr_partial + state.line->ReadAll();
   state.vtr_partial.clear();
   if (com.ComProtocol != 1 || !ValidUnit(com.ComDeviceId)) return;
   VtrUnitState& vtr = vtrs_[static_cast<std::size_t>(com.ComDeviceId)];
-  // A late reply and the next one can come in one read, and a reply can be cut by the end of a
-  // wait: each is taken by the length its first byte gives, and an unfinished one waits for
-  // its rest at the next read.
+  // A late reply and the next one can come in one read, a reply can be cut by the end of a
+  // wait, and acknowledges, error replies and line noise come between them. A reply the caches
+  // take is one whose checksum holds, wherever it starts, so no stray or short bytes before it
+  // can hide it; everything else is passed over a byte at a time.
   bool rest = false;
+  std::optional<qsizetype> unfinished;
   qsizetype at = 0;
   while (at < bytes.size()) {
+    if (!BeginsCachedReply(bytes, at)) {
+      ++at;
+      continue;
+    }
     const qsizetype length = SonyReplyLength(static_cast<std::uint8_t>(bytes[at]));
     if (bytes.size() - at < length) {
-      state.vtr_partial = bytes.mid(at);
-      break;
+      if (!unfinished) unfinished = at;
+      ++at;
+      continue;
+    }
+    if (!ChecksumHolds(bytes, at, length)) {
+      ++at;
+      continue;
     }
     rest = TakeVtrReply(vtr, bytes.mid(at, length)) || rest;
+    // A whole reply over an unfinished one's place shows that one began nowhere.
+    unfinished.reset();
     at += length;
   }
+  // Only the start of a reply the caches take waits for its rest, so it is shorter than the
+  // longest reply; anything else that is left is dropped.
+  if (unfinished) state.vtr_partial = bytes.mid(*unfinished);
   if (rest) ArmReplyWait(state);
 }
 

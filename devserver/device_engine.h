@@ -56,6 +56,9 @@ inline constexpr std::int64_t kPacedCharacterDueMs = kPacedCharacterGapMs + 1;
 // The length of the Sony 9-pin reply whose first byte is `cmd1`: the two command bytes, as many
 // data bytes as the low four bits of the first one count, and the checksum.
 constexpr qsizetype SonyReplyLength(std::uint8_t cmd1) { return 3 + (cmd1 & 0x0F); }
+// The status reply, the longest the caches take: a port never holds this much of a reply whose
+// rest has not come.
+inline constexpr qsizetype kLongestCachedReply = SonyReplyLength(0x7B);
 
 // Per VTR unit 0..16.
 struct VtrUnitState {
@@ -107,6 +110,8 @@ class DeviceEngine {
   const CommandQueue& RouterCommandQueue(int unit) const;
   bool ReplyWaitOn(int port) const;
   bool WritingPacedCommand(int port) const;
+  // How many bytes of an unfinished VTR reply port n holds for its next read.
+  qsizetype HeldReplyBytes(int port) const;
 
   static bool ValidUnit(int unit) { return unit >= 0 && unit <= kMaxUnit; }
 
@@ -120,7 +125,7 @@ class DeviceEngine {
     QByteArray paced;
     qsizetype paced_sent = 0;
     std::int64_t paced_due_ms = 0;
-    // The start of a VTR reply whose rest has not come yet.
+    // The start of a status or time reply whose rest has not come yet.
     QByteArray vtr_partial;
   };
 

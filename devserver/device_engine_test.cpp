@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -408,6 +409,88 @@ TEST_F(ScriptedEngineTest, VtrRepliesAreCachedOneByOneHoweverTheReadsCutOrJoinTh
   Pass(30);
   const QByteArray request = QByteArray("1\x00\x01\x30\x01\x01", 6) + StatusSensePoll();
   EXPECT_EQ(handler_.Handle(request), request.left(6) + status);
+}
+
+TEST_F(ScriptedEngineTest, AfterBadBytesEveryReplyButTheOneTheyOverlapIsCached) {
+  Wire(1, kDeviceVtr, 1, 1);
+  const auto status = [](char k) {
+    return WithChecksum(QByteArray("\x7B\x20\x01\x00\x00", 5) + k + QByteArray(7, '\0'));
+  };
+  const auto time = [](char k) {
+    return WithChecksum(QByteArray("\x74\x04", 2) + k + "\x20\x30\x01");
+  };
+  // Status and time in turn, as an idle VTR answers its polls.
+  const std::vector<QByteArray> run = {status(1),  time(0x11), status(2),
+                                       time(0x12), status(3),  time(0x13)};
+  QByteArray garbage;
+  for (std::uint32_t x = 7, i = 0; i < 300; ++i) {
+    x = x * 1103515245u + 12345u;
+    garbage += static_cast<char>(x >> 16);
+  }
+  struct Bad {
+    std::string name;
+    QByteArray bytes;
+  };
+  const std::vector<Bad> bads = {
+      {"a stray byte", QByteArray("\x05")},
+      {"a stray byte that begins a time reply", QByteArray("\x74")},
+      {"a stray byte that begins a status reply", QByteArray("\x7B")},
+      {"a two-byte acknowledge", QByteArray("\x10\x01", 2)},
+      {"an error reply", WithChecksum(QByteArray("\x11\x12\x01", 3))},
+      {"a status reply shorter than its length says", WithChecksum(status(9).left(10))},
+      {"a time reply shorter than its length says", WithChecksum(time(0x19).left(4))},
+      {"a cut status reply", status(9).left(9)},
+      {"a cut time reply", time(0x19).left(4)},
+      {"a length field of ten status bytes before eleven",
+       WithChecksum(QByteArray("\x7A\x20", 2) + QByteArray(11, '\x02'))},
+      {"a status reply longer than its length says",
+       WithChecksum(QByteArray("\x7B\x20", 2) + QByteArray(12, '\x02'))},
+      {"a long run of garbage", garbage},
+  };
+  // The bad bytes come in a read of their own or before the first reply of the run, whose
+  // replies come one or two to a read.
+  struct Delivery {
+    std::string name;
+    bool bad_alone;
+    std::size_t per_read;
+  };
+  const std::vector<Delivery> deliveries = {{"in a read of their own", true, 1},
+                                            {"before the first reply", false, 1},
+                                            {"before the first two replies", false, 2}};
+
+  Pass(0);
+  for (const Bad& bad : bads) {
+    for (const Delivery& delivery : deliveries) {
+      SCOPED_TRACE(bad.name + ", " + delivery.name);
+      engine_.Vtr(1).VtrStatusCache.clear();
+      engine_.Vtr(1).VtrTimeCache.clear();
+      if (delivery.bad_alone) {
+        line_.input = bad.bytes;
+        Pass(30);
+      }
+      for (std::size_t first = 0; first < run.size(); first += delivery.per_read) {
+        line_.input.clear();
+        if (first == 0 && !delivery.bad_alone) line_.input = bad.bytes;
+        for (std::size_t i = first; i < first + delivery.per_read; ++i) line_.input += run[i];
+        Pass(30);
+        EXPECT_LT(engine_.HeldReplyBytes(1), kLongestCachedReply);
+        const VtrUnitState& vtr = engine_.Vtr(1);
+        for (std::size_t i = first; i < first + delivery.per_read; ++i) {
+          // Only the run's first reply may be lost with the bad bytes.
+          if (i == 0) continue;
+          const QByteArray& cache = i % 2 == 0 ? vtr.VtrStatusCache : vtr.VtrTimeCache;
+          EXPECT_EQ(cache.toHex(' ').toStdString(), run[i].toHex(' ').toStdString())
+              << "reply " << i;
+        }
+        // Nothing but the run's own replies ever reaches a cache.
+        for (const QByteArray& cache : {vtr.VtrStatusCache, vtr.VtrTimeCache}) {
+          EXPECT_TRUE(cache.isEmpty() || std::count(run.begin(), run.end(), cache) == 1)
+              << cache.toHex(' ').toStdString();
+        }
+      }
+      Pass(30);  // a quiet wait between cases
+    }
+  }
 }
 
 TEST_F(ScriptedEngineTest, ProtocolNineteenKeepsItsGapFromEachWriteEvenWhenAWriteComesBackLate) {

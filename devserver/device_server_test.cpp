@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
 #include <map>
 #include <memory>
 
+#include "console/foundation/bcd_time.h"
 #include "devserver/devserver_test_support.h"
 #include "platform/clock.h"
 #include "testing/loopback_peer.h"
@@ -125,6 +129,89 @@ TEST_F(DeviceServerTest, StartsAnswersTheConsoleFromItsVtrAndLogsStartAndEnd) {
       << log.constData();
   EXPECT_TRUE(log.endsWith(" Program Closed.\r\n"));
   EXPECT_TRUE(log.contains("Port 3: 1.5 stop bits are not available here; two stop bits are used"));
+}
+
+// A VTR whose time code moves on a frame with every time poll it answers and whose status
+// counts the status polls, so a cached reply tells how many polls old it is.
+class CountingVtr : public VtrPtyPeer {
+ public:
+  explicit CountingVtr(const QString& path) : VtrPtyPeer(path) { SetReplies(); }
+
+  static QByteArray TimeReply(int frames) {
+    return WithChecksum(QByteArray("\x74\x04", 2) +
+                        foundation::HmsfToBcd(1, static_cast<std::uint8_t>(frames / 1500 % 60),
+                                              static_cast<std::uint8_t>(frames / 25 % 60),
+                                              static_cast<std::uint8_t>(frames % 25), false));
+  }
+  static int Frames(const QByteArray& time) {
+    std::uint8_t f = 0, s = 0, m = 0, h = 0;
+    if (!foundation::BcdToHmsf(time.mid(2, 4), f, s, m, h)) return -1;
+    return f + 25 * s + 1500 * m;
+  }
+  static QByteArray StatusReply(int count) {
+    QByteArray s("\x7B\x20\x00\x01", 4);
+    s += static_cast<char>(count & 0x3F);
+    s += static_cast<char>(count >> 6 & 0x3F);
+    return WithChecksum(s + QByteArray(7, '\0'));
+  }
+  static int Count(const QByteArray& status) {
+    return status.size() < 6 ? -1 : status[4] | status[5] << 6;
+  }
+
+  int time_polls() const { return Answered(TimeSensePoll()); }
+  int status_polls() const { return Answered(StatusSensePoll()); }
+  int commands_other_than_polls() const {
+    return static_cast<int>(commands().size()) - time_polls() - status_polls();
+  }
+
+ protected:
+  void OnChunk(const QByteArray& chunk) override {
+    VtrPtyPeer::OnChunk(chunk);
+    SetReplies();
+  }
+
+ private:
+  int Answered(const QByteArray& poll) const {
+    return static_cast<int>(std::count(commands().begin(), commands().end(), poll));
+  }
+  // What the next poll of each kind is answered with.
+  void SetReplies() {
+    SetTimeReply(TimeReply(time_polls() + 1));
+    SetStatusReply(StatusReply(status_polls() + 1));
+  }
+};
+
+TEST_F(DeviceServerTest, AfterTwoByteAcknowledgesTheConsoleStillGetsTheLastPollsTimeAndStatus) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  PtyPair pair;
+  ASSERT_TRUE(pair.ok());
+  CountingVtr vtr(pair.end_b());
+  vtr.SetCommandReply(kAck);
+  ScratchRoot scratch;
+  auto server = Start(Ini().Device(3, kDeviceVtr, 1, 1, pair.end_a()), scratch);
+  ASSERT_EQ(server->StartupErrorText(), QString());
+  const QByteArray time_request = Request(kDeviceVtr, 1, kTimeSense);
+  const QByteArray status_request = Request(kDeviceVtr, 1, StatusSensePoll());
+  ASSERT_TRUE(WaitUntil([&] { return vtr.time_polls() >= 2; }));
+
+  const QByteArray play = Request(kDeviceVtr, 1, QByteArray("\x20\x01\x21", 3));
+  for (int i = 1; i <= 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Ask(*server, play), play.left(6) + kAck);
+    ASSERT_TRUE(WaitUntil([&] { return vtr.commands_other_than_polls() >= i; }));
+    const int polls_then = vtr.time_polls();
+    ASSERT_TRUE(WaitUntil([&] { return vtr.time_polls() >= polls_then + 3; }));
+
+    // Each answer may be a poll behind the VTR, whose latest reply can still be on the line.
+    const int time_polls = vtr.time_polls();
+    const int status_polls = vtr.status_polls();
+    const std::optional<QByteArray> time = Ask(*server, time_request);
+    ASSERT_TRUE(time);
+    EXPECT_GE(CountingVtr::Frames(time->mid(6)), time_polls - 2);
+    const std::optional<QByteArray> status = Ask(*server, status_request);
+    ASSERT_TRUE(status);
+    EXPECT_GE(CountingVtr::Count(status->mid(6)), status_polls - 2);
+  }
 }
 
 TEST_F(DeviceServerTest, APortWhoseDeviceVanishesIsClosedAndLogged) {
@@ -250,6 +337,40 @@ TEST_F(DeviceServerTest, NetworkRoutersTakeTheirCommandsByUdpAndByTcpWhileConnec
   Ask(*server, tcp_take);
   ASSERT_TRUE(tcp_router.WaitForBytes(0, 10));
   EXPECT_EQ(tcp_router.ReceivedFrom(0), QByteArray(".SVAB12,5\r"));
+}
+
+TEST_F(DeviceServerTest, ATcpRouterThatTalksBackALotIsReadAndDroppedAndStillTakesItsCommands) {
+  QTcpServer router;
+  ASSERT_TRUE(router.listen(QHostAddress::LocalHost));
+  ScratchRoot scratch;
+  auto server = Start(Ini()
+                          .Set("Network_Port_1", "Port_Enable", "1")
+                          .Set("Network_Port_1", "IP_Port", QByteArray::number(router.serverPort()))
+                          .Set("Network_Port_1", "Protocol", "15"),
+                      scratch);
+  server->ReconnectNetworkDevices();
+  ASSERT_TRUE(WaitUntil([&] { return router.hasPendingConnections(); }));
+  QTcpSocket* connection = router.nextPendingConnection();
+  QByteArray commands;
+  QObject::connect(connection, &QTcpSocket::readyRead, connection,
+                   [&] { commands += connection->readAll(); });
+  const QTcpSocket& link = server->NetworkLink(1)->tcp();
+  ASSERT_TRUE(WaitUntil([&] { return server->NetworkLink(1)->IsConnected(); }));
+
+  // Far more than the sockets' buffers on both sides hold, so a link that kept what it was sent
+  // would hold most of it by the time the router has handed it all over.
+  const QByteArray chatter(1 << 20, '*');
+  const QByteArray take = Request(kDeviceRouter, 1, Take(5, 12));
+  for (int i = 1; i <= 24; ++i) {
+    connection->write(chatter);
+    EXPECT_EQ(Ask(*server, take), take.left(6) + kAck);
+    ASSERT_TRUE(WaitUntil([&] { return commands.count(".SVAB12,5\r") == i; })) << i;
+    EXPECT_EQ(link.bytesAvailable(), 0) << i;
+  }
+  ASSERT_TRUE(WaitUntil([&] { return connection->bytesToWrite() == 0; }, 20000));
+  EXPECT_EQ(link.bytesAvailable(), 0);
+  EXPECT_EQ(Ask(*server, take), take.left(6) + kAck);
+  EXPECT_TRUE(WaitUntil([&] { return commands.count(".SVAB12,5\r") == 25; }));
 }
 
 }  // namespace

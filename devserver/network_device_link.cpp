@@ -4,6 +4,11 @@
 
 namespace devserver {
 
+SocketDeviceLink::SocketDeviceLink() {
+  QObject::connect(&tcp_, &QIODevice::readyRead, &tcp_,
+                   [this] { tcp_.skip(tcp_.bytesAvailable()); });
+}
+
 void SocketDeviceLink::SetDatagramDestination(const QString& address, quint16 port) {
   udp_address_ = QHostAddress();
   udp_port_ = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
 // The socket of one network-attached device (wsTX): a TCP connection kept up by the
-// once-a-second reconnection, or UDP datagrams to the address set at start-up.
+// once-a-second reconnection, or UDP datagrams to the address set at start-up. What a router
+// sends back on the connection is read and dropped as it comes, as a serial router's answers
+// are, so none of it piles up however long the connection lasts.
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -14,7 +16,7 @@ namespace devserver {
 
 class SocketDeviceLink final : public NetworkDeviceLink {
  public:
-  SocketDeviceLink() = default;
+  SocketDeviceLink();
 
   // The UDP destination given at start-up; an address that is not an IP address leaves the
   // device without one, and its commands are dropped.
