@@ -170,6 +170,7 @@ bool CBaseSocket::Start(std::int32_t wait_ms, std::u16string_view host, std::int
 }
 
 void CBaseSocket::ConnectionLoop() {
+  connection_thread_.store(std::this_thread::get_id());
   while (!stop_event_.Wait(std::chrono::milliseconds(loop_period_ms_.load()))) {
     if (connected_.load() || closing_.load()) {
       const int fd = socket_.load();

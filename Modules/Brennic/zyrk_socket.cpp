@@ -68,7 +68,9 @@ std::u16string CZyrkSocket::DomainLetters() const {
 bool CZyrkSocket::EnsureConnected(bool fix) {
   if (Closing()) return false;
   if (IsUsable()) return true;
-  if (!fix || !TakeFixAllowed()) return false;
+  // The connection thread, identifying the server on a link that broke under it, would wait for
+  // a repair that only it can make, and spend the connection's one repair wait on it.
+  if (!fix || OnConnectionThread() || !TakeFixAllowed()) return false;
   services().Log(u"Brennic - fixing command socket connection.");
   const std::int64_t limit =
       std::max(0, services().Setting(setting::kTimeoutCommandSocketReconnect, 10000));

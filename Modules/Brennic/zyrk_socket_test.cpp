@@ -514,6 +514,26 @@ TEST_F(CommandLinkTest, BadBytesCostNoMoreThanTheReplyTheyOverlap) {
   }
 }
 
+TEST_F(CommandLinkTest, AReplyOutOfStepWhileReconnectingLeavesTheRepairToTheNextOpen) {
+  rirade_.SetSetting(setting::kTimeoutCommandSocketReconnect, 5000);
+  auto link = Connected(false);
+  // The reopened link's query of the description limit gets a reply with a byte behind it,
+  // which breaks the link again while its connection thread has more queries to make.
+  auto spoiled = std::make_shared<std::atomic<bool>>(false);
+  server_.SetResponder([spoiled](const std::string& r) -> std::optional<std::string> {
+    if (static_cast<std::uint8_t>(r[1]) != 0xC7 || spoiled->exchange(true)) return std::nullopt;
+    return S({0xD4, 0xC7, 0, 0, 4, 0, 0x00});
+  });
+  server_.DropCommandConnections();
+  ASSERT_TRUE(server_.WaitFor([&] { return spoiled->load(); }));
+  std::uint32_t n = 0;
+  EXPECT_TRUE(link->QueryMaxIdLength(&n));
+  EXPECT_EQ(n, 64u);
+  // Only a caller waits for a repair: the connection thread makes it.
+  EXPECT_LE(rirade_.Count("Brennic - fixing command socket connection."), 1);
+  EXPECT_EQ(rirade_.Count("Brennic - timed out while waiting on command socket re-connect."), 0);
+}
+
 TEST_F(CommandLinkTest, ServerDownAtStart) {
   std::uint16_t port = 0;
   {
