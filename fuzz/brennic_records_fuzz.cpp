@@ -5,7 +5,9 @@
 // the bytes it gets back). A scripted server on loopback sends the input, so the library reads
 // it through its own sockets and threads as the program does. Any bytes end in records taken,
 // a streamer marked dirty or a command that fails; never a read or write outside a slot, an
-// answer buffer or a record.
+// answer buffer or a record. After the replies, whatever they were, the command link finds its
+// way back: a run of good exchanges comes through whole but for the first, which the replies'
+// bytes may still overlap, and none is answered with what another one was sent.
 //
 // Headers carry a checksum that random bytes almost never match: a piece of the stream may ask
 // for its first bytes to be stamped as a header of either version with a correct sum, so the
@@ -46,6 +48,7 @@ brennic::StreamerTuning FastStreamer() {
   t.thread_stop_wait_ms = 2000;
   t.link.start_poll_ms = 5;
   t.link.first_period_ms = 5;
+  t.link.connected_period_ms = 10;
   t.link.closed_period_ms = 10;
   t.link.idle_wake_wait_ms = 10;
   t.link.repair_poll_ms = 10;
@@ -188,6 +191,49 @@ void FuzzTransfer(fuzz::FuzzInput& in, std::uint8_t choice) {
   FUZZ_CHECK(streamer.Close());
 }
 
+// Job queries that the server answers with their own number, after the input's replies.
+void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link) {
+  constexpr std::uint32_t kMarker = 0x5A5A0000;
+  server.SetResponder([](const std::string& r) -> std::optional<std::string> {
+    if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4 ||
+        static_cast<std::uint8_t>(r[1]) != 0xB3 || r[2] != 0x5A || r[3] != 0x5A) {
+      return std::nullopt;
+    }
+    return std::string("\xD4\xB3", 2) + r.substr(2);
+  });
+  // Waits for the link and replies that a loaded machine could not bring in time say nothing
+  // of the framing: the run ends without a verdict then.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (std::uint32_t k = 1; k <= 4; ++k) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (!server.WaitFor([&] { return link.IsOpen() && link.IsUsable(); },
+                        static_cast<int>(std::max<std::int64_t>(0, left.count())))) {
+      return;
+    }
+    const std::uint32_t job = kMarker + k;
+    const std::vector<std::uint8_t> request = {0xC4,
+                                               0xB3,
+                                               static_cast<std::uint8_t>(job >> 24),
+                                               static_cast<std::uint8_t>(job >> 16),
+                                               static_cast<std::uint8_t>(job >> 8),
+                                               static_cast<std::uint8_t>(job)};
+    std::uint8_t reply[16] = {};
+    std::size_t received = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = link.Exchange(request, reply, sizeof(reply), &received);
+    const auto took = std::chrono::steady_clock::now() - start;
+    FUZZ_CHECK(received <= sizeof(reply));
+    const bool answered = ok && received == 6 && reply[0] == 0xD4 && reply[1] == 0xB3 &&
+                          reply[2] == 0x5A && reply[3] == 0x5A;
+    // Another query's answer: the link read a reply that was not this exchange's.
+    if (answered) FUZZ_CHECK(std::equal(reply + 2, reply + 6, request.begin() + 2));
+    if (answered) continue;
+    if (took >= std::chrono::milliseconds(link.read_timeout_ms())) return;
+    FUZZ_CHECK(k == 1);
+  }
+}
+
 void FuzzCommand(fuzz::FuzzInput& in, std::uint8_t choice) {
   const std::uint8_t code = in.Byte();
   const std::uint32_t max = in.Le16();
@@ -293,6 +339,7 @@ void FuzzCommand(fuzz::FuzzInput& in, std::uint8_t choice) {
       break;
     }
   }
+  CheckRecovery(station->server, link);
 }
 
 }  // namespace

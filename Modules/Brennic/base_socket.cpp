@@ -89,8 +89,13 @@ CBaseSocket::~CBaseSocket() {
 bool CBaseSocket::IsOpen() { return opened_.load(); }
 
 void CBaseSocket::SetBroken(bool broken) {
-  std::lock_guard guard(state_lock_);
-  broken_.store(broken);
+  {
+    std::lock_guard guard(state_lock_);
+    broken_.store(broken);
+  }
+  // Woken, the worker closes and reopens a broken link on its next turn instead of after its
+  // idle wait, which the exchanges behind the break would spend waiting for the repair.
+  if (broken) wake_event_.Set();
 }
 
 bool CBaseSocket::IsUsable() {
@@ -165,6 +170,7 @@ bool CBaseSocket::Start(std::int32_t wait_ms, std::u16string_view host, std::int
 }
 
 void CBaseSocket::ConnectionLoop() {
+  connection_thread_.store(std::this_thread::get_id());
   while (!stop_event_.Wait(std::chrono::milliseconds(loop_period_ms_.load()))) {
     if (connected_.load() || closing_.load()) {
       const int fd = socket_.load();

@@ -80,6 +80,10 @@ class CBaseSocket {
   std::mutex& io_lock() { return io_lock_; }
   const Services& services() const { return services_; }
   LinkContext* link_context() const { return context_; }
+  // True on the connection's own thread, which makes the repairs that others wait for.
+  bool OnConnectionThread() const {
+    return connection_thread_.load() == std::this_thread::get_id();
+  }
 
  private:
   void ConnectionLoop();
@@ -108,6 +112,7 @@ class CBaseSocket {
   modules::Event stopped_event_;
   modules::Event wake_event_{modules::Event::Mode::kAutoReset};
   std::thread thread_;
+  std::atomic<std::thread::id> connection_thread_{};
   std::atomic<bool> remote_{false};
   std::atomic<int> loop_period_ms_{50};
 };

@@ -341,8 +341,23 @@ void FakeMediaServer::Serve(std::shared_ptr<Connection> c) {
         reply = std::string("\x11\x12", 2) + static_cast<char>(nak_code_);
       }
     }
-    if (!reply && responder) reply = responder(request);
+    std::optional<HeldReply> held;
+    if (!reply && responder) {
+      reply = responder(request);
+      std::lock_guard guard(lock_);
+      if (reply) held.swap(held_reply_);
+    }
     if (!reply) reply = Answer(request);
+    if (held && held->head_bytes < reply->size()) {
+      {
+        std::lock_guard write(c->write_lock);
+        if (!SendFull(c->fd, reply->substr(0, held->head_bytes), stopping_)) break;
+      }
+      while (!stopping_.load() && !held->release()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      reply->erase(0, held->head_bytes);
+    }
     if (!reply->empty()) {
       std::lock_guard write(c->write_lock);
       if (!SendFull(c->fd, *reply, stopping_)) break;
@@ -639,6 +654,11 @@ void FakeMediaServer::NakNext(std::uint8_t code, int count) {
   std::lock_guard guard(lock_);
   nak_code_ = code;
   nak_count_ = count;
+}
+
+void FakeMediaServer::HoldBackNextReply(std::size_t head_bytes, std::function<bool()> release) {
+  std::lock_guard guard(lock_);
+  held_reply_ = HeldReply{head_bytes, std::move(release)};
 }
 
 void FakeMediaServer::DropCommandConnections() {

@@ -107,6 +107,9 @@ class FakeMediaServer {
   // for the built-in answer.
   using Responder = std::function<std::optional<std::string>(const std::string& request)>;
   void SetResponder(Responder responder);
+  // The responder's next reply goes out in two parts on its connection: its first `head_bytes`
+  // at once, the rest once `release` holds, as a reply held up on its way.
+  void HoldBackNextReply(std::size_t head_bytes, std::function<bool()> release);
   // The next `count` requests get a negative acknowledgement with `code`.
   void NakNext(std::uint8_t code, int count = 1);
   // Closes every command connection now.
@@ -160,6 +163,11 @@ class FakeMediaServer {
   std::map<std::string, Key> names_;
   TransferScript default_script_;
   Responder responder_;
+  struct HeldReply {
+    std::size_t head_bytes = 0;
+    std::function<bool()> release;
+  };
+  std::optional<HeldReply> held_reply_;
   int nak_count_ = 0;
   std::uint8_t nak_code_ = 0;
   std::vector<std::string> requests_;

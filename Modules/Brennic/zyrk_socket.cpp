@@ -28,6 +28,16 @@ std::uint32_t LastFrameOfDay(std::int32_t standard) {
                                   : FramesToTimecode(2591999, kStandard525, false);
 }
 
+// What waits unread on the link, looked at without taking it.
+enum class Unread { kNothing, kBytes, kClosed };
+Unread UnreadInput(int fd) {
+  std::uint8_t byte = 0;
+  const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n > 0) return Unread::kBytes;
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Unread::kNothing;
+  return Unread::kClosed;
+}
+
 std::u16string AfterFirstDash(std::u16string_view name) {
   const std::size_t dash = name.find(u'-');
   return std::u16string(dash == std::u16string_view::npos ? name : name.substr(dash + 1));
@@ -58,7 +68,9 @@ std::u16string CZyrkSocket::DomainLetters() const {
 bool CZyrkSocket::EnsureConnected(bool fix) {
   if (Closing()) return false;
   if (IsUsable()) return true;
-  if (!fix || !TakeFixAllowed()) return false;
+  // The connection thread, identifying the server on a link that broke under it, would wait for
+  // a repair that only it can make, and spend the connection's one repair wait on it.
+  if (!fix || OnConnectionThread() || !TakeFixAllowed()) return false;
   services().Log(u"Brennic - fixing command socket connection.");
   const std::int64_t limit =
       std::max(0, services().Setting(setting::kTimeoutCommandSocketReconnect, 10000));
@@ -93,6 +105,18 @@ bool CZyrkSocket::WriteToVtr(const std::uint8_t* message, std::size_t available)
   }
   try {
     std::lock_guard io(io_lock());
+    // No request is out, so bytes already here belong to none: the server is out of step with
+    // this end. Dropping them would not do, as more of the same may still be on the way; on a
+    // new connection the next reply is the first thing to come.
+    const Unread unread = UnreadInput(socket_handle());
+    if (unread != Unread::kNothing) {
+      if (unread == Unread::kBytes) {
+        SetLastError(kErrorUnexpectedReply);
+        services().Log(u"Brennic - WriteToVtr - unread bytes before the request.");
+      }
+      SetBroken(true);
+      return false;
+    }
     const ssize_t sent = ::send(socket_handle(), message, length, MSG_NOSIGNAL);
     if (sent < 0) throw CBrennicException(u"send failed (SOCKET_ERROR).");
     if (static_cast<std::size_t>(sent) < length) {
@@ -109,12 +133,11 @@ bool CZyrkSocket::WriteToVtr(const std::uint8_t* message, std::size_t available)
 }
 
 // Reads `count` bytes before the deadline. Raises `timeout_text` when nothing more comes in
-// time (only when it is given); false with `timed_out` when the data stopped short.
+// time (only when it is given); false when the data stopped short or the server closed.
 bool CZyrkSocket::ReadExact(std::uint8_t* buffer, std::size_t count, const char* timeout_text,
-                            std::int64_t deadline_ms, bool* timed_out) {
+                            std::int64_t deadline_ms) {
   const int fd = socket_handle();
   std::size_t got = 0;
-  *timed_out = false;
   while (got < count) {
     const std::int64_t left = deadline_ms - NowMs();
     pollfd p{fd, POLLIN, 0};
@@ -122,7 +145,6 @@ bool CZyrkSocket::ReadExact(std::uint8_t* buffer, std::size_t count, const char*
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
       if (timeout_text != nullptr) throw CBrennicException(FromUtf8(timeout_text));
-      *timed_out = true;
       return false;
     }
     const ssize_t n = ::recv(fd, buffer + got, count - got, 0);
@@ -142,36 +164,47 @@ bool CZyrkSocket::ReadExact(std::uint8_t* buffer, std::size_t count, const char*
 bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::size_t* received) {
   if (received != nullptr) *received = 0;
   if (!EnsureConnected(false)) return false;
+  // A reply that stops short or runs on leaves the stream at an unknown place, and what comes
+  // after would be read as the next reply: the link is broken at once, and the exchange after
+  // it waits for the new connection, which starts at a reply.
+  auto out_of_step = [this](const char16_t* text, std::uint32_t error) {
+    SetLastError(error);
+    services().Log(text);
+    SetBroken(true);
+    return false;
+  };
   try {
     std::lock_guard io(io_lock());
     const std::int64_t deadline = NowMs() + read_timeout_ms_;
     std::uint8_t reply[2 + 1 + 255];
-    bool timed_out = false;
-    if (!ReadExact(reply, 2, "Brennic::CZyrkSocket::ReadFromVtr timed out.", deadline,
-                   &timed_out)) {
-      SetLastError(kErrorShortReceive);
-      services().Log(u"Brennic - ReadFromVtr - minimum bytes not received.");
-      return false;
+    if (!ReadExact(reply, 2, "Brennic::CZyrkSocket::ReadFromVtr timed out.", deadline)) {
+      return out_of_step(u"Brennic - ReadFromVtr - minimum bytes not received.",
+                         kErrorShortReceive);
     }
     std::size_t head = 2;
     std::size_t length = reply[0] & 0x0F;
     if (reply[0] == 0xDF && reply[1] == 0x5F) {
       length = 95;
     } else if (reply[0] == 0xDF && (reply[1] == 0x51 || reply[1] == 0xC3 || reply[1] == 0xB1)) {
-      if (!ReadExact(reply + 2, 1, "Brennic::CZyrkSocket::ReadFromVtr timed out(2).", deadline,
-                     &timed_out)) {
-        SetLastError(kErrorShortReceive);
-        services().Log(u"Brennic - ReadFromVtr - minimum bytes not received.");
-        return false;
+      if (!ReadExact(reply + 2, 1, "Brennic::CZyrkSocket::ReadFromVtr timed out(2).", deadline)) {
+        return out_of_step(u"Brennic - ReadFromVtr - minimum bytes not received.",
+                           kErrorShortReceive);
       }
       length = reply[2];
       head = 3;
     }
-    if (length != 0 && !ReadExact(reply + head, length, nullptr, deadline, &timed_out)) {
-      SetLastError(kErrorShortReceive);
-      services().Log(u"Brennic - ReadFromVtr - incomplete recv.");
-      return false;
+    if (length != 0 && !ReadExact(reply + head, length, nullptr, deadline)) {
+      return out_of_step(u"Brennic - ReadFromVtr - incomplete recv.", kErrorShortReceive);
     }
+    // One request has one reply: more bytes behind it mean that this reply was framed from the
+    // wrong place or that its length was wrong, so it is not to be trusted either.
+    const Unread unread = UnreadInput(socket_handle());
+    if (unread == Unread::kBytes) {
+      return out_of_step(u"Brennic - ReadFromVtr - bytes after the reply.", kErrorUnexpectedReply);
+    }
+    // A server that closed after a whole reply: the reply stands, the next exchange waits for
+    // the new connection instead of failing on this one.
+    if (unread == Unread::kClosed) SetBroken(true);
     if (reply[0] == 0x11 && reply[1] == 0x12) {
       SetLastError(kErrorNak);
       SetNakCode(length > 0 ? reply[2] : 0);

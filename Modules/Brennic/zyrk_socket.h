@@ -3,7 +3,9 @@
 // The command link: the server's extended commands over a connection that its own thread keeps
 // up. Requests and replies are framed like a serial VTR protocol (two command bytes, then data
 // whose length follows from them). On every (re)connection the link identifies the server; the
-// manager's first connection also registers this client.
+// manager's first connection also registers this client. The framing has no mark to find a reply
+// by: a reply cut short or followed by more bytes, and bytes that wait before a request, break
+// the link, as only a new connection is known to start at a reply.
 
 #include <array>
 #include <atomic>
@@ -57,7 +59,7 @@ class CZyrkSocket final : public CVirtualRecorder, public CBaseSocket {
 
  private:
   bool ReadExact(std::uint8_t* buffer, std::size_t count, const char* timeout_text,
-                 std::int64_t deadline_ms, bool* timed_out);
+                 std::int64_t deadline_ms);
   void Register();
 
   const std::int32_t read_timeout_ms_;

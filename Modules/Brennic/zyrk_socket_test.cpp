@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "Modules/Brennic/fake_media_server_test_support.h"
@@ -440,6 +443,95 @@ TEST_F(CommandLinkTest, StalledRepliesTimeOutAndBreakTheLink) {
   // The worker reopens the link and the next exchange goes through.
   EXPECT_TRUE(link->QueryMaxIdLength(&n));
   EXPECT_GE(server_.CommandConnectionsAccepted(), 2);
+}
+
+TEST_F(CommandLinkTest, BadBytesCostNoMoreThanTheReplyTheyOverlap) {
+  // Replies that time out come to an end here, so that the rows that wait for them stay short;
+  // good replies still have time on a loaded machine.
+  rirade_.SetSetting(setting::kTimeoutCommandSocketAccess, 400);
+  // Job queries of this test are answered with their own job number, so a reply read for
+  // another exchange shows.
+  constexpr std::uint32_t kMarker = 0x5A5A0000;
+  constexpr std::uint32_t kOverlapped = kMarker;
+  auto echo = [](std::uint32_t job) {
+    return S({0xD4, 0xB3, static_cast<int>(job >> 24), static_cast<int>((job >> 16) & 0xFF),
+              static_cast<int>((job >> 8) & 0xFF), static_cast<int>(job & 0xFF)});
+  };
+  const std::string frame = echo(kOverlapped);
+  std::string garbage;
+  for (int i = 0; i < 4000; ++i) garbage.push_back(static_cast<char>(i * 37 + 11));
+  constexpr std::size_t kWhole = std::string::npos;
+  struct Case {
+    const char* name;
+    std::string reply;      // what answers the overlapped exchange
+    std::size_t held_from;  // the reply's bytes from here on come after that exchange ended
+  };
+  const Case cases[] = {
+      {"a stray byte before the reply", S({0x00}) + frame, kWhole},
+      {"a stray byte after the reply", frame + S({0x00}), kWhole},
+      {"a body shorter than its length says, its tail late", frame, 4},
+      {"a cut header, the rest late", frame, 1},
+      {"a length byte beyond the data", S({0xDF, 0xB3, 0xFF, 1, 2, 3}), kWhole},
+      {"a length short of the data", S({0xD2, 0xB3}) + frame.substr(2), kWhole},
+      {"a long run of garbage", garbage + frame, kWhole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reply = c.reply;
+    server_.SetResponder([reply, echo](const std::string& r) -> std::optional<std::string> {
+      if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4 ||
+          static_cast<std::uint8_t>(r[1]) != 0xB3) {
+        return std::nullopt;
+      }
+      std::uint32_t job = 0;
+      for (int i = 2; i < 6; ++i) job = (job << 8) | static_cast<std::uint8_t>(r[i]);
+      if ((job & 0xFFFF0000) != kMarker) return std::nullopt;
+      return job == kOverlapped ? reply : echo(job);
+    });
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    if (c.held_from != kWhole) {
+      server_.HoldBackNextReply(c.held_from, [released] { return released->load(); });
+    }
+    // The worker looks at an idle link only when woken, so what the reads leave behind is theirs
+    // to deal with.
+    auto link = MakeLink();
+    LinkTuning tuning = FastLink();
+    tuning.idle_wake_wait_ms = 60000;
+    link->SetLinkTuning(tuning);
+    ASSERT_TRUE(link->Start(2000, u"127.0.0.1", server_.command_port(), false));
+    ASSERT_TRUE(server_.WaitFor([&] { return link->IsOpen(); }));
+
+    std::uint32_t status = 0;
+    link->QueryJobStatus(kOverlapped, &status);  // the one exchange allowed to fail
+    released->store(true);
+    for (std::uint32_t k = 1; k <= 3; ++k) {
+      status = 0;
+      EXPECT_TRUE(link->QueryJobStatus(kMarker + k, &status)) << "exchange " << k;
+      EXPECT_EQ(status, kMarker + k) << "exchange " << k;
+    }
+    link.reset();
+    server_.SetResponder(nullptr);
+  }
+}
+
+TEST_F(CommandLinkTest, AReplyOutOfStepWhileReconnectingLeavesTheRepairToTheNextOpen) {
+  rirade_.SetSetting(setting::kTimeoutCommandSocketReconnect, 5000);
+  auto link = Connected(false);
+  // The reopened link's query of the description limit gets a reply with a byte behind it,
+  // which breaks the link again while its connection thread has more queries to make.
+  auto spoiled = std::make_shared<std::atomic<bool>>(false);
+  server_.SetResponder([spoiled](const std::string& r) -> std::optional<std::string> {
+    if (static_cast<std::uint8_t>(r[1]) != 0xC7 || spoiled->exchange(true)) return std::nullopt;
+    return S({0xD4, 0xC7, 0, 0, 4, 0, 0x00});
+  });
+  server_.DropCommandConnections();
+  ASSERT_TRUE(server_.WaitFor([&] { return spoiled->load(); }));
+  std::uint32_t n = 0;
+  EXPECT_TRUE(link->QueryMaxIdLength(&n));
+  EXPECT_EQ(n, 64u);
+  // Only a caller waits for a repair: the connection thread makes it.
+  EXPECT_LE(rirade_.Count("Brennic - fixing command socket connection."), 1);
+  EXPECT_EQ(rirade_.Count("Brennic - timed out while waiting on command socket re-connect."), 0);
 }
 
 TEST_F(CommandLinkTest, ServerDownAtStart) {
