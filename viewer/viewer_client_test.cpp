@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "console/rundown/event_record_text.h"
+#include "console/rundown/playlist_server_protocol.h"
 #include "console/rundown/rundown_event.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -563,6 +567,61 @@ TEST(ViewerReplyFramerTest, JoinsSplitsAndFindsTheNextReply) {
   EXPECT_EQ(framer.TakePending(), "junk");
   framer.Append(QByteArray(kMaxHeldReply + 1, 'j'));
   EXPECT_EQ(framer.Next()->size(), kMaxHeldReply + 1);
+}
+
+// Bad bytes ahead of a run of replies, each reply's tag noted as its request goes out, in one
+// read and in small reads: none of the bad bytes runs into the run where a reply is seen to start
+// inside them, so every reply of it is read, each whole.
+TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
+  auto tag = [](int k) { return QByteArray("10\x01", 3) + static_cast<char>('0' + k); };
+  // A changed row: its record, then as many characters of trailing text as `length` says.
+  auto row = [](const QByteArray& tag, int length, const QByteArray& trailing) {
+    QByteArray record(rundown::kRecordSizeAnsi, 'r');
+    record[365] = static_cast<char>(length / 256);
+    record[366] = static_cast<char>(length % 256);
+    return tag + Bytes({0xFF, 0x8C, 1, 0, 5}) + record + trailing;
+  };
+  const std::vector<QByteArray> run = {
+      tag(1) + Bytes({0x10, 0x01, 1, 0, 0}),
+      tag(2) + Bytes({0xFF, 0xA1, 1, 0, 0}) + QByteArray(rundown::kChannelStateReplySize, '0'),
+      row(tag(3), 4, "text"),
+      tag(4) + Bytes({0x11, 0x12}),
+      tag(5) + Bytes({0xFF, 0xC1, 1, 0, 0}) + QByteArray("f\0a\0b\0c\0d\0", 10),
+      tag(6) + Bytes({0xF0, 0x8C, 1, 0, 0}),
+  };
+  QByteArray garbage;
+  for (int i = 0; i < kMaxHeldReply + 5000; ++i) garbage += static_cast<char>((i * 37 + 5) & 0x7F);
+  const struct {
+    const char* what;
+    QByteArray bad;
+  } rows[] = {
+      {"a stray byte", QByteArray(1, '\xFF')},
+      {"five bytes of noise", QByteArray("\x00\x10\x01\x31\xFF", 5)},
+      {"a row shorter than its length says", row(tag(0), 300, "cut")},
+      {"a cut state reply", tag(0) + Bytes({0xFF, 0xA1, 1, 0, 0}) + QByteArray(20, '0')},
+      {"a row longer than its length says", row(tag(0), 2, "12345")},
+      {"a long run of garbage", garbage},
+  };
+  for (const auto& row_case : rows) {
+    for (const qsizetype read_size : {qsizetype(1) << 20, qsizetype(7)}) {
+      ViewerReplyFramer framer;
+      framer.NoteSentTag(tag(0));
+      std::vector<QByteArray> read;
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        framer.NoteSentTag(tag(static_cast<int>(k) + 1));
+        const QByteArray bytes = k == 0 ? row_case.bad + run[0] : run[k];
+        for (qsizetype at = 0; at < bytes.size(); at += read_size) {
+          framer.Append(QByteArrayView(bytes).sliced(at, std::min(read_size, bytes.size() - at)));
+          while (std::optional<QByteArray> reply = framer.Next()) read.push_back(*reply);
+          EXPECT_LE(framer.Held(), kMaxHeldReply);
+        }
+      }
+      ASSERT_GE(read.size(), run.size()) << row_case.what << " " << read_size;
+      EXPECT_EQ(std::vector<QByteArray>(read.end() - std::ptrdiff_t(run.size()), read.end()), run)
+          << row_case.what << " " << read_size;
+      EXPECT_FALSE(framer.HasPending()) << row_case.what;
+    }
+  }
 }
 
 }  // namespace

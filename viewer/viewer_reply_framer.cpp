@@ -107,8 +107,9 @@ void ViewerReplyFramer::NoteSentTag(QByteArrayView tag) {
 void ViewerReplyFramer::Append(QByteArrayView bytes) { buffer_.append(bytes); }
 
 qsizetype ViewerReplyFramer::FindNextReply(qsizetype limit) const {
+  // Looked for right behind the first byte: a few bytes of noise before a reply must not hide it.
   // A reply needs its whole header inside the held bytes.
-  for (qsizetype p = kReplyHeaderSize; p + kReplyHeaderSize <= limit; ++p) {
+  for (qsizetype p = 1; p + kReplyHeaderSize <= limit; ++p) {
     if (!KnownReplyCode(FramerAt(buffer_, p + 4), FramerAt(buffer_, p + 5))) continue;
     const QByteArrayView tag = QByteArrayView(buffer_).sliced(p, kFramerTagSize);
     for (const QByteArray& known : recent_tags_) {

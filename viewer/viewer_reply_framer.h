@@ -50,6 +50,7 @@ class ViewerReplyFramer {
   }
   // Everything held, as one reply.
   QByteArray TakePending();
+  qsizetype Held() const { return buffer_.size(); }
   void Clear();
 
  private:

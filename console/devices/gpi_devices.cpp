@@ -63,7 +63,8 @@ GpiDevices::PortOpenResult GpiDevices::OpenModbusPort(int port_number) {
     result.failure_text = ModbusPortFailureText(error, port_number);
     return result;
   }
-  receive_threshold_ = 0;
+  framer_.Clear();
+  line_busy_ = false;
   result.opened = true;
   return result;
 }
@@ -105,15 +106,18 @@ void GpiDevices::LocalPollTick() {
 
 void GpiDevices::ModbusPollTick() {
   if (!port_.isOpen()) return;
+  // A whole poll interval without a byte: the rest of what is held is not coming.
+  if (!line_busy_) framer_.Clear();
+  line_busy_ = false;
   if (package_builder_open && package_builder_open()) return;
   WriteFrame(BuildModbusReadRequest(crc_table_, UnitAddress()));
-  receive_threshold_ = kModbusInputReplySize;
 }
 
 void GpiDevices::OnModbusReadyRead() {
-  if (receive_threshold_ <= 0 || port_.bytesAvailable() < receive_threshold_) return;
   const QByteArray received = port_.readAll();
-  if (!received.isEmpty()) ParseModbusInputReply(received);
+  if (received.isEmpty()) return;
+  line_busy_ = true;
+  for (const QByteArray& reply : framer_.Append(received)) ParseModbusInputReply(reply);
 }
 
 void GpiDevices::ParseModbusInputReply(QByteArrayView reply) {

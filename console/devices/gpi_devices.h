@@ -9,6 +9,11 @@
 // opened, and the box is not polled while the package builder, which drives mix outputs on the
 // same line, is open. Every frame is written to the line in one piece, so an output's coil frame
 // never splits an input request.
+//
+// What the box sends is cut into replies by their own lengths as it arrives, whatever the reads
+// deliver: a coil echo, noise or a cut reply is passed over and the next reply still counts, so
+// the inputs never freeze behind one bad byte. A poll interval in which nothing arrived ends
+// whatever unfinished reply is held.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -19,6 +24,7 @@
 
 #include "console/devices/gpi_inputs.h"
 #include "console/devices/modbus.h"
+#include "console/devices/modbus_reply_framer.h"
 #include "console/foundation/gpo_pulse.h"
 #include "platform/gpio.h"
 
@@ -70,13 +76,16 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
 
   // timeSLRead: the board's inputs, handled when they changed.
   void LocalPollTick();
-  // timeSLComRead: asks the box for its inputs and arms the 7-byte receive threshold.
+  // timeSLComRead: asks the box for its inputs; first drops an unfinished reply when nothing
+  // arrived since the last tick.
   void ModbusPollTick();
 
   bool BoardOpen() const { return board_handle_ != 0; }
   bool ModbusPortOpen() const { return port_.isOpen(); }
   QSerialPort& modbus_port() { return port_; }
   const QByteArray& ModbusLastReply() const { return last_reply_; }
+  // Bytes of the box held as the start of a reply still to come.
+  qsizetype ModbusBytesHeld() const { return framer_.Held(); }
   const ModbusCrcTable& crc_table() const { return crc_table_; }
   // True while the package builder is open (its flag is kept by the main window's tables).
   std::function<bool()> package_builder_open;
@@ -94,8 +103,9 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
   platform::GpioHandle board_handle_ = 0;
   std::array<platform::GpioReadBuffer, platform::kGpioInputBytes> local_last_bytes_{};
   QSerialPort port_;
-  // Bytes the receive event waits for before it hands the buffer over; 0: no receive events.
-  qint64 receive_threshold_ = 0;
+  ModbusReplyFramer framer_{crc_table_};
+  // Something arrived from the box since the last poll tick.
+  bool line_busy_ = false;
   QByteArray last_reply_;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include "console/devices/devices_test_support.h"
 #include "console/devices/modbus.h"
@@ -40,7 +42,10 @@ class GpiDevicesTest : public ::testing::Test {
   GpiDevicesTest()
       : board_file_(dir_.filePath(QStringLiteral("GPI_BOARD.TXT")).toStdString()),
         board_(board_file_),
-        gpi_(settings_, board_, tables_, [this] { ++handled_; }) {}
+        gpi_(settings_, board_, tables_, [this] {
+          ++handled_;
+          seen_.push_back(InputWord());
+        }) {}
 
   ModbusCrcTable Table() {
     ModbusCrcTable t{};
@@ -50,6 +55,14 @@ class GpiDevicesTest : public ::testing::Test {
   QByteArray Reply(int function, int low, int high) {
     return ModbusBoxPeer::WithCrc(Bytes({247, function, 2, low, high}));
   }
+  // Inputs 1..16 of the table as bits 0..15.
+  std::uint16_t InputWord() const {
+    std::uint16_t word = 0;
+    for (int n = 1; n <= 16; ++n) {
+      if (tables_.GpiInputFlags[static_cast<std::size_t>(n)]) word |= std::uint16_t(1 << (n - 1));
+    }
+    return word;
+  }
 
   QTemporaryDir dir_;
   std::filesystem::path board_file_;
@@ -57,6 +70,8 @@ class GpiDevicesTest : public ::testing::Test {
   foundation::SettingsStore settings_;
   station::GpiTables tables_;
   int handled_ = 0;
+  // The inputs each time the input handling ran.
+  std::vector<std::uint16_t> seen_;
   GpiDevices gpi_;
 };
 
@@ -132,17 +147,27 @@ TEST_F(GpiDevicesTest, ModbusPortThatCannotOpenIsReported) {
   gpi_.SetGpiOutput(1, true);
 }
 
-// The box on the far end of a pseudo-terminal pair.
-TEST_F(GpiDevicesTest, ModbusBoxOverASerialLine) {
-  VORTAN_SKIP_WITHOUT_SOCAT();
-  testing_peers::PtyPair pty;
-  ASSERT_TRUE(pty.ok());
-  ModbusBoxPeer box(pty.end_b(), 247);
-  ASSERT_TRUE(box.ok());
-  settings_.VedEvuvoSettings.ComPort = 3;
-  settings_.VedEvuvoSettings.ModBusAddress = 247;
-  settings_.SerialPortDevices[3] = pty.end_a();
-  ASSERT_TRUE(gpi_.OpenModbusPort().opened);
+// The box, unit 247, on the far end of a pseudo-terminal pair whose near end is its port.
+class ModbusBoxTest : public GpiDevicesTest {
+ protected:
+  void SetUp() override {
+    VORTAN_SKIP_WITHOUT_SOCAT();
+    pty_ = std::make_unique<testing_peers::PtyPair>();
+    ASSERT_TRUE(pty_->ok());
+    box_ = std::make_unique<ModbusBoxPeer>(pty_->end_b(), 247);
+    ASSERT_TRUE(box_->ok());
+    settings_.VedEvuvoSettings.ComPort = 3;
+    settings_.VedEvuvoSettings.ModBusAddress = 247;
+    settings_.SerialPortDevices[3] = pty_->end_a();
+    ASSERT_TRUE(gpi_.OpenModbusPort().opened);
+  }
+
+  std::unique_ptr<testing_peers::PtyPair> pty_;
+  std::unique_ptr<ModbusBoxPeer> box_;
+};
+
+TEST_F(ModbusBoxTest, WritesAndPollsOverASerialLine) {
+  ModbusBoxPeer& box = *box_;
 
   gpi_.SetGpiOutput(4, true);
   gpi_.SetGpiOutput(4, false);
@@ -182,6 +207,62 @@ TEST_F(GpiDevicesTest, ModbusBoxOverASerialLine) {
     EXPECT_EQ(static_cast<int>(box.frames()[4 + k][1]), k % 2 == 0 ? 5 : 2) << k;
   }
   EXPECT_EQ(box.coil_writes().size(), 22);
+}
+
+// Bad bytes on the line ahead of a run of polls: every answer behind them is read, but for at most
+// the one they run into, however the line cuts what it delivers into reads.
+TEST_F(ModbusBoxTest, AnswersAfterBadBytesAreRead) {
+  ModbusBoxPeer& box = *box_;
+
+  QByteArray garbage;
+  for (int i = 0; i < 700; ++i) garbage += static_cast<char>((i * 73 + 11) & 0xFF);
+  const struct {
+    const char* what;
+    QByteArray bad;
+  } rows[] = {
+      {"a stray byte", Bytes({0x00})},
+      {"a coil echo, read whole", ModbusBoxPeer::WithCrc(Bytes({247, 5, 0, 3, 0xFF, 0}))},
+      {"a reply shorter than its byte count", ModbusBoxPeer::WithCrc(Bytes({247, 2, 3, 1, 2}))},
+      {"a cut reply", Bytes({247, 2, 2, 0x11})},
+      {"a wrong byte count", Bytes({247, 2, 0xF0, 1, 2, 0x55, 0xAA})},
+      {"a long run of garbage", garbage},
+  };
+  std::uint16_t inputs = 0;
+  for (const auto& row : rows) {
+    box.Send(row.bad);
+    seen_.clear();
+    std::vector<std::uint16_t> answered;
+    for (int k = 0; k < 4; ++k) {
+      box.SetInputs(++inputs);
+      answered.push_back(inputs);
+      gpi_.ModbusPollTick();
+      WaitUntil([&] { return !seen_.empty() && seen_.back() == inputs; }, 2000);
+    }
+    const std::vector<std::uint16_t> all_but_first(answered.begin() + 1, answered.end());
+    EXPECT_TRUE(seen_ == answered || seen_ == all_but_first) << row.what;
+    EXPECT_EQ(InputWord(), inputs) << row.what;
+  }
+  EXPECT_EQ(gpi_.ModbusBytesHeld(), 0);
+  EXPECT_TRUE(box.bad_frames().isEmpty());
+}
+
+TEST_F(ModbusBoxTest, AnUnfinishedAnswerGoesAfterAQuietPollInterval) {
+  ModbusBoxPeer& box = *box_;
+
+  box.SetSilent(true);
+  box.Send(Bytes({247, 2, 2, 0x11}));
+  ASSERT_TRUE(WaitUntil([&] { return gpi_.ModbusBytesHeld() == 4; }));
+  gpi_.ModbusPollTick();  // the bytes came within this interval: their rest may still come
+  ASSERT_TRUE(box.WaitForFrames(1));
+  EXPECT_EQ(gpi_.ModbusBytesHeld(), 4);
+  gpi_.ModbusPollTick();  // an interval without a byte
+  EXPECT_EQ(gpi_.ModbusBytesHeld(), 0);
+
+  box.SetSilent(false);
+  box.SetInputs(0x0100);
+  gpi_.ModbusPollTick();
+  ASSERT_TRUE(WaitUntil([&] { return handled_ == 1; }));
+  EXPECT_EQ(seen_, std::vector<std::uint16_t>{0x0100});
 }
 
 }  // namespace

@@ -9,22 +9,30 @@ namespace {
 constexpr std::array<const PanelFrameKind*, 5> kKinds = {
     &kPanelKeyFrame, &kPanelTBarFrame, &kPanelWheelFrame, &kPanelShortFrame4, &kPanelShortFrame5};
 
-// True when the bytes from `at` could still be the start of some frame: what has arrived agrees
-// with one header, and a frame of that kind that has arrived whole ends with ETX.
-bool CouldStartFrame(const QByteArray& text, qsizetype at) {
+enum class FrameAt { kNone, kWaiting, kWhole };
+
+// Whether a frame of the kind stands at `at`: whole, still arriving, or not at all.
+FrameAt StatusAt(const QByteArray& text, qsizetype at, const PanelFrameKind& kind, bool quiet) {
   const qsizetype available = text.size() - at;
+  for (qsizetype i = 0; i < 3 && i < available; ++i) {
+    if (text[at + i] != kind.header[i]) return FrameAt::kNone;
+  }
+  if (available < kind.length) return FrameAt::kWaiting;
+  if (text[at + kind.length - 1] != 0x03) return FrameAt::kNone;
+  if (text[at + kind.length - 2] == kPanelKeyFrame.header[0]) {
+    // Its last two bytes may be the start of a key frame that a cut header ran into.
+    if (available > kind.length) {
+      return text[at + kind.length] == kPanelKeyFrame.header[2] ? FrameAt::kNone : FrameAt::kWhole;
+    }
+    return quiet ? FrameAt::kWhole : FrameAt::kWaiting;
+  }
+  return FrameAt::kWhole;
+}
+
+// True when the bytes from `at` could still be the start of some frame.
+bool CouldStartFrame(const QByteArray& text, qsizetype at, bool quiet) {
   for (const PanelFrameKind* kind : kKinds) {
-    bool agrees = true;
-    for (qsizetype i = 0; i < 3 && i < available; ++i) {
-      if (text[at + i] != kind->header[i]) {
-        agrees = false;
-        break;
-      }
-    }
-    if (agrees && available >= kind->length && text[at + kind->length - 1] != 0x03) {
-      agrees = false;
-    }
-    if (agrees) return true;
+    if (StatusAt(text, at, *kind, quiet) != FrameAt::kNone) return true;
   }
   return false;
 }
@@ -32,6 +40,7 @@ bool CouldStartFrame(const QByteArray& text, qsizetype at) {
 }  // namespace
 
 void PanelReceiveBuffer::Append(QByteArrayView bytes) {
+  quiet_ = bytes.isEmpty();
   text_.append(bytes.data(), bytes.size());
   DropNoise();
   if (text_.size() > kPanelReceiveLimit) {
@@ -49,7 +58,7 @@ void PanelReceiveBuffer::Append(QByteArrayView bytes) {
 
 void PanelReceiveBuffer::DropNoise() {
   qsizetype keep = 0;
-  while (keep < text_.size() && !CouldStartFrame(text_, keep)) ++keep;
+  while (keep < text_.size() && !CouldStartFrame(text_, keep, quiet_)) ++keep;
   if (keep > 0) text_.remove(0, keep);
 }
 
@@ -58,8 +67,10 @@ bool PanelReceiveBuffer::Take(const PanelFrameKind& kind, QByteArray* data) {
   qsizetype from = 0;
   while (true) {
     const qsizetype at = text_.indexOf(header, from);
-    if (at < 0 || text_.size() - at < kind.length) return false;
-    if (text_[at + kind.length - 1] != 0x03) {
+    if (at < 0) return false;
+    const FrameAt status = StatusAt(text_, at, kind, quiet_);
+    if (status == FrameAt::kWaiting) return false;
+    if (status == FrameAt::kNone) {
       // Not a frame after all: look behind its STX.
       from = at + 1;
       continue;

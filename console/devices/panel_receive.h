@@ -8,6 +8,12 @@
 // whose next bytes match no frame header, or a whole frame without its ETX), and the text is held
 // to a limit, so a line full of noise can neither keep the reader at its fast interval nor grow
 // without end.
+//
+// A frame whose last data byte is STX ends in 02 03, the first two bytes of a key frame. When a
+// "K" follows, the frame was a cut header and those bytes begin the key: it is no frame, and the
+// key is read. When nothing has followed yet, the frame waits until a read of the port brings
+// nothing more, so a key whose rest is still on its way is neither lost nor read as a T-bar,
+// wheel or key value.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -37,7 +43,8 @@ class PanelReceiveBuffer {
   // `text` is the program-wide receive text (KnobState.PanelBuffer).
   PanelReceiveBuffer(QByteArray& text, Log log) : text_(text), log_(std::move(log)) {}
 
-  // Appends what the port held, then drops what cannot start a frame and holds the limit.
+  // Appends what a read of the port brought (nothing, too: the line is then quiet), then drops
+  // what cannot start a frame and holds the limit.
   void Append(QByteArrayView bytes);
   bool Empty() const { return text_.isEmpty(); }
   qsizetype Size() const { return text_.size(); }
@@ -54,6 +61,8 @@ class PanelReceiveBuffer {
   QByteArray& text_;
   Log log_;
   std::int64_t overflows_ = 0;
+  // The last read brought nothing: what has come is all there is for now.
+  bool quiet_ = false;
 };
 
 }  // namespace devices

@@ -93,5 +93,61 @@ TEST_F(PanelReceiveTest, TheTextIsHeldToItsLimitWithALogLine) {
   EXPECT_TRUE(text_.endsWith(Wheel(99)));
 }
 
+// Bad bytes ahead of a run of frames that the panel sends one after another, the reader ticking
+// on every read: every frame of the run is read, but for at most the first, which the bad bytes
+// run into. The first frame's head comes in the same read as the bad bytes.
+TEST_F(PanelReceiveTest, FramesAfterBadBytesAreRead) {
+  const QByteArray play = Key(0x08, 0x02);  // ends in 02 03, as a key frame's start does
+  const std::vector<QByteArray> run = {play,
+                                       Frame('T', QByteArray(1, char(2))),
+                                       Wheel(5),
+                                       Key(0x04, 0x02),
+                                       QByteArray("\x02\x01\x04\x03", 4),
+                                       Wheel(2),
+                                       Key(0x01, 0x01)};
+  QByteArray garbage;
+  for (int i = 0; i < 3000; ++i) {
+    const char c = static_cast<char>((i * 37 + 5) & 0xFF);
+    garbage += c == 0x03 ? 'K' : c;  // no ETX: nothing in it can pass for a frame
+  }
+  const struct {
+    const char* what;
+    QByteArray bad;
+  } rows[] = {
+      {"a stray byte", QByteArray("\xFF", 1)},
+      {"a lone STX", QByteArray("\x02", 1)},
+      {"a frame shorter than its length says", QByteArray("\x02\x03K\x01\x03", 5)},
+      {"a cut T-bar frame", QByteArray("\x02\x02T", 3)},
+      {"a cut key frame", QByteArray("\x02\x03K\x08", 4)},
+      {"a wrong length", QByteArray("\x02\x05K\x01\x01\x03", 6)},
+      {"a long run of garbage", garbage},
+  };
+  const PanelFrameKind* const kinds[] = {&kPanelKeyFrame, &kPanelTBarFrame, &kPanelWheelFrame,
+                                         &kPanelShortFrame4, &kPanelShortFrame5};
+  for (const auto& row : rows) {
+    text_.clear();
+    std::vector<QByteArray> read;
+    // A read of the port and the reader's tick: at most one frame of each kind, in its order.
+    auto tick = [&](QByteArrayView bytes) {
+      buffer_.Append(bytes);
+      EXPECT_LE(buffer_.Size(), kPanelReceiveLimit) << row.what;
+      for (const PanelFrameKind* kind : kinds) {
+        QByteArray data;
+        if (buffer_.Take(*kind, &data)) read.push_back(QByteArray(kind->header, 3) + data + '\x03');
+      }
+    };
+    tick(row.bad + play.left(2));
+    tick(play.mid(2));
+    tick({});
+    for (std::size_t k = 1; k < run.size(); ++k) {
+      tick(run[k]);
+      tick({});
+    }
+    const std::vector<QByteArray> all_but_first(run.begin() + 1, run.end());
+    EXPECT_TRUE(read == run || read == all_but_first) << row.what << ": " << read.size();
+    EXPECT_TRUE(buffer_.Empty()) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace devices

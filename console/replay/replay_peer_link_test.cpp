@@ -425,6 +425,54 @@ TEST(ReplyFramerTest, RepliesAreCutByTheirShapes) {
   EXPECT_EQ(got[1], status);
 }
 
+// Bad bytes ahead of a run of replies, in one read and in small reads: the bad bytes give no
+// length that reaches into the run, so every reply of it is read, each whole.
+TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
+  const std::vector<QByteArray> run = {
+      QByteArray("1020") + FromHex("FFA1000001"),
+      QByteArray("1021") + FromHex("FFC10300") + QByteArray("N\0a\0m\0e\0", 8),
+      QByteArray("1022") + FromHex("FFC2030201") + EncodeAngleGroup(SampleAngle(2)),
+      QByteArray("1023") + FromHex("F0C10000"),
+      QByteArray("1024") + FromHex("1112"),
+      QByteArray("1025") + FromHex("10010000"),
+      QByteArray("1026") + FromHex("FFA1000000"),
+  };
+  QByteArray stream;
+  for (const QByteArray& reply : run) stream += reply;
+  QByteArray garbage;
+  for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 37 + 5) & 0xFF);
+  const struct {
+    const char* what;
+    QByteArray bad;
+  } rows[] = {
+      {"a stray byte", QByteArray(1, '\0')},
+      {"a stray tag digit", QByteArray("1", 1)},
+      {"a reply shorter than its shape", QByteArray("1019") + FromHex("FFA100")},
+      {"a cut clip reply", QByteArray("1018") + FromHex("FFC2020101") + "ab\x1F"},
+      {"a cut bank name, odd", QByteArray("1017") + FromHex("FFC1020041")},
+      {"a status reply too long", QByteArray("1016") + FromHex("FFA10000010203")},
+      {"a long run of garbage", garbage},
+  };
+  for (const auto& row : rows) {
+    for (const qsizetype read_size : {qsizetype(1) << 20, qsizetype(5)}) {
+      ReplayReplyFramer framer;
+      std::vector<QByteArray> read;
+      const QByteArray all = row.bad + stream;
+      for (qsizetype at = 0; at < all.size(); at += read_size) {
+        for (QByteArray& reply : framer.Append(
+                 QByteArrayView(all).sliced(at).first(std::min(read_size, all.size() - at)))) {
+          read.push_back(std::move(reply));
+        }
+        EXPECT_LE(framer.Held(), ReplayReplyFramer::kMaxHeld);
+      }
+      ASSERT_GE(read.size(), run.size()) << row.what << " " << read_size;
+      EXPECT_EQ(std::vector<QByteArray>(read.end() - std::ptrdiff_t(run.size()), read.end()), run)
+          << row.what << " " << read_size;
+      EXPECT_FALSE(framer.Holding()) << row.what;
+    }
+  }
+}
+
 // The link against a scripted peer on loopback, on the manual clock.
 class PeerLoopbackTest : public ::testing::Test {
  protected:

@@ -1,5 +1,6 @@
 #include "console/replay/replay_reply_framer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace replay {
@@ -39,27 +40,50 @@ bool KnownCode(std::uint16_t code) {
 
 bool ReplayReplyFramer::ReplyStartsAt(QByteArrayView bytes, qsizetype at) {
   if (at < 0 || bytes.size() - at < kHeadSize) return false;
-  return bytes[at] == '1' && bytes[at + 1] == '0' && Digit(bytes[at + 2]) && Digit(bytes[at + 3]) &&
-         KnownCode(CodeAt(bytes, at));
+  return ReplyMayStartAt(bytes, at);
+}
+
+bool ReplayReplyFramer::ReplyMayStartAt(QByteArrayView bytes, qsizetype at) {
+  const qsizetype available = std::min<qsizetype>(bytes.size() - at, kHeadSize);
+  if (at < 0 || available <= 0) return false;
+  if (bytes[at] != '1' || (available > 1 && bytes[at + 1] != '0')) return false;
+  for (qsizetype i = 2; i < available && i < kTagSize; ++i) {
+    if (!Digit(bytes[at + i])) return false;
+  }
+  if (available == kHeadSize) return KnownCode(CodeAt(bytes, at));
+  if (available == kTagSize + 1) {
+    const auto high = static_cast<std::uint8_t>(bytes[at + kTagSize]);
+    return high == 0xFF || high == 0xF0 || high == 0x10 || high == 0x11;
+  }
+  return true;
 }
 
 qsizetype ReplayReplyFramer::CompleteLength() const {
   if (buffer_.size() < kHeadSize) return 0;
   const std::uint16_t code = CodeAt(buffer_, 0);
-  const qsizetype fixed = FixedLength(code);
-  if (fixed > 0 && buffer_.size() >= fixed) return fixed;
   const bool name = code == 0xFFC1;
-  if (name && !last_name_.isEmpty() && buffer_.startsWith(last_name_)) return last_name_.size();
-  // Where the next reply starts: the end of this one when nothing else ends it first (a reply
-  // cut short by its sender, a bank name, an unknown reply). A bank name is UTF-16LE after the
-  // bank and 00 bytes, so the next reply starts an even number of bytes after it.
+  // Where the next reply starts: it ends this one, whatever this one's shape says (a reply cut
+  // short by its sender, bytes that start no reply, a bank name, an unknown reply).
   qsizetype next = 0;
-  for (qsizetype at = name ? kHeadSize + 2 : kTagSize; at + kHeadSize <= buffer_.size();
-       at += name ? 2 : 1) {
+  for (qsizetype at = name ? kHeadSize + 2 : 1; at + kHeadSize <= buffer_.size(); ++at) {
     if (ReplyStartsAt(buffer_, at)) {
       next = at;
       break;
     }
+  }
+  const qsizetype fixed = FixedLength(code);
+  if (fixed > 0) {
+    if (next > 0 && next < fixed) return next;
+    // A reply whose head has only begun to arrive inside this one's length: the head tells.
+    for (qsizetype at = 1; at < fixed && at < buffer_.size(); ++at) {
+      if (at + kHeadSize > buffer_.size() && ReplyMayStartAt(buffer_, at)) return 0;
+    }
+    return buffer_.size() >= fixed ? fixed : 0;
+  }
+  // A repeat of the name just taken is as long as that name, unless a reply starts inside it.
+  if (name && !last_name_.isEmpty() && buffer_.startsWith(last_name_) &&
+      (next == 0 || next >= last_name_.size())) {
+    return last_name_.size();
   }
   if (code == 0xFFC2) {
     // The bank, clip and angle bytes may be 0x1E themselves; the fields cannot.

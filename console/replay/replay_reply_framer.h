@@ -14,6 +14,9 @@
 // Any other code runs to the next reply's start or until the stream has been quiet for a moment
 // (Flush). A reply with an end waits for it; only when nothing more comes for a long while is it
 // handed over as it stands.
+// Wherever a reply is seen to start, the bytes before it end there as one piece: a reply cut
+// short by its sender keeps its length from taking the next one's head, and bytes that start no
+// reply, however few, hand over the reply behind them at once.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -40,6 +43,9 @@ class ReplayReplyFramer {
 
   // True when `bytes` at `at` look like the start of a reply: a "10dd" tag and a known code.
   static bool ReplyStartsAt(QByteArrayView bytes, qsizetype at);
+  // True when what has come from `at` on agrees with such a start as far as it goes.
+  static bool ReplyMayStartAt(QByteArrayView bytes, qsizetype at);
+  qsizetype Held() const { return buffer_.size(); }
 
  private:
   // The length of the reply at the start of the buffer; 0 while its end has not arrived.

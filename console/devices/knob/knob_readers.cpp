@@ -171,12 +171,10 @@ void KnobReaders::SetDnfInterval(int interval_ms) {
 
 void KnobReaders::DnfTick() {
   if (dnf_interval_ms_ == kPanelIdleIntervalMs) p_.output.QueueKnobOutput({});
-  bool fresh = false;
-  if (input_.BytesAvailable() > 0) {
-    const QByteArray bytes = input_.ReadAll();
-    fresh = !bytes.isEmpty();
-    buffer_.Append(bytes);
-  }
+  // A read that brings nothing tells the buffer the line is quiet, too.
+  const QByteArray bytes = input_.BytesAvailable() > 0 ? input_.ReadAll() : QByteArray();
+  const bool fresh = !bytes.isEmpty();
+  buffer_.Append(bytes);
   if (buffer_.Empty()) {
     SetDnfInterval(kPanelIdleIntervalMs);
     return;

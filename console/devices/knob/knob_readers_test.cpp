@@ -123,9 +123,13 @@ TEST_F(DnfReaderTest, OutputOnlyOnIdleTicksAndTheIntervalFollowsTheInput) {
   Tick(stop.left(4));
   EXPECT_EQ(Interval(), 1);
   EXPECT_TRUE(commands_.lines.isEmpty());
-  // A new time waits for the next idle tick: the 1 ms tick writes nothing.
+  // A new time waits for the next idle tick: the 1 ms ticks write nothing. The frame ends in
+  // 02 03, as a key frame's start does, so it acts once a read brings nothing more.
   link_.Link(3).CurrentTimecode = QStringLiteral("00:00:01;00");
   Tick(stop.mid(4));
+  EXPECT_TRUE(commands_.lines.isEmpty());
+  EXPECT_EQ(Interval(), 1);
+  Tick();
   EXPECT_TRUE(written_.isEmpty());
   EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 00", "LIST3 20 00"}));
   EXPECT_EQ(Interval(), 33);
@@ -241,7 +245,8 @@ TEST_F(DnfReaderTest, NoiseNeitherActsNorKeepsTheReaderBusy) {
   EXPECT_EQ(Interval(), 33);
   Tick();
   EXPECT_EQ(written_.size(), 1);
-  Tick(QByteArray("\x02\x03", 2));  // the key frame completes: Rewind
+  Tick(QByteArray("\x02\x03", 2));  // the key frame completes: Rewind, once the line is quiet
+  Tick();
   EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 31", "LIST3 20 31"}));
   QByteArray flood;
   for (int i = 0; i < 400; ++i) flood += KnobPanelPeer::PanelShort(6);
