@@ -1,16 +1,20 @@
 // The MOS link: the gateway's bytes on both connections (UCS-2 big-endian), cut into reads at
 // fuzzed points and into whole messages by the link's receive buffer, each handled as the link
 // handles it (running orders, stories, element actions, acknowledgements, heartbeats), with the
-// MOS playlist bound to running orders, rows merged and the supervision ticking in between.
+// MOS playlist bound to running orders, rows merged and the supervision ticking in between. No
+// buffer ever holds more than its bound, and after whatever the fuzzed bytes left behind in
+// either, a run of good messages is read whole but for the message those bytes run into.
 
 #include <QByteArray>
 #include <QStringList>
 #include <cstdint>
 
 #include "console/newsroom/mos_message.h"
+#include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/newsroom_rig.h"
 #include "fuzz/qt_support.h"
+#include "platform/text.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnsureQtApplication();
@@ -34,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 0:
       case 1: {  // a read on the incoming (bit 6 clear) or the outgoing connection
         const bool out = (op & 0x40) != 0;
-        const QStringList messages =
-            (out ? out_buffer : in_buffer).Append(fuzz::ToByteArray(input.Chunk16()));
+        newsroom::MosReceiveBuffer& buffer = out ? out_buffer : in_buffer;
+        const QStringList messages = buffer.Append(fuzz::ToByteArray(input.Chunk16()));
+        FUZZ_CHECK(buffer.Buffered() <= buffer.Bound());
         for (const QString& message : messages) {
           if (out) {
             link.HandleOutMessage(message);
@@ -53,6 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rig.Advance(1000);
         break;
     }
+  }
+  const QStringList run = {
+      QStringLiteral("<mos><messageID>1</messageID><roCreate><roID>RO9</roID>"
+                     "<roSlug>Late</roSlug></roCreate></mos>"),
+      QStringLiteral("<mos><heartbeat/></mos>"),
+      QStringLiteral("<mos>\u4e25\u25cf\u3c00</mos>"),
+      QStringLiteral("<mos><messageID>2</messageID><roDelete><roID>RO9</roID></roDelete></mos>"),
+  };
+  for (newsroom::MosReceiveBuffer* buffer : {&in_buffer, &out_buffer}) {
+    const QStringList read = buffer->Append(platform::ToUcs2Be(run.join(QString())));
+    FUZZ_CHECK(newsroom::test::EndsWithRun(read, run));
+    FUZZ_CHECK(buffer->Buffered() == 0);
   }
   rig.links->NewsLinkRundownNames(3);
   return 0;

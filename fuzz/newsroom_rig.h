@@ -6,14 +6,17 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 
 #include "console/foundation/privilege.h"
+#include "console/newsroom/link_frame_reader.h"
 #include "console/newsroom/newsroom_links.h"
 #include "console/newsroom/newsroom_test_support.h"
+#include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/scratch_files.h"
 #include "platform/clock.h"
@@ -80,17 +83,18 @@ struct NewsroomRig {
   int binds_left_ = 4;
 };
 
-// One read on a framed connection (iNews, KTRX): the bytes join what the connection holds, and
-// every whole frame, cut by the link's own length rule, goes to the link in turn.
-template <class FrameLength, class Handle>
-void ReadFrames(QByteArray& buffer, const QByteArray& bytes, FrameLength frame_length,
-                Handle handle) {
-  buffer.append(bytes);
-  for (qsizetype length; (length = frame_length(QByteArrayView(buffer))) > 0;) {
-    const QByteArray frame = buffer.left(length);
-    buffer.remove(0, length);
-    handle(frame);
-  }
+// After whatever the fuzzed reads left in the reader, a run of good frames arrives and a stuck
+// frame's time passes: the run is read whole but for the frame those bytes run into, and nothing
+// is left over. Returns every frame read, for the link to handle.
+inline QList<QByteArray> ReadRunAfterFuzzedBytes(NewsroomRig& rig,
+                                                 newsroom::LinkFrameReader& reader,
+                                                 const QList<QByteArray>& run) {
+  QList<QByteArray> read = reader.Append(run.join(), rig.clock.MonotonicMs());
+  rig.clock.AdvanceMs(newsroom::kStuckFrameMs);
+  read += reader.Expire(rig.clock.MonotonicMs());
+  FUZZ_CHECK(newsroom::test::EndsWithRun(read, run));
+  FUZZ_CHECK(reader.Buffered() == 0);
+  return read;
 }
 
 }  // namespace fuzz

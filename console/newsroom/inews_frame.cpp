@@ -14,12 +14,6 @@ QByteArray FourBytes(const QByteArray& bytes) {
 
 }  // namespace
 
-qsizetype INewsFrameLength(QByteArrayView buffer) {
-  if (buffer.size() < 2) return 0;
-  const qsizetype length = kINewsHeaderSize + BytesToValue16(buffer.first(2));
-  return buffer.size() >= length ? length : 0;
-}
-
 INewsFrame ParseINewsFrame(QByteArrayView frame) {
   INewsFrame f;
   if (frame.size() < kINewsHeaderSize) return f;

@@ -8,11 +8,15 @@
 #include <QString>
 #include <cstdint>
 
+#include "console/newsroom/link_frame_reader.h"
+
 namespace newsroom {
 
 inline constexpr int kINewsHeaderSize = 16;
 inline constexpr int kINewsIdWidth = 4;
 inline constexpr char kINewsFrameType = '%';
+// Clients send the type byte the console sends, and a command letter after it.
+inline constexpr LinkFrameRule kINewsFrameRule{kINewsHeaderSize, 2, kINewsFrameType, 3};
 
 struct INewsFrame {
   std::uint8_t Type = 0;
@@ -23,8 +27,6 @@ struct INewsFrame {
   QByteArray Payload;
 };
 
-// The length of the whole frame at the start of `buffer` once all of it has arrived, else 0.
-qsizetype INewsFrameLength(QByteArrayView buffer);
 // One whole frame (at least the header) taken apart by position.
 INewsFrame ParseINewsFrame(QByteArrayView frame);
 // Header (with the payload's length) and payload.

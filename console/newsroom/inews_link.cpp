@@ -6,12 +6,12 @@
 
 namespace newsroom {
 
-INewsLink::INewsLink(NewsLinkContext context, SocketLinkOptions options, LinkLogSink log,
-                     QObject* parent)
+INewsLink::INewsLink(NewsLinkContext context, const platform::Clock& clock,
+                     SocketLinkOptions options, LinkLogSink log, QObject* parent)
     : QObject(parent),
       context_(context),
       log_(log),
-      sockets_(QStringLiteral("iNews"), &INewsFrameLength, std::move(options), log, this) {
+      sockets_(QStringLiteral("iNews"), kINewsFrameRule, clock, std::move(options), log, this) {
   NewsSocketLink::Handlers handlers;
   handlers.accepted = [this](int index) { OnAccepted(index); };
   handlers.frame = [this](int index, const QByteArray& frame) { HandleFrame(index, frame); };

@@ -12,6 +12,10 @@
 #include "console/newsroom/news_link_context.h"
 #include "console/newsroom/news_socket_link.h"
 
+namespace platform {
+class Clock;
+}  // namespace platform
+
 namespace newsroom {
 
 inline constexpr quint16 kINewsPort = 6825;
@@ -19,8 +23,8 @@ inline constexpr quint16 kINewsPort = 6825;
 class INewsLink : public QObject {
   Q_OBJECT
  public:
-  INewsLink(NewsLinkContext context, SocketLinkOptions options, LinkLogSink log,
-            QObject* parent = nullptr);
+  INewsLink(NewsLinkContext context, const platform::Clock& clock, SocketLinkOptions options,
+            LinkLogSink log, QObject* parent = nullptr);
 
   bool Listen(const std::array<QString, 5>& card_addresses, QStringList* failures = nullptr) {
     return sockets_.Listen(card_addresses, failures);

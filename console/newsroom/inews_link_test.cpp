@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/newsroom/inews_status.h"
+#include "console/newsroom/link_reader_test_support.h"
 #include "console/newsroom/newsroom_test_support.h"
 #include "console/rundown/rundown_store.h"
 #include "testing/newsroom_peers.h"
@@ -84,6 +85,36 @@ TEST_F(INewsLinkTest, FramesAreCutByLengthWhetherWholeSplitOrJoined) {
   client.Send(third.mid(7) + INewsClientFrame('Z', "", "", ""));
   EXPECT_EQ(client.Take(32), Reply('E') + Reply('C'));
   EXPECT_TRUE(Link().Store().Lineup(5)->Name.isEmpty());  // 'Z' emptied it
+}
+
+TEST_F(INewsLinkTest, BadBytesCostNoMoreThanTheFrameTheyHit) {
+  ASSERT_TRUE(fx_.Listen());
+  NewsroomClient client;
+  ASSERT_TRUE(client.Connect(fx_.INewsPort()));
+  client.Send(QByteArray(1, '\x7F') + Lineup(QStringLiteral("Evening")));
+  EXPECT_EQ(client.Take(16), Reply('C'));
+
+  test::ExpectStuckFrameGivenUp(
+      fx_, Link().Sockets(), 5, client,
+      test::WithCount(StoryFrame('q', "S001", kNoStory, QStringLiteral("Fire")), kINewsFrameRule,
+                      300));
+  client.Send(StoryFrame('q', "S002", kNoStory, QStringLiteral("Flood")));
+  EXPECT_EQ(client.Take(16), Reply('E'));
+  EXPECT_EQ(Order(), "S002");
+}
+
+TEST(INewsFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
+  const QList<QByteArray> run = {
+      INewsClientFrame('H', "", "", ""),
+      INewsClientFrame('t', "", "", ""),
+      Lineup(QStringLiteral("Late")),
+      StoryFrame('q', "S001", kNoStory, QStringLiteral("Fire")),
+      StoryFrame('q', "S002", "S001", QStringLiteral("Flood")),
+      FieldFrame('r', "F001", "S001", QStringLiteral("CLIP1")),
+      INewsClientFrame('J', "", "", "", "S002S001"),
+  };
+  const QByteArray story = StoryFrame('M', "S009", kNoStory, QStringLiteral("Gone"));
+  test::ExpectRunReadAfterBadBytes(kINewsFrameRule, run, story);
 }
 
 TEST_F(INewsLinkTest, StoriesAndFieldsFollowTheirFrames) {

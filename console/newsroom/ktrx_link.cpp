@@ -6,12 +6,12 @@
 
 namespace newsroom {
 
-KtrxLink::KtrxLink(NewsLinkContext context, SocketLinkOptions options, LinkLogSink log,
-                   QObject* parent)
+KtrxLink::KtrxLink(NewsLinkContext context, const platform::Clock& clock, SocketLinkOptions options,
+                   LinkLogSink log, QObject* parent)
     : QObject(parent),
       context_(context),
       log_(log),
-      sockets_(QStringLiteral("KTRX"), &KtrxFrameLength, std::move(options), log, this) {
+      sockets_(QStringLiteral("KTRX"), kKtrxFrameRule, clock, std::move(options), log, this) {
   NewsSocketLink::Handlers handlers;
   handlers.accepted = [this](int index) { OnAccepted(index); };
   handlers.frame = [this](int index, const QByteArray& frame) { HandleFrame(index, frame); };

@@ -12,6 +12,10 @@
 #include "console/newsroom/news_link_context.h"
 #include "console/newsroom/news_socket_link.h"
 
+namespace platform {
+class Clock;
+}  // namespace platform
+
 namespace newsroom {
 
 inline constexpr quint16 kKtrxPort = 6835;
@@ -19,8 +23,8 @@ inline constexpr quint16 kKtrxPort = 6835;
 class KtrxLink : public QObject {
   Q_OBJECT
  public:
-  KtrxLink(NewsLinkContext context, SocketLinkOptions options, LinkLogSink log,
-           QObject* parent = nullptr);
+  KtrxLink(NewsLinkContext context, const platform::Clock& clock, SocketLinkOptions options,
+           LinkLogSink log, QObject* parent = nullptr);
 
   bool Listen(const std::array<QString, 5>& card_addresses, QStringList* failures = nullptr) {
     return sockets_.Listen(card_addresses, failures);

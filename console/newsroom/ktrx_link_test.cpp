@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/newsroom/ktrx_status.h"
+#include "console/newsroom/link_reader_test_support.h"
 #include "console/newsroom/newsroom_test_support.h"
 #include "testing/newsroom_peers.h"
 
@@ -53,6 +54,9 @@ QByteArray StateMessage(const QByteArray& tag, const QByteArray& entries) {
   return m + entries;
 }
 
+const QByteArray kNoPrevious(16, '\0');
+const QByteArray kName = QByteArray("\0\x06", 2) + QByteArray("E\0v\0e\0", 6);
+
 class KtrxLinkTest : public ::testing::Test {
  protected:
   KtrxLinkTest() { fx_.links->KtrxSide().Store().ResetRundown(5); }
@@ -74,8 +78,7 @@ TEST_F(KtrxLinkTest, EveryFrameIsAcknowledgedWithItsTagWholeSplitOrJoined) {
   client.SendInPieces(AddStory(1, QByteArray(16, '\0'), "CLIP1"), {1, 30, 45});
   EXPECT_EQ(client.Take(40), Ack(kTag));
   const QByteArray tag2("\xAA\xBB\xCC\xDD", 4);
-  const QByteArray name = QByteArray("\0\x06", 2) + QByteArray("E\0v\0e\0", 6);
-  const QByteArray x = KtrxClientFrame(tag2, 'x', "", "", name);
+  const QByteArray x = KtrxClientFrame(tag2, 'x', "", "", kName);
   client.Send(AddStory(2, Sid(1), "CLIP2") + KtrxClientFrame(tag2, 'z', "", "") + x.left(41));
   EXPECT_EQ(client.Take(80), Ack(kTag) + Ack(tag2));
   EXPECT_FALSE(client.WaitForBytes(1, 50));
@@ -87,6 +90,35 @@ TEST_F(KtrxLinkTest, EveryFrameIsAcknowledgedWithItsTagWholeSplitOrJoined) {
   EXPECT_EQ(r->Stories[1].Title, "Title");
   EXPECT_EQ(r->Stories[1].Duration, "00:01:30;00");
   EXPECT_GE(fx_.names_changed, 1);
+}
+
+TEST_F(KtrxLinkTest, BadBytesCostNoMoreThanTheFrameTheyHit) {
+  ASSERT_TRUE(fx_.Listen());
+  NewsroomClient client;
+  ASSERT_TRUE(client.Connect(fx_.KtrxPort()));
+  const QByteArray tag2("\xAA\xBB\xCC\xDD", 4);
+  client.Send(QByteArray(1, '\x7F') + KtrxClientFrame(tag2, 'p', "", ""));
+  EXPECT_EQ(client.Take(40), Ack(tag2));
+
+  test::ExpectStuckFrameGivenUp(
+      fx_, Link().Sockets(), 5, client,
+      test::WithCount(AddStory(1, kNoPrevious, "CLIP1"), kKtrxFrameRule, 300));
+  client.Send(AddStory(2, kNoPrevious, "CLIP2"));
+  EXPECT_EQ(client.Take(40), Ack(kTag));
+  EXPECT_EQ(R().StoryOrder, QString::fromLatin1(Sid(2)));
+}
+
+TEST(KtrxFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
+  const QList<QByteArray> run = {
+      KtrxClientFrame(kTag, 'p', "", ""),
+      KtrxClientFrame(kTag, 'x', "", "", kName),
+      AddStory(1, kNoPrevious, "CLIP1"),
+      AddStory(2, Sid(1), "CLIP2"),
+      KtrxClientFrame(kTag, 't', "", "", Sid(2) + Sid(1)),
+      KtrxClientFrame(kTag, 'r', "", ""),
+  };
+  const QByteArray story = AddStory(9, kNoPrevious, "GONE");
+  test::ExpectRunReadAfterBadBytes(kKtrxFrameRule, run, story);
 }
 
 TEST_F(KtrxLinkTest, StoriesGrowBy26AndReplacedStoriesKeepTheirPlace) {

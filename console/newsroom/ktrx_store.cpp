@@ -6,12 +6,6 @@
 
 namespace newsroom {
 
-qsizetype KtrxFrameLength(QByteArrayView buffer) {
-  if (buffer.size() < 2) return 0;
-  const qsizetype length = kKtrxHeaderSize + BytesToValue16(buffer.first(2));
-  return buffer.size() >= length ? length : 0;
-}
-
 KtrxFrame ParseKtrxFrame(QByteArrayView frame) {
   KtrxFrame f;
   if (frame.size() < kKtrxHeaderSize) return f;

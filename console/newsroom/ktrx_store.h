@@ -11,10 +11,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/newsroom/link_frame_reader.h"
+
 namespace newsroom {
 
 inline constexpr int kKtrxHeaderSize = 40;
 inline constexpr int kKtrxIdWidth = 16;
+// Clients send type 1, as the console does, and a command letter after it.
+inline constexpr LinkFrameRule kKtrxFrameRule{kKtrxHeaderSize, 6, '\x01', 7};
 // The story list grows by this many slots when it is full.
 inline constexpr int kKtrxStoryGrowth = 26;
 // A rundown holds at most this many story slots; further new stories are refused.
@@ -29,8 +33,6 @@ struct KtrxFrame {
   QByteArray Payload;
 };
 
-// The length of the whole frame at the start of `buffer` once all of it has arrived, else 0.
-qsizetype KtrxFrameLength(QByteArrayView buffer);
 KtrxFrame ParseKtrxFrame(QByteArrayView frame);
 // Header (type 1, the payload's length) and payload. The length field holds 16 bits: the caller
 // keeps the payload within 65535 bytes.

@@ -202,6 +202,24 @@ TEST_F(MosLinkTest, IncomingMessagesChangeTheStoreAndAreAllAcknowledged) {
   EXPECT_FALSE(fx_.links->BuildStoriesIfLinkChanged(2));
 }
 
+TEST_F(MosLinkTest, AByteTooManyOrTooFewCostsNoMoreThanItsMessage) {
+  Connect();
+  // A byte too many puts every later character out of step, until the buffer finds the next
+  // message's start in the new pairing.
+  gateway_.SendRawOnIn(QByteArray(1, '\x3C'));
+  gateway_.SendOnIn(RoCreate("RO1", "Evening", 1));
+  ASSERT_TRUE(gateway_.WaitForInMessages(1));
+  EXPECT_TRUE(LastIn().contains("<messageID>1</messageID>"));
+  QByteArray short_one = MosGatewayPeer::Encode(MosGatewayPeer::Wrap(RoCreate("RO2", "Night", 2)));
+  short_one.remove(41, 1);
+  gateway_.SendRawOnIn(short_one +
+                       MosGatewayPeer::Encode(MosGatewayPeer::Wrap(RoCreate("RO3", "Late", 3))));
+  ASSERT_TRUE(gateway_.WaitForInMessages(2));
+  EXPECT_TRUE(LastIn().contains("<messageID>3</messageID>"));
+  EXPECT_EQ(Link().Store().FindMosRunningOrder("RO2"), -1);
+  EXPECT_GE(Link().Store().FindMosRunningOrder("RO3"), 0);
+}
+
 TEST_F(MosLinkTest, OnlyTheGatewayHostConnectsAndOneAtATime) {
   Connect();
   MosGatewayPeer second;

@@ -121,38 +121,44 @@ QString BuildMosRoAck(const QString& message_id, const QString& ro_id) {
 
 QStringList MosReceiveBuffer::Append(QByteArrayView bytes, bool* overflowed) {
   if (overflowed != nullptr) *overflowed = false;
-  QByteArray data = odd_byte_ + bytes.toByteArray();
-  odd_byte_.clear();
-  if (data.size() % 2 != 0) {
-    odd_byte_ = data.right(1);
-    data.chop(1);
-  }
-  text_.append(platform::FromUcs2Be(data));
-
-  static const QString kOpen = QStringLiteral("<mos>");
-  static const QString kClose = QStringLiteral("</mos>");
+  static const QByteArray kOpen = platform::ToUcs2Be(u"<mos>");
+  static const QByteArray kClose = platform::ToUcs2Be(u"</mos>");
+  bytes_.append(bytes);
   QStringList messages;
   qsizetype consumed = 0;
   for (;;) {
-    const qsizetype close = text_.indexOf(kClose, consumed);
+    const qsizetype close = bytes_.indexOf(kClose, std::max(consumed, searched_));
     if (close < 0) break;
-    const qsizetype open = text_.indexOf(kOpen, consumed);
+    // Only the bytes since the last message can hold this one's start.
+    const QByteArrayView before = QByteArrayView(bytes_).sliced(consumed, close - consumed);
+    qsizetype open = -1;
+    for (qsizetype from = before.size() - kOpen.size(); from >= 0;) {
+      const qsizetype at = before.lastIndexOf(kOpen, from);
+      if (at < 0) break;
+      if ((before.size() - at) % 2 == 0) {
+        open = consumed + at;
+        break;
+      }
+      from = at - 1;
+    }
     const qsizetype end = close + kClose.size();
-    if (open >= 0 && open < close) messages << text_.mid(open, end - open);
+    if (open >= 0) {
+      messages << platform::FromUcs2Be(QByteArrayView(bytes_).sliced(open, end - open));
+    }
     consumed = end;
   }
-  text_.remove(0, consumed);
-  if (text_.size() > cap_) {
-    text_.clear();
-    odd_byte_.clear();
+  bytes_.remove(0, consumed);
+  searched_ = std::max<qsizetype>(0, bytes_.size() - kClose.size() + 1);
+  if (bytes_.size() > cap_bytes_) {
+    Clear();
     if (overflowed != nullptr) *overflowed = true;
   }
   return messages;
 }
 
 void MosReceiveBuffer::Clear() {
-  text_.clear();
-  odd_byte_.clear();
+  bytes_.clear();
+  searched_ = 0;
 }
 
 }  // namespace newsroom

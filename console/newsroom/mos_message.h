@@ -34,24 +34,29 @@ QString BuildMosClientRegister();
 QString BuildMosRoReq(const QString& ro_id);
 QString BuildMosRoAck(const QString& message_id, const QString& ro_id);
 
-// Received bytes of one connection: decoded two bytes to a character (an odd last byte waits
-// for the next arrival) and cut into whole "<mos>".."</mos>" messages. Text before a message,
-// and a stray "</mos>" with what precedes it, is dropped. A buffer that grows past its cap
-// without completing a message is emptied.
+// Received bytes of one connection cut into whole "<mos>".."</mos>" messages, each decoded two
+// bytes to a character. The tags are looked for at every byte, so that a byte lost or added on
+// the way costs no more than the message it falls in: a message runs from the last "<mos>"
+// before its "</mos>" in the same byte pairing. Text before a message, a message cut short, and
+// a stray "</mos>" with what precedes it are dropped. A buffer that grows past its cap without
+// completing a message is emptied.
 class MosReceiveBuffer {
  public:
-  explicit MosReceiveBuffer(qsizetype cap_characters = 4 << 20) : cap_(cap_characters) {}
+  explicit MosReceiveBuffer(qsizetype cap_characters = 4 << 20) : cap_bytes_(2 * cap_characters) {}
 
   // Appends the bytes and returns every whole message now in the buffer, in order.
   // `overflowed` is set when the cap emptied the buffer.
   QStringList Append(QByteArrayView bytes, bool* overflowed = nullptr);
   void Clear();
-  const QString& Text() const { return text_; }
+  // The received bytes not yet taken as messages; never more than Bound().
+  qsizetype Buffered() const { return bytes_.size(); }
+  qsizetype Bound() const { return cap_bytes_; }
 
  private:
-  qsizetype cap_;
-  QString text_;
-  QByteArray odd_byte_;
+  qsizetype cap_bytes_;
+  QByteArray bytes_;
+  // No "</mos>" starts before this offset.
+  qsizetype searched_ = 0;
 };
 
 }  // namespace newsroom

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/newsroom/mos_store.h"
+#include "console/newsroom/newsroom_test_support.h"
 #include "platform/text.h"
 
 namespace newsroom {
@@ -55,15 +56,51 @@ TEST(MosMessageTest, ReceiveBufferTakesEveryWholeMessage) {
   // An odd byte waits for its partner.
   EXPECT_EQ(buffer.Append(two.left(9)), QStringList{});
   EXPECT_EQ(buffer.Append(two.mid(9)), (QStringList{"<mos>A</mos>", "<mos>B</mos>"}));
-  EXPECT_EQ(buffer.Text(), "<mo");
+  EXPECT_EQ(buffer.Buffered(), 6);  // "<mo"
   EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"s>C</mos>")), QStringList{"<mos>C</mos>"});
   // A stray end drops what precedes it.
   EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"x</mos><mos>D</mos>")), QStringList{"<mos>D</mos>"});
   bool overflowed = false;
   buffer.Append(platform::ToUcs2Be("<mos>" + QString(300, u'x')), &overflowed);
   EXPECT_TRUE(overflowed);
-  EXPECT_TRUE(buffer.Text().isEmpty());
+  EXPECT_EQ(buffer.Buffered(), 0);
   EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"<mos>E</mos>")), QStringList{"<mos>E</mos>"});
+}
+
+TEST(MosMessageTest, ReceiveBufferFindsTheMessagesAfterBadBytes) {
+  const QStringList run = {"<mos>\r\n<roID>RO1</roID>\r\n</mos>", "<mos><heartbeat/></mos>",
+                           "<mos>\u4e25\u25cf</mos>", "<mos><roID>RO2</roID></mos>"};
+  QByteArray lost = platform::ToUcs2Be(u"<mos><roID>LOST</roID></mos>");
+  lost.remove(15, 1);
+  struct Row {
+    const char* bad_bytes;
+    QByteArray bytes;
+  };
+  const Row rows[] = {
+      {"a stray byte", QByteArray(1, '\x3C')},
+      {"a message cut off", platform::ToUcs2Be(u"<mos><roCreate><roID>CUT")},
+      {"a message one byte short", lost},
+      {"a message short of its end's last byte", platform::ToUcs2Be(u"<mos>x</mos>").chopped(1)},
+      {"a stray end", platform::ToUcs2Be(u"x</mos>")},
+      {"a long run of garbage", test::Garbage(4001)},
+  };
+  for (const Row& row : rows) {
+    for (bool message_per_read : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << row.bad_bytes << (message_per_read ? ", a message per read" : ""));
+      MosReceiveBuffer buffer(1000);
+      QStringList read = buffer.Append(row.bytes);
+      for (qsizetype i = 0; i < run.size(); ++i) {
+        if (!message_per_read && i > 0) break;
+        const QByteArray bytes =
+            message_per_read ? platform::ToUcs2Be(run[i]) : platform::ToUcs2Be(run.join(QString()));
+        read += buffer.Append(bytes);
+        EXPECT_LE(buffer.Buffered(), buffer.Bound());
+      }
+      EXPECT_TRUE(test::EndsWithRun(read, run)) << read.join(u'|').toStdString();
+      EXPECT_EQ(buffer.Buffered(), 0);
+    }
+  }
 }
 
 TEST(MosStoreTest, RunningOrdersAndStories) {

@@ -1,5 +1,7 @@
 #include "console/newsroom/news_socket_link.h"
 
+#include "platform/clock.h"
+
 namespace newsroom {
 
 namespace {
@@ -16,16 +18,19 @@ foundation::TcpListenerOptions ListenerOptions(SocketLinkOptions options) {
 
 }  // namespace
 
-NewsSocketLink::NewsSocketLink(QString link_name, FrameLength frame_length,
-                               SocketLinkOptions options, LogSink log, QObject* parent)
+NewsSocketLink::NewsSocketLink(QString link_name, LinkFrameRule frame_rule,
+                               const platform::Clock& clock, SocketLinkOptions options, LogSink log,
+                               QObject* parent)
     : QObject(parent),
       link_name_(std::move(link_name)),
-      frame_length_(frame_length),
+      clock_(clock),
       log_(std::move(log)),
+      readers_(kLastConnectionIndex + 1, LinkFrameReader(frame_rule)),
       listener_(ListenerOptions(std::move(options))) {
   foundation::TcpListener::Handlers handlers;
   handlers.accepted = [this](int index, const QString& peer) {
     Log(QStringLiteral("%1 link connection from %2 on socket %3").arg(link_name_, peer).arg(index));
+    if (LinkFrameReader* reader = Reader(index)) reader->Clear();
     if (handlers_.accepted) handlers_.accepted(index);
   };
   handlers.refused = [this](const QString& peer) {
@@ -36,9 +41,11 @@ NewsSocketLink::NewsSocketLink(QString link_name, FrameLength frame_length,
   };
   handlers.received = [this](int index, QByteArray& buffer) { OnReceived(index, buffer); };
   handlers.closed = [this](int index) {
+    if (LinkFrameReader* reader = Reader(index)) reader->Clear();
     if (handlers_.closed) handlers_.closed(index);
   };
   handlers.failed = [this](int index, const QString& error) {
+    if (LinkFrameReader* reader = Reader(index)) reader->Clear();
     Log(QStringLiteral("%1 link socket %2 closed after an error: %3")
             .arg(link_name_)
             .arg(index)
@@ -62,14 +69,52 @@ bool NewsSocketLink::Listen(const std::array<QString, 5>& card_addresses, QStrin
   return failed.empty();
 }
 
+LinkFrameReader* NewsSocketLink::Reader(int index) {
+  if (index < kFirstConnectionIndex || index > kLastConnectionIndex) return nullptr;
+  return &readers_[static_cast<std::size_t>(index)];
+}
+
+qsizetype NewsSocketLink::Buffered(int index) const {
+  if (index < kFirstConnectionIndex || index > kLastConnectionIndex) return 0;
+  return readers_[static_cast<std::size_t>(index)].Buffered();
+}
+
 void NewsSocketLink::OnReceived(int index, QByteArray& buffer) {
-  for (;;) {
-    const qsizetype length = frame_length_(buffer);
-    if (length <= 0) break;
-    const QByteArray frame = buffer.left(length);
-    buffer.remove(0, length);
+  // The reader keeps what waits, so the listener's buffer never holds more than one read.
+  const QByteArray bytes = std::exchange(buffer, QByteArray());
+  LinkFrameReader* reader = Reader(index);
+  if (reader == nullptr) return;
+  HandOn(index, *reader, reader->Append(bytes, clock_.MonotonicMs()));
+}
+
+void NewsSocketLink::ExpireStuckFrames() {
+  const std::int64_t now = clock_.MonotonicMs();
+  for (int index = kFirstConnectionIndex; index <= HighestIndex(); ++index) {
+    LinkFrameReader* reader = Reader(index);
+    if (reader == nullptr || !reader->Waiting() || !listener_.HasConnection(index)) continue;
+    HandOn(index, *reader, reader->Expire(now));
+  }
+}
+
+void NewsSocketLink::HandOn(int index, LinkFrameReader& reader, const QList<QByteArray>& frames) {
+  // One line when the reader gives a frame up and one when it finds frames again, so that a
+  // peer sending nothing but noise cannot fill the log.
+  if (reader.TakeGivenUp() > 0) {
+    Log(QStringLiteral("%1 link socket %2: an unfinished frame waited %3 ms and was given up")
+            .arg(link_name_)
+            .arg(index)
+            .arg(kStuckFrameMs));
+  }
+  if (frames.isEmpty()) return;
+  if (const qsizetype dropped = reader.TakeDropped(); dropped > 0) {
+    Log(QStringLiteral("%1 link socket %2: %3 bytes that started no frame were dropped")
+            .arg(link_name_)
+            .arg(index)
+            .arg(dropped));
+  }
+  for (const QByteArray& frame : frames) {
     if (handlers_.frame) handlers_.frame(index, frame);
-    // The frame's handler may have closed the connection, and its buffer with it.
+    // The frame's handler may have closed the connection.
     if (!listener_.HasConnection(index)) return;
   }
 }

@@ -3,8 +3,8 @@
 // The listening and connection sockets shared by the iNews and KTRX links. One listener per
 // network card with an address; accepted connections take socket indexes from 5 up, reusing
 // the first closed one, and the index is also the connection's rundown index. Received bytes
-// are cut into frames by the length in their header; every whole frame is handed on and
-// whatever follows it waits for the next arrival.
+// are cut into frames by each connection's frame reader; every whole frame is handed on and an
+// unfinished one waits, until the owner's tick finds it stuck.
 //
 // Peers may be limited to an allow-list of hosts, and the number of connections is capped: a
 // connection refused for either reason is closed at once. Accepted and refused peers are logged.
@@ -19,6 +19,11 @@
 #include <vector>
 
 #include "console/foundation/tcp_listener.h"
+#include "console/newsroom/link_frame_reader.h"
+
+namespace platform {
+class Clock;
+}  // namespace platform
 
 namespace newsroom {
 
@@ -36,7 +41,6 @@ struct SocketLinkOptions {
 class NewsSocketLink : public QObject {
   Q_OBJECT
  public:
-  using FrameLength = qsizetype (*)(QByteArrayView buffer);
   using LogSink = std::function<void(const QString&)>;
   struct Handlers {
     std::function<void(int index)> accepted;
@@ -45,8 +49,8 @@ class NewsSocketLink : public QObject {
     std::function<void(int index)> closed;
   };
 
-  NewsSocketLink(QString link_name, FrameLength frame_length, SocketLinkOptions options,
-                 LogSink log, QObject* parent = nullptr);
+  NewsSocketLink(QString link_name, LinkFrameRule frame_rule, const platform::Clock& clock,
+                 SocketLinkOptions options, LogSink log, QObject* parent = nullptr);
   ~NewsSocketLink() override;
 
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
@@ -66,16 +70,26 @@ class NewsSocketLink : public QObject {
   // Sends on a connected socket; anything else is dropped.
   void Send(int index, const QByteArray& bytes) { listener_.Send(index, bytes); }
 
+  // The owner's tick: an unfinished frame that has waited too long is given up, and the frames
+  // behind it are handed on.
+  void ExpireStuckFrames();
+  // The received bytes of the connection not yet taken as frames.
+  qsizetype Buffered(int index) const;
+
  private:
   void OnReceived(int index, QByteArray& buffer);
+  LinkFrameReader* Reader(int index);
+  void HandOn(int index, LinkFrameReader& reader, const QList<QByteArray>& frames);
   void Log(const QString& line) const {
     if (log_) log_(line);
   }
 
   QString link_name_;
-  FrameLength frame_length_;
+  const platform::Clock& clock_;
   LogSink log_;
   Handlers handlers_;
+  // Indexed by socket index.
+  std::vector<LinkFrameReader> readers_;
   foundation::TcpListener listener_;
 };
 

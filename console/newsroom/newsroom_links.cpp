@@ -22,8 +22,10 @@ NewsroomLinks::NewsroomLinks(NewsroomServices services, NewsroomOptions options,
       clock_(services.clock),
       log_(services.log),
       long_id_mode_(services.long_id_mode),
-      inews_(NewsLinkContext{services.settings, state_}, options.inews, services.log, this),
-      ktrx_(NewsLinkContext{services.settings, state_}, options.ktrx, services.log, this),
+      inews_(NewsLinkContext{services.settings, state_}, services.clock, options.inews,
+             services.log, this),
+      ktrx_(NewsLinkContext{services.settings, state_}, services.clock, options.ktrx, services.log,
+            this),
       mos_(NewsLinkContext{services.settings, state_}, services.clock, services.data, options.mos,
            services.log, this) {
   next_inews_due_ = clock_.MonotonicMs() + kINewsUpdateMs;
@@ -46,6 +48,9 @@ void NewsroomLinks::Service() {
   if (now >= next_inews_due_) {
     next_inews_due_ = std::max(next_inews_due_ + kINewsUpdateMs, now + 1);
     inews_.SendFieldUpdates();
+    // The same tick looks for frames stuck unfinished on either link.
+    inews_.Sockets().ExpireStuckFrames();
+    ktrx_.Sockets().ExpireStuckFrames();
   }
   mos_.Service();
 }

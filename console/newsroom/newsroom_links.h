@@ -70,7 +70,8 @@ class NewsroomLinks : public QObject {
   // Starts the iNews and KTRX listeners on each card with an address; false when any failed.
   bool Listen(const std::array<QString, 5>& card_addresses, QStringList* failures = nullptr);
 
-  // Runs the ticks that are due: the 100 ms iNews sender and the two MOS supervisors.
+  // Runs the ticks that are due: the 100 ms iNews sender (which also gives up frames stuck
+  // unfinished on the iNews and KTRX connections) and the two MOS supervisors.
   void Service();
   std::int64_t NextDueMs() const;
 

@@ -3,9 +3,12 @@
 // A NewsroomLinks on loopback with a manual clock, a logged-in operator, recorded operator
 // messages and panels a test sets, for the link tests.
 
+#include <QByteArray>
+#include <QList>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <random>
 
 #include "console/foundation/privilege.h"
 #include "console/newsroom/newsroom_links.h"
@@ -78,5 +81,21 @@ struct NewsroomFixture {
   int names_changed = 0;
   std::unique_ptr<NewsroomLinks> links;
 };
+
+// Bytes with no pattern, the same on every run.
+inline QByteArray Garbage(int count, unsigned seed = 7) {
+  std::minstd_rand random(seed);
+  QByteArray bytes(count, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// The frames (or messages) read end with the whole run, or with all of it but the first, which
+// bad bytes in front of it may have run into.
+template <class T>
+bool EndsWithRun(const QList<T>& read, const QList<T>& run) {
+  const QList<T> tail = run.mid(1);
+  return read.size() >= tail.size() && read.mid(read.size() - tail.size()) == tail;
+}
 
 }  // namespace newsroom::test
