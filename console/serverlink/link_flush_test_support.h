@@ -51,13 +51,10 @@ inline bool LinkSettled(const ServerLink& link) {
   return true;
 }
 
-// What a step waits for.
-using StepSettled = std::function<bool()>;
-
 // Runs the event loop until `settled` holds, for at most `limit_ms` of real time. The loop
 // sleeps until something happens (a reply, the pump's tick), so waiting costs no more real time
 // than the exchanges it waits for.
-inline void RunLoopUntil(const StepSettled& settled, int limit_ms = 100) {
+inline void RunLoopUntil(const std::function<bool()>& settled, int limit_ms = 100) {
   QElapsedTimer elapsed;
   elapsed.start();
   QCoreApplication::processEvents();
@@ -78,7 +75,8 @@ inline void RunLoopUntil(const StepSettled& settled, int limit_ms = 100) {
 // until the links have sent and been answered what they hold, for at most a tenth of a second of
 // real time: what the steps bring about then takes the same time of the clock on any machine.
 // Without it, the step gives the event loop a millisecond of real time.
-inline void StepClock(platform::ManualClock& clock, const StepSettled& settled, int ms = 10) {
+inline void StepClock(platform::ManualClock& clock, const std::function<bool()>& settled,
+                      int ms = 10) {
   clock.AdvanceMs(ms);
   if (settled) {
     RunLoopUntil(settled);
@@ -88,7 +86,7 @@ inline void StepClock(platform::ManualClock& clock, const StepSettled& settled, 
 }
 
 // The clock steps on (StepClock) until `done` holds, for at most `limit_ms` of the clock.
-inline bool StepClockUntil(platform::ManualClock& clock, const StepSettled& settled,
+inline bool StepClockUntil(platform::ManualClock& clock, const std::function<bool()>& settled,
                            const std::function<bool()>& done, int limit_ms = 120000) {
   for (int t = 0; t < limit_ms; t += 10) {
     if (done()) return true;

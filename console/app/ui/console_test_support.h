@@ -236,7 +236,7 @@ inline WaitUntil OnTheSystemClock(int limit_ms = 15000) {
 inline WaitUntil OnTheManualClock(platform::ManualClock& clock,
                                   const serverlink::ServerLink* link = nullptr,
                                   int limit_ms = 120000) {
-  serverlink::StepSettled settled;
+  std::function<bool()> settled;
   if (link != nullptr) {
     settled = [link] { return serverlink::LinkSettled(*link); };
   }
@@ -307,22 +307,16 @@ inline void StartAsOperator(Console& console, const ListedOperator& listed = {},
   ASSERT_NO_FATAL_FAILURE(FinishStartUp(console, &listed, size, until));
 }
 
-// What the manual clock does once the start-up is through.
-enum class AfterStartUp {
-  kStaysManual,  // the test moves it on by hand
-  kRunsFree,     // it runs by itself, for a test of the simulator's real replies in real time
-};
-
 // `console`, built on `clock`, started as an operator's starts (StartAsOperator), its start-up
 // run on the clock with every command answered before the clock moves on: it takes the same
-// time of the clock on any machine, and a fraction of a second of real time. Then the clock
-// stays manual or runs free, as `after` says.
+// time of the clock on any machine, and a fraction of a second of real time. Then the clock runs
+// free, for a test of the simulator's real replies in real time (a test that moves the clock by
+// hand throughout passes OnTheManualClock to StartAsOperator instead).
 inline void StartOnTheManualClock(Console& console, platform::ManualClock& clock,
-                                  const ListedOperator& listed = {}, QSize size = {1600, 1000},
-                                  AfterStartUp after = AfterStartUp::kRunsFree) {
+                                  const ListedOperator& listed = {}, QSize size = {1600, 1000}) {
   ASSERT_NO_FATAL_FAILURE(
       StartAsOperator(console, listed, size, OnTheManualClock(clock, &console.station().link())));
-  if (after == AfterStartUp::kRunsFree) clock.RunFree();
+  clock.RunFree();
 }
 
 // How many times `command` (the bytes after the header) was sent to channel `channel`: one key

@@ -81,7 +81,7 @@ class ConsoleOnSimulator {
     first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
     first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     serverlink::ServerLink& link = console_->station().link();
-    const serverlink::StepSettled settled = [&link] { return serverlink::LinkSettled(link); };
+    const std::function<bool()> settled = [&link] { return serverlink::LinkSettled(link); };
     HeldWindow<foundation::LoginWindow> login;
     if (!serverlink::StepClockUntil(clock_, settled, [&] {
           return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr;
