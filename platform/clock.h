@@ -54,16 +54,21 @@ class Clock {
   // however long that takes in real time.
   virtual bool MovesByItself() const { return true; }
 
-  // What a timer on a clock that may not move by itself watches. The clock calls `moved`, while
-  // the watch is held, after each move for every watcher whose `next_due` (monotonic ms, -1 for
-  // none) has come, earliest first, and for every watcher with a due time when it starts to
-  // move by itself. A clock that always moves by itself watches nothing: an empty watch.
+  // What a timer on a clock that may not move by itself watches. While the watch is held, a
+  // move of the clock stops at each watcher's `next_due` (monotonic ms, -1 for none) that falls
+  // within it, in due-time order across every watcher, and calls its `due` with the clock
+  // standing at that time; the watcher runs its tick there and then, and what the tick arms
+  // within the move fires in the same move. When the clock starts to move by itself, `due` is
+  // called once for every watcher with a due time, so that it waits real time from then on. A
+  // clock that always moves by itself watches nothing: an empty watch.
   virtual ClockWatch WatchMoves(std::function<std::int64_t()> next_due,
-                                std::function<void()> moved) const {
+                                std::function<void()> due) const {
     (void)next_due;
-    (void)moved;
+    (void)due;
     return {};
   }
+  // A move is under way: a watcher's due time that falls within it is served by the move itself.
+  virtual bool InMove() const { return false; }
 };
 
 class SystemClock final : public Clock {
@@ -72,8 +77,10 @@ class SystemClock final : public Clock {
   std::chrono::system_clock::time_point WallClock() const override;
 };
 
-// A clock that moves only when told to, until it is let run free. Advancing moves the wall clock
-// by the same amount. A copy takes the time, not the watchers.
+// A clock that moves only when told to, until it is let run free, as a discrete-event
+// simulation's clock does: a move runs every watcher's tick that falls due within it, each at its
+// own time, before it returns. Advancing moves the wall clock by the same amount. A copy takes the
+// time, not the watchers.
 class ManualClock final : public Clock {
  public:
   ManualClock() = default;
@@ -93,9 +100,12 @@ class ManualClock final : public Clock {
   }
   bool MovesByItself() const override { return free_since_.has_value(); }
   ClockWatch WatchMoves(std::function<std::int64_t()> next_due,
-                        std::function<void()> moved) const override;
+                        std::function<void()> due) const override;
+  bool InMove() const override { return watchers_->moving > 0; }
 
-  // Moves the clock on and then tells the watchers whose time has come.
+  // Moves the clock on by `ms`, stopping at every watcher's due time that falls within the move,
+  // earliest first (watchers due at the same time in the order they started to watch). A due
+  // time already passed is served at once, at the time the clock stands at.
   void AdvanceMs(std::int64_t ms);
   // Sets the wall clock alone (a change of the time of day, not a passing of time).
   void SetWallClock(std::chrono::system_clock::time_point wall) {
@@ -111,17 +121,25 @@ class ManualClock final : public Clock {
   struct Watcher {
     std::uint64_t id = 0;
     std::function<std::int64_t()> next_due;
-    std::function<void()> moved;
+    std::function<void()> due;
   };
   struct Watchers {
     std::vector<Watcher> list;
     std::uint64_t next_id = 1;
+    // Moves under way (a tick may move the clock itself).
+    int moving = 0;
   };
 
   // Milliseconds the clock has run by itself.
   std::int64_t FreeMs() const;
-  // Tells the watchers due by `by_ms` (-1: every watcher with a due time), earliest first.
-  void TellWatchersDueBy(std::int64_t by_ms) const;
+  // Stands the clock at `at_ms` (never backwards), the wall clock with it.
+  void MoveTo(std::int64_t at_ms);
+  // The watcher due earliest by `by_ms`, with its due time; id 0 for none.
+  std::pair<std::uint64_t, std::int64_t> EarliestDueBy(std::int64_t by_ms) const;
+  // Calls the watcher's `due`, if it still watches.
+  void Tell(std::uint64_t id) const;
+  // Tells every watcher due by `by_ms` (-1: every watcher with a due time), earliest first.
+  void TellEveryWatcherDueBy(std::int64_t by_ms) const;
 
   std::int64_t monotonic_ms_ = 0;
   std::chrono::system_clock::time_point wall_{};

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -20,26 +21,47 @@ TEST(ManualClockTest, MovesOnlyWhenAdvancedAndNeverBackwards) {
   EXPECT_EQ(clock.MonotonicMs(), 70);
 }
 
-TEST(ManualClockTest, AMoveTellsTheWatchersWhoseTimeHasComeEarliestFirst) {
+// A move stops at each watcher's due time, earliest first, the clock standing there; a watcher
+// that comes due again within the move is told again.
+TEST(ManualClockTest, AMoveStopsAtEveryDueTimeWithinItEarliestFirst) {
   ManualClock clock;
-  std::vector<int> told;
+  std::vector<std::pair<int, std::int64_t>> told;
   std::int64_t due_a = 30, due_b = 10;
-  ClockWatch a = clock.WatchMoves([&] { return due_a; }, [&] { told.push_back(1); });
-  ClockWatch b = clock.WatchMoves([&] { return due_b; }, [&] { told.push_back(2); });
-  ClockWatch none = clock.WatchMoves([] { return std::int64_t{-1}; }, [&] { told.push_back(3); });
+  ClockWatch a = clock.WatchMoves([&] { return due_a; },
+                                  [&] {
+                                    told.emplace_back(1, clock.MonotonicMs());
+                                    due_a = -1;
+                                  });
+  ClockWatch b = clock.WatchMoves([&] { return due_b; },
+                                  [&] {
+                                    told.emplace_back(2, clock.MonotonicMs());
+                                    due_b = due_b == 10 ? 35 : -1;
+                                  });
+  ClockWatch none =
+      clock.WatchMoves([] { return std::int64_t{-1}; }, [&] { told.emplace_back(3, 0); });
   EXPECT_TRUE(a);
   clock.AdvanceMs(5);
   EXPECT_TRUE(told.empty());
+  EXPECT_FALSE(clock.InMove());
   clock.AdvanceMs(40);
-  EXPECT_EQ(told, (std::vector<int>{2, 1}));
+  EXPECT_EQ(clock.MonotonicMs(), 45);
+  EXPECT_EQ(told, (std::vector<std::pair<int, std::int64_t>>{{2, 10}, {1, 30}, {2, 35}}));
 
   // A watch that ends, even while the clock tells another, hears nothing more; one that outlives
   // its clock ends quietly.
   told.clear();
+  due_a = 50;
+  due_b = 50;
+  std::int64_t due_ender = 46;
+  ClockWatch ender = clock.WatchMoves([&] { return due_ender; },
+                                      [&] {
+                                        EXPECT_TRUE(clock.InMove());
+                                        due_ender = -1;
+                                        b = ClockWatch();
+                                      });
+  clock.AdvanceMs(10);
+  EXPECT_EQ(told, (std::vector<std::pair<int, std::int64_t>>{{1, 50}}));
   ClockWatch ended;
-  ClockWatch ender = clock.WatchMoves([] { return std::int64_t{0}; }, [&] { b = ClockWatch(); });
-  clock.AdvanceMs(1);
-  EXPECT_EQ(told, (std::vector<int>{1}));
   auto gone = std::make_unique<ManualClock>();
   ended = gone->WatchMoves([] { return std::int64_t{0}; }, [] {});
   gone.reset();

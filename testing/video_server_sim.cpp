@@ -353,12 +353,18 @@ void VideoServerSim::OnReadyRead() {
     if (keep_resends_ || !resend) received_.push_back(got);
     last_host_ = got.sender;
     last_port_ = got.sender_port;
-    if (silent_ || got.data.size() < 5) continue;
+    const QByteArray header = got.data.left(4);
+    if (silent_ || got.data.size() < 5) {
+      declined_.insert(header);
+      continue;
+    }
     const QByteArray reply = Answer(got.data);
     if (drop_next_ > 0) {
       --drop_next_;
+      declined_.insert(header);
       continue;
     }
+    declined_.erase(header);
     const int copies = duplicate_next_ > 0 ? 2 : 1;
     if (duplicate_next_ > 0) --duplicate_next_;
     for (int i = 0; i < copies; ++i) {

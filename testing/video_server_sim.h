@@ -88,6 +88,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "testing/loopback_peer.h"
@@ -195,7 +196,13 @@ class VideoServerSim : public QObject {
 
   // Every datagram received, in order.
   const std::vector<Datagram>& received() const { return received_; }
-  void ClearReceived() { received_.clear(); }
+  void ClearReceived() {
+    cleared_ += received_.size();
+    received_.clear();
+  }
+  // How many datagrams ClearReceived has cleared: received()[i] is the datagram at place
+  // cleared() + i of every one received.
+  std::size_t cleared() const { return cleared_; }
   // With false, a resend (a datagram equal to the one before it from the same console channel:
   // the link repeats the sequence digit) is answered but not added to received(), so a test of
   // what one action sends does not depend on how fast the replies came back.
@@ -204,6 +211,9 @@ class VideoServerSim : public QObject {
   // The commands received (bytes 6 on), in order.
   std::vector<QByteArray> ReceivedCommands() const;
   int replies_sent() const { return replies_sent_; }
+  // The simulator received the datagram whose first four bytes are `header` last without
+  // answering it (dropped, silent, too short): the console waits for no answer to it.
+  bool Declined(const QByteArray& header) const { return declined_.contains(header.left(4)); }
 
   // Sends bytes to the console that spoke last, unasked.
   void SendStray(const QByteArray& datagram);
@@ -263,6 +273,7 @@ class VideoServerSim : public QObject {
   std::vector<QByteArray> created_;
   std::vector<QByteArray> deleted_ids_;
   std::vector<Datagram> received_;
+  std::size_t cleared_ = 0;
   bool keep_resends_ = true;
   std::map<int, QByteArray> last_from_channel_;
   std::vector<TimecodeCommand> timecode_commands_;
@@ -275,6 +286,7 @@ class VideoServerSim : public QObject {
   std::vector<QByteArray> deleted_;
   std::map<int, Channel> channels_;
   std::uint8_t id_length_ = 8;
+  std::set<QByteArray> declined_;
   int drop_next_ = 0;
   int duplicate_next_ = 0;
   int delay_ms_ = 0;

@@ -112,6 +112,9 @@ class DeviceServerLink {
   const DeviceServerQueueRow& Queue(int row) const { return rows_[Row(row)].queue; }
   const QByteArray& LastSent(int row) const { return rows_[Row(row)].last_sent; }
   std::int16_t PendingResends(int row) const { return rows_[Row(row)].pending_resends; }
+  // The row's exchange in flight waits for its reply: neither answered nor given up after its
+  // resends.
+  bool AwaitsReply(int row) const { return rows_[Row(row)].resend_due >= 0; }
   std::int16_t LastPolledVtr(int row) const { return rows_[Row(row)].last_polled_vtr; }
   bool VtrPollToggle(int vtr) const { return poll_toggle_[Vtr(vtr)]; }
   std::int16_t DeviceServerSequence() const { return sequence_; }

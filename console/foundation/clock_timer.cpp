@@ -14,13 +14,25 @@ ClockTimerDriver::ClockTimerDriver(const platform::Clock& clock,
     : QObject(parent), clock_(clock), next_due_(std::move(next_due)), tick_(std::move(tick)) {
   timer_.setSingleShot(true);
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] {
-    // A tick may end what owns the driver, as a QTimer's handler may delete its timer.
-    const QPointer<ClockTimerDriver> alive(this);
-    tick_();
-    if (alive) Rearm();
-  });
-  watch_ = clock_.WatchMoves([this] { return next_due_(); }, [this] { Rearm(); });
+  connect(&timer_, &QTimer::timeout, this, &ClockTimerDriver::Tick);
+  watch_ = clock_.WatchMoves([this] { return next_due_(); }, [this] { Due(); });
+}
+
+void ClockTimerDriver::Tick() {
+  // A tick may end what owns the driver, as a QTimer's handler may delete its timer.
+  const QPointer<ClockTimerDriver> alive(this);
+  tick_();
+  if (alive) Rearm();
+}
+
+void ClockTimerDriver::Due() {
+  if (clock_.MovesByItself()) {
+    Rearm();
+    return;
+  }
+  // The move that stands the clock here asks for the next due time itself.
+  timer_.stop();
+  tick_();
 }
 
 void ClockTimerDriver::Rearm() {
@@ -30,8 +42,8 @@ void ClockTimerDriver::Rearm() {
     return;
   }
   const std::int64_t left = due - clock_.MonotonicMs();
-  if (left > 0 && !clock_.MovesByItself()) {
-    // The clock's next move past `due` rearms the driver.
+  if (!clock_.MovesByItself() && (left > 0 || clock_.InMove())) {
+    // The clock's move to `due` runs the tick.
     timer_.stop();
     return;
   }

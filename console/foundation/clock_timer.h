@@ -73,9 +73,9 @@ void TickDueTimers(Timers& timers, std::int64_t now_ms, Tick&& tick) {
 
 // Calls `tick` when the clock reaches `next_due` (-1: nothing due, the driver sleeps). Call
 // Rearm() after anything that may have brought a due time forward; a wake-up that comes early
-// only ticks and sleeps again. On a clock that moves only when told to, the tick runs from the
-// event loop once a move has passed the due time (moves that pass several drivers' due times
-// wake them earliest first), never because real time went by.
+// only ticks and sleeps again. On a clock that moves only when told to, a move runs the tick at
+// its due time, the clock standing there, never because real time went by; a due time that has
+// come while the clock stands (a timer of no interval) is run from the event loop, at that time.
 class ClockTimerDriver : public QObject {
   Q_OBJECT
  public:
@@ -87,6 +87,10 @@ class ClockTimerDriver : public QObject {
   bool Armed() const { return timer_.isActive(); }
 
  private:
+  // The clock stands at the due time, or has started to move by itself.
+  void Due();
+  void Tick();
+
   const platform::Clock& clock_;
   std::function<std::int64_t()> next_due_;
   std::function<void()> tick_;

@@ -5,10 +5,9 @@
 // stops and a single timer wakes the pass when the time comes. An idle console then no longer
 // wakes a thousand times a second. Whatever happens in between (a command given, a reply, a
 // window shown) is looked at before the event loop sleeps again, so the 1 ms tick resumes at once.
-// Both count the console's clock: on a clock that moves only when told to, a move past the sleep's
-// wake-up, or of a millisecond past the last pass while the tick runs, brings the next pass at
-// once. The tick also runs on the event loop's 1 ms timer, so that what is given while the clock
-// stands (a command, a reply) still goes out.
+// Both count the console's clock: on a clock that moves only when told to, the tick runs once for
+// every millisecond the clock moves and the sleep ends at its time of the clock, each run by the
+// move itself; what is given while the clock stands goes out at the next millisecond it moves.
 
 #include <QMetaObject>
 #include <QObject>
@@ -41,7 +40,7 @@ class PumpPacer : public QObject {
   void Recheck();
 
   bool Running() const { return running_; }
-  bool Sleeping() const { return running_ && !tick_.isActive(); }
+  bool Sleeping() const { return running_ && !ticking_; }
   // -1 while not asleep.
   std::int64_t WakeDueMs() const { return Sleeping() ? wake_due_ms_ : -1; }
   // The monotonic ms of the last pass before the pump went to sleep, until the next pass has run
@@ -50,6 +49,12 @@ class PumpPacer : public QObject {
 
  private:
   void Sleep(std::int64_t due, std::int64_t now);
+  // The 1 ms tick runs from `now`: on the clock's moves, or on `tick_` while the clock moves by
+  // itself.
+  void Tick(std::int64_t now);
+  // The time of the clock has come for the next tick or the wake-up.
+  void Due();
+  void RunPass();
 
   const platform::Clock& clock_;
   QTimer& tick_;
@@ -59,8 +64,11 @@ class PumpPacer : public QObject {
   QMetaObject::Connection before_block_;
   platform::ClockWatch watch_;
   bool running_ = false;
+  // The 1 ms tick runs (else the pump sleeps).
+  bool ticking_ = false;
+  // On a clock moved by hand: the time of the next tick.
+  std::int64_t next_tick_ms_ = -1;
   std::int64_t wake_due_ms_ = -1;
-  std::int64_t last_pass_ms_ = 0;
   std::int64_t rest_from_ms_ = -1;
 };
 

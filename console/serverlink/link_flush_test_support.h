@@ -1,13 +1,16 @@
 #pragma once
 
-// Running a link over loopback in tests without moving its clock: every queued command leaves
-// and is answered, so no timer of the link's comes due meanwhile.
+// Running a link over loopback in tests, and the steps of a test's manual clock. A link has
+// settled when every channel that has an address has sent all it queued and its last message has
+// been answered or given up after its resends. A step of the clock moves it a millisecond at a
+// time, the link's pump passing once a millisecond, and after each millisecond waits, with the
+// clock standing, for the answers of the peers that answer: what the steps bring about then takes
+// the same time of the clock on any machine.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -17,80 +20,89 @@
 
 namespace serverlink {
 
-// Every channel with an address has sent all it queued and holds no unanswered message.
-inline bool LinkIdle(const ServerLink& link) {
+// The one rule for a settled link: no channel with an address holds a queued command, and none
+// waits for the reply to the message it sent last.
+inline bool LinkSettled(const ServerLink& link) {
   for (int c = 1; c <= 32; ++c) {
     if (link.Link(c).ActiveAddress.isEmpty()) continue;
-    if (link.Queue(c).Count() > 0 || link.Link(c).PendingResends > 0) return false;
+    if (link.Queue(c).Count() > 0 || link.AwaitsReply(c)) return false;
   }
   return true;
 }
 
-// Pumps the link and handles the sockets' events until it is idle; false after `timeout_ms`.
+// What a step of the clock waits for while it stands: no channel on line waits for a reply
+// that its peer owes. A channel off line is not waited for (it may never answer; its resends and
+// time-out come with the clock), nor is a queued command (it leaves when the clock moves), nor a
+// message that `declined` says the peer took without answering (given the message's first four
+// bytes; its resend comes with the clock).
+inline bool LinkAnswered(const ServerLink& link,
+                         const std::function<bool(const QByteArray& header)>& declined = {}) {
+  for (int c = 1; c <= 32; ++c) {
+    if (link.Link(c).Online == 0 || !link.AwaitsReply(c)) continue;
+    if (declined && declined(link.Link(c).LastSentCommand.left(4))) continue;
+    return false;
+  }
+  return true;
+}
+
+// Pumps the link and handles the sockets' events until it has settled, its clock standing (so
+// no resend comes due); false after `timeout_ms` of real time.
 inline bool FlushLink(ServerLink& link, int timeout_ms = 5000) {
   QElapsedTimer elapsed;
   elapsed.start();
   while (elapsed.elapsed() < timeout_ms) {
     link.Pump();
     QCoreApplication::processEvents();
-    if (LinkIdle(link)) return true;
+    if (LinkSettled(link)) return true;
     QThread::usleep(50);
   }
   return false;
 }
 
-// What a step of a test's manual clock waits for of the link: every channel on line has sent all
-// it queued and holds no unanswered message, so what a channel that answers was sent has been
-// answered. A channel off line is not waited for, as it may never answer. (The link's pump runs
-// a pass as soon as the clock moves, so what falls due in the step is queued or sent by then.)
-inline bool LinkSettled(const ServerLink& link) {
-  for (int c = 1; c <= 32; ++c) {
-    if (link.Link(c).Online == 0) continue;
-    if (link.Queue(c).Count() > 0 || link.Link(c).PendingResends > 0) return false;
-  }
-  return true;
-}
-
-// Runs the event loop until `settled` holds, for at most `limit_ms` of real time. The loop
-// sleeps until something happens (a reply, the pump's tick), so waiting costs no more real time
-// than the exchanges it waits for.
-inline void RunLoopUntil(const std::function<bool()>& settled, int limit_ms = 100) {
-  QElapsedTimer elapsed;
-  elapsed.start();
+// Runs the event loop until `answered` holds, for at most `limit_ms` of real time. The loop
+// sleeps until something happens (a reply), so waiting costs no more real time than the
+// exchanges it waits for.
+inline void RunLoopUntil(const std::function<bool()>& answered, int limit_ms = 100) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (!settled) return;
+  if (!answered || answered()) return;
+  QElapsedTimer elapsed;
+  elapsed.start();
   // Wakes the loop at the limit when nothing else would.
   QTimer limit;
   limit.setSingleShot(true);
-  limit.start(limit_ms);
-  while (!settled() && elapsed.elapsed() < limit_ms) {
+  limit.setTimerType(Qt::PreciseTimer);
+  while (!answered()) {
+    const qint64 left = limit_ms - elapsed.elapsed();
+    if (left <= 0) {
+      break;
+    }
+    limit.start(static_cast<int>(left));
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
-// One step of a test's manual clock: it moves on by `ms`, the timers that follow it run, and,
-// with `settled` (what the test's links must have done, see LinkSettled), the event loop runs
-// until the links have sent and been answered what they hold, for at most a tenth of a second of
-// real time: what the steps bring about then takes the same time of the clock on any machine.
-// Without it, the step gives the event loop a millisecond of real time.
-inline void StepClock(platform::ManualClock& clock, const std::function<bool()>& settled,
-                      int ms = 10) {
-  clock.AdvanceMs(ms);
-  if (settled) {
-    RunLoopUntil(settled);
-  } else {
-    QTest::qWait(1);
+// `ms` of a test's manual clock, a millisecond at a time: each move runs the timers that fall
+// due in it at their times, then the event loop runs, until `answered` holds (what the peers owe
+// the console, see LinkAnswered) for at most a tenth of a second of real time a millisecond.
+// `each_10_ms` runs what the test's own peers do with the time, every 10 ms of the clock.
+inline void StepClock(platform::ManualClock& clock, const std::function<bool()>& answered,
+                      int ms = 10, const std::function<void()>& each_10_ms = {}) {
+  for (int t = 0; t < ms; ++t) {
+    clock.AdvanceMs(1);
+    if (each_10_ms && clock.MonotonicMs() % 10 == 0) each_10_ms();
+    RunLoopUntil(answered);
   }
 }
 
 // The clock steps on (StepClock) until `done` holds, for at most `limit_ms` of the clock.
-inline bool StepClockUntil(platform::ManualClock& clock, const std::function<bool()>& settled,
-                           const std::function<bool()>& done, int limit_ms = 120000) {
-  for (int t = 0; t < limit_ms; t += 10) {
+inline bool StepClockUntil(platform::ManualClock& clock, const std::function<bool()>& answered,
+                           const std::function<bool()>& done, int limit_ms = 120000,
+                           const std::function<void()>& each_10_ms = {}) {
+  for (int t = 0; t < limit_ms; ++t) {
     if (done()) return true;
-    StepClock(clock, settled);
+    StepClock(clock, answered, 1, each_10_ms);
   }
   return done();
 }

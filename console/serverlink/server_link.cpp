@@ -373,6 +373,7 @@ void ServerLink::SendPoll(int channel, int tag, QByteArrayView command) {
   ServerChannelMessage message;
   if (!BuildMessage(channel, tag, &message)) return;
   message.bytes.append(command);
+  ++polls_sent_[Index(channel)];
   SendMessage(channel, message, false);
 }
 

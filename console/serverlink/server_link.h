@@ -192,6 +192,11 @@ class ServerLink {
   ChannelLinkState& Link(int channel) { return links_[Index(channel)]; }
   const ChannelLinkState& Link(int channel) const { return links_[Index(channel)]; }
   const ChannelCommandQueue& Queue(int channel) const { return queues_[Index(channel)]; }
+  // The channel's last message waits for its reply: neither answered nor given up after its
+  // resends.
+  bool AwaitsReply(int channel) const { return resend_due_[Index(channel)] >= 0; }
+  // The idle polls the channel has sent (its resends aside).
+  std::int64_t PollsSent(int channel) const { return polls_sent_[Index(channel)]; }
   ChannelStatusTable& Status() { return status_; }
   const IdlePollState& IdlePoll(int channel) const { return polls_[Index(channel)]; }
   // The poll clocks of the channel, for commands that make a poll due now or put it off.
@@ -296,6 +301,7 @@ class ServerLink {
   // Partners of shown channels that no window shows themselves.
   ChannelSet partners_polled_;
 
+  std::array<std::int64_t, 33> polls_sent_{};
   // When each channel last sent (from the start for none yet).
   std::array<std::int64_t, 33> last_sent_ms_{};
 

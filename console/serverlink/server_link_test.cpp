@@ -372,7 +372,7 @@ TEST_F(LinkOverLoopback, AChannelInViewIsPolledInItsOrderAndAtItsPace) {
 }
 
 // The console's driver with time moved by hand: after each pass it plans the next, and the
-// tests run the passes its timers would run.
+// clock's moves run the passes its timers would run.
 TEST_F(LinkOverLoopback, AnIdleLinkArmsNoMillisecondTickAndACommandGivenWakesIt) {
   UseServer(1);
   link_.Start();
@@ -405,17 +405,19 @@ TEST_F(LinkOverLoopback, AnIdleLinkArmsNoMillisecondTickAndACommandGivenWakesIt)
   ASSERT_EQ(link_.Queue(1).Count(), 1);
   EXPECT_FALSE(driver.pacer().Sleeping());
 
-  // It ticks on while the command waits, and the command leaves on the first pass after the
-  // address frees up.
-  for (int step = 1; step <= 4; ++step) {
+  // It ticks on, a pass each millisecond the clock moves, while the command waits through the
+  // first message's resends, and the command leaves on the pass that spends the last of them,
+  // as the address frees up; then the link rests until the command's own resend.
+  for (int step = 1; step <= 3; ++step) {
     clock_.AdvanceMs(kResendIntervalMs);
-    link_.Tick();
-    driver.pacer().AfterPass();
     EXPECT_FALSE(driver.pacer().Sleeping());
+    EXPECT_EQ(link_.Queue(1).Count(), 1);
   }
-  link_.Pump();
+  clock_.AdvanceMs(kResendIntervalMs);
   ASSERT_TRUE(sim_.WaitForDatagrams(6));
   EXPECT_EQ(sim_.received()[5].data.mid(5), Bytes({0x20, 0x0F}));
+  EXPECT_TRUE(driver.pacer().Sleeping());
+  EXPECT_EQ(driver.pacer().WakeDueMs(), clock_.MonotonicMs() + kResendIntervalMs);
   driver.Stop();
 }
 

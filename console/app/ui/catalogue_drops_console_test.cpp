@@ -83,14 +83,13 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     }
     return out;
   }
-  // What the channels received once `done` holds of it and the link is idle: a command beyond it
-  // would follow at once, so by then it has gone out and been answered, however slow the
-  // machine. The record then starts afresh.
+  // What the channels received once `done` holds of it, time has passed and the links have
+  // settled (SettlesAfter): a command beyond it, at once or from a timer soon after, has gone
+  // out and been answered by then, however slow the machine. The record then starts afresh.
   std::map<int, QStringList> ReceivedOnce(
       const std::function<bool(const std::map<int, QStringList>&)>& done) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return done(Seen()); }, 30000));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return serverlink::LinkIdle(console_->station().link()); }, 30000));
+    EXPECT_TRUE(SettlesAfter(console_->station(), clock_));
     std::map<int, QStringList> out = Seen();
     sim_.ClearReceived();
     return out;

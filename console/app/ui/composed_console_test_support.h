@@ -19,6 +19,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
@@ -67,10 +70,18 @@ class ComposedConsoleTest : public ::testing::Test {
     file.close();
     clock_kind_ = Clock::kManual;
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
+    polls_noted_ = {};
+    polls_unplaced_.clear();
     ASSERT_NO_FATAL_FAILURE(ListOperators(*console_, {listed}));
     ASSERT_TRUE(console_->Start());
     ASSERT_NO_FATAL_FAILURE(FinishStartUp(
         *console_, &listed, size, [this](const auto& done) { return RunUntil(done, 120000); }));
+    PlacePolls();
+    const auto& received = sim_.received();
+    for (size_t k = 0; k < received.size(); ++k) {
+      if (!poll_places_.contains(sim_.cleared() + k))
+        startup_sent_.insert(SentKey(received[k].data));
+    }
     if (clock == Clock::kSystem) {
       clock_.RunFree();
       clock_kind_ = Clock::kSystem;
@@ -117,46 +128,42 @@ class ComposedConsoleTest : public ::testing::Test {
     });
   }
 
-  // The manual clock moves in steps of 10 ms; at each the test's windows tick, the console's
-  // timers run and the links send and are answered what they hold (LinksSettled, for at most a
-  // tenth of a second of real time a step), so that what the steps bring about takes the same
-  // time of the clock on any machine.
+  // `ms` of the manual clock, a millisecond at a time: each move runs the console's timers that
+  // fall due in it at their times (the links' pumps pass once a millisecond), and then the event
+  // loop runs until the peers have answered what the console sent them (Answered), for at most a
+  // tenth of a second of real time a millisecond, so that what the steps bring about takes the
+  // same time of the clock on any machine. The test's own peers' time (Tick) runs every 10 ms.
   void Run(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      clock_.AdvanceMs(10);
-      Tick();
-      serverlink::RunLoopUntil([this] { return LinksSettled(); });
-    }
+    for (int t = 0; t < ms; ++t) Step();
   }
   bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
-    for (int t = 0; t < max_ms; t += 10) {
+    for (int t = 0; t < max_ms; ++t) {
       if (done()) return true;
-      Run(10);
+      Step();
     }
     return done();
   }
-
-  // The server link has settled (serverlink::LinkSettled), and the device server's queues have
-  // sent all they hold.
-  bool LinksSettled() {
-    if (!serverlink::LinkSettled(link())) return false;
-    devices::DevicesArea* devices = devices::FindDevicesArea(parts());
-    if (devices == nullptr) return true;
-    for (int row = 1; row < devices::kDeviceServerRowCount; ++row) {
-      if (!devices->device_link().Queue(row)[0].Message.isEmpty()) return false;
-    }
-    return true;
+  // The peers have answered what the console sent them, but for what the simulator took without
+  // answering (LinksAnswered).
+  bool Answered() {
+    return LinksAnswered(
+        console_->station(), [this](const QByteArray& header) { return sim_.Declined(header); },
+        [this](quint16 port) { return device_peer_ports_.contains(port); });
   }
 
-  // The links settle (LinksSettled) while the clock stands, within `limit_ms` of real time: what
-  // one key press sends is then all in what the peers received, however slow the machine, and
-  // may be counted.
-  ::testing::AssertionResult LinkSettles(int limit_ms = 10000) {
-    serverlink::RunLoopUntil([this] { return LinksSettled(); }, limit_ms);
-    if (LinksSettled()) return ::testing::AssertionSuccess();
+  // What one key press or click sends is all in what the peers received, and a second sending
+  // would be too: at least `at_least_ms` of the clock pass, every step answered, and then the
+  // links settle (LinksSettled: nothing queued, nothing waiting for a reply) within `limit_ms` of
+  // the clock. A timer that sends again within that time (a window's tick, a follow-up 50 ms
+  // later) has sent by then.
+  ::testing::AssertionResult LinkSettles(int at_least_ms = 100, int limit_ms = 10000) {
+    Run(at_least_ms);
+    if (RunUntil([this] { return LinksSettled(console_->station()); }, limit_ms)) {
+      return ::testing::AssertionSuccess();
+    }
     return ::testing::AssertionFailure() << "the links still have commands waiting or unanswered";
   }
-  // What runs at each step of the clock besides the console: the test's own peers' time.
+  // What the test's own peers do with the time, every 10 ms of the clock.
   virtual void Tick() {}
 
   // The message box whose text holds `text`, once the console shows it within ten seconds of
@@ -175,30 +182,25 @@ class ComposedConsoleTest : public ::testing::Test {
   }
 
   // The commands channel `channel` received from position `from`, as hex, without the link's
-  // polls and the start-up's walk of the server's IDs (its list, next-ID and clip-information
-  // requests on the walk's own tags) and disk space (C1 C7 with tag 0), which a channel coming
-  // on line starts at a moment of its own; with `without_link_ids` also without the link's own
-  // ID requests, which go with tag 0. A refresh, a removal pass or a disk-space request of any
-  // other tag shows.
+  // idle polls and what the start-up sent (the walk of the server's IDs, the disk space, the
+  // requests of a channel coming on line, the upkeep's), which the link sends again by itself
+  // at moments of its own; with `without_link_ids` also without the link's own ID requests,
+  // which go with tag 0. A poll is known by the link having sent it as one (NotePolls), what the
+  // start-up sent by the whole datagram, tag and data with it: a window's command that starts
+  // alike, or the same request for another clip, shows.
   QStringList CommandsBesidesPolls(int channel, size_t from = 0,
                                    bool without_link_ids = false) const {
-    static const char* const kPolls[] = {"61 20 0B", "C0 03", "61 0C 03", "C1 51", "C0 C0",
-                                         "60 2E",    "C0 C2", "C0 50",    "C0 C3", "C4 B1"};
-    static const char* const kWalk[] = {"C1 4C", "C0 4D", "C8 4A"};
     QStringList out;
     const auto& received = sim_.received();
     for (size_t k = from; k < received.size(); ++k) {
       const QByteArray& d = received[k].data;
       if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      const QString hex = QString::fromLatin1(d.mid(5).toHex(' ').toUpper());
-      const int tag = static_cast<std::uint8_t>(d[1]);
-      bool poll = without_link_ids && tag == 0 && hex.startsWith(QLatin1String("C8"));
-      for (const char* p : kPolls) poll = poll || hex.startsWith(QLatin1String(p));
-      if (tag == 1 || tag == 11 || tag == 21) {
-        for (const char* w : kWalk) poll = poll || hex.startsWith(QLatin1String(w));
+      if (poll_places_.contains(sim_.cleared() + k) || startup_sent_.contains(SentKey(d))) {
+        continue;
       }
-      poll = poll || (tag == 0 && hex.startsWith(QLatin1String("C1 C7")));
-      if (!poll) out << hex;
+      const int tag = static_cast<std::uint8_t>(d[1]);
+      if (without_link_ids && tag == 0 && static_cast<std::uint8_t>(d[5]) == 0xC8) continue;
+      out << QString::fromLatin1(d.mid(5).toHex(' ').toUpper());
     }
     return out;
   }
@@ -219,6 +221,49 @@ class ComposedConsoleTest : public ::testing::Test {
     return nullptr;
   }
 
+  // A millisecond of the clock (Run).
+  void Step() {
+    NotePolls();
+    clock_.AdvanceMs(1);
+    NotePolls();
+    if (clock_.MonotonicMs() % 10 == 0) Tick();
+    serverlink::RunLoopUntil([this] { return Answered(); });
+    PlacePolls();
+  }
+  // The polls the link has sent since the last look: each is the channel's last message then,
+  // as nothing else goes to its server until the poll is answered.
+  void NotePolls() {
+    const serverlink::ServerLink& l = console_->station().link();
+    for (int c = 1; c <= 32; ++c) {
+      const std::int64_t sent = l.PollsSent(c);
+      if (sent == polls_noted_[static_cast<size_t>(c)]) continue;
+      polls_noted_[static_cast<size_t>(c)] = sent;
+      polls_unplaced_.push_back(l.Link(c).LastSentCommand);
+    }
+  }
+  // Where the simulator received each poll noted: the latest datagram of its bytes not yet
+  // placed. One not received yet is looked for again after the next step.
+  void PlacePolls() {
+    const auto& received = sim_.received();
+    std::vector<QByteArray> left;
+    for (const QByteArray& poll : polls_unplaced_) {
+      bool placed = false;
+      for (size_t k = received.size(); k-- > 0 && !placed;) {
+        const size_t place = sim_.cleared() + k;
+        if (received[k].data == poll && !poll_places_.contains(place)) {
+          poll_places_.insert(place);
+          placed = true;
+        }
+      }
+      if (!placed) left.push_back(poll);
+    }
+    polls_unplaced_ = std::move(left);
+  }
+  // A datagram as the start-up's are matched: its channel, tag and everything after the header.
+  static QByteArray SentKey(const QByteArray& datagram) {
+    return datagram.mid(1, 2) + datagram.mid(5);
+  }
+
   mainwindow::MainWindow& main_window() { return console_->main_window(); }
   serverlink::ServerLink& link() { return console_->station().link(); }
   station::AreaRegistry& registry() { return console_->station().registry(); }
@@ -229,6 +274,16 @@ class ComposedConsoleTest : public ::testing::Test {
   platform::ManualClock clock_{std::chrono::system_clock::now()};
   testing_peers::VideoServerSim sim_;
   std::unique_ptr<Console> console_;
+  // The link's polls: how many of each channel's have been noted, those not yet found among what
+  // the simulator received, and the places (counted over every datagram it received) of those
+  // found.
+  std::array<std::int64_t, 33> polls_noted_{};
+  std::vector<QByteArray> polls_unplaced_;
+  std::set<size_t> poll_places_;
+  // The ports of the test's device servers, which answer every message (Answered).
+  std::set<quint16> device_peer_ports_;
+  // What the start-up sent besides polls (SentKey).
+  std::set<QByteArray> startup_sent_;
 };
 
 }  // namespace station

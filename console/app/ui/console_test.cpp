@@ -94,8 +94,8 @@ class ConsoleTest : public ::testing::Test {
   void StartWithUsers(Console& console) {
     ASSERT_NO_FATAL_FAILURE(AddUsers(console));
     ASSERT_TRUE(console.Start());
-    ASSERT_NO_FATAL_FAILURE(FinishStartUp(
-        console, nullptr, {}, OnTheManualClock(start_clock_, &console.station().link())));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishStartUp(console, nullptr, {}, OnTheManualClock(start_clock_, &console.station())));
     start_clock_.RunFree();
   }
   static void LogIn(MainWindow& w, const QString& name, const QString& password) {
@@ -258,7 +258,7 @@ TEST_F(ConsoleTest, TheStartUpFollowsTheConsolesClockNotRealTime) {
   QTest::qWait(600);
   EXPECT_FALSE(login_shown());
   EXPECT_TRUE(console->station().bindings().StartupWindowOpen);
-  ASSERT_TRUE(OnTheManualClock(start_clock_, &console->station().link())(login_shown));
+  ASSERT_TRUE(OnTheManualClock(start_clock_, &console->station())(login_shown));
   // The step of the clock that reaches it, or the next one, whose event loop shows the window.
   EXPECT_GE(start_clock_.MonotonicMs() - started, 2500);
   EXPECT_LE(start_clock_.MonotonicMs() - started, 2510);

@@ -32,6 +32,10 @@
 #include "console/app/ui/console.h"
 #include "console/app/ui/held_window_test_support.h"
 #include "console/app/wiring/ui/playout_wiring.h"
+#include "console/devices/area/devices_area.h"
+#include "console/devices/area/station_wiring.h"
+#include "console/devices/device_server_link.h"
+#include "console/foundation/settings_store.h"
 #include "console/foundation/station/area_registry.h"
 #include "console/foundation/ui/login_window.h"
 #include "console/foundation/users.h"
@@ -138,16 +142,18 @@ inline bool WaitForEmptyQueues(serverlink::ServerLink& link, int channels = 4) {
 
 // Every command for `channels` has gone out and been answered, so the simulator has received it:
 // nothing waits in their queues and none awaits its reply (the polls come and go between).
+inline bool ChannelsAnswered(const serverlink::ServerLink& link,
+                             std::initializer_list<int> channels) {
+  for (int c : channels) {
+    if (link.Queue(c).Count() > 0 || link.AwaitsReply(c)) return false;
+  }
+  return true;
+}
+
+// The same within `timeout_ms`, on a clock that runs by itself.
 inline bool WaitForAnswers(serverlink::ServerLink& link, std::initializer_list<int> channels,
                            int timeout_ms = 30000) {
-  return QTest::qWaitFor(
-      [&] {
-        for (int c : channels) {
-          if (link.Queue(c).Count() > 0 || link.Link(c).PendingResends > 0) return false;
-        }
-        return true;
-      },
-      timeout_ms);
+  return QTest::qWaitFor([&] { return ChannelsAnswered(link, channels); }, timeout_ms);
 }
 
 // Where the frame's style draws `control` of the title bar of `frame`: in its title strip, inside
@@ -230,18 +236,71 @@ inline WaitUntil OnTheSystemClock(int limit_ms = 15000) {
   return [limit_ms](const std::function<bool()>& done) { return QTest::qWaitFor(done, limit_ms); };
 }
 
-// `clock` moves on in steps of 10 ms, for at most `limit_ms` of it, and the console's timers
-// follow it (serverlink::StepClockUntil); with a `link`, every command it sent is answered before
-// the clock moves on.
-inline WaitUntil OnTheManualClock(platform::ManualClock& clock,
-                                  const serverlink::ServerLink* link = nullptr,
-                                  int limit_ms = 120000) {
-  std::function<bool()> settled;
-  if (link != nullptr) {
-    settled = [link] { return serverlink::LinkSettled(*link); };
+// The console's links have settled: the server link (serverlink::LinkSettled), and no row of
+// the device server's link holds a queued message or waits for a reply. This is what a check
+// that a key press acts once waits for, with the clock moving, before it counts.
+inline bool LinksSettled(Station& station) {
+  if (!serverlink::LinkSettled(station.link())) return false;
+  devices::DevicesArea* devices = devices::FindDevicesArea(station.parts());
+  if (devices == nullptr) return true;
+  for (int row = 1; row < devices::kDeviceServerRowCount; ++row) {
+    for (const devices::DeviceServerQueueSlot& slot : devices->device_link().Queue(row)) {
+      if (!slot.Message.isEmpty()) return false;
+    }
+    if (devices->device_link().AwaitsReply(row)) return false;
   }
-  return [&clock, settled, limit_ms](const std::function<bool()>& done) {
-    return serverlink::StepClockUntil(clock, settled, done, limit_ms);
+  return true;
+}
+
+// On a clock that runs by itself: at least `at_least_ms` of it pass and then the links settle
+// (LinksSettled), within `limit_ms` of real time. What one action sends, and a timer's second
+// sending within that time, is then all in what the peers received.
+inline bool SettlesAfter(Station& station, const platform::Clock& clock, int at_least_ms = 100,
+                         int limit_ms = 30000) {
+  const std::int64_t until = clock.MonotonicMs() + at_least_ms;
+  return QTest::qWaitFor([&] { return clock.MonotonicMs() >= until && LinksSettled(station); },
+                         limit_ms);
+}
+
+// What a step of the manual clock waits for while the clock stands: the server channels on line
+// have answered what the console sent them (serverlink::LinkAnswered, with what the video server
+// took without answering, `declined`), and so have the device servers that `device_answers`
+// names by their port (no message to any other device server is waited for: it may have none).
+inline bool LinksAnswered(Station& station,
+                          const std::function<bool(const QByteArray& header)>& declined = {},
+                          const std::function<bool(quint16 port)>& device_answers = {}) {
+  if (!serverlink::LinkAnswered(station.link(), declined)) return false;
+  devices::DevicesArea* devices = devices::FindDevicesArea(station.parts());
+  if (devices == nullptr || !device_answers) return true;
+  const foundation::SettingsStore& settings = station.settings();
+  for (int row = 1; row < devices::kDeviceServerRowCount; ++row) {
+    if (!devices->device_link().AwaitsReply(row)) continue;
+    const QByteArray& sent = devices->device_link().LastSent(row);
+    const int index = sent.size() > 4 ? static_cast<std::uint8_t>(sent[2]) : 0;
+    const int type = sent.size() > 4 ? static_cast<std::uint8_t>(sent[4]) : 0;
+    const foundation::DeviceLinkSettings* device = nullptr;
+    if (type == devices::kDeviceTypeVtr && index >= 1 && index <= devices::kVtrCount) {
+      device = &settings.VtrSettings[static_cast<size_t>(index)];
+    } else if (type == devices::kDeviceTypeRouter && index >= 1 &&
+               index <= foundation::kRouterCount) {
+      device = &settings.RouterSettings[static_cast<size_t>(index)];
+    }
+    if (device != nullptr && device_answers(device->Port.value())) return false;
+  }
+  return true;
+}
+
+// `clock` moves on a millisecond at a time, for at most `limit_ms` of it, and the console's
+// timers follow it (serverlink::StepClockUntil); with a `station`, what its links sent is
+// answered before the clock moves on (LinksAnswered).
+inline WaitUntil OnTheManualClock(platform::ManualClock& clock, Station* station = nullptr,
+                                  int limit_ms = 120000) {
+  std::function<bool()> answered;
+  if (station != nullptr) {
+    answered = [station] { return LinksAnswered(*station); };
+  }
+  return [&clock, answered, limit_ms](const std::function<bool()>& done) {
+    return serverlink::StepClockUntil(clock, answered, done, limit_ms);
   };
 }
 
@@ -315,7 +374,7 @@ inline void StartAsOperator(Console& console, const ListedOperator& listed = {},
 inline void StartOnTheManualClock(Console& console, platform::ManualClock& clock,
                                   const ListedOperator& listed = {}, QSize size = {1600, 1000}) {
   ASSERT_NO_FATAL_FAILURE(
-      StartAsOperator(console, listed, size, OnTheManualClock(clock, &console.station().link())));
+      StartAsOperator(console, listed, size, OnTheManualClock(clock, &console.station())));
   clock.RunFree();
 }
 

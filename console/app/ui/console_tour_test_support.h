@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "console/app/ui/console.h"
+#include "console/app/ui/console_test_support.h"
 #include "console/app/ui/held_window_test_support.h"
 #include "console/foundation/settings_store.h"
 #include "console/foundation/station/area_registry.h"
@@ -80,8 +81,8 @@ class ConsoleOnSimulator {
     first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
     first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
     first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    serverlink::ServerLink& link = console_->station().link();
-    const std::function<bool()> settled = [&link] { return serverlink::LinkSettled(link); };
+    Station& station = console_->station();
+    const std::function<bool()> settled = [&station] { return LinksAnswered(station); };
     HeldWindow<foundation::LoginWindow> login;
     if (!serverlink::StepClockUntil(clock_, settled, [&] {
           return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr;

@@ -155,8 +155,8 @@ class DeviceWindowsTest : public ::testing::Test {
         ListOperators(*console_, {User(QStringLiteral("Chief")), User(QStringLiteral("Olga"))}));
     ASSERT_TRUE(console_->Start());
     const ListedOperator listed = User(user);
-    ASSERT_NO_FATAL_FAILURE(FinishStartUp(*console_, &listed, {},
-                                          OnTheManualClock(clock_, &console_->station().link())));
+    ASSERT_NO_FATAL_FAILURE(
+        FinishStartUp(*console_, &listed, {}, OnTheManualClock(clock_, &console_->station())));
     clock_.RunFree();
     // The two entries that wait for the hardware to say so.
     w().SetKnobSettingsMenuEnabled(true);

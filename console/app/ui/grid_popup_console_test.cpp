@@ -73,12 +73,12 @@ class GridPopupConsoleTest : public ::testing::Test {
   Station& station() { return console_->station(); }
   rundown::RundownStore& rows() { return station().parts().rundowns; }
 
+  // The clock moves a millisecond at a time, every command answered before it moves on.
   void Advance(int ms) {
     for (int t = 0; t < ms; t += 50) {
-      clock_.AdvanceMs(50);
+      serverlink::StepClock(
+          clock_, [this] { return LinksAnswered(station()); }, 50);
       if (auto* window = rundowns_->Window(1)) window->Service();
-      // The simulator's acknowledgements arrive before the link's repeat falls due.
-      QTest::qWait(20);
     }
   }
   // The clock moves on as Advance moves it until `done`, for at most 30 s of it.
@@ -130,7 +130,12 @@ class GridPopupConsoleTest : public ::testing::Test {
 
   // Loads and transport commands per channel, "tag:bytes", once the queues are empty.
   std::map<int, QStringList> Commands() {
-    EXPECT_TRUE(WaitForAnswers(station().link(), {1, 2, 3, 4}));
+    EXPECT_TRUE(serverlink::StepClockUntil(
+        clock_, [this] { return LinksAnswered(station()); },
+        [this] {
+          return ChannelsAnswered(station().link(), {1, 2, 3, 4});
+        },
+        30000));
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7) continue;

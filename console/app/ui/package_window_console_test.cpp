@@ -64,6 +64,9 @@ class PackageWindowConsoleTest : public ::testing::Test {
     text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
     file.write(text + ini);
     file.close();
+    // A console started again starts on the clock held still, as the first did, from where the
+    // clock that ran free had got to.
+    clock_ = platform::ManualClock(clock_);
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
         *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));

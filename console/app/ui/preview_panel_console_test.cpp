@@ -42,6 +42,7 @@ class PreviewConsoleTest : public ComposedConsoleTest {
   // `general` joins the simulator's own General_Settings section.
   void StartConsole(const QByteArray& ini, const QString& script, const QByteArray& general = {}) {
     QByteArray text = SimulatorSettings();
+    device_peer_ports_.insert(device_server_.port());
     text.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
     ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
         text + "[RTR 1]\r\nRTR_IP_Address=127.0.0.1\r\nRTR_Port=" +

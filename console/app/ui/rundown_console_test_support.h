@@ -119,7 +119,7 @@ class RundownConsoleTest : public ComposedConsoleTest {
 
   void Advance(int ms) {
     for (int t = 0; t < ms; t += 50) {
-      clock_.AdvanceMs(50);
+      Run(50);
       for (int p = 1; p <= 4; ++p) {
         if (RundownWindow* window = rundowns_->Window(p)) window->Service();
       }
@@ -127,9 +127,10 @@ class RundownConsoleTest : public ComposedConsoleTest {
   }
 
   // The transport commands each console channel received since the last call, "tag:bytes",
-  // once every queued command of the simulator's four channels has gone out.
+  // once every queued command of the simulator's four channels has gone out and been answered,
+  // the clock moving as it takes.
   std::map<int, QStringList> Received() {
-    EXPECT_TRUE(WaitForAnswers(station().link(), {1, 2, 3, 4}));
+    EXPECT_TRUE(RunUntil([&] { return ChannelsAnswered(station().link(), {1, 2, 3, 4}); }));
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7 || !IsTransport(d.data.mid(5))) continue;

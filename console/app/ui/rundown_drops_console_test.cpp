@@ -53,7 +53,7 @@ class RundownDropsTest : public RundownConsoleTest {
   // The load and clip-sync commands each channel received with the drops' tag 5, "tag:bytes"
   // (the link's own loads go with tag 0).
   std::map<int, QStringList> Loads() {
-    EXPECT_TRUE(WaitForAnswers(station().link(), {1, 2, 3, 4}));
+    EXPECT_TRUE(RunUntil([&] { return ChannelsAnswered(station().link(), {1, 2, 3, 4}); }));
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       const QByteArray command = d.data.mid(5);
@@ -184,7 +184,7 @@ TEST_F(RundownDropsTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
   ASSERT_NE(devices, nullptr);
   // Channel 1's loads and transport commands, in the order sent, without the Stop's.
   const auto sent = [this] {
-    EXPECT_TRUE(WaitForAnswers(station().link(), {1, 2, 3, 4}));
+    EXPECT_TRUE(RunUntil([&] { return ChannelsAnswered(station().link(), {1, 2, 3, 4}); }));
     QStringList out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7 || d.data[2] != 1) continue;

@@ -54,6 +54,7 @@ class SegmentConsoleTest : public ComposedConsoleTest {
   void StartConsole(const QByteArray& ini, const QString& script) {
     device_server_.SetResponder(
         [](const testing_peers::Datagram& d) { return d.data.left(6) + "\x10\x01"; });
+    device_peer_ports_.insert(device_server_.port());
     ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
         SimulatorSettings() +
             "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +

@@ -66,6 +66,7 @@ class VtrConsoleTest : public ComposedConsoleTest {
       return head + QByteArray("\x10\x01", 2);
     });
     QByteArray settings = SimulatorSettings();
+    device_peer_ports_.insert(device_server_.port());
     settings.replace("[General_Settings]\r\n", "[General_Settings]\r\n" + general);
     ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
         settings + "[VTR 2]\r\nVTR_IP_Address=127.0.0.1\r\nVTR_Nic_Card=1\r\nVTR_Label=Beta 2\r\n" +

@@ -18,6 +18,7 @@
 #include "console/rundown/rundown_operator_log.h"
 #include "console/rundown/rundown_store.h"
 #include "console/serverlink/channel_views.h"
+#include "console/serverlink/link_flush_test_support.h"
 #include "console/serverlink/server_link.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -198,7 +199,9 @@ TEST_F(DevicesAreaTest, VtrStatusAndTimeFlowThroughTheDeviceTimer) {
   area_.vtr_windows().VtrWindowVtr[6] = 2;
   registry_.StartLoadTimers();
 
-  ASSERT_TRUE(WaitUntil([&] { return views_.calls.size() >= 2; }));
+  // The device pump passes as the clock moves, a millisecond at a time.
+  ASSERT_TRUE(serverlink::StepClockUntil(
+      clock_, {}, [&] { return views_.calls.size() >= 2; }, 10000));
   EXPECT_EQ(views_.calls.mid(0, 2),
             (QStringList{QStringLiteral("VtrWindow6 Buttons"),
                          QStringLiteral("VtrWindow6 TC [02:|03:|04;|05]")}));

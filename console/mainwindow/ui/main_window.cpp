@@ -880,6 +880,9 @@ void MainWindow::ClickRollCheck() {
 }
 
 void MainWindow::LightRollMasterButton() {
+  // The pulse may be asked for before the window is attached to the station, which gives it its
+  // toolbar's flash timer.
+  if (time_but_flash_ == nullptr) return;
   SetButtonPicture(Label(QStringLiteral("imgRoll")), station::kPictureRollLit);
   roll_picture_ = station::kPictureRollLit;
   time_but_flash_->start();

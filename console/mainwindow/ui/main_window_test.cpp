@@ -22,6 +22,13 @@ TEST(MainWindowTest, IsAnMdiFrameCaptionedVortanStation) {
   EXPECT_EQ(window.mdi_area()->subWindowList().size(), 1);
 }
 
+// The roll button may be lit before the window is attached to a station: it does nothing then.
+TEST(MainWindowTest, LightingTheRollButtonBeforeTheStationIsAttachedDoesNothing) {
+  MainWindow window;
+  window.LightRollMasterButton();
+  SUCCEED();
+}
+
 // A box returns at once; its answer arrives through the continuation, and closing it without a
 // button gives the box's escape answer.
 TEST(MainWindowTest, MessageBoxesAnswerThroughContinuations) {

@@ -198,8 +198,9 @@ TEST_F(ServerWindowsUiTest, OverviewGridShowsRowsAndColours) {
   Status(2).Recording = -1;
   Status(3).Playing = -1;
   OnAirOverviewWindow overview(area_.services(), pictures_);
+  // The window's tick reads the rows as the clock moves.
   clock_.AdvanceMs(1);
-  ASSERT_TRUE(overview.logic().Tick());
+  EXPECT_FALSE(overview.logic().Tick());
   overview.ShowRows();
   QTableWidget* grid = overview.grid();
   EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), "Zyrk");
