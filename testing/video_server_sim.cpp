@@ -72,6 +72,18 @@ void AdvanceTimecode(std::array<int, 4>& t, long long frames, int frames_per_sec
 
 }  // namespace
 
+std::array<long long, 3> RealTimeFrames::Take(long long elapsed_ms) {
+  const long long ms = std::max(0LL, elapsed_ms);
+  // 30 frames a second, 30000 every 1001 seconds, 25 a second.
+  const std::array<long long, 3> due{ms * 3 / 100, ms * 30 / 1001, ms / 40};
+  std::array<long long, 3> frames{};
+  for (std::size_t k = 0; k < due.size(); ++k) {
+    frames[k] = std::max(0LL, due[k] - given_[k]);
+    given_[k] = std::max(given_[k], due[k]);
+  }
+  return frames;
+}
+
 VideoServerSim::VideoServerSim(const QHostAddress& address, quint16 port) {
   socket_.bind(address, port);
   other_socket_.bind(address, 0);
@@ -527,6 +539,8 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
     case 0x2831:
       ch.loaded_id = BareId(data.left(8));
       ch.out_point.reset();
+      // A loaded clip stands on its first frame, so a play runs through it to its end.
+      if (const Clip* clip = FindClip(ch.loaded_id)) ch.timecode = clip->start;
       // A channel readied for recording is cued on the ID it loads.
       if (record_ready_) ch.status[2] |= 0x01;
       return ack;
@@ -784,9 +798,12 @@ QByteArray VideoServerSim::ChangeAnswers(std::uint16_t code, const QByteArray& d
   return Code(0x10, 0x01);
 }
 
-std::optional<std::array<int, 4>> VideoServerSim::PlayEnd(const Channel& ch) const {
-  if (ch.out_point) return ch.out_point;
-  if (ch.stack_id.isEmpty()) return std::nullopt;
+std::optional<std::array<int, 4>> VideoServerSim::PlayEnd(const Channel& ch,
+                                                          int frames_per_second) const {
+  if (ch.out_point &&
+      FrameOfDay(*ch.out_point, frames_per_second) > FrameOfDay(ch.timecode, frames_per_second)) {
+    return ch.out_point;
+  }
   const Clip* clip = FindClip(ch.loaded_id);
   if (clip == nullptr) return std::nullopt;
   std::array<int, 4> end = clip->start;
@@ -814,28 +831,42 @@ void VideoServerSim::StepRunningTimecodes(int frames, int frames_per_second) {
   if (frames <= 0 || frames_per_second <= 0) return;
   for (auto& [number, ch] : channels_) {
     (void)number;
-    if ((ch.status[1] & 0x03) == 0) continue;
-    long long left = frames;
-    // A step long enough can carry a channel through a stacked clip to the out point after it.
-    while (left > 0 && (ch.status[1] & 0x01) != 0) {
-      const std::optional<std::array<int, 4>> end = PlayEnd(ch);
-      if (!end) break;
-      const long long at = FrameOfDay(ch.timecode, frames_per_second);
-      const long long to_end = FrameOfDay(*end, frames_per_second) - at;
-      if (to_end <= 0 || to_end > left) break;
-      left -= to_end;
-      if (ch.stack_id.isEmpty()) {
-        ch.timecode = *end;
-        ch.status[1] = 0x20;
-        left = 0;
-      } else {
-        TakeStack(ch);
-      }
-    }
-    if (left > 0 && (ch.status[1] & 0x03) != 0) {
-      AdvanceTimecode(ch.timecode, left, frames_per_second);
+    StepRunningTimecode(ch, frames, frames_per_second);
+  }
+}
+
+void VideoServerSim::StepRunningTimecodesAtClipRates(
+    const std::array<long long, 3>& frames_by_rate_code) {
+  for (auto& [number, ch] : channels_) {
+    (void)number;
+    const Clip* clip = FindClip(ch.loaded_id);
+    const int code = clip == nullptr ? 2 : clip->rate_code;
+    const std::size_t rate = code == 1 ? 1 : code == 2 ? 2 : 0;
+    StepRunningTimecode(ch, frames_by_rate_code[rate], rate == 2 ? 25 : 30);
+  }
+}
+
+void VideoServerSim::StepRunningTimecode(Channel& ch, long long frames, int frames_per_second) {
+  if (frames <= 0 || (ch.status[1] & 0x03) == 0) return;
+  long long left = frames;
+  // A step long enough can carry a channel through a stacked clip to the out point after it.
+  while (left > 0 && (ch.status[1] & 0x01) != 0) {
+    const std::optional<std::array<int, 4>> end = PlayEnd(ch, frames_per_second);
+    if (!end) break;
+    const long long to_end = std::max(
+        0LL, FrameOfDay(*end, frames_per_second) - FrameOfDay(ch.timecode, frames_per_second));
+    if (to_end > left) break;
+    left -= to_end;
+    if (ch.stack_id.isEmpty()) {
+      // A server plays no further than its clip holds: at or past the end it stands still.
+      if (to_end > 0) ch.timecode = *end;
+      ch.status[1] = 0x20;
+      left = 0;
+    } else {
+      TakeStack(ch);
     }
   }
+  if (left > 0 && (ch.status[1] & 0x03) != 0) AdvanceTimecode(ch.timecode, left, frames_per_second);
 }
 
 // A recording channel's time code follows the test's clock at 25 frames a second.

@@ -36,10 +36,10 @@
 //                          them out of the clip store
 //
 // Transport commands change the channel's state: 20 01 play, 20 0F and 20 00 stop, 20 02
-// record, 24 31 cue (time code from the command), 28 31 load, 4C 14 load and cue at the in point
-// it carries, A4 02 eject; 44 15 and C4 87 preset the out point and A8 04, AC 04, A0 05, A4 05
-// and A0 06 fill and empty the stack (see Channel). Commands without a modelled answer get the
-// 9-pin acknowledgement 10 01.
+// record, 24 31 cue (time code from the command), 28 31 load (on the clip's first frame when the
+// store holds it), 4C 14 load and cue at the in point it carries, A4 02 eject; 44 15 and C4 87
+// preset the out point and A8 04, AC 04, A0 05, A4 05 and A0 06 fill and empty the stack (see
+// Channel). Commands without a modelled answer get the 9-pin acknowledgement 10 01.
 //
 // ID lists: C1 4C starts a walk and answers its first entry (D8 4C, or D0 4C when the list is
 // empty), C0 4D the next one (D8 4D, or D0 4D at the end). The data byte chooses the list: 02
@@ -94,6 +94,17 @@
 #include "testing/loopback_peer.h"
 
 namespace testing_peers {
+
+// The frames a server's clock has run at each rate code (0 30 fps, 1 29.97 fps, 2 25 fps) since
+// it started: each Take hands out the whole frames that fell due by `elapsed_ms` and not yet
+// handed out, so time codes stepped by them keep to real time however late the caller comes.
+class RealTimeFrames {
+ public:
+  std::array<long long, 3> Take(long long elapsed_ms);
+
+ private:
+  std::array<long long, 3> given_{};
+};
 
 class VideoServerSim : public QObject {
   Q_OBJECT
@@ -176,11 +187,17 @@ class VideoServerSim : public QObject {
   // How many C4 B3 polls the jobs have had.
   int job_polls() const { return job_polls_; }
   // Moves the time code of every channel that plays or records on by `frames` (the test steps
-  // the time; the simulator keeps none of its own). A playing channel that reaches its out point
-  // (the preset one, or with a clip stacked and none preset the end of its clip) takes the
+  // the time; the in-process simulator keeps none of its own). A playing channel that reaches its
+  // out point (the preset one while it lies ahead, else the end of the loaded clip) takes the
   // stacked clip there and plays on from the stacked in point (or the clip's start), the frames
-  // beyond the out point carried into it; with nothing stacked it stops on its out point.
+  // beyond the out point carried into it; with nothing stacked it stops on its out point, and at
+  // or past the end of its clip it stops where it stands.
   void StepRunningTimecodes(int frames, int frames_per_second = 30);
+  // The same at each channel's own rate, as the simulator program runs it in real time:
+  // `frames_by_rate_code` holds the frames due at rate codes 0 (30 fps), 1 (29.97 fps) and 2
+  // (25 fps); a channel takes those of its loaded clip's rate code (time codes counted at 25
+  // frames a second for code 2, 30 otherwise), or of 25 fps when its clip is not in the store.
+  void StepRunningTimecodesAtClipRates(const std::array<long long, 3>& frames_by_rate_code);
 
   // Time codes that run and the cue points the console sets on them: each recording channel's
   // time code moves on by the frames (25 a second) of `ms` when a test moves its clock, and the
@@ -242,10 +259,12 @@ class VideoServerSim : public QObject {
     return field == 7 || field == 8 || (field >= 11 && field <= 17);
   }
   QByteArray NextCreatedId();
-  // Where a playing channel's clip ends: its preset out point, else the end of the loaded clip
-  // when a clip waits in the stack; none: it plays on.
-  std::optional<std::array<int, 4>> PlayEnd(const Channel& ch) const;
+  // Where a playing channel's clip ends: its preset out point while the time code has not passed
+  // it, else the end of the loaded clip; none (no out point ahead, the clip not in the store): it
+  // plays on.
+  std::optional<std::array<int, 4>> PlayEnd(const Channel& ch, int frames_per_second) const;
   void TakeStack(Channel& ch);
+  void StepRunningTimecode(Channel& ch, long long frames, int frames_per_second);
 
   // A server job (CF C2, CF CA, C8 4F) and what it does when it finishes.
   struct Job {

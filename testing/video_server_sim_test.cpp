@@ -181,6 +181,78 @@ TEST_F(VideoServerSimTest, PlayThroughTheOutPointTakesTheStackedClipOrStops) {
   EXPECT_TRUE(ch.stack_id.isEmpty());
 }
 
+// Each channel runs at its clip's rate: 30 frames a second, drop-frame, 25; a recording with no
+// clip in the store at 25. Play ends at the clip's end, also from past a preset out point, and
+// stays there when started again.
+TEST_F(VideoServerSimTest, EachChannelRunsAtItsClipsRateAndStopsAtTheClipsEnd) {
+  ASSERT_TRUE(sim_.RunScript(QStringLiteral(
+      "clip THIRTY 900 10:00:00:00 0\nclip DROP 900 11:00:00:00 1\nclip PAL 50 09:00:00:00 2\n")));
+  char digit = '0';
+  auto send = [&](int channel, const QByteArray& cmd) {
+    digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+    Ask(Command(0, channel, digit, channel - 1, cmd));
+  };
+  const QByteArray load("\x28\x31", 2);
+  const QByteArray play("\x20\x01", 2);
+  send(1, load + QByteArray("THIRTY\0\0", 8));
+  send(2, load + QByteArray("DROP\0\0\0\0", 8));
+  send(3, load + QByteArray("PAL\0\0\0\0\0", 8));
+  send(4, QByteArray("\x20\x02", 2));
+  send(5, load + QByteArray("PAL\0\0\0\0\0", 8));
+  send(5, QByteArray("\x44\x15", 2) + VideoServerSim::Bcd({9, 0, 0, 10}));
+  send(5, QByteArray("\x24\x31", 2) + VideoServerSim::Bcd({9, 0, 1, 0}));
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 0, 0, 0}));  // the first frame
+  for (int channel : {1, 2, 3, 5}) send(channel, play);
+
+  sim_.StepRunningTimecodesAtClipRates({30, 29, 25});
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 0, 1, 0}));
+  EXPECT_EQ(sim_.channel(2).timecode, (std::array<int, 4>{11, 0, 0, 29}));
+  EXPECT_EQ(sim_.channel(3).timecode, (std::array<int, 4>{9, 0, 1, 0}));
+  EXPECT_EQ(sim_.channel(4).timecode, (std::array<int, 4>{0, 0, 1, 0}));
+  EXPECT_EQ(sim_.channel(5).timecode, (std::array<int, 4>{9, 0, 2, 0}));
+  EXPECT_EQ(sim_.channel(5).status[1], 0x20);
+
+  sim_.StepRunningTimecodesAtClipRates({60, 58, 50});
+  EXPECT_EQ(sim_.channel(1).timecode, (std::array<int, 4>{10, 0, 3, 0}));
+  EXPECT_EQ(sim_.channel(3).timecode, (std::array<int, 4>{9, 0, 2, 0}));
+  EXPECT_EQ(sim_.channel(3).status[1], 0x20);
+  EXPECT_EQ(sim_.channel(4).timecode, (std::array<int, 4>{0, 0, 3, 0}));
+  send(3, play);
+  sim_.StepRunningTimecodesAtClipRates({0, 0, 25});
+  EXPECT_EQ(sim_.channel(3).timecode, (std::array<int, 4>{9, 0, 2, 0}));
+  EXPECT_EQ(sim_.channel(3).status[1], 0x20);
+}
+
+// The frames due by an elapsed time, at 30, 29.97 and 25 frames a second, the same whether
+// taken at once or in the small steps of a timer.
+TEST(RealTimeFramesTest, HandsOutTheWholeFramesDueWithoutDrift) {
+  const struct {
+    long long ms;
+    std::array<long long, 3> frames;
+  } cases[] = {
+      {0, {0, 0, 0}},
+      {39, {1, 1, 0}},
+      {40, {1, 1, 1}},
+      {1000, {30, 29, 25}},
+      {1001, {30, 30, 25}},
+      {60060, {1801, 1800, 1501}},
+      {3600000, {108000, 107892, 90000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    RealTimeFrames at_once;
+    EXPECT_EQ(at_once.Take(c.ms), c.frames);
+    EXPECT_EQ(at_once.Take(c.ms), (std::array<long long, 3>{}));
+    RealTimeFrames stepped;
+    std::array<long long, 3> sum{};
+    for (long long ms = 0; ms < c.ms + 7; ms += 7) {
+      const std::array<long long, 3> step = stepped.Take(std::min(ms, c.ms));
+      for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += step[k];
+    }
+    EXPECT_EQ(sum, c.frames);
+  }
+}
+
 TEST_F(VideoServerSimTest, DropsDuplicatesDelaysAndSendsStrays) {
   const QByteArray poll = Command(0, 1, '1', 0, QByteArray("\x61\x20\x0B", 3));
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("drop 1\n")));

@@ -7,13 +7,17 @@
 // It answers the channel protocol on A:P (127.0.0.1, an ephemeral port by default) with a few
 // demonstration clips, runs FILE's commands (script format of testing/video_server_sim.h), and
 // with --write-settings writes a console settings file pointing network card 1 and server
-// channels 1..N (8 by default) at it. It prints "listening <address> <port>" once ready and runs
-// until it is stopped (scripts/run ends it with SIGTERM).
+// channels 1..N (8 by default) at it. Playing and recording channels' time codes run in real
+// time at their clips' frame rates, and a clip stops at its end. It prints
+// "listening <address> <port>" once ready and runs until it is stopped (scripts/run ends it with
+// SIGTERM).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
+#include <QTimer>
 
 #include "testing/sim_program/sim_settings.h"
 #include "testing/video_server_sim.h"
@@ -68,6 +72,17 @@ int main(int argc, char* argv[]) {
     err << "VortanServerSim: cannot write " << parser.value(settings_option) << '\n';
     return 1;
   }
+  // A server's time codes run by themselves: every few milliseconds each playing or recording
+  // channel takes the frames its clip's rate has run since the last step, counted from the start
+  // so that late timer ticks cost no frames.
+  testing_peers::RealTimeFrames frames_due;
+  QElapsedTimer since_start;
+  since_start.start();
+  QTimer step;
+  QObject::connect(&step, &QTimer::timeout, &sim, [&] {
+    sim.StepRunningTimecodesAtClipRates(frames_due.Take(since_start.elapsed()));
+  });
+  step.start(5);
   out << "listening " << sim.address().toString() << ' ' << sim.port() << Qt::endl;
   return QCoreApplication::exec();
 }

@@ -45,7 +45,10 @@ QString SimulatorDemoScript() {
       "load 2 NEWS0002\n"
       "load 3 SPORT001\n"
       "load 4 WEATHER1\n"
-      "time 1 10:00:05:00\n");
+      "time 1 10:00:05:00\n"
+      "time 2 10:01:00:00\n"
+      "time 3 11:00:00:00\n"
+      "time 4 12:00:00:00\n");
 }
 
 }  // namespace testing_peers
