@@ -59,6 +59,11 @@ bool ChecksumHolds(const QByteArray& bytes, qsizetype at, qsizetype length) {
   return (sum & 0xFF) == static_cast<std::uint8_t>(bytes[at + length - 1]);
 }
 
+// Routers' answers are not interpreted; a lone byte waits for the rest.
+void DropRouterAnswer(SerialLine& line) {
+  if (line.BytesWaiting() >= 2) line.ReadAll();
+}
+
 }  // namespace
 
 DeviceEngine::DeviceEngine(const DeviceServerSettings& settings, const platform::Clock& clock,
@@ -232,8 +237,7 @@ void DeviceEngine::ReadReply(int port, PortState& state) {
       ReadVtrReply(port, state);
       return;
     case kDeviceRouter:
-      // Routers' answers are not interpreted; a lone byte waits for the rest.
-      if (waiting_bytes >= 2) state.line->ReadAll();
+      if (PortOpen(port)) DropRouterAnswer(*state.line);
       break;
     case kDeviceTimecodeReader:
       if (waiting_bytes >= 10) {
@@ -245,6 +249,12 @@ void DeviceEngine::ReadReply(int port, PortState& state) {
       break;
   }
   state.waiting = false;
+}
+
+void DeviceEngine::BytesArrived(int port) {
+  if (!ValidSerialPort(port) || !PortOpen(port)) return;
+  if (settings_.Com[static_cast<std::size_t>(port)].ComDeviceType != kDeviceRouter) return;
+  DropRouterAnswer(*ports_[static_cast<std::size_t>(port)].line);
 }
 
 void DeviceEngine::ReadVtrReply(int port, PortState& state) {

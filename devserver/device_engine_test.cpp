@@ -218,6 +218,37 @@ TEST_F(DeviceEngineTest, QueuedCommandsGoBeforePollsAndTheTagFiveHoldStopsOnlyTh
   EXPECT_EQ(vtr.commands()[2], StatusSensePoll());
 }
 
+TEST_F(DeviceEngineTest, APortThatIsNotReadHoldsNoMoreThanItsBoundAndItsVtrIsReadAgainAfter) {
+  VtrPtyPeer vtr(Wire(5, kDeviceVtr, 1, 1));
+  vtr.SetSilent(true);
+  // Noise with no pass run, so nothing reads the port: far more than the bound, and little
+  // enough for the pseudo-terminals and socat to take in without the line stalling.
+  vtr.Send(QByteArray(16 * 1024, '\xA5'));
+  ASSERT_TRUE(WaitForReply(5, kSerialReadBufferBytes));
+  Settle();
+  EXPECT_EQ(lines_[5]->BytesWaiting(), kSerialReadBufferBytes);
+
+  // The reads take the noise a bound at a time until none is left.
+  for (int i = 0; i < 200 && lines_[5]->BytesWaiting() > 0; ++i) {
+    Pass(30);
+    Settle();
+  }
+  ASSERT_EQ(lines_[5]->BytesWaiting(), 0);
+  vtr.SetSilent(false);
+  const QByteArray status = WithChecksum(QByteArray("\x7B\x20", 2) + QByteArray(11, '\x21'));
+  const QByteArray time = WithChecksum(QByteArray("\x74\x04\x12\x34\x56\x01", 6));
+  vtr.SetStatusReply(status);
+  vtr.SetTimeReply(time);
+  for (int i = 0;
+       i < 20 && (engine_.Vtr(1).VtrStatusCache != status || engine_.Vtr(1).VtrTimeCache != time);
+       ++i) {
+    Pass(30);
+    Settle();
+  }
+  EXPECT_EQ(engine_.Vtr(1).VtrStatusCache, status);
+  EXPECT_EQ(engine_.Vtr(1).VtrTimeCache, time);
+}
+
 TEST_F(DeviceEngineTest, AVtrPortOfAnotherProtocolSendsButKeepsNoReplies) {
   VtrPtyPeer vtr(Wire(6, kDeviceVtr, 4, 2));
   Pass(0);
