@@ -59,6 +59,27 @@ bool ChecksumHolds(const QByteArray& bytes, qsizetype at, qsizetype length) {
   return (sum & 0xFF) == static_cast<std::uint8_t>(bytes[at + length - 1]);
 }
 
+// A time reply carries frames, seconds, minutes and hours as BCD, with flags in the high bits
+// of each byte; whatever flags are set, a tens digit reads at most 7 once they are cleared, so
+// only a units digit can be no digit at all. One above 9 shows a chance frame that passed the
+// eight-bit checksum, as a noisy line with a silent deck makes often, and not a reply. A 74 20
+// carries no time and is not looked at.
+bool TimeDigitsHold(const QByteArray& bytes, qsizetype at) {
+  if (static_cast<std::uint8_t>(bytes[at]) != 0x74 ||
+      static_cast<std::uint8_t>(bytes[at + 1]) == 0x20) {
+    return true;
+  }
+  for (qsizetype i = at + 2; i < at + 6; ++i) {
+    if ((static_cast<std::uint8_t>(bytes[i]) & 0x0F) > 9) return false;
+  }
+  return true;
+}
+
+// Routers' answers are not interpreted; a lone byte waits for the rest.
+void DropRouterAnswer(SerialLine& line) {
+  if (line.BytesWaiting() >= 2) line.ReadAll();
+}
+
 }  // namespace
 
 DeviceEngine::DeviceEngine(const DeviceServerSettings& settings, const platform::Clock& clock,
@@ -232,8 +253,7 @@ void DeviceEngine::ReadReply(int port, PortState& state) {
       ReadVtrReply(port, state);
       return;
     case kDeviceRouter:
-      // Routers' answers are not interpreted; a lone byte waits for the rest.
-      if (waiting_bytes >= 2) state.line->ReadAll();
+      if (PortOpen(port)) DropRouterAnswer(*state.line);
       break;
     case kDeviceTimecodeReader:
       if (waiting_bytes >= 10) {
@@ -245,6 +265,12 @@ void DeviceEngine::ReadReply(int port, PortState& state) {
       break;
   }
   state.waiting = false;
+}
+
+void DeviceEngine::BytesArrived(int port) {
+  if (!ValidSerialPort(port) || !PortOpen(port)) return;
+  if (settings_.Com[static_cast<std::size_t>(port)].ComDeviceType != kDeviceRouter) return;
+  DropRouterAnswer(*ports_[static_cast<std::size_t>(port)].line);
 }
 
 void DeviceEngine::ReadVtrReply(int port, PortState& state) {
@@ -262,8 +288,9 @@ void DeviceEngine::ReadVtrReply(int port, PortState& state) {
   VtrUnitState& vtr = vtrs_[static_cast<std::size_t>(com.ComDeviceId)];
   // A late reply and the next one can come in one read, a reply can be cut by the end of a
   // wait, and acknowledges, error replies and line noise come between them. A reply the caches
-  // take is one whose checksum holds, wherever it starts, so no stray or short bytes before it
-  // can hide it; everything else is passed over a byte at a time.
+  // take is one whose checksum holds and, for a time reply, whose digits are BCD, wherever it
+  // starts, so no stray or short bytes before it can hide it; everything else is passed over a
+  // byte at a time, so a chance frame that is passed over hides no reply inside it either.
   bool rest = false;
   std::optional<qsizetype> unfinished;
   qsizetype at = 0;
@@ -278,7 +305,7 @@ void DeviceEngine::ReadVtrReply(int port, PortState& state) {
       ++at;
       continue;
     }
-    if (!ChecksumHolds(bytes, at, length)) {
+    if (!ChecksumHolds(bytes, at, length) || !TimeDigitsHold(bytes, at)) {
       ++at;
       continue;
     }

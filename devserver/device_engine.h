@@ -100,6 +100,10 @@ class DeviceEngine {
   void ServiceReplyWaits();
   // One main-loop pass: reply waits, then the serial pump, then the network pump.
   void RunPass();
+  // New bytes came in on port n. A router's answers are never looked at, and a router may talk
+  // when no take is under way and so no reply wait will read it: its bytes are read and dropped
+  // as they come, a lone byte left for the next. Other devices' bytes wait for their reads.
+  void BytesArrived(int port);
 
   // When the next pass has something to do (monotonic ms); nullopt when nothing will happen
   // until a request arrives.

@@ -218,6 +218,37 @@ TEST_F(DeviceEngineTest, QueuedCommandsGoBeforePollsAndTheTagFiveHoldStopsOnlyTh
   EXPECT_EQ(vtr.commands()[2], StatusSensePoll());
 }
 
+TEST_F(DeviceEngineTest, APortThatIsNotReadHoldsNoMoreThanItsBoundAndItsVtrIsReadAgainAfter) {
+  VtrPtyPeer vtr(Wire(5, kDeviceVtr, 1, 1));
+  vtr.SetSilent(true);
+  // Noise with no pass run, so nothing reads the port: far more than the bound, and little
+  // enough for the pseudo-terminals and socat to take in without the line stalling.
+  vtr.Send(QByteArray(16 * 1024, '\xA5'));
+  ASSERT_TRUE(WaitForReply(5, kSerialReadBufferBytes));
+  Settle();
+  EXPECT_EQ(lines_[5]->BytesWaiting(), kSerialReadBufferBytes);
+
+  // The reads take the noise a bound at a time until none is left.
+  for (int i = 0; i < 200 && lines_[5]->BytesWaiting() > 0; ++i) {
+    Pass(30);
+    Settle();
+  }
+  ASSERT_EQ(lines_[5]->BytesWaiting(), 0);
+  vtr.SetSilent(false);
+  const QByteArray status = WithChecksum(QByteArray("\x7B\x20", 2) + QByteArray(11, '\x21'));
+  const QByteArray time = WithChecksum(QByteArray("\x74\x04\x12\x34\x56\x01", 6));
+  vtr.SetStatusReply(status);
+  vtr.SetTimeReply(time);
+  for (int i = 0;
+       i < 20 && (engine_.Vtr(1).VtrStatusCache != status || engine_.Vtr(1).VtrTimeCache != time);
+       ++i) {
+    Pass(30);
+    Settle();
+  }
+  EXPECT_EQ(engine_.Vtr(1).VtrStatusCache, status);
+  EXPECT_EQ(engine_.Vtr(1).VtrTimeCache, time);
+}
+
 TEST_F(DeviceEngineTest, AVtrPortOfAnotherProtocolSendsButKeepsNoReplies) {
   VtrPtyPeer vtr(Wire(6, kDeviceVtr, 4, 2));
   Pass(0);
@@ -446,6 +477,7 @@ TEST_F(ScriptedEngineTest, AfterBadBytesEveryReplyButTheOneTheyOverlapIsCached) 
       {"a status reply longer than its length says",
        WithChecksum(QByteArray("\x7B\x20", 2) + QByteArray(12, '\x02'))},
       {"a long run of garbage", garbage},
+      {"a time look-alike whose digits are not BCD", QByteArray("\x74\xC1\x3C\x52\x1A\x58\x35", 7)},
   };
   // The bad bytes come in a read of their own or before the first reply of the run, whose
   // replies come one or two to a read.
@@ -489,6 +521,50 @@ TEST_F(ScriptedEngineTest, AfterBadBytesEveryReplyButTheOneTheyOverlapIsCached) 
         }
       }
       Pass(30);  // a quiet wait between cases
+    }
+  }
+}
+
+TEST_F(ScriptedEngineTest, TimeRepliesWhoseDigitsAreNotBcdAreNoRepliesAndDoNotHoldOffTheExpiry) {
+  Wire(1, kDeviceVtr, 1, 1);
+  struct Case {
+    std::string name;
+    QByteArray reply;  // passes the checksum
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"a chance frame off a noisy line", QByteArray("\x74\xC1\x3C\x52\x1A\x58\x35", 7), false},
+      {"frames not BCD", WithChecksum(QByteArray("\x74\x04\x1A\x20\x30\x01", 6)), false},
+      {"seconds not BCD", WithChecksum(QByteArray("\x74\x04\x11\x2B\x30\x01", 6)), false},
+      {"minutes not BCD", WithChecksum(QByteArray("\x74\x04\x11\x20\x3F\x01", 6)), false},
+      {"hours not BCD", WithChecksum(QByteArray("\x74\x04\x11\x20\x30\x0C", 6)), false},
+      {"VITC time not BCD", WithChecksum(QByteArray("\x74\x06\x11\x20\x30\xFF", 6)), false},
+      {"every flag bit set over BCD digits",
+       WithChecksum(QByteArray("\x74\x04\xD1\xA0\xB9\xC1", 6)), true},
+  };
+  const QByteArray time = WithChecksum(QByteArray("\x74\x04\x12\x34\x56\x01", 6));
+  Pass(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.Vtr(1).VtrTimeCache.clear();
+    line_.input = time;
+    Pass(30);
+    ASSERT_EQ(engine_.Vtr(1).VtrTimeCache, time);
+    const std::int64_t answered = engine_.Vtr(1).VtrLastReplyTime;
+    // The deck falls silent and the line brings the look-alike at every read, past the time
+    // at which a silent deck's time code is given up.
+    bool cached = false;
+    for (int i = 0; i < 150; ++i) {
+      line_.input = c.reply;
+      Pass(30);
+      cached = cached || engine_.Vtr(1).VtrTimeCache == c.reply;
+    }
+    EXPECT_EQ(cached, c.taken);
+    if (c.taken) {
+      EXPECT_EQ(engine_.Vtr(1).VtrTimeCache, c.reply);
+    } else {
+      EXPECT_TRUE(engine_.Vtr(1).VtrTimeCache.isEmpty());
+      EXPECT_EQ(engine_.Vtr(1).VtrLastReplyTime, answered);
     }
   }
 }

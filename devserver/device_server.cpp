@@ -102,6 +102,7 @@ void DeviceServer::OpenSerialPorts() {
           if (!line->SetRts(com.ComRts != 0)) Fail(140, n, 138);
         }
         WatchForLoss(n, *line);
+        connect(&line->port(), &QIODevice::readyRead, this, [this, n] { engine_.BytesArrived(n); });
       }
     }
     engine_.SetReplyWaitMs(n, ReplyWaitMs(com.ComDeviceType, com.ComProtocol));
@@ -183,6 +184,11 @@ quint16 DeviceServer::ListenerPort(int card) const {
 SocketDeviceLink* DeviceServer::NetworkLink(int device) {
   if (device < 1 || device > kNetDeviceCount) return nullptr;
   return links_[static_cast<std::size_t>(device)].get();
+}
+
+QtSerialLine* DeviceServer::SerialPortLine(int port) {
+  if (!ValidSerialPort(port)) return nullptr;
+  return ports_[static_cast<std::size_t>(port)].get();
 }
 
 void DeviceServer::RunMainLoop() {

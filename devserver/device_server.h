@@ -58,6 +58,9 @@ class DeviceServer : public QObject {
   // The bound port of card n's listener, 0 when it is not bound.
   quint16 ListenerPort(int card) const;
   SocketDeviceLink* NetworkLink(int device);
+  // Serial port n as the start-up set it up, open or not; nullptr before the start-up and
+  // outside 1..32.
+  QtSerialLine* SerialPortLine(int port);
 
   // timeWS: one round of reconnection of the TCP network devices (also run every second).
   void ReconnectNetworkDevices();

@@ -293,6 +293,36 @@ TEST_F(DeviceServerTest, APortThatFailedAtStartUpDoesNotStopTheOthers) {
   EXPECT_TRUE(Log(*server).contains("Tirsek Router: @ X:012/F,A\r"));
 }
 
+TEST_F(DeviceServerTest, ASerialRouterThatTalksWithNoTakeUnderWayIsReadAndDroppedAsItTalks) {
+  VORTAN_SKIP_WITHOUT_SOCAT();
+  PtyPair pair;
+  ASSERT_TRUE(pair.ok());
+  SerialDevicePeer router(pair.end_b());
+  ScratchRoot scratch;
+  auto server = Start(Ini().Device(3, kDeviceRouter, 1, 1, pair.end_a()), scratch);
+  ASSERT_EQ(server->StartupErrorText(), QString());
+  const QtSerialLine& line = *server->SerialPortLine(3);
+  ASSERT_TRUE(WaitUntil([&] { return !server->engine().ReplyWaitOn(3); }));
+
+  // 4 MiB with no take queued, so no reply wait is on that would read it. The router's end
+  // takes only what the line passes on, and the pseudo-terminals and socat hold well under
+  // 1 MiB, so nearly all of it must have been read by the server before the last chunk goes.
+  const QByteArray chatter(4096, '*');
+  qint64 most_held = 0;
+  for (int i = 0; i < 1024; ++i) {
+    ASSERT_EQ(router.SendServing(chatter), chatter.size()) << "chunk " << i;
+    most_held = std::max(most_held, line.BytesWaiting());
+  }
+  EXPECT_LE(most_held, 1) << "a router's bytes are dropped as they come; a lone one may wait";
+
+  const QByteArray take = Request(kDeviceRouter, 1, Take(11, 16));
+  EXPECT_EQ(Ask(*server, take), take.left(6) + kAck);
+  ASSERT_TRUE(router.WaitForBytes(12, 3000));
+  EXPECT_EQ(router.received(), QByteArray("@ X:012/F,A\r"));
+  router.Send(QByteArray(64, '*'));
+  EXPECT_TRUE(WaitUntil([&] { return line.BytesWaiting() == 0; }));
+}
+
 TEST_F(DeviceServerTest, OnlyAllowedConsolesAreAnswered) {
   ScratchRoot refusing;
   auto server =

@@ -4,7 +4,15 @@
 
 #include <QStringList>
 
+#include "devserver/device_engine.h"
+#include "devserver/device_server_settings.h"
+
 namespace devserver {
+
+// A late reply of the longest kind and the next one fit, and so does all that the fastest rate
+// of the settings carries between two reads of a VTR port (see kSerialReadBufferBytes).
+static_assert(kSerialReadBufferBytes >= 2 * SonyReplyLength(0x0F));
+static_assert(kSerialReadBufferBytes * 1000 > ComBaudTable.back() / 10 * (2 * 30 + 1));
 
 std::optional<LineSettings> ParseComPortSettings(const QString& text) {
   const QStringList f = text.split(u',');
@@ -47,6 +55,7 @@ bool QtSerialLine::Open(const LineSettings& settings) {
   port_.setDataBits(settings.data_bits);
   port_.setStopBits(settings.stop_bits);
   port_.setFlowControl(QSerialPort::NoFlowControl);
+  port_.setReadBufferSize(kSerialReadBufferBytes);
   if (!port_.open(QIODevice::ReadWrite)) return false;
   if (port_.baudRate() != settings.baud) {
     port_.close();

@@ -11,6 +11,14 @@
 
 namespace devserver {
 
+// The most a port holds of what it received and nobody has read yet; past it the port leaves
+// the bytes to the system's driver until a read makes room. The fastest rate of the settings
+// (256000 baud, 25.6 bytes a millisecond) carries about 1560 bytes in the longest gap between
+// two reads of a VTR port (two 30 ms reply waits after a 74 20, and a pass), so the bound never
+// holds back what a VTR or a time-code reader sends between reads, however fast its line; it
+// only stops a port that nobody reads, or a line of noise, from growing without end.
+inline constexpr qint64 kSerialReadBufferBytes = 2048;
+
 struct LineSettings {
   qint32 baud = 9600;
   QSerialPort::Parity parity = QSerialPort::NoParity;

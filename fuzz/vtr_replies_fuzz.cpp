@@ -4,12 +4,16 @@
 // Whatever arrives, each cache holds one reply of its kind, never two glued together, and a port
 // holds less than one reply of what it has not yet taken. After whatever came before, a VTR that
 // answers well is read again at once: of a known run of replies, all but the first (which the
-// bytes before it may overlap) reach the caches.
+// bytes before it may overlap) reach the caches, one of them after a copy of it cut 1 to 7 bytes
+// short, and a time look-alike whose digits are not BCD, alone or beside a reply, reaches none
+// and does not count as an answer.
 
 #include <QByteArray>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "devserver/devserver_test_support.h"
 #include "fuzz/check.h"
@@ -69,19 +73,68 @@ class Rig : protected devserver_test::EngineRig {
     FUZZ_CHECK(engine_.HeldReplyBytes(1) < devserver::kLongestCachedReply);
   }
 
-  // Status and time in turn, as an idle VTR answers its polls, each read on its own. No byte
-  // but the first of each reply begins a reply the caches take, so none can begin a false one.
-  void CheckRecovery(bool sony) {
+  // Status and time in turn, as an idle VTR answers its polls, each read on its own, with two
+  // disturbances in the run that `variant` chooses (see LLVMFuzzerTestOneInput). One reply comes
+  // first cut 1 to 7 bytes short and then whole, as a VTR repeats a reply that was cut on the
+  // line: the cut piece reaches no cache and the whole repeat does. A time look-alike that
+  // passes the checksum but whose digits are not BCD comes alone or beside a reply: it reaches
+  // no cache, and alone it does not count as an answer for the silent-VTR expiry. The time
+  // replies carry flag bits over their digits, which must not keep them out, and status bytes
+  // look like the heads of replies, which must not change how a reply in step is read.
+  void CheckRecovery(bool sony, std::uint16_t variant) {
+    const auto flags = static_cast<std::uint8_t>((variant >> 7) & 0x3);
+    const auto time = [flags](char frames) {
+      return WithChecksum(QByteArray("\x74\x04", 2) +
+                          static_cast<char>(frames | ((flags & 1) ? 0x40 : 0)) +
+                          static_cast<char>(0x20 | ((flags & 2) ? 0x80 : 0)) + '\x30' +
+                          static_cast<char>(0x01 | ((flags & 2) ? 0xC0 : 0)));
+    };
     const std::array<QByteArray, 6> run = {
         WithChecksum(QByteArray("\x7B\x20\x01\x00\x00\x01", 6) + QByteArray(7, '\0')),
-        WithChecksum(QByteArray("\x74\x04\x11\x20\x30\x01", 6)),
-        WithChecksum(QByteArray("\x7B\x20\x01\x00\x00\x02", 6) + QByteArray(7, '\0')),
-        WithChecksum(QByteArray("\x74\x04\x12\x20\x30\x01", 6)),
-        WithChecksum(QByteArray("\x7B\x20\x01\x00\x00\x03", 6) + QByteArray(7, '\0')),
-        WithChecksum(QByteArray("\x74\x04\x13\x20\x30\x01", 6)),
+        time(0x11),
+        // Status bytes that look like the heads of replies.
+        WithChecksum(QByteArray("\x7B\x20\x74\x04\x11\x20\x30\x01\x7B\x20\x7A\x20\x02", 13)),
+        time(0x12),
+        // A VTR that sends ten status bytes.
+        WithChecksum(QByteArray("\x7A\x20\x7B\x20\x74\x20\x00\x00\x00\x00\x00\x03", 12)),
+        time(0x13),
     };
+    // What the caches hold of each: the ten status bytes in the eleven-byte form.
+    std::array<QByteArray, 6> cached = run;
+    cached[4][0] = static_cast<char>(0x7B);
+    cached[4].insert(cached[4].size() - 1, '\0');
+
+    const int cut_short = 1 + (variant >> 1 & 0x7) % 7;
+    const std::size_t cut_reply = 1 + (variant >> 4 & 0x7) % 5;
+    // The look-alike's units digit above 9, in one of its four digits.
+    QByteArray digits("\x11\x20\x30\x01", 4);
+    const auto bad = static_cast<std::size_t>(variant >> 9 & 0x3);
+    digits[static_cast<qsizetype>(bad)] = static_cast<char>(
+        (digits[static_cast<qsizetype>(bad)] & 0xF0) | (0xA + (variant >> 11 & 0x7) % 6));
+    const QByteArray lookalike = WithChecksum(QByteArray("\x74\x04", 2) + digits);
+    // 0 alone after the first time reply, 1 in the read of that reply, 2 in the read of the next.
+    const int beside = (variant >> 14 & 0x3) % 3;
+
+    struct Read {
+      QByteArray bytes;
+      int whole = -1;  // the reply of the run that this read brings whole
+      bool lookalike_alone = false;
+    };
+    std::vector<Read> reads;
     for (std::size_t i = 0; i < run.size(); ++i) {
-      line_.input += run[i];
+      if (i == cut_reply) reads.push_back({run[i].left(run[i].size() - cut_short)});
+      reads.push_back({run[i], static_cast<int>(i)});
+      if (i == 1 && beside == 0) reads.push_back({lookalike, -1, true});
+      if (i == 1 && beside == 1) reads.back().bytes += lookalike;
+      if (i == 2 && beside == 2) reads.back().bytes.prepend(lookalike);
+    }
+
+    // From the run's first whole reply of a kind that must be taken (not the very first, which
+    // the bytes before it may overlap), that kind's cache holds only the run's own replies.
+    std::array<bool, 2> in_step = {false, false};  // status, time
+    for (const Read& read : reads) {
+      line_.input += read.bytes;
+      const std::int64_t answered = engine_.Vtr(1).VtrLastReplyTime;
       // Every port's reply wait is on between passes, so the next one to end reads the reply.
       // The caches are looked at before the pump goes on, as its next time poll may empty the
       // time cache of a VTR whose queued commands kept time polls away for three seconds.
@@ -90,12 +143,20 @@ class Rig : protected devserver_test::EngineRig {
       FUZZ_CHECK(line_.input.isEmpty());
       Check();
       const devserver::VtrUnitState& vtr = engine_.Vtr(1);
-      const QByteArray& cache = i % 2 == 0 ? vtr.VtrStatusCache : vtr.VtrTimeCache;
-      // Only the first reply of the run may be lost to the bytes before it.
+      const std::array<const QByteArray*, 2> caches = {&vtr.VtrStatusCache, &vtr.VtrTimeCache};
       if (!sony) {
-        FUZZ_CHECK(cache.isEmpty());
-      } else if (i > 0) {
-        FUZZ_CHECK(cache == run[i]);
+        FUZZ_CHECK(caches[0]->isEmpty() && caches[1]->isEmpty());
+      } else {
+        if (read.whole > 0) {
+          const std::size_t kind = static_cast<std::size_t>(read.whole % 2);
+          FUZZ_CHECK(*caches[kind] == cached[static_cast<std::size_t>(read.whole)]);
+          in_step[kind] = true;
+        }
+        for (std::size_t kind = 0; kind < 2; ++kind) {
+          FUZZ_CHECK(!in_step[kind] ||
+                     std::find(cached.begin(), cached.end(), *caches[kind]) != cached.end());
+        }
+        if (read.lookalike_alone) FUZZ_CHECK(vtr.VtrLastReplyTime == answered);
       }
       engine_.PumpSerialQueues();
     }
@@ -113,6 +174,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // How the closing good run is disturbed, from the input's first and last bytes (read again,
+  // not taken): the first byte's bit 0 is the protocol, the rest choose the disturbances.
+  const auto variant =
+      static_cast<std::uint16_t>((size > 0 ? data[0] : 0) | (size > 0 ? data[size - 1] : 0) << 8);
   fuzz::FuzzInput input(data, size);
   const bool sony = input.Bool();
   Rig rig(sony ? 1 : 2);
@@ -133,6 +198,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rig.Check();
   }
   // A VTR that answers well after whatever came before; a port of another protocol keeps none.
-  rig.CheckRecovery(sony);
+  rig.CheckRecovery(sony, variant);
   return 0;
 }

@@ -4,6 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <cerrno>
 
 #include "testing/loopback_peer.h"
@@ -42,6 +45,26 @@ void SerialDevicePeer::Send(const QByteArray& bytes) {
       return;
     }
   }
+}
+
+qsizetype SerialDevicePeer::SendServing(const QByteArray& bytes, int stall_ms) {
+  qsizetype sent = 0;
+  QElapsedTimer since_progress;
+  since_progress.start();
+  while (fd_ >= 0 && sent < bytes.size()) {
+    const ssize_t n =
+        ::write(fd_, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent));
+    if (n > 0) {
+      sent += n;
+      since_progress.restart();
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+    if (since_progress.elapsed() > stall_ms) break;
+    QCoreApplication::processEvents();
+    QThread::usleep(50);
+  }
+  return sent;
 }
 
 void SerialDevicePeer::OnChunk(const QByteArray& chunk) {

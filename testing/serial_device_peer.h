@@ -31,6 +31,10 @@ class SerialDevicePeer : public QObject {
   bool WaitForBytes(qsizetype count, int timeout_ms = 5000);
 
   void Send(const QByteArray& bytes);
+  // Writes as much of `bytes` as the line takes, running this thread's event loop whenever the
+  // line is full, so that code under test on the same thread reads its end meanwhile; stops
+  // once the line has taken nothing for `stall_ms`. Returns how many bytes went.
+  qsizetype SendServing(const QByteArray& bytes, int stall_ms = 1000);
   void SetResponder(Responder responder) { responder_ = std::move(responder); }
 
  protected:
