@@ -2,8 +2,9 @@
 // framed by the link's own frame reader, handled frame by frame (lineup headers, stories, story
 // data, running-order changes), with connections accepted afresh, playlists bound to the
 // lineups, rows merged and the field-state sender ticking in between. No reader ever holds more
-// than its bound, and after whatever the fuzzed bytes left behind, a run of good frames is read
-// whole but for the frame those bytes run into, once a stuck frame's time has passed.
+// than its bound; whatever the fuzzed bytes left behind is gone once the connection has been
+// quiet for the stuck-frame time, and then a run of frames with any command bytes and header
+// look-alikes, with one frame spoilt a few bytes short, is read exactly as it must be.
 
 #include <QByteArray>
 #include <QList>
@@ -11,39 +12,10 @@
 #include <cstdint>
 
 #include "console/newsroom/inews_frame.h"
-#include "console/newsroom/link_bytes.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/newsroom_rig.h"
 #include "fuzz/qt_support.h"
-
-namespace {
-
-// Good frames in which nothing but each frame's start could start a frame: no '%' in a count,
-// an identifier or a text.
-QList<QByteArray> GoodRun() {
-  using newsroom::BuildINewsFrame;
-  using newsroom::LengthPrefixedText;
-  const QByteArray stories = LengthPrefixedText(QStringLiteral("Fire"), true) +
-                             LengthPrefixedText(QStringLiteral("Night"), true);
-  QByteArray field("\x02\x05", 2);
-  field += LengthPrefixedText(QStringLiteral("text"), true);
-  field += LengthPrefixedText(QStringLiteral("CLIP1"), true);
-  field += QByteArray("\x01\x02\x03\x04\x00\x00\x00\x00", 8);
-  return {
-      BuildINewsFrame('B', {}, {}, QByteArray("\0\0\x07\x09", 4),
-                      LengthPrefixedText(QStringLiteral("one"), true) +
-                          LengthPrefixedText(QStringLiteral("Late"), true) +
-                          LengthPrefixedText(QStringLiteral("three"), true)),
-      BuildINewsFrame('q', "IDA1", "S001", QByteArray(4, '\0'), stories),
-      BuildINewsFrame('q', "IDA1", "S002", "S001", stories),
-      BuildINewsFrame('r', "F001", "S001", "C000", field),
-      BuildINewsFrame('J', {}, {}, {}, "S002S001"),
-      BuildINewsFrame('H', {}, {}, {}, {}),
-  };
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnsureQtApplication();
@@ -53,6 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput input(data, size);
   fuzz::NewsroomRig rig(input.Byte());
+  const std::uint32_t run_seed = input.Le32();
+  const int run_read_size = 1 + input.Byte();
   newsroom::INewsLink& link = rig.links->INewsSide();
   constexpr int kFirst = newsroom::kFirstConnectionIndex;
   using Reader = newsroom::LinkFrameReader;
@@ -92,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  handle(0, fuzz::ReadRunAfterFuzzedBytes(rig, readers[0], GoodRun()));
+  const fuzz::GoodRun run = fuzz::MakeGoodRun(run_seed, newsroom::kINewsFrameRule);
+  handle(0, fuzz::ReadRunAfterFuzzedBytes(rig, readers[0], run, run_read_size));
 
   link.ConnectedLineupNames();
   rig.links->NewsLinkRundownNames(1);

@@ -2,8 +2,9 @@
 // framed by the link's own frame reader (40-byte headers), handled frame by frame (rundowns,
 // stories, status polls), with connections accepted afresh, playlists bound to the rundowns and
 // rows merged, and story states reset and returned in between. No reader ever holds more than
-// its bound, and after whatever the fuzzed bytes left behind, a run of good frames is read whole
-// but for the frame those bytes run into, once a stuck frame's time has passed.
+// its bound; whatever the fuzzed bytes left behind is gone once the connection has been quiet
+// for the stuck-frame time, and then a run of frames with any command bytes and header
+// look-alikes, with one frame spoilt a few bytes short, is read exactly as it must be.
 
 #include <QByteArray>
 #include <QList>
@@ -11,42 +12,10 @@
 #include <cstdint>
 
 #include "console/newsroom/ktrx_store.h"
-#include "console/newsroom/link_bytes.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/newsroom_rig.h"
 #include "fuzz/qt_support.h"
-
-namespace {
-
-// A client's frame: the tag, the command and the two story IDs.
-QByteArray ClientFrame(char command, const QByteArray& story, const QByteArray& previous,
-                       const QByteArray& payload = {}) {
-  QByteArray frame = newsroom::BuildKtrxFrame("TAGS", static_cast<std::uint8_t>(command), payload);
-  frame.replace(8, 16, story.leftJustified(16, '\0'));
-  frame.replace(24, 16, previous.leftJustified(16, '\0'));
-  return frame;
-}
-
-// Good frames in which nothing but each frame's start could start a frame: no byte 01 (the
-// type) outside the headers, and none in a count or a tag.
-QList<QByteArray> GoodRun() {
-  using newsroom::LengthPrefixedText;
-  auto story = [](const QString& media) {
-    return LengthPrefixedText(media, true) + LengthPrefixedText(QStringLiteral("Title"), true) +
-           QByteArray("\x00\x30\x02\x00", 4);
-  };
-  return {
-      ClientFrame('p', {}, {}),
-      ClientFrame('q', "STORY00000000001", {}, story(QStringLiteral("CLIP1"))),
-      ClientFrame('q', "STORY00000000002", "STORY00000000001", story(QStringLiteral("CLIP2"))),
-      ClientFrame('t', {}, {}, "STORY00000000002STORY00000000001"),
-      ClientFrame('x', {}, {}, QByteArray("\0\x06", 2) + QByteArray("E\0v\0e\0", 6)),
-      ClientFrame('r', {}, {}),
-  };
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::EnsureQtApplication();
@@ -56,6 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput input(data, size);
   fuzz::NewsroomRig rig(input.Byte());
+  const std::uint32_t run_seed = input.Le32();
+  const int run_read_size = 1 + input.Byte();
   newsroom::KtrxLink& link = rig.links->KtrxSide();
   constexpr int kFirst = newsroom::kFirstConnectionIndex;
   using Reader = newsroom::LinkFrameReader;
@@ -103,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  handle(0, fuzz::ReadRunAfterFuzzedBytes(rig, readers[0], GoodRun()));
+  const fuzz::GoodRun run = fuzz::MakeGoodRun(run_seed, newsroom::kKtrxFrameRule);
+  handle(0, fuzz::ReadRunAfterFuzzedBytes(rig, readers[0], run, run_read_size));
 
   link.ConnectedRundownNames();
   rig.links->TakeKtrxLoadEnded(2);

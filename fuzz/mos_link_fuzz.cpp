@@ -3,7 +3,9 @@
 // handles it (running orders, stories, element actions, acknowledgements, heartbeats), with the
 // MOS playlist bound to running orders, rows merged and the supervision ticking in between. No
 // buffer ever holds more than its bound, and after whatever the fuzzed bytes left behind in
-// either, a run of good messages is read whole but for the message those bytes run into.
+// either, a run of good messages is read whole but for the message those bytes run into; a
+// message cut a few bytes short costs only itself, and a message whose start comes with the
+// read that passes the cap is kept.
 
 #include <QByteArray>
 #include <QStringList>
@@ -66,9 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       QStringLiteral("<mos>\u4e25\u25cf\u3c00</mos>"),
       QStringLiteral("<mos><messageID>2</messageID><roDelete><roID>RO9</roID></roDelete></mos>"),
   };
+  const QByteArray run_bytes = platform::ToUcs2Be(run.join(QString()));
+  const QByteArray cut = platform::ToUcs2Be(u"<mos><heartbeat/></mos>");
+  const QString held = QStringLiteral("<mos><roID>RO8</roID>");
   for (newsroom::MosReceiveBuffer* buffer : {&in_buffer, &out_buffer}) {
-    const QStringList read = buffer->Append(platform::ToUcs2Be(run.join(QString())));
+    const QStringList read = buffer->Append(run_bytes);
     FUZZ_CHECK(newsroom::test::EndsWithRun(read, run));
+    FUZZ_CHECK(buffer->Buffered() == 0);
+    // A message cut 1 to 7 bytes short of its end costs nothing but itself.
+    for (int short_by = 1; short_by <= 7; ++short_by) {
+      FUZZ_CHECK(buffer->Append(cut.chopped(short_by) + run_bytes) == run);
+      FUZZ_CHECK(buffer->Buffered() == 0);
+    }
+    // The read that passes the cap brings a message's start: the message is read when it ends.
+    const QString filler(buffer->Bound() / 2, u'x');
+    FUZZ_CHECK(buffer->Append(platform::ToUcs2Be(filler + held)).isEmpty());
+    FUZZ_CHECK(buffer->Append(platform::ToUcs2Be(u"</mos>")) == QStringList{held + "</mos>"});
     FUZZ_CHECK(buffer->Buffered() == 0);
   }
   rig.links->NewsLinkRundownNames(3);

@@ -8,9 +8,12 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <random>
 
 #include "console/foundation/privilege.h"
 #include "console/newsroom/link_frame_reader.h"
@@ -83,18 +86,100 @@ struct NewsroomRig {
   int binds_left_ = 4;
 };
 
-// After whatever the fuzzed reads left in the reader, a run of good frames arrives and a stuck
-// frame's time passes: the run is read whole but for the frame those bytes run into, and nothing
-// is left over. Returns every frame read, for the link to handle.
+// A run of frames as a client may send it, from a fuzzed seed, and what a reader in step must
+// read of it. Frames of any command byte whose headers and payloads are dense with header
+// look-alikes (the type byte, letters); then one frame spoilt 1 to 7 bytes short, its count
+// short of its payload (its tail holds no type byte) or its bytes short of its count; then two
+// plain frames and more of any kind. The short count costs nothing but the spoilt frame's tail;
+// the cut frame takes the head of the next frame, which is lost, and the reader finds its way
+// back at the plain frame after it.
+struct GoodRun {
+  QByteArray bytes;
+  QList<QByteArray> read;
+};
+
+inline GoodRun MakeGoodRun(std::uint32_t seed, const newsroom::LinkFrameRule& rule) {
+  std::minstd_rand random(seed);
+  auto look_alikes = [&](qsizetype size) {
+    QByteArray bytes(size, '\0');
+    for (char& c : bytes) {
+      const unsigned kind = random() % 4;
+      c = kind == 0   ? rule.type
+          : kind == 1 ? static_cast<char>('A' + random() % 26)
+                      : static_cast<char>(random());
+    }
+    return bytes;
+  };
+  auto frame = [&](char command, QByteArray header, const QByteArray& payload) {
+    header[0] = static_cast<char>(payload.size() >> 8);
+    header[1] = static_cast<char>(payload.size() & 0xFF);
+    header[rule.type_offset] = rule.type;
+    header[rule.command_offset] = command;
+    return header + payload;
+  };
+  auto any = [&] {
+    const char command = static_cast<char>(random());
+    const QByteArray header = look_alikes(rule.header_size);
+    return frame(command, header, look_alikes(static_cast<qsizetype>(random() % 200)));
+  };
+  const QByteArray plain = frame('t', QByteArray(rule.header_size, '\0'), {});
+
+  GoodRun run;
+  auto add = [&](const QByteArray& bytes, std::optional<QByteArray> read) {
+    run.bytes += bytes;
+    if (read) run.read.append(*read);
+  };
+  for (unsigned n = random() % 8; n > 0; --n) {
+    const QByteArray f = any();
+    add(f, f);
+  }
+  const int short_by = 1 + static_cast<int>(random() % 7);
+  QByteArray spoilt = any();
+  if (random() % 2 == 0) {
+    spoilt += look_alikes(short_by);
+    const int count = static_cast<int>(spoilt.size()) - rule.header_size - short_by;
+    spoilt[0] = static_cast<char>(count >> 8);
+    spoilt[1] = static_cast<char>(count & 0xFF);
+    for (qsizetype i = spoilt.size() - short_by; i < spoilt.size(); ++i) {
+      if (spoilt[i] == rule.type) spoilt[i] = 'x';
+    }
+    add(spoilt, spoilt.chopped(short_by));
+    add(plain, plain);
+  } else {
+    spoilt.chop(short_by);
+    add(spoilt, spoilt + plain.left(short_by));
+    add(plain, std::nullopt);
+  }
+  add(plain, plain);
+  for (unsigned n = random() % 8; n > 0; --n) {
+    const QByteArray f = any();
+    add(f, f);
+  }
+  return run;
+}
+
+// After whatever the fuzzed reads left in the reader, the connection stays quiet for the
+// stuck-frame time, so that nothing waits and the reader is in step. Then the run arrives in
+// reads of `read_size` bytes and the connection is quiet again: exactly what the run says is
+// read, and nothing is left over. Returns every frame read, for the link to handle.
 inline QList<QByteArray> ReadRunAfterFuzzedBytes(NewsroomRig& rig,
                                                  newsroom::LinkFrameReader& reader,
-                                                 const QList<QByteArray>& run) {
-  QList<QByteArray> read = reader.Append(run.join(), rig.clock.MonotonicMs());
+                                                 const GoodRun& run, int read_size) {
   rig.clock.AdvanceMs(newsroom::kStuckFrameMs);
-  read += reader.Expire(rig.clock.MonotonicMs());
-  FUZZ_CHECK(newsroom::test::EndsWithRun(read, run));
+  QList<QByteArray> read = reader.Expire(rig.clock.MonotonicMs());
   FUZZ_CHECK(reader.Buffered() == 0);
-  return read;
+  QList<QByteArray> run_read;
+  for (qsizetype at = 0; at < run.bytes.size(); at += read_size) {
+    run_read += reader.Append(QByteArrayView(run.bytes).sliced(at).first(
+                                  std::min<qsizetype>(read_size, run.bytes.size() - at)),
+                              rig.clock.MonotonicMs());
+    FUZZ_CHECK(reader.Buffered() <= reader.Bound());
+  }
+  rig.clock.AdvanceMs(newsroom::kStuckFrameMs);
+  run_read += reader.Expire(rig.clock.MonotonicMs());
+  FUZZ_CHECK(run_read == run.read);
+  FUZZ_CHECK(reader.Buffered() == 0);
+  return read + run_read;
 }
 
 }  // namespace fuzz

@@ -15,7 +15,8 @@ namespace newsroom {
 inline constexpr int kINewsHeaderSize = 16;
 inline constexpr int kINewsIdWidth = 4;
 inline constexpr char kINewsFrameType = '%';
-// Clients send the type byte the console sends, and a command letter after it.
+// Clients send the type byte the console sends and, as a rule, a command letter after it. A frame
+// is read whatever its command byte; the letter only helps to find the way back after bad bytes.
 inline constexpr LinkFrameRule kINewsFrameRule{kINewsHeaderSize, 2, kINewsFrameType, 3};
 
 struct INewsFrame {

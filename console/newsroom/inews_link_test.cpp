@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "console/newsroom/inews_status.h"
 #include "console/newsroom/link_reader_test_support.h"
 #include "console/newsroom/newsroom_test_support.h"
@@ -103,8 +105,39 @@ TEST_F(INewsLinkTest, BadBytesCostNoMoreThanTheFrameTheyHit) {
   EXPECT_EQ(Order(), "S002");
 }
 
-TEST(INewsFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
-  const QList<QByteArray> run = {
+TEST_F(INewsLinkTest, NoiseIsLoggedAsItIsDropped) {
+  ASSERT_TRUE(fx_.Listen());
+  NewsroomClient client;
+  ASSERT_TRUE(client.Connect(fx_.INewsPort()));
+  test::ExpectNoiseLogged(fx_, client, INewsClientFrame('t', "", "", ""), 16);
+}
+
+// Clients may send the next frame before the answer to the last one: every frame of such a
+// burst is answered in order, whatever its command byte and payload.
+TEST_F(INewsLinkTest, EveryFrameOfAPipelinedBurstIsAnswered) {
+  ASSERT_TRUE(fx_.Listen());
+  NewsroomClient client;
+  ASSERT_TRUE(client.Connect(fx_.INewsPort()));
+  std::minstd_rand random(90);
+  QByteArray burst;
+  QByteArray answers;
+  for (int i = 0; i < 300; ++i) {
+    const char command = static_cast<char>(random() & 0xFF);
+    const QByteArray ids = test::Garbage(12, static_cast<unsigned>(random()));
+    burst += INewsClientFrame(
+        command, ids.left(4), ids.mid(4, 4), ids.mid(8),
+        test::Garbage(static_cast<int>(random() % 300), static_cast<unsigned>(random())));
+    answers += Reply(command == 'B' || command == 'Z' ? 'C' : 'E');
+  }
+  client.Send(burst);
+  EXPECT_EQ(client.Take(answers.size()), answers);
+  EXPECT_EQ(Link().Sockets().Buffered(5), 0);
+}
+
+test::LinkSamples INewsReaderSamples() {
+  test::LinkSamples samples;
+  samples.rule = kINewsFrameRule;
+  samples.run = {
       INewsClientFrame('H', "", "", ""),
       INewsClientFrame('t', "", "", ""),
       Lineup(QStringLiteral("Late")),
@@ -113,8 +146,23 @@ TEST(INewsFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
       FieldFrame('r', "F001", "S001", QStringLiteral("CLIP1")),
       INewsClientFrame('J', "", "", "", "S002S001"),
   };
-  const QByteArray story = StoryFrame('M', "S009", kNoStory, QStringLiteral("Gone"));
-  test::ExpectRunReadAfterBadBytes(kINewsFrameRule, run, story);
+  samples.spoilt = StoryFrame('M', "S009", kNoStory, QStringLiteral("Gone"));
+  // U+25B6 is B6 25 in UTF-16LE: a '%' with the 'P' after it as a command letter.
+  samples.look_alike = StoryFrame('q', "S010", kNoStory, QStringLiteral("\u25B6Play"));
+  // Count 0, '%', 'E' and twelve NULs, then a 'Z'.
+  const QString header = QString(QChar(0)) + QChar(0x4525) + QString(6, QChar(0)) + u'Z';
+  samples.header_in_text = StoryFrame('q', "S011", kNoStory, header);
+  samples.header_at = kINewsHeaderSize + 2;
+  samples.odd_commands = {INewsClientFrame('\0', "", "", ""),
+                          INewsClientFrame('\x85', "IDA1", "S001", kNoStory, LinkText("x", true))};
+  samples.short_tails = {QByteArray(1, '\0'), "\r\n"};
+  return samples;
+}
+
+TEST(INewsFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
+  const test::LinkSamples samples = INewsReaderSamples();
+  test::ExpectRunReadAfterBadBytes(samples);
+  test::ExpectQuietCountedFromTheLastByte(samples.rule, samples.spoilt);
 }
 
 TEST_F(INewsLinkTest, StoriesAndFieldsFollowTheirFrames) {

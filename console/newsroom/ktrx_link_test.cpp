@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "console/newsroom/ktrx_status.h"
 #include "console/newsroom/link_reader_test_support.h"
 #include "console/newsroom/newsroom_test_support.h"
@@ -108,8 +110,54 @@ TEST_F(KtrxLinkTest, BadBytesCostNoMoreThanTheFrameTheyHit) {
   EXPECT_EQ(R().StoryOrder, QString::fromLatin1(Sid(2)));
 }
 
-TEST(KtrxFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
-  const QList<QByteArray> run = {
+TEST_F(KtrxLinkTest, NoiseIsLoggedAsItIsDropped) {
+  ASSERT_TRUE(fx_.Listen());
+  NewsroomClient client;
+  ASSERT_TRUE(client.Connect(fx_.KtrxPort()));
+  test::ExpectNoiseLogged(fx_, client, KtrxClientFrame(kTag, 'p', "", ""), 40);
+}
+
+// Clients may send the next frame before the answer to the last one: every frame of such a
+// burst is answered in order, each answer with its frame's tag, whatever the frame's command
+// byte and payload.
+TEST_F(KtrxLinkTest, EveryFrameOfAPipelinedBurstIsAnswered) {
+  ASSERT_TRUE(fx_.Listen());
+  NewsroomClient client;
+  ASSERT_TRUE(client.Connect(fx_.KtrxPort()));
+  std::minstd_rand random(90);
+  QByteArray burst;
+  QList<QByteArray> tags;
+  for (int i = 0; i < 300; ++i) {
+    const char command = static_cast<char>(random() & 0xFF);
+    const QByteArray ids = test::Garbage(32, static_cast<unsigned>(random()));
+    tags.append(test::Garbage(4, static_cast<unsigned>(random())));
+    burst += KtrxClientFrame(
+        tags.last(), command, ids.left(16), ids.mid(16),
+        test::Garbage(static_cast<int>(random() % 300), static_cast<unsigned>(random())));
+  }
+  client.Send(burst);
+  QList<QByteArray> answered;
+  qsizetype at = 0;
+  auto read_answers = [&] {
+    const QByteArray& received = client.Received();
+    while (received.size() - at >= 40) {
+      const qsizetype length = 40 + ((static_cast<unsigned char>(received[at]) << 8) |
+                                     static_cast<unsigned char>(received[at + 1]));
+      if (received.size() - at < length) break;
+      answered.append(received.mid(at + 2, 4));
+      at += length;
+    }
+    return answered.size() >= tags.size();
+  };
+  EXPECT_TRUE(testing_peers::WaitUntil(read_answers));
+  EXPECT_EQ(answered, tags);
+  EXPECT_EQ(Link().Sockets().Buffered(5), 0);
+}
+
+test::LinkSamples KtrxReaderSamples() {
+  test::LinkSamples samples;
+  samples.rule = kKtrxFrameRule;
+  samples.run = {
       KtrxClientFrame(kTag, 'p', "", ""),
       KtrxClientFrame(kTag, 'x', "", "", kName),
       AddStory(1, kNoPrevious, "CLIP1"),
@@ -117,8 +165,24 @@ TEST(KtrxFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
       KtrxClientFrame(kTag, 't', "", "", Sid(2) + Sid(1)),
       KtrxClientFrame(kTag, 'r', "", ""),
   };
-  const QByteArray story = AddStory(9, kNoPrevious, "GONE");
-  test::ExpectRunReadAfterBadBytes(kKtrxFrameRule, run, story);
+  samples.spoilt = AddStory(9, kNoPrevious, "GONE");
+  // U+011F is 1F 01 in UTF-16LE: the type byte, with the 'u' after it as a command letter.
+  samples.look_alike = AddStory(10, kNoPrevious, "CLIP10", QStringLiteral("Do\u011Fu"));
+  // Count 0, a tag, type 1, 'q' and 32 NULs, then a 'Z'.
+  const QString header = QString(QChar(0)) + QChar(0x4154) + QChar(0x5347) + QChar(0x7101) +
+                         QString(16, QChar(0)) + u'Z';
+  samples.header_in_text = AddStory(11, kNoPrevious, "C", header);
+  samples.header_at = kKtrxHeaderSize + 4 + 2;
+  samples.odd_commands = {KtrxClientFrame(kTag, '\0', "", ""),
+                          KtrxClientFrame(kTag, '\x85', "", "", Sid(1))};
+  samples.short_tails = {QByteArray(1, '\0'), "\r\n", QByteArray(5, '\0')};
+  return samples;
+}
+
+TEST(KtrxFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
+  const test::LinkSamples samples = KtrxReaderSamples();
+  test::ExpectRunReadAfterBadBytes(samples);
+  test::ExpectQuietCountedFromTheLastByte(samples.rule, samples.spoilt);
 }
 
 TEST_F(KtrxLinkTest, StoriesGrowBy26AndReplacedStoriesKeepTheirPlace) {

@@ -17,7 +17,8 @@ namespace newsroom {
 
 inline constexpr int kKtrxHeaderSize = 40;
 inline constexpr int kKtrxIdWidth = 16;
-// Clients send type 1, as the console does, and a command letter after it.
+// Clients send type 1, as the console does, and, as a rule, a command letter after it. A frame is
+// read whatever its command byte; the letter only helps to find the way back after bad bytes.
 inline constexpr LinkFrameRule kKtrxFrameRule{kKtrxHeaderSize, 6, '\x01', 7};
 // The story list grows by this many slots when it is full.
 inline constexpr int kKtrxStoryGrowth = 26;

@@ -155,7 +155,9 @@ void MosLink::OnOutReadyRead() {
   next_out_due_ = clock_.MonotonicMs() + kMosTickMs;
   bool overflowed = false;
   const QStringList messages = out_buffer_.Append(out_.readAll(), &overflowed);
-  if (overflowed && log_) log_(QStringLiteral("MOS outgoing buffer overflowed and was emptied"));
+  if (overflowed && log_) {
+    log_(QStringLiteral("MOS outgoing buffer full; text before its last message start dropped"));
+  }
   for (const QString& message : messages) {
     WriteLog(true, message, false);
     HandleOutMessage(message);
@@ -196,7 +198,9 @@ void MosLink::OnInReadyRead() {
   if (!in_) return;
   bool overflowed = false;
   const QStringList messages = in_buffer_.Append(in_->readAll(), &overflowed);
-  if (overflowed && log_) log_(QStringLiteral("MOS incoming buffer overflowed and was emptied"));
+  if (overflowed && log_) {
+    log_(QStringLiteral("MOS incoming buffer full; text before its last message start dropped"));
+  }
   for (const QString& message : messages) {
     WriteLog(false, message, false);
     HandleInMessage(message);

@@ -148,11 +148,18 @@ QStringList MosReceiveBuffer::Append(QByteArrayView bytes, bool* overflowed) {
     consumed = end;
   }
   bytes_.remove(0, consumed);
-  searched_ = std::max<qsizetype>(0, bytes_.size() - kClose.size() + 1);
   if (bytes_.size() > cap_bytes_) {
-    Clear();
+    // Only a message start within the cap can still become a message: the text before the last
+    // one goes, and the message it starts (its start perhaps in this very append) stays.
+    const qsizetype open = bytes_.lastIndexOf(kOpen);
+    if (open >= 0 && bytes_.size() - open <= cap_bytes_) {
+      bytes_.remove(0, open);
+    } else {
+      bytes_.clear();
+    }
     if (overflowed != nullptr) *overflowed = true;
   }
+  searched_ = std::max<qsizetype>(0, bytes_.size() - kClose.size() + 1);
   return messages;
 }
 

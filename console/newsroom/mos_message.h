@@ -39,13 +39,14 @@ QString BuildMosRoAck(const QString& message_id, const QString& ro_id);
 // the way costs no more than the message it falls in: a message runs from the last "<mos>"
 // before its "</mos>" in the same byte pairing. Text before a message, a message cut short, and
 // a stray "</mos>" with what precedes it are dropped. A buffer that grows past its cap without
-// completing a message is emptied.
+// completing a message keeps only its last "<mos>" and what follows, or nothing when that is
+// itself past the cap.
 class MosReceiveBuffer {
  public:
   explicit MosReceiveBuffer(qsizetype cap_characters = 4 << 20) : cap_bytes_(2 * cap_characters) {}
 
   // Appends the bytes and returns every whole message now in the buffer, in order.
-  // `overflowed` is set when the cap emptied the buffer.
+  // `overflowed` is set when the cap dropped text.
   QStringList Append(QByteArrayView bytes, bool* overflowed = nullptr);
   void Clear();
   // The received bytes not yet taken as messages; never more than Bound().

@@ -65,6 +65,15 @@ TEST(MosMessageTest, ReceiveBufferTakesEveryWholeMessage) {
   EXPECT_TRUE(overflowed);
   EXPECT_EQ(buffer.Buffered(), 0);
   EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"<mos>E</mos>")), QStringList{"<mos>E</mos>"});
+  // The read that passes the cap brings a message's start: the text before it goes, the
+  // message stays.
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(QString(150, u'x'))), QStringList{});
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(QString(60, u'x') + "<mos><roID>F"), &overflowed),
+            QStringList{});
+  EXPECT_TRUE(overflowed);
+  EXPECT_EQ(buffer.Buffered(), 2 * 12);
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"</roID></mos>")),
+            QStringList{"<mos><roID>F</roID></mos>"});
 }
 
 TEST(MosMessageTest, ReceiveBufferFindsTheMessagesAfterBadBytes) {

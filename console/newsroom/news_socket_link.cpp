@@ -26,11 +26,12 @@ NewsSocketLink::NewsSocketLink(QString link_name, LinkFrameRule frame_rule,
       clock_(clock),
       log_(std::move(log)),
       readers_(kLastConnectionIndex + 1, LinkFrameReader(frame_rule)),
+      dropped_logged_ms_(kLastConnectionIndex + 1),
       listener_(ListenerOptions(std::move(options))) {
   foundation::TcpListener::Handlers handlers;
   handlers.accepted = [this](int index, const QString& peer) {
     Log(QStringLiteral("%1 link connection from %2 on socket %3").arg(link_name_, peer).arg(index));
-    if (LinkFrameReader* reader = Reader(index)) reader->Clear();
+    ResetReader(index);
     if (handlers_.accepted) handlers_.accepted(index);
   };
   handlers.refused = [this](const QString& peer) {
@@ -41,11 +42,11 @@ NewsSocketLink::NewsSocketLink(QString link_name, LinkFrameRule frame_rule,
   };
   handlers.received = [this](int index, QByteArray& buffer) { OnReceived(index, buffer); };
   handlers.closed = [this](int index) {
-    if (LinkFrameReader* reader = Reader(index)) reader->Clear();
+    ResetReader(index);
     if (handlers_.closed) handlers_.closed(index);
   };
   handlers.failed = [this](int index, const QString& error) {
-    if (LinkFrameReader* reader = Reader(index)) reader->Clear();
+    ResetReader(index);
     Log(QStringLiteral("%1 link socket %2 closed after an error: %3")
             .arg(link_name_)
             .arg(index)
@@ -91,27 +92,45 @@ void NewsSocketLink::ExpireStuckFrames() {
   const std::int64_t now = clock_.MonotonicMs();
   for (int index = kFirstConnectionIndex; index <= HighestIndex(); ++index) {
     LinkFrameReader* reader = Reader(index);
-    if (reader == nullptr || !reader->Waiting() || !listener_.HasConnection(index)) continue;
-    HandOn(index, *reader, reader->Expire(now));
+    if (reader == nullptr || !listener_.HasConnection(index)) continue;
+    if (reader->Waiting()) {
+      HandOn(index, *reader, reader->Expire(now));
+    } else {
+      LogDropped(index, *reader);
+    }
   }
 }
 
+void NewsSocketLink::ResetReader(int index) {
+  LinkFrameReader* reader = Reader(index);
+  if (reader == nullptr) return;
+  LogDropped(index, *reader, true);
+  reader->Clear();
+  dropped_logged_ms_[static_cast<std::size_t>(index)].reset();
+}
+
+void NewsSocketLink::LogDropped(int index, LinkFrameReader& reader, bool ending) {
+  if (reader.Dropped() == 0) return;
+  const std::int64_t now = clock_.MonotonicMs();
+  std::optional<std::int64_t>& logged = dropped_logged_ms_[static_cast<std::size_t>(index)];
+  if (!ending && logged && now - *logged < kDroppedBytesLogMs) return;
+  logged = now;
+  Log(QStringLiteral("%1 link socket %2: %3 bytes that started no frame were dropped")
+          .arg(link_name_)
+          .arg(index)
+          .arg(reader.TakeDropped()));
+}
+
 void NewsSocketLink::HandOn(int index, LinkFrameReader& reader, const QList<QByteArray>& frames) {
-  // One line when the reader gives a frame up and one when it finds frames again, so that a
-  // peer sending nothing but noise cannot fill the log.
+  // Given up frames need no rate limit of their own: each takes a quiet time.
   if (reader.TakeGivenUp() > 0) {
-    Log(QStringLiteral("%1 link socket %2: an unfinished frame waited %3 ms and was given up")
+    Log(QStringLiteral("%1 link socket %2: an unfinished frame had no byte for %3 ms and was "
+                       "given up")
             .arg(link_name_)
             .arg(index)
             .arg(kStuckFrameMs));
   }
-  if (frames.isEmpty()) return;
-  if (const qsizetype dropped = reader.TakeDropped(); dropped > 0) {
-    Log(QStringLiteral("%1 link socket %2: %3 bytes that started no frame were dropped")
-            .arg(link_name_)
-            .arg(index)
-            .arg(dropped));
-  }
+  LogDropped(index, reader);
   for (const QByteArray& frame : frames) {
     if (handlers_.frame) handlers_.frame(index, frame);
     // The frame's handler may have closed the connection.

@@ -4,7 +4,9 @@
 // network card with an address; accepted connections take socket indexes from 5 up, reusing
 // the first closed one, and the index is also the connection's rundown index. Received bytes
 // are cut into frames by each connection's frame reader; every whole frame is handed on and an
-// unfinished one waits, until the owner's tick finds it stuck.
+// unfinished one waits, until the owner's tick finds it stuck. Bytes that start no frame are
+// logged as they are dropped, at most one line a connection per kDroppedBytesLogMs, so that a
+// peer sending nothing but noise shows in the log and still cannot fill it.
 //
 // Peers may be limited to an allow-list of hosts, and the number of connections is capped: a
 // connection refused for either reason is closed at once. Accepted and refused peers are logged.
@@ -15,7 +17,9 @@
 #include <QObject>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "console/foundation/tcp_listener.h"
@@ -30,6 +34,8 @@ namespace newsroom {
 inline constexpr int kFirstConnectionIndex = 5;
 // Rundown entries of the File menu stop at 127, so no connection index may pass it.
 inline constexpr int kLastConnectionIndex = 127;
+// A connection logs dropped bytes at most once in this time.
+inline constexpr std::int64_t kDroppedBytesLogMs = 10000;
 
 struct SocketLinkOptions {
   quint16 port = 0;
@@ -80,6 +86,11 @@ class NewsSocketLink : public QObject {
   void OnReceived(int index, QByteArray& buffer);
   LinkFrameReader* Reader(int index);
   void HandOn(int index, LinkFrameReader& reader, const QList<QByteArray>& frames);
+  // Logs the bytes the reader dropped, unless a line went out too recently; `ending` logs them
+  // whatever the time, before the connection's reader is cleared.
+  void LogDropped(int index, LinkFrameReader& reader, bool ending = false);
+  // Logs what the connection's reader dropped, then empties it for the next connection.
+  void ResetReader(int index);
   void Log(const QString& line) const {
     if (log_) log_(line);
   }
@@ -90,6 +101,8 @@ class NewsSocketLink : public QObject {
   Handlers handlers_;
   // Indexed by socket index.
   std::vector<LinkFrameReader> readers_;
+  // When each connection last logged dropped bytes.
+  std::vector<std::optional<std::int64_t>> dropped_logged_ms_;
   foundation::TcpListener listener_;
 };
 
