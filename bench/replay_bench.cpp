@@ -171,8 +171,9 @@ void BM_WriteBankFileAtomically(benchmark::State& state) {
 BENCHMARK(BM_WriteBankFileAtomically)->Unit(benchmark::kMillisecond);
 
 // Bytes that keep looking like the start of a reply without ever being one, each followed by
-// the next: heads cut before or inside their code (set 0), or whole tags and codes with echoed,
-// bank or angle bytes that no reply to this console holds (set 1). Behind a clip's head (lead 1)
+// the next: heads cut before or inside their code (set 0), whole tags and codes with echoed,
+// bank or angle bytes that no reply to this console holds (set 1), or whole heads of clips and
+// status replies, each cut short by the next (set 2). Behind a clip's head (lead 1)
 // they also sit where that clip's end is looked for; behind a bank name's head (lead 2) where the
 // name's end is.
 QByteArray ReplyHeadLookAlikes(qsizetype size, int lead, int set) {
@@ -182,7 +183,10 @@ QByteArray ReplyHeadLookAlikes(qsizetype size, int lead, int set) {
       QByteArray("1012\xFF\xA1", 6), QByteArray("1013\xFF\xA1\x00", 7),
       QByteArray("1014\xFF\xC1\x05", 7), QByteArray("1015\xFF\xC2\x01\x02", 8),
       QByteArray("1016\xF0\xC1\x00", 7)};
-  const std::vector<QByteArray>& pieces = set == 0 ? kCutHeads : kWrongExtras;
+  static const std::vector<QByteArray> kHeadsCutShort = {QByteArray("1010\xFF\xC2\x01\x01\x01", 9),
+                                                         QByteArray("1011\xFF\xA1\x00\x00", 8)};
+  const std::vector<QByteArray>& pieces =
+      set == 0 ? kCutHeads : (set == 1 ? kWrongExtras : kHeadsCutShort);
   QByteArray bytes;
   if (lead == 1) bytes = QByteArray("1020\xFF\xC2\x03\x02\x01", 9);
   if (lead == 2) bytes = QByteArray("1020\xFF\xC1\x03\x00", 8);
@@ -217,7 +221,7 @@ void BM_FramerReadsHeadLookAlikesInSmallReads(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * noise.size());
 }
 BENCHMARK(BM_FramerReadsHeadLookAlikesInSmallReads)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
