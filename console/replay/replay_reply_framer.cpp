@@ -222,20 +222,21 @@ ReplayReplyFramer::Step ReplayReplyFramer::MeasureName(Quiet quiet) {
 
 ReplayReplyFramer::Step ReplayReplyFramer::MeasureClip(bool ended) {
   const qsizetype end = buffer_.size();
-  // The bank, clip and angle bytes may be 0x1E themselves; the fields cannot.
-  const qsizetype close =
-      buffer_.indexOf(kEndOfFields, start_ + std::max(kClipHeadSize, clip_searched_));
-  clip_searched_ = (close >= 0 ? close : end) - start_;
   const qsizetype next = NextHead();
-  const bool head_inside = next < (close >= 0 ? close : end);
-  if (head_inside && HeadAt(buffer_.constData() + next, end - next, true) == Head::kYes) {
+  // Its end is looked for only before the next head, so that no byte is searched twice. The
+  // bank, clip and angle bytes may be 0x1E themselves; the fields cannot.
+  const qsizetype from = start_ + std::max(kClipHeadSize, clip_searched_);
+  const qsizetype close =
+      from < next ? QByteArrayView(buffer_).sliced(from, next - from).indexOf(kEndOfFields) : -1;
+  if (close >= 0) {
+    clip_searched_ = from + close - start_;
+    return {Verdict::kTake, clip_searched_ + 1};
+  }
+  clip_searched_ = std::max(clip_searched_, next - start_);
+  if (next < end && HeadAt(buffer_.constData() + next, end - next, true) == Head::kYes) {
     return {Verdict::kDrop, next - start_};  // cut short by its sender
   }
-  // A head inside is at most one still arriving.
-  if (close >= 0 && (!head_inside || ended)) return {Verdict::kTake, close + 1 - start_};
-  if (close < 0 && (ended || end - start_ > kMaxReplyLength)) {
-    return {Verdict::kDrop, next - start_};
-  }
+  if (ended || end - start_ > kMaxReplyLength) return {Verdict::kDrop, next - start_};
   return {};
 }
 
