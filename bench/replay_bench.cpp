@@ -1,7 +1,8 @@
 // The replay banks at full size: 99 named banks of 99 clips with four described angles. A peer
 // console's resync of the whole set over loopback (the client's link against the playlist
 // server, change by change), the server's cost of one change request, and the bank file built,
-// parsed and written.
+// parsed and written. Also the peer link's reply framing of 256 KB of reply-head look-alikes in
+// 32-byte reads (target: well under 100 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,7 @@
 #include "console/replay/replay_bank_file.h"
 #include "console/replay/replay_banks.h"
 #include "console/replay/replay_peer_link.h"
+#include "console/replay/replay_reply_framer.h"
 #include "console/rundown/playlist_server.h"
 #include "console/rundown/playlist_server_fakes.h"
 #include "platform/clock.h"
@@ -167,5 +169,59 @@ void BM_WriteBankFileAtomically(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteBankFileAtomically)->Unit(benchmark::kMillisecond);
+
+// Bytes that keep looking like the start of a reply without ever being one, each followed by
+// the next: heads cut before or inside their code (set 0), whole tags and codes with echoed,
+// bank or angle bytes that no reply to this console holds (set 1), or whole heads of clips and
+// status replies, each cut short by the next (set 2). Behind a clip's head (lead 1)
+// they also sit where that clip's end is looked for; behind a bank name's head (lead 2) where the
+// name's end is.
+QByteArray ReplyHeadLookAlikes(qsizetype size, int lead, int set) {
+  static const std::vector<QByteArray> kCutHeads = {"10",       "1010",     "1011\xFF",
+                                                    "1016\xF0", "1017\x11", "1019\xFF\x12"};
+  static const std::vector<QByteArray> kWrongExtras = {
+      QByteArray("1012\xFF\xA1", 6), QByteArray("1013\xFF\xA1\x00", 7),
+      QByteArray("1014\xFF\xC1\x05", 7), QByteArray("1015\xFF\xC2\x01\x02", 8),
+      QByteArray("1016\xF0\xC1\x00", 7)};
+  static const std::vector<QByteArray> kHeadsCutShort = {QByteArray("1010\xFF\xC2\x01\x01\x01", 9),
+                                                         QByteArray("1011\xFF\xA1\x00\x00", 8)};
+  const std::vector<QByteArray>& pieces =
+      set == 0 ? kCutHeads : (set == 1 ? kWrongExtras : kHeadsCutShort);
+  QByteArray bytes;
+  if (lead == 1) bytes = QByteArray("1020\xFF\xC2\x03\x02\x01", 9);
+  if (lead == 2) bytes = QByteArray("1020\xFF\xC1\x03\x00", 8);
+  for (std::size_t k = 0; bytes.size() < size; ++k) bytes += pieces[k % pieces.size()];
+  bytes.truncate(size);
+  return bytes;
+}
+
+// Followed by one status reply, which is read.
+void BM_FramerReadsHeadLookAlikesInSmallReads(benchmark::State& state) {
+  const QByteArray noise = ReplyHeadLookAlikes(256 * 1024, static_cast<int>(state.range(0)),
+                                               static_cast<int>(state.range(1)));
+  const QByteArray status("1021\xFF\xA1\x00\x00\x01", 9);
+  std::size_t replies = 0;
+  bool status_read = false;
+  for (auto _ : state) {
+    replay::ReplayReplyFramer framer;
+    replies = 0;
+    for (qsizetype at = 0; at < noise.size(); at += 32) {
+      replies +=
+          framer
+              .Append(QByteArrayView(noise).sliced(at, std::min<qsizetype>(32, noise.size() - at)))
+              .size();
+    }
+    const std::vector<QByteArray> last = framer.Append(status);
+    status_read = !last.empty() && last.back() == status;
+    replies += last.size();
+    benchmark::DoNotOptimize(replies);
+  }
+  if (!status_read) state.SkipWithError("the status reply behind the look-alikes was not read");
+  state.counters["replies"] = static_cast<double>(replies);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * noise.size());
+}
+BENCHMARK(BM_FramerReadsHeadLookAlikesInSmallReads)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

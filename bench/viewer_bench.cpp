@@ -1,6 +1,7 @@
 // The rundown viewer: refreshing a full 1001-row playlist from the console's playlist server
-// over loopback (target: under 2 s), and one redraw of the grid's 40 visible rows of 20 columns
-// (target: under 16 ms), with and without painting the window.
+// over loopback (target: under 2 s), one redraw of the grid's 40 visible rows of 20 columns
+// (target: under 16 ms), with and without painting the window, and the reply framing of 256 KB
+// of header look-alikes in 32-byte reads (target: well under 100 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include "platform/paths.h"
 #include "viewer/tcp_viewer_transport.h"
 #include "viewer/ui/viewer_main_window.h"
+#include "viewer/viewer_reply_framer.h"
 #include "viewer/viewer_test_support.h"
 #include "viewer/viewer_window_logic.h"
 
@@ -139,6 +141,89 @@ void BM_RedrawVisibleRows(benchmark::State& state) {
   state.counters["columns"] = grid.ColumnCount();
 }
 BENCHMARK(BM_RedrawVisibleRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Bytes that keep looking like the start of a reply without ever being one: the tags of the
+// viewer's last requests, cut, or followed by what is no reply code. Behind the head of a
+// console-information reply (arg 1) they also sit where its end is looked for. Arg 2: whole
+// headers of the console information, a state reply and a row, each cut short by the next.
+QByteArray HeaderLookAlikes(qsizetype size, int lead) {
+  if (lead == 2) {
+    const QByteArray heads = QByteArray(
+                                 "10\x01"
+                                 "1\xFF\xC1\x01\x00\x00"
+                                 "f",
+                                 10) +
+                             QByteArray(
+                                 "10\x01"
+                                 "2\xFF\xA1\x01\x00\x00"
+                                 "0",
+                                 10) +
+                             QByteArray(
+                                 "10\x01"
+                                 "3\xFF\x8C",
+                                 6);
+    QByteArray bytes;
+    while (bytes.size() < size) bytes += heads;
+    bytes.truncate(size);
+    return bytes;
+  }
+  static const char* const kPieces[] = {
+      "1",
+      "10",
+      "10\x01",
+      "10\x01"
+      "1",
+      "10\x01"
+      "2\xFF",
+      "10\x01"
+      "3\xF0",
+      "10\x01"
+      "1\x10",
+      "10\x01"
+      "2\x11",
+      "10\x01"
+      "3\xFF\x8D",
+  };
+  QByteArray bytes;
+  if (lead == 1)
+    bytes = QByteArray(
+        "10\x01"
+        "0\xFF\xC1\x01\x00\x00",
+        9);
+  for (std::size_t k = 0; bytes.size() < size; ++k) bytes += kPieces[k % std::size(kPieces)];
+  bytes.truncate(size);
+  return bytes;
+}
+
+void BM_FramerReadsHeaderLookAlikesInSmallReads(benchmark::State& state) {
+  const QByteArray noise = HeaderLookAlikes(256 * 1024, static_cast<int>(state.range(0)));
+  const QByteArray done = QByteArray(
+      "10\x01"
+      "1\x10\x01\x01\x00\x00",
+      9);
+  std::size_t replies = 0;
+  for (auto _ : state) {
+    viewer::ViewerReplyFramer framer;
+    // The viewer remembers its last four tags.
+    for (const char digit : {'1', '2', '3', '0'})
+      framer.NoteSentTag(QByteArray("10\x01", 3) + digit);
+    replies = 0;
+    for (qsizetype at = 0; at < noise.size(); at += 32) {
+      framer.Append(QByteArrayView(noise).sliced(at, std::min<qsizetype>(32, noise.size() - at)));
+      while (framer.Next()) ++replies;
+    }
+    framer.Append(done);
+    while (framer.Next()) ++replies;
+    benchmark::DoNotOptimize(replies);
+  }
+  state.counters["replies"] = static_cast<double>(replies);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * noise.size());
+}
+BENCHMARK(BM_FramerReadsHeaderLookAlikesInSmallReads)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,8 +3,11 @@
 // clip it stores in the remote copy can be carried again (its clip text parses back to it).
 //
 // A framer of its own reads the same stream and then a known run of replies behind it, in reads
-// cut where the input says: the run is read whole but for its first reply, which the bytes
-// before may run into, and the held bytes never pass their bound.
+// cut where the input says. The run holds texts whose bytes look like reply heads, a stray byte,
+// bank names cut after 6 and 7 bytes, and replies cut 1 to 7 bytes short (as much as the input
+// says) each followed by its whole repeat, as the server answers the resent frame. Every whole
+// reply of the run is read, once for each copy and nothing else, but for its first reply, which
+// the bytes before may run into; the held bytes never pass their bound.
 
 #include <QByteArray>
 #include <algorithm>
@@ -21,6 +24,7 @@
 #include "fuzz/fuzz_input.h"
 #include "fuzz/qt_support.h"
 #include "platform/clock.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -35,20 +39,61 @@ class ConnectedSocket : public replay::ReplayPeerSocket {
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
 
-// One reply of each shape, a bank name between others, and nothing open-ended at its end.
-std::vector<QByteArray> KnownRun() {
+// A clip's angle whose texts hold tag digits beside the bytes of reply codes.
+replay::ReplayClipAngle LookAlikeAngle() {
   replay::ReplayClipAngle angle;
-  angle.Id = QStringLiteral("CAM00021");
-  angle.Description = QStringLiteral("Goal");
-  return {
-      QByteArray("1020") + Hex("FFA1000001"),
-      QByteArray("1021") + Hex("FFC10300") + QByteArray("N\0a\0m\0e\0", 8),
-      QByteArray("1022") + Hex("FFC2030201") + replay::EncodeAngleGroup(angle),
-      QByteArray("1023") + Hex("F0C10000"),
-      QByteArray("1024") + Hex("1112"),
-      QByteArray("1025") + Hex("10010000"),
-      QByteArray("1026") + Hex("FFA1000000"),
+  angle.Id = QString::fromLatin1("1010\xFF\xC1x");
+  angle.LongId = QStringLiteral("CAM00021");
+  angle.MarkIn = QStringLiteral("10:20:30;00");
+  angle.MarkOut = QString::fromLatin1(
+      "1021\xFF\xC2"
+      "ABC");
+  angle.Description = QStringLiteral("Tor \u3031\u3032\u0110 \u00FF\u00A1 1099");
+  angle.SavedTime = QStringLiteral("10:11:12");
+  angle.Rating = 2;
+  return angle;
+}
+
+struct RunPiece {
+  QByteArray bytes;
+  bool whole;  // a reply to be read
+};
+
+// The known run; `cuts` says how many bytes (1 to 7) each cut copy lacks.
+std::vector<RunPiece> KnownRun(std::uint8_t cuts) {
+  const QByteArray clip =
+      QByteArray("1022") + Hex("FFC2030201") + replay::EncodeAngleGroup(LookAlikeAngle());
+  const QByteArray name =
+      QByteArray("1021") + Hex("FFC10300") +
+      platform::ToUtf16Le(QStringLiteral("Tor \u3031\u3032\u0110 \u00FF\u00A1"));
+  std::vector<RunPiece> run = {
+      {QByteArray("1020") + Hex("FFA1000001"), true},
+      {name, true},
+      {name, true},  // the server's repeat
+      {clip, true},
+      {Hex("05"), false},
+      {QByteArray("1023") + Hex("FFC1"), false},
+      {QByteArray("1024") + Hex("F0C10000"), true},
+      {QByteArray("1025") + Hex("FFC103"), false},
+      {QByteArray("1026") + Hex("1112"), true},
   };
+  // Replies this console can be sent, each cut short and then whole.
+  const QByteArray cut_ones[] = {
+      QByteArray("1030") + Hex("FFA1000001"),
+      QByteArray("1031") + Hex("F0C10000"),
+      QByteArray("1032") + Hex("FFC2040501") + replay::EncodeAngleGroup(LookAlikeAngle()),
+      QByteArray("1033") + Hex("FFC10400") + platform::ToUtf16Le(QStringLiteral("Tor für Ελλάδα")),
+      QByteArray("1034") + Hex("1112"),
+  };
+  int k = 0;
+  for (const QByteArray& reply : cut_ones) {
+    const qsizetype cut = 1 + (cuts >> (k++ % 8)) % 7;
+    if (cut < reply.size()) run.push_back({reply.chopped(cut), false});
+    run.push_back({reply, true});
+    // A reply of another code behind each, so that a name's end is not the next cut copy.
+    run.push_back({QByteArray("1035") + Hex("FFA1000000"), true});
+  }
+  return run;
 }
 
 void CheckHeld(const replay::ReplayReplyFramer& framer) {
@@ -76,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   client.Start();
 
   replay::ReplayReplyFramer framer;
+  std::int64_t quiet_ms = 0;
   fuzz::FuzzInput input(data, size);
   while (!input.empty()) {
     const std::uint8_t op = input.Byte();
@@ -83,7 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A pause: the timers that come due run (polls, resends, the quiet moment, redraws).
       clock.AdvanceMs(op & 0x7F);
       client.Tick();
-      if ((op & 0x7F) >= replay::kPeerQuietMs && framer.HoldingOpenEnded()) framer.Flush();
+      // As the client's framer, after a quiet moment and after a long quiet time.
+      const std::int64_t before = quiet_ms;
+      quiet_ms += op & 0x7F;
+      if (before < replay::kPeerQuietMs && quiet_ms >= replay::kPeerQuietMs) framer.Settle();
+      if (quiet_ms >= replay::kPeerStaleMs) {
+        framer.Flush();
+        quiet_ms = 0;
+      }
       continue;
     }
     // Replies usually carry the tag of the frame last sent; the fuzzer may keep it or not.
@@ -93,29 +146,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     client.OnData(1, chunk);
     framer.Append(chunk);
+    quiet_ms = 0;
     CheckHeld(framer);
   }
   clock.AdvanceMs(2000);
   client.Tick();
 
-  const std::vector<QByteArray> run = KnownRun();
+  // Where the run is cut into reads and how short its cut copies are, from the input's first
+  // two bytes (read again, not taken).
+  const std::uint8_t reads = size > 0 ? data[0] : 0;
+  const std::vector<RunPiece> run = KnownRun(size > 1 ? data[1] : 0);
   QByteArray stream;
-  for (const QByteArray& reply : run) stream += reply;
-  // Where the run is cut into reads, from the input's first byte (read again, not taken).
-  const std::uint8_t cuts = size > 0 ? data[0] : 0;
+  std::vector<QByteArray> expected;
+  for (const RunPiece& piece : run) {
+    stream += piece.bytes;
+    if (piece.whole) expected.push_back(piece.bytes);
+  }
   std::vector<QByteArray> read;
   for (qsizetype at = 0, piece = 0; at < stream.size(); ++piece) {
     const qsizetype length =
-        std::min<qsizetype>(1 + ((cuts >> (piece % 8)) & 1) * 12 + piece % 5, stream.size() - at);
+        std::min<qsizetype>(1 + ((reads >> (piece % 8)) & 1) * 12 + piece % 5, stream.size() - at);
     for (QByteArray& reply : framer.Append(QByteArrayView(stream).sliced(at, length))) {
       read.push_back(std::move(reply));
     }
     CheckHeld(framer);
     at += length;
   }
-  FUZZ_CHECK(read.size() >= run.size() - 1);
-  FUZZ_CHECK(std::equal(run.begin() + 1, run.end(),
-                        read.end() - static_cast<std::ptrdiff_t>(run.size() - 1)));
+  FUZZ_CHECK(read.size() >= expected.size() - 1);
+  FUZZ_CHECK(std::equal(expected.begin() + 1, expected.end(),
+                        read.end() - static_cast<std::ptrdiff_t>(expected.size() - 1)));
   FUZZ_CHECK(!framer.Holding());
 
   for (int bank = 0; bank < replay::kBankCount; ++bank) {

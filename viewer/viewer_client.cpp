@@ -160,8 +160,9 @@ void ViewerClient::OnResendTick() {
 void ViewerClient::Tick(std::int64_t now_ms) {
   if (settle_timer_.Due(now_ms)) {
     settle_timer_.Stop();
-    // Nothing more came: what is held is the whole reply.
-    if (framer_.HasPending() && !framer_.HoldsShortReply()) HandleReply(framer_.TakePending());
+    // Nothing more came for a moment: the reply held ends as it stands.
+    if (std::optional<QByteArray> reply = framer_.Settle()) HandleReply(*reply);
+    TakeReplies();
   }
   if (resend_timer_.Due(now_ms)) {
     resend_timer_.Start(now_ms);
@@ -200,7 +201,8 @@ void ViewerClient::TakeReplies() {
   // A reply short of what its code and record require has only paused on the way: its rest
   // comes before anything else on the connection, so it waits for it however long that takes,
   // while the link goes on once the resends run out. Taken early its row would be stored cut.
-  if (framer_.HasPending() && !framer_.HoldsShortReply()) {
+  // Only a reply that is whole as it stands ends at a quiet moment.
+  if (framer_.Settleable()) {
     settle_timer_.Start(clock_.MonotonicMs());
   } else {
     settle_timer_.Stop();

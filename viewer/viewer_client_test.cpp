@@ -27,7 +27,9 @@ class FakeHost : public ViewerClientHost {
   int CurrentPlaylist() const override { return current_playlist; }
   QString CurrentConsoleAddress() const override { return address; }
   void ApplyViewerChannelStates(int playlist, QByteArrayView data) override {
-    calls << QStringLiteral("A1 %1 %2").arg(playlist).arg(data.size());
+    // The last character says whether the operator has the playlist open for editing.
+    calls << QStringLiteral("A1 %1 %2").arg(playlist).arg(data.size()) +
+                 (data.size() == 65 ? QStringLiteral(" ") + QLatin1Char(data.back()) : QString());
   }
   void ApplyViewerConsoleInfo(QByteArrayView data) override {
     calls << QStringLiteral("C1 ") + QString::fromLatin1(data.toByteArray().toHex());
@@ -233,7 +235,7 @@ TEST_F(ViewerClientTest, RepliesAreDispatchedByCode) {
   QByteArray odd = r;
   odd[2] = 9;  // no such playlist
   const Case cases[] = {
-      {Reply(r, 0xFF, 0xA1, QByteArray(64, '\1') + '\2'), "A1 2 65"},
+      {Reply(r, 0xFF, 0xA1, QByteArray(64, '\1') + '2'), "A1 2 65 2"},
       {Reply(odd, 0xFF, 0xA1, QByteArray(65, '\0')), nullptr},
       {Reply(r, 0xFF, 0xC1, QByteArray("x\0\0\0\0\0", 6)), "C1 780000000000"},
       {Reply(r, 0xFF, 0x7A, QByteArray(367, '\0'), 7), "7A 2 7 367"},
@@ -292,16 +294,15 @@ TEST_F(ViewerClientTest, RepliesAreCutFromTheConnectionsBytes) {
   EXPECT_EQ(host_.calls.size(), 1);  // the duplicate was not handled again
   EXPECT_EQ(client_.link().ResendsLeft, 0);
 
-  // The console information has no length: its end is the next reply, or a quiet moment.
+  // The console information ends at the NUL behind its fifth field, however long it pauses.
   Loop();
-  const QByteArray info = Reply(LastSent(), 0xFF, 0xC1, QByteArray("file\0id1\0\0\0\0", 13));
+  const QByteArray info = Reply(LastSent(), 0xFF, 0xC1, QByteArray("file\0id1\0\0\0\0", 12));
   Answer(info.left(12));
+  Advance(30);
   EXPECT_EQ(host_.calls.size(), 1);
-  Advance(30);
-  EXPECT_EQ(host_.calls.size(), 2);  // taken as it stood
   Answer(info.mid(12));
-  Advance(30);
-  EXPECT_EQ(host_.calls.size(), 2);  // the stray rest is no reply
+  ASSERT_EQ(host_.calls.size(), 2);
+  EXPECT_EQ(host_.calls.back(), "C1 " + QString::fromLatin1(info.mid(9).toHex()));
 }
 
 TEST_F(ViewerClientTest, AReplyThatPausesShortOfItsLengthWaitsForItsRest) {
@@ -320,8 +321,8 @@ TEST_F(ViewerClientTest, AReplyThatPausesShortOfItsLengthWaitsForItsRest) {
   EXPECT_NE(LastSent(), request);
 
   // A part whose rest its sender never writes: once the resends have run out the link goes on
-  // with the next request, and the part ends where that request's reply starts (the window
-  // stores no row from it).
+  // with the next request, and the part ends where that request's reply starts, cut short: no
+  // row is stored from it.
   host_.calls.clear();
   const QByteArray next = LastSent();
   Answer(Reply(next, 0xFF, 0x8C, QByteArray(367, '\0'), 18).left(100));
@@ -329,7 +330,82 @@ TEST_F(ViewerClientTest, AReplyThatPausesShortOfItsLengthWaitsForItsRest) {
   EXPECT_TRUE(host_.calls.isEmpty()) << "still waiting for its rest";
   ASSERT_NE(LastSent().left(4), next.left(4)) << "the link goes on";
   Answer(Reply(LastSent(), 0x11, 0x12));
-  EXPECT_EQ(host_.calls, QStringList{"8C 1 18 91"});
+  EXPECT_TRUE(host_.calls.isEmpty());
+  EXPECT_FALSE(client_.link().ResendsLeft > 0) << "the 11 12 was read";
+
+  // A part behind a stray byte that pauses while more requests go out than the viewer
+  // remembers tags of: it still waits for its rest.
+  client_.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), 1);
+  const QByteArray late = LastSent();
+  const QByteArray late_reply = Reply(late, 0xFF, 0x8C, QByteArray(367, '\0'), 19);
+  Answer(QByteArray(1, '\xFF') + late_reply.left(100));
+  Loop(200);
+  ASSERT_GT(transport_.sent.size(), 6u);
+  Answer(late_reply.mid(100));
+  EXPECT_EQ(host_.calls, QStringList{"8C 1 19 367"});
+}
+
+// A reply its sender cut short, then its whole repeat (the console's answer to the resend): only
+// the whole copy reaches the window, once.
+TEST_F(ViewerClientTest, ACutReplyFollowedByItsRepeatIsHandledWholeOnce) {
+  client_.SetSettingsReady();
+  QByteArray record(367, 'r');
+  record[365] = 0;
+  record[366] = 2;
+  const struct {
+    const char* what;
+    std::uint8_t command;
+    int high, low;
+    QByteArray data;
+    qsizetype kept;
+    QStringList calls;
+  } rows[] = {
+      {"a state reply one byte short",
+       kCommandState,
+       0xFF,
+       0xA1,
+       QByteArray(64, '0') + '0',
+       73,
+       {"A1 1 65 0"}},
+      {"a row three bytes short",
+       kCommandNextRow,
+       0xFF,
+       0x8C,
+       record + "ab",
+       9 + 367 - 1,
+       {"8C 1 0 369"}},
+      {"the header of a changed row alone",
+       kCommandNextRow,
+       0xFF,
+       0x8C,
+       record + "ab",
+       6,
+       {"8C 1 0 369"}},
+      {"a console information without its last NUL",
+       kCommandConsoleInfo,
+       0xFF,
+       0xC1,
+       QByteArray("f\0a\0b\0c\0d\0", 10),
+       18,
+       {"C1 6600610062006300640"
+        "0"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    host_.calls.clear();
+    client_.ResetLink();
+    transport_.state = LinkState::kConnected;
+    client_.SendViewerRequest(ViewerClient::RequestText(row.command), 1);
+    const QByteArray reply = Reply(LastSent(), row.high, row.low, row.data);
+    Answer(reply.left(row.kept));
+    Advance(70);  // the resend
+    Answer(reply);
+    Advance(30);
+    // The next request's reply, if one went out.
+    if (Command(LastSent()) == kCommandNextRow) Answer(Reply(LastSent(), 0xF0, 0x8C));
+    Advance(30);
+    EXPECT_EQ(host_.calls, row.calls);
+  }
 }
 
 // A row reply split by the network over a real connection: its first part, a pause on the
@@ -550,28 +626,52 @@ TEST(ViewerReplyFramerTest, JoinsSplitsAndFindsTheNextReply) {
   const QByteArray chunk = tag1 + Bytes({0xFF, 0xF1, 0, 0, 0}) + "short file";
   framer.Append(chunk.left(3));
   EXPECT_FALSE(framer.Next());
+  EXPECT_FALSE(framer.Settleable());  // not even a whole header
   framer.Append(chunk.mid(3));
   EXPECT_FALSE(framer.Next());  // may still grow
+  EXPECT_TRUE(framer.Settleable());
+  // Its duplicate, and the start of the next reply: the first copy is whole, since what follows
+  // the duplicate's copy of it is no more of it.
   framer.NoteSentTag(tag2);
-  framer.Append(chunk + tag2.left(2));  // its duplicate, and the start of the next reply
-  EXPECT_EQ(framer.Next(), chunk);
+  framer.Append(chunk + tag2.left(2));
   EXPECT_FALSE(framer.Next());
   framer.Append(tag2.mid(2) + Bytes({0x10, 0x01, 1, 0, 0}));
+  EXPECT_EQ(framer.Next(), chunk);
   EXPECT_EQ(framer.Next(), chunk);
   EXPECT_EQ(framer.Next(), tag2 + Bytes({0x10, 0x01, 1, 0, 0}));
   EXPECT_FALSE(framer.HasPending());
 
-  // Bytes that start no known reply are held until taken whole.
+  // A quiet moment ends a last chunk as it stands, and a reply whose last byte looked like the
+  // start of the next reply's tag; a row short of its record waits.
+  framer.Append(chunk);
+  EXPECT_EQ(framer.Settle(), chunk);
+  const QByteArray state = tag1 + Bytes({0xFF, 0xA1, 1, 0, 0}) +
+                           QByteArray(rundown::kChannelStateReplySize - 1, '0') + '1';
+  framer.Append(state);
+  EXPECT_FALSE(framer.Next());
+  EXPECT_EQ(framer.Settle(), state);
+  const QByteArray no_record = tag1 + Bytes({0xFF, 0x8C, 1, 0, 5});
+  framer.Append(no_record);
+  EXPECT_FALSE(framer.Settleable());
+  EXPECT_FALSE(framer.Settle());
+  // A row the console could not write is its first nine bytes alone.
+  framer.Append(tag2 + Bytes({0x11, 0x12}));
+  EXPECT_EQ(framer.Next(), no_record);
+  EXPECT_EQ(framer.Next(), tag2 + Bytes({0x11, 0x12}));
+
+  // Bytes that start no reply are no reply.
   framer.Append("junk");
   EXPECT_FALSE(framer.Next());
-  EXPECT_EQ(framer.TakePending(), "junk");
+  EXPECT_FALSE(framer.HasPending());
   framer.Append(QByteArray(kMaxHeldReply + 1, 'j'));
-  EXPECT_EQ(framer.Next()->size(), kMaxHeldReply + 1);
+  EXPECT_FALSE(framer.Next());
+  EXPECT_FALSE(framer.HasPending());
 }
 
-// Bad bytes ahead of a run of replies, each reply's tag noted as its request goes out, in one
-// read and in small reads: none of the bad bytes runs into the run where a reply is seen to start
-// inside them, so every reply of it is read, each whole.
+// Bytes ahead of a run of replies, each reply's tag noted as its request goes out, in one read
+// and in small reads: what they hold of whole replies is read and nothing else, and every reply
+// of the run is read, each whole. The run's state reply ends with the byte of a tag's start, its
+// row's text holds the header of a request not sent.
 TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
   auto tag = [](int k) { return QByteArray("10\x01", 3) + static_cast<char>('0' + k); };
   // A changed row: its record, then as many characters of trailing text as `length` says.
@@ -581,29 +681,57 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
     record[366] = static_cast<char>(length % 256);
     return tag + Bytes({0xFF, 0x8C, 1, 0, 5}) + record + trailing;
   };
+  auto state = [](const QByteArray& tag, int size) {
+    return tag + Bytes({0xFF, 0xA1, 1, 0, 0}) + QByteArray(size - 1, '0') + '1';
+  };
+  const QByteArray look_alike = QByteArray(
+                                    "10\x01"
+                                    "9",
+                                    4) +
+                                Bytes({0xFF, 0x8C});
   const std::vector<QByteArray> run = {
       tag(1) + Bytes({0x10, 0x01, 1, 0, 0}),
-      tag(2) + Bytes({0xFF, 0xA1, 1, 0, 0}) + QByteArray(rundown::kChannelStateReplySize, '0'),
-      row(tag(3), 4, "text"),
+      state(tag(2), rundown::kChannelStateReplySize),
+      row(tag(3), 10, look_alike + "text"),
       tag(4) + Bytes({0x11, 0x12}),
       tag(5) + Bytes({0xFF, 0xC1, 1, 0, 0}) + QByteArray("f\0a\0b\0c\0d\0", 10),
       tag(6) + Bytes({0xF0, 0x8C, 1, 0, 0}),
   };
   QByteArray garbage;
   for (int i = 0; i < kMaxHeldReply + 5000; ++i) garbage += static_cast<char>((i * 37 + 5) & 0x7F);
+  const QByteArray chunk =
+      tag(0) + Bytes({0xFF, 0xF1, 2, 0, 0}) + QByteArray(rundown::kFileSliceSize, 'x');
   const struct {
     const char* what;
     QByteArray bad;
+    std::vector<QByteArray> whole;  // the replies among the bytes
+    qsizetype small_reads = 7;
   } rows[] = {
-      {"a stray byte", QByteArray(1, '\xFF')},
-      {"five bytes of noise", QByteArray("\x00\x10\x01\x31\xFF", 5)},
-      {"a row shorter than its length says", row(tag(0), 300, "cut")},
-      {"a cut state reply", tag(0) + Bytes({0xFF, 0xA1, 1, 0, 0}) + QByteArray(20, '0')},
-      {"a row longer than its length says", row(tag(0), 2, "12345")},
-      {"a long run of garbage", garbage},
+      {"a stray byte", QByteArray(1, '\xFF'), {}},
+      {"five bytes of noise", QByteArray("\x00\x10\x01\x31\xFF", 5), {}},
+      {"a row shorter than its length says", row(tag(0), 300, "cut"), {}},
+      {"a cut state reply", tag(0) + Bytes({0xFF, 0xA1, 1, 0, 0}) + QByteArray(20, '0'), {}},
+      {"a row longer than its length says", row(tag(0), 2, "12345"), {row(tag(0), 2, "12")}},
+      {"a long run of garbage", garbage, {}},
+      {"a state reply one byte short", state(tag(0), rundown::kChannelStateReplySize - 1), {}},
+      {"a state reply five bytes short", state(tag(0), rundown::kChannelStateReplySize - 5), {}},
+      {"a row three bytes short", row(tag(0), 4, "t"), {}},
+      {"a 10 01 two bytes short", tag(0) + Bytes({0x10, 0x01, 1}), {}},
+      {"an F0 8C two bytes short", tag(0) + Bytes({0xF0, 0x8C, 1}), {}},
+      {"the header of a changed row alone", tag(0) + Bytes({0xFF, 0x8C}), {}},
+      {"a chunk cut three bytes short, then its whole repeat", chunk.chopped(3) + chunk, {chunk}},
+      // In reads of 1000 bytes, the one that takes the held bytes past the bound ends with the
+      // first three bytes of the run.
+      {"noise past the bound, a header in the read that passes it",
+       QByteArray((kMaxHeldReply / 1000 + 1) * 1000 - 3, 'x'),
+       {},
+       1000},
   };
   for (const auto& row_case : rows) {
-    for (const qsizetype read_size : {qsizetype(1) << 20, qsizetype(7)}) {
+    std::vector<QByteArray> expected = row_case.whole;
+    expected.insert(expected.end(), run.begin(), run.end());
+    for (const qsizetype read_size : {qsizetype(1) << 20, row_case.small_reads}) {
+      SCOPED_TRACE(testing::Message() << row_case.what << ", reads of " << read_size);
       ViewerReplyFramer framer;
       framer.NoteSentTag(tag(0));
       std::vector<QByteArray> read;
@@ -613,13 +741,11 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
         for (qsizetype at = 0; at < bytes.size(); at += read_size) {
           framer.Append(QByteArrayView(bytes).sliced(at, std::min(read_size, bytes.size() - at)));
           while (std::optional<QByteArray> reply = framer.Next()) read.push_back(*reply);
-          EXPECT_LE(framer.Held(), kMaxHeldReply);
+          ASSERT_LE(framer.Held(), kMaxHeldReply);
         }
       }
-      ASSERT_GE(read.size(), run.size()) << row_case.what << " " << read_size;
-      EXPECT_EQ(std::vector<QByteArray>(read.end() - std::ptrdiff_t(run.size()), read.end()), run)
-          << row_case.what << " " << read_size;
-      EXPECT_FALSE(framer.HasPending()) << row_case.what;
+      EXPECT_EQ(read, expected);
+      EXPECT_FALSE(framer.HasPending());
     }
   }
 }

@@ -15,6 +15,8 @@ constexpr std::size_t kRememberedTags = 4;
 constexpr int kTrailingLengthAt = 365;
 // The console information ends after the file name and four IDs, each closed by a NUL.
 constexpr int kConsoleInfoFields = 5;
+// A whole chunk of a file; the last one is shorter.
+constexpr qsizetype kWholeChunk = kReplyDataOffset + rundown::kFileSliceSize;
 
 std::uint8_t FramerAt(QByteArrayView bytes, qsizetype i) {
   return static_cast<std::uint8_t>(bytes[i]);
@@ -35,6 +37,10 @@ bool KnownReplyCode(std::uint8_t first, std::uint8_t second) {
     default:
       return false;
   }
+}
+
+bool CodeMayStartWith(std::uint8_t first) {
+  return first == 0xFF || first == 0xF0 || first == 0x10 || first == 0x11;
 }
 
 }  // namespace
@@ -73,10 +79,8 @@ int ExpectedReplyLength(QByteArrayView buffer) {
       return minimum + FramerAt(buffer, at) * 256 + FramerAt(buffer, at + 1);
     }
     case 0xFFF1:
-    case 0xFFF2: {
-      constexpr int full = kReplyDataOffset + rundown::kFileSliceSize;
-      return size >= full ? full : -1;
-    }
+    case 0xFFF2:
+      return size >= kWholeChunk ? static_cast<int>(kWholeChunk) : -1;
     case 0xFFC1: {
       int fields = 0;
       for (qsizetype i = kReplyDataOffset; i < size; ++i) {
@@ -90,11 +94,6 @@ int ExpectedReplyLength(QByteArrayView buffer) {
   }
 }
 
-int RequiredReplyLength(QByteArrayView buffer) {
-  const int expected = ExpectedReplyLength(buffer);
-  return expected >= 0 ? expected : MinimumReplyLength(buffer);
-}
-
 void ViewerReplyFramer::NoteSentTag(QByteArrayView tag) {
   if (tag.size() != kFramerTagSize) return;
   for (const QByteArray& known : recent_tags_) {
@@ -104,41 +103,184 @@ void ViewerReplyFramer::NoteSentTag(QByteArrayView tag) {
   if (recent_tags_.size() > kRememberedTags) recent_tags_.pop_front();
 }
 
-void ViewerReplyFramer::Append(QByteArrayView bytes) { buffer_.append(bytes); }
-
-qsizetype ViewerReplyFramer::FindNextReply(qsizetype limit) const {
-  // Looked for right behind the first byte: a few bytes of noise before a reply must not hide it.
-  // A reply needs its whole header inside the held bytes.
-  for (qsizetype p = 1; p + kReplyHeaderSize <= limit; ++p) {
-    if (!KnownReplyCode(FramerAt(buffer_, p + 4), FramerAt(buffer_, p + 5))) continue;
-    const QByteArrayView tag = QByteArrayView(buffer_).sliced(p, kFramerTagSize);
-    for (const QByteArray& known : recent_tags_) {
-      if (known == tag) return p;
-    }
-  }
-  return -1;
-}
-
-std::optional<QByteArray> ViewerReplyFramer::Next() {
-  if (buffer_.size() < kReplyHeaderSize) return std::nullopt;
-  const int expected = ExpectedReplyLength(buffer_);
-  // A later reply seen to start inside this one ends it, even where its length says otherwise:
-  // this one was cut short, and the length read from its record belongs to the bytes after.
-  qsizetype end =
-      FindNextReply(expected >= 0 ? std::min<qsizetype>(expected, buffer_.size()) : buffer_.size());
-  if (end < 0 && expected >= 0 && buffer_.size() >= expected) end = expected;
-  if (end < 0 && buffer_.size() > kMaxHeldReply) end = buffer_.size();
-  if (end < 0) return std::nullopt;
-  QByteArray reply = buffer_.left(end);
-  buffer_.remove(0, end);
-  return reply;
-}
-
-QByteArray ViewerReplyFramer::TakePending() { return std::exchange(buffer_, QByteArray()); }
+void ViewerReplyFramer::Append(QByteArrayView bytes) { buffer_.append(bytes.data(), bytes.size()); }
 
 void ViewerReplyFramer::Clear() {
   buffer_.clear();
+  start_ = 0;
+  scan_ = 1;
+  in_step_ = true;
+  head_is_reply_ = false;
+  nul_searched_ = 0;
+  nuls_ = 0;
+  repeat_matched_ = 0;
   recent_tags_.clear();
+}
+
+ViewerReplyFramer::Header ViewerReplyFramer::HeaderAt(qsizetype at, bool strict) const {
+  const QByteArrayView bytes = QByteArrayView(buffer_).sliced(at);
+  if (bytes[0] != '1') return Header::kNo;
+  const qsizetype tag_bytes = std::min<qsizetype>(bytes.size(), kFramerTagSize);
+  bool tag = false;
+  if (strict) {
+    for (const QByteArray& known : recent_tags_) {
+      tag = tag || QByteArrayView(known).first(tag_bytes) == bytes.first(tag_bytes);
+    }
+  } else {
+    // "1", "0", the playlist or chunk byte and a digit.
+    tag = (tag_bytes < 2 || bytes[1] == '0') &&
+          (tag_bytes < 4 || (bytes[3] >= '0' && bytes[3] <= '9'));
+  }
+  if (!tag) return Header::kNo;
+  if (bytes.size() < kFramerTagSize + 1) return Header::kMaybe;
+  if (!CodeMayStartWith(FramerAt(bytes, 4))) return Header::kNo;
+  if (bytes.size() < kReplyHeaderSize) return Header::kMaybe;
+  return KnownReplyCode(FramerAt(bytes, 4), FramerAt(bytes, 5)) ? Header::kYes : Header::kNo;
+}
+
+qsizetype ViewerReplyFramer::NextHeader() {
+  const qsizetype end = buffer_.size();
+  scan_ = std::max(scan_, start_ + 1);
+  while (scan_ < end && HeaderAt(scan_) == Header::kNo) ++scan_;
+  return std::min(scan_, end);
+}
+
+ViewerReplyFramer::Header ViewerReplyFramer::HeadHeader() {
+  if (head_is_reply_) return Header::kYes;
+  const Header head = HeaderAt(start_, !in_step_);
+  head_is_reply_ = head == Header::kYes;
+  return head;
+}
+
+void ViewerReplyFramer::Advance(qsizetype length, bool whole) {
+  start_ += length;
+  in_step_ = whole;
+  head_is_reply_ = false;
+  nul_searched_ = 0;
+  nuls_ = 0;
+  repeat_matched_ = 0;
+  // What was taken or dropped goes once it is most of the buffer, so that the held bytes are
+  // moved a bounded number of times.
+  if (start_ == buffer_.size()) {
+    buffer_.truncate(0);
+    scan_ -= start_;
+    start_ = 0;
+  } else if (start_ >= 4096 && start_ * 2 >= buffer_.size()) {
+    buffer_.remove(0, start_);
+    scan_ -= start_;
+    start_ = 0;
+  }
+}
+
+std::optional<QByteArray> ViewerReplyFramer::Next() { return Take(false); }
+
+std::optional<QByteArray> ViewerReplyFramer::Settle() { return Take(true); }
+
+bool ViewerReplyFramer::Settleable() {
+  return HasPending() && HeadHeader() == Header::kYes && Measure(true).verdict == Verdict::kTake;
+}
+
+std::optional<QByteArray> ViewerReplyFramer::Take(bool settling) {
+  while (HasPending()) {
+    const Header head = HeadHeader();
+    if (head == Header::kNo) {
+      Advance(NextHeader() - start_, false);
+      continue;
+    }
+    if (head == Header::kMaybe) return std::nullopt;
+    const Step step = Measure(settling);
+    if (step.verdict == Verdict::kWait) return std::nullopt;
+    if (step.verdict == Verdict::kDrop) {
+      Advance(step.length, false);
+      continue;
+    }
+    QByteArray reply = buffer_.mid(start_, step.length);
+    Advance(step.length, true);
+    return reply;
+  }
+  return std::nullopt;
+}
+
+ViewerReplyFramer::Step ViewerReplyFramer::Measure(bool settling) {
+  const qsizetype end = buffer_.size();
+  const qsizetype held = end - start_;
+  const qsizetype next = NextHeader();
+  const bool header_next = next < end && HeaderAt(next) == Header::kYes;
+  const qsizetype before = next - start_;
+  const QByteArrayView reply = QByteArrayView(buffer_).sliced(start_);
+  switch (FramerAt(reply, 4) << 8 | FramerAt(reply, 5)) {
+    case 0xFFC1:
+      return MeasureConsoleInfo(next, header_next);
+    case 0xFFF1:
+    case 0xFFF2:
+      return MeasureChunk(next, header_next, settling);
+    case 0xFF8C:
+    case 0xFF7A: {
+      // Known once the record has come as far as the length of its trailing text.
+      const int length = ExpectedReplyLength(reply);
+      if (length >= 0 && before >= length) return {Verdict::kTake, length};
+      // Ended by the next header: a row without its record, or one cut short.
+      if (header_next) {
+        return {before == kReplyDataOffset ? Verdict::kTake : Verdict::kDrop, before};
+      }
+      if (settling && length >= 0 && held >= length) return {Verdict::kTake, length};
+      return {};
+    }
+    default: {
+      const int length = MinimumReplyLength(reply);
+      if (before >= length) return {Verdict::kTake, length};
+      if (header_next) return {Verdict::kDrop, before};  // cut short by its sender
+      // What looked like the next header's start may be this reply's own last bytes.
+      if (settling && held >= length) return {Verdict::kTake, length};
+      return {};
+    }
+  }
+}
+
+ViewerReplyFramer::Step ViewerReplyFramer::MeasureConsoleInfo(qsizetype next, bool header_next) {
+  const qsizetype end = buffer_.size();
+  // Its NULs are counted only before the next header, so that no byte is counted twice.
+  qsizetype at = start_ + std::max<qsizetype>(kReplyDataOffset, nul_searched_);
+  for (; at < next && nuls_ < kConsoleInfoFields; ++at) {
+    if (buffer_[at] == '\0') ++nuls_;
+  }
+  nul_searched_ = std::max(nul_searched_, at - start_);
+  if (nuls_ == kConsoleInfoFields) return {Verdict::kTake, nul_searched_};
+  if (header_next) return {Verdict::kDrop, next - start_};  // cut short by its sender
+  if (end - start_ > kMaxHeldReply) return {Verdict::kDrop, next - start_};
+  return {};
+}
+
+ViewerReplyFramer::Step ViewerReplyFramer::MeasureChunk(qsizetype next, bool header_next,
+                                                        bool settling) {
+  const qsizetype end = buffer_.size();
+  const qsizetype held = end - start_;
+  const qsizetype before = next - start_;
+  if (before >= kWholeChunk) return {Verdict::kTake, kWholeChunk};
+  if (!header_next) {
+    // Nothing ends it yet: the last chunk of the file, once nothing more comes for a moment.
+    if (settling && held >= kReplyDataOffset) return {Verdict::kTake, std::min(held, kWholeChunk)};
+    return {};
+  }
+  if (before < kReplyDataOffset) return {Verdict::kDrop, before};
+  // The next reply ends the last chunk, unless it is a repeat of this one (the same tag and
+  // code) that runs on past it: then this copy was cut short.
+  const char* data = buffer_.constData();
+  if (QByteArrayView(data + start_, kReplyHeaderSize) !=
+      QByteArrayView(data + next, kReplyHeaderSize)) {
+    return {Verdict::kTake, before};
+  }
+  const qsizetype available = std::min(before, end - next);
+  while (repeat_matched_ < available &&
+         data[next + repeat_matched_] == data[start_ + repeat_matched_]) {
+    ++repeat_matched_;
+  }
+  if (repeat_matched_ < available) return {Verdict::kTake, before};
+  const qsizetype after = next + before;
+  if (after >= end) return settling ? Step{Verdict::kTake, before} : Step{};
+  const Header there = HeaderAt(after);
+  if (there == Header::kMaybe && !settling) return {};
+  return {there == Header::kNo ? Verdict::kDrop : Verdict::kTake, before};
 }
 
 }  // namespace viewer

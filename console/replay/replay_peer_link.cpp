@@ -67,6 +67,7 @@ std::int64_t ReplayPeerClient::NextDueMs() const {
     due = foundation::EarlierDue(due, link.resend.DueMs());
     due = foundation::EarlierDue(due, link.redraw.DueMs());
     due = foundation::EarlierDue(due, link.quiet.DueMs());
+    due = foundation::EarlierDue(due, link.stale.DueMs());
   }
   return due;
 }
@@ -76,13 +77,12 @@ void ReplayPeerClient::Tick() {
   for (int n = 1; n <= kRemoteCount; ++n) {
     LinkSlot& link = links_[Index(n)];
     if (link.quiet.Due(now)) {
-      if (link.framer.HoldingOpenEnded() || now - link.held_since_ms >= kPeerStaleMs) {
-        link.quiet.Stop();
-        link.held_since_ms = -1;
-        for (const QByteArray& reply : link.framer.Flush()) HandleReply(n, reply);
-      } else {
-        link.quiet.Start(now);
-      }
+      link.quiet.Stop();
+      for (const QByteArray& reply : link.framer.Settle()) HandleReply(n, reply);
+    }
+    if (link.stale.Due(now)) {
+      link.stale.Stop();
+      for (const QByteArray& reply : link.framer.Flush()) HandleReply(n, reply);
     }
     if (link.resend.Due(now)) ResendTick(n);
     if (link.redraw.Due(now)) RedrawTick(n);
@@ -127,16 +127,17 @@ void ReplayPeerClient::SendReplayPeerFrame(int remote, const QByteArray& text) {
   }
   if (s.ResendCount > 0) return;  // a frame awaits its reply
 
-  QByteArray frame;
+  QByteArray frame = NextPeerHeader(remote);
+  link.ForgetRepliesTo(frame);
   if (!s.Queue[0].isEmpty()) {
-    frame = NextPeerHeader(remote) + s.Queue[0];
+    frame += s.Queue[0];
   } else {
     s.PollCount = static_cast<std::int16_t>(s.PollCount + 1);
     if (s.PollCount < kPeerPollsPerChangeRequest) {
-      frame = NextPeerHeader(remote) + kStatusPoll;
+      frame += kStatusPoll;
     } else {
       s.PollCount = 0;
-      frame = NextPeerHeader(remote) + kChangeRequest;
+      frame += kChangeRequest;
     }
   }
 
@@ -151,8 +152,8 @@ void ReplayPeerClient::SendReplayPeerFrame(int remote, const QByteArray& text) {
     socket->Close();
     link.framer.Clear();
     link.quiet.Stop();
-    link.held_since_ms = -1;
-    link.ForgetTags();
+    link.stale.Stop();
+    link.ForgetReplies();
     if (s.ConnectAttempts < kPeerConnectAttempts) {
       socket->Connect(RemoteAddress(remote), peer_port_());
       banks_.ClearConsoleBanks(remote);
@@ -196,12 +197,13 @@ void ReplayPeerClient::OnData(int remote, QByteArrayView bytes) {
   LinkSlot& link = links_[Index(remote)];
   const std::int64_t now = clock_.MonotonicMs();
   for (const QByteArray& reply : link.framer.Append(bytes)) HandleReply(remote, reply);
+  // The quiet time counts from the last byte: a reply that trickles in is not given up.
   if (link.framer.Holding()) {
-    if (link.held_since_ms < 0) link.held_since_ms = now;
     link.quiet.Start(now);
+    link.stale.Start(now);
   } else {
-    link.held_since_ms = -1;
     link.quiet.Stop();
+    link.stale.Stop();
   }
   Changed();
 }
@@ -215,13 +217,14 @@ void ReplayPeerClient::HandleReply(int remote, QByteArrayView reply) {
     s.ResendCount = 0;
     link.resend.Stop();
   }
-  // Every frame has a tag of its own (90 of them in turn), so a reply with a tag handled a
-  // moment ago is that reply again: the server repeats its answer to a resent frame.
-  for (const QByteArray& recent : link.recent_tags) {
-    if (tag == QByteArrayView(recent)) return;
+  // The server answers a resent frame with its reply again, byte for byte: a copy of a reply
+  // handled since its tag was last sent is that reply again. A reply with the same tag and other
+  // bytes is not a copy: the one handled was cut short (it is the whole reply that counts).
+  for (const QByteArray& recent : link.recent_replies) {
+    if (reply == QByteArrayView(recent)) return;
   }
-  link.recent_tags[link.next_recent] = tag.toByteArray();
-  link.next_recent = (link.next_recent + 1) % link.recent_tags.size();
+  link.recent_replies[link.next_recent] = reply.toByteArray();
+  link.next_recent = (link.next_recent + 1) % link.recent_replies.size();
   if (reply.size() < 6) return;
 
   const int bank = ByteAt(reply, 6);
@@ -288,8 +291,8 @@ void ReplayPeerClient::ConnectCommand(int remote) {
   link.resend.Stop();
   link.framer.Clear();
   link.quiet.Stop();
-  link.held_since_ms = -1;
-  link.ForgetTags();
+  link.stale.Stop();
+  link.ForgetReplies();
   Changed();
 }
 

@@ -40,10 +40,10 @@ class ReplayBanks;
 inline constexpr std::int64_t kPeerPollMs = 100;     // timeEVS
 inline constexpr std::int64_t kPeerResendMs = 70;    // timeEvsTxCts
 inline constexpr std::int64_t kPeerRedrawMs = 1000;  // timeEVSUpdate
-// How long the stream must stay quiet before a reply of an unknown code is taken as it stands.
-inline constexpr std::int64_t kPeerQuietMs = 40;
-// A known reply whose end stays missing this long (a bank name whose repeat never comes, a
-// cut clip) is handed over as it stands.
+// A quiet moment after a bank name and a repeat as long as it: the name was whole.
+inline constexpr std::int64_t kPeerQuietMs = 10;
+// How long the stream must stay quiet, counted from its last byte, before what is held ends as
+// it stands: a bank name whose repeat never comes is taken, a cut reply is given up.
 inline constexpr std::int64_t kPeerStaleMs = 1000;
 inline constexpr int kPeerResends = 4;
 inline constexpr int kPeerConnectAttempts = 100;
@@ -134,13 +134,20 @@ class ReplayPeerClient {
     foundation::ClockTimer resend{kPeerResendMs};
     foundation::ClockTimer redraw{kPeerRedrawMs};
     foundation::ClockTimer quiet{kPeerQuietMs};
+    foundation::ClockTimer stale{kPeerStaleMs};
     ReplayReplyFramer framer;
-    std::int64_t held_since_ms = -1;
-    // Tags of the replies handled last, newest at next_recent - 1.
-    std::array<QByteArray, 8> recent_tags;
+    // The replies handled last, newest at next_recent - 1: the server answers a resent frame
+    // with the same bytes again.
+    std::array<QByteArray, 8> recent_replies;
     std::size_t next_recent = 0;
-    void ForgetTags() {
-      for (QByteArray& tag : recent_tags) tag.clear();
+    void ForgetReplies() {
+      for (QByteArray& reply : recent_replies) reply.clear();
+    }
+    // A new frame with `tag`: what came with that tag before answered another frame.
+    void ForgetRepliesTo(QByteArrayView tag) {
+      for (QByteArray& reply : recent_replies) {
+        if (reply.startsWith(tag)) reply.clear();
+      }
     }
   };
   static std::size_t Index(int remote) { return static_cast<std::size_t>(remote); }

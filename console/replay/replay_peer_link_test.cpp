@@ -293,6 +293,105 @@ TEST(PeerClientSplitNameTest, BankNameSplitByTheNetworkIsTakenWhole) {
   }
 }
 
+// A reply the server cut short, then its whole repeat, the server's answer to the resend: the
+// whole copy is the one that counts, and the next change is asked for once.
+TEST(PeerClientCutReplyTest, CutReplyFollowedByItsWholeRepeatCountsOnce) {
+  const QByteArray clip_data = FromHex("030702") + EncodeAngleGroup(SampleAngle(2));
+  const QString name = QStringLiteral("Goalkeepers");
+  const struct {
+    const char* what;
+    const char* code;
+    QByteArray data;
+    qsizetype kept;  // bytes of the first copy
+  } rows[] = {
+      {"a status cut before its flag", "FFA1", FromHex("000001"), 8},
+      {"a status cut inside its echo", "FFA1", FromHex("000001"), 7},
+      {"a clip cut inside its Id", "FFC2", clip_data, 12},
+      {"a clip cut inside its description", "FFC2", clip_data, 60},
+      {"a clip without its last field", "FFC2", clip_data, clip_data.size() + 6 - 4},
+      {"a bank name cut after a whole character", "FFC1",
+       FromHex("0300") + platform::ToUtf16Le(name), 14},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    foundation::SettingsStore settings;
+    settings.ReplaySettings.RemoteIp[1] = QStringLiteral("10.0.0.9");
+    platform::ManualClock clock;
+    ReplayBanks banks;
+    ReplayPeerClient client(banks, settings, clock, [] { return quint16(7790); });
+    FakeSocket socket;
+    client.SetSocket(1, &socket);
+    client.Start();
+    socket.state_ = FakeSocket::State::kConnected;
+    const auto advance = [&] {
+      clock.AdvanceMs(10);
+      client.Tick();
+    };
+    while (socket.written.empty()) advance();
+    QByteArray request = socket.written.back();
+    if (QByteArray(row.code) != "FFA1") {
+      client.OnData(1, Reply(Tag(request), "FFA1", FromHex("000001")));
+      request = socket.written.back();
+      ASSERT_EQ(request.mid(4), FromHex("E2C1"));
+    }
+    const QByteArray reply = Reply(Tag(request), row.code, row.data);
+    // Like the server: the first copy cut, every resend answered with the whole reply; polls
+    // answered "nothing changed", change requests "nothing left".
+    std::size_t answered = socket.written.size() - 1;
+    bool first = true;
+    std::vector<QByteArray> next_requests;
+    for (int step = 0; step < 100; ++step) {
+      for (; answered < socket.written.size(); ++answered) {
+        const QByteArray& frame = socket.written[answered];
+        if (frame == request) {
+          client.OnData(1, first ? reply.first(row.kept) : reply);
+          first = false;
+        } else if (frame.mid(4, 2) == FromHex("E2A1")) {
+          client.OnData(1, Reply(Tag(frame), "FFA1", FromHex("000000")));
+        } else {
+          next_requests.push_back(frame);
+          client.OnData(1, Reply(Tag(frame), "F0C1", FromHex("0000")));
+        }
+      }
+      advance();
+    }
+    EXPECT_EQ(next_requests.size(), 1u);
+    if (QByteArray(row.code) == "FFC2") {
+      EXPECT_EQ(banks.Clip(1, 3, 7).Angle(2), SampleAngle(2));
+    } else if (QByteArray(row.code) == "FFC1") {
+      EXPECT_EQ(banks.Bank(1, 3).Name, name);
+    }
+  }
+}
+
+TEST_F(PeerClientTest, BytesWithNoTagOfThisClientAreNoReply) {
+  ConnectNow();
+  banks_.Clip(1, 2, 2) = SampleClip(2);
+  const QByteArray frame = NextFrame();
+  // As a reply these would say that the remote's bank set was replaced.
+  client_.OnData(1, FromHex("41424344FFA1000002") + Reply(Tag(frame), "FFA1", FromHex("000000")));
+  EXPECT_TRUE(banks_.Clip(1, 2, 2).InUse);
+  EXPECT_EQ(client_.Link(1).ResendCount, 0);  // the reply behind them was read
+}
+
+// A reply that trickles in is not given up while its bytes keep coming: the quiet time that
+// ends a bank name counts from its last byte.
+TEST_F(PeerClientTest, TricklingReplyIsTakenWhole) {
+  ConnectNow();
+  client_.OnData(1, Reply(Tag(NextFrame()), "FFA1", FromHex("000001")));
+  const QByteArray request = socket_.written.back();
+  ASSERT_EQ(request.mid(4), FromHex("E2C1"));
+  const QByteArray reply =
+      Reply(Tag(request), "FFC1", FromHex("0300") + platform::ToUtf16Le(QStringLiteral("Goal")));
+  for (const char byte : reply) {
+    client_.OnData(1, QByteArrayView(&byte, 1));
+    Advance(kPeerStaleMs * 3 / 5);
+  }
+  EXPECT_TRUE(banks_.Bank(1, 3).Name.isEmpty());
+  Advance(kPeerStaleMs);
+  EXPECT_EQ(banks_.Bank(1, 3).Name, QStringLiteral("Goal"));
+}
+
 TEST_F(PeerClientTest, ShortOrMalformedRepliesChangeOnlyWhatTheyHold) {
   ConnectNow();
   ReplayClipAngle& a = banks_.Clip(1, 5, 5).Angle(3);
@@ -383,50 +482,56 @@ TEST_F(PeerClientTest, UnconfiguredRemoteIsNeverPolled) {
 TEST(ReplyFramerTest, RepliesAreCutByTheirShapes) {
   const QByteArray status = QByteArray("1010") + FromHex("FFA1000001");
   const QByteArray none = QByteArray("1011") + FromHex("F0C10000");
-  const QByteArray name = QByteArray("1012") + FromHex("FFC10300") + QByteArray("A\0\x1E\x04", 4);
+  const QByteArray name = QByteArray("1012") + FromHex("FFC10300") + QByteArray("A\0B\x04", 4);
   const QByteArray clip =
       QByteArray("1013") + FromHex("FFC21E1E01") + EncodeAngleGroup(SampleAngle(1));
   ReplayReplyFramer framer;
   // Joined: all four in one read; the name ends where the clip reply starts.
   std::vector<QByteArray> got = framer.Append(status + none + name + clip);
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0], status);
-  EXPECT_EQ(got[1], none);
-  EXPECT_EQ(got[2], name);
-  EXPECT_EQ(got[3], clip);
+  EXPECT_EQ(got, std::vector<QByteArray>({status, none, name, clip}));
   EXPECT_FALSE(framer.Holding());
 
   // Split anywhere: nothing until the end arrives.
   for (qsizetype cut = 1; cut < clip.size(); cut += 7) {
     EXPECT_TRUE(framer.Append(clip.first(cut)).empty()) << cut;
-    got = framer.Append(clip.sliced(cut));
-    ASSERT_EQ(got.size(), 1u) << cut;
-    EXPECT_EQ(got[0], clip);
+    EXPECT_EQ(framer.Append(clip.sliced(cut)), std::vector<QByteArray>({clip})) << cut;
   }
-  // A clip reply cut short by its sender ends where the next reply starts.
-  const QByteArray cut_clip = QByteArray("1014") + FromHex("FFC2020101") + "ab\x1F";
-  got = framer.Append(cut_clip + status);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0], cut_clip);
-  // A name alone waits for its repeat, not for a quiet moment; a repeat is as long as the name
-  // before it, and a status reply behind the repeats is taken whole.
+  // A name waits for the next reply's head. When that is the server's repeat of it, the name is
+  // taken once the repeat has shown as much as the name and what follows it is not more of it:
+  // the next reply's head, or a quiet moment. The repeat waits in turn.
   EXPECT_TRUE(framer.Append(name).empty());
-  EXPECT_FALSE(framer.HoldingOpenEnded());
   EXPECT_TRUE(framer.Append(name.first(5)).empty());
-  EXPECT_EQ(framer.Append(name.sliced(5)), std::vector<QByteArray>({name, name}));
-  EXPECT_EQ(framer.Append(name + status), std::vector<QByteArray>({name, status}));
-  // An unfinished clip reply does not end at a quiet moment either.
-  EXPECT_TRUE(framer.Append(clip.first(12)).empty());
-  EXPECT_FALSE(framer.HoldingOpenEnded());
-  framer.Clear();
-  // Garbage is handed over whole once quiet, and does not swallow what follows.
-  got = framer.Append(QByteArray("\x00\x01zz", 4) + status);
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[1], status);
+  EXPECT_TRUE(framer.Append(name.sliced(5)).empty());
+  EXPECT_EQ(framer.Settle(), std::vector<QByteArray>({name}));
+  EXPECT_TRUE(framer.Settle().empty());  // the repeat, as long as no head follows it
+  EXPECT_EQ(framer.Append(name + status), std::vector<QByteArray>({name, name, status}));
+  // Quiet for long: a name ends as it stands, a clip without its end and a cut head are given up.
+  framer.Append(name);
+  EXPECT_EQ(framer.Flush(), std::vector<QByteArray>({name}));
+  framer.Append(clip.first(clip.size() - 1));
+  EXPECT_TRUE(framer.Flush().empty());
+  framer.Append(status.first(7));
+  EXPECT_TRUE(framer.Flush().empty());
+  EXPECT_FALSE(framer.Holding());
 }
 
-// Bad bytes ahead of a run of replies, in one read and in small reads: the bad bytes give no
-// length that reaches into the run, so every reply of it is read, each whole.
+// Narrow texts with tag digits beside the bytes of reply codes, a time code made of tag digits,
+// and a wide text whose UTF-16 bytes hold tag digits and a code (U+3031 U+3032 U+0110 are the
+// bytes 31 30 32 30 10 01): what a reader that looks only for digits and a code stumbles on.
+ReplayClipAngle LookAlikeAngle() {
+  ReplayClipAngle a = SampleAngle(3);
+  a.Id = QString::fromLatin1("1010\xFF\xC1x");
+  a.MarkIn = QStringLiteral("10:20:30;00");
+  a.MarkOut = QString::fromLatin1(
+      "1021\xFF\xC2"
+      "ABC");
+  a.Description = QStringLiteral("Tor \u3031\u3032\u0110 \u00FF\u00A1 1099");
+  a.SavedTime = QStringLiteral("10:11:12");
+  return a;
+}
+
+// Bytes ahead of a run of replies, in one read and in small reads: what they hold of whole
+// replies is read and nothing else, and every reply of the run is read, each whole.
 TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
   const std::vector<QByteArray> run = {
       QByteArray("1020") + FromHex("FFA1000001"),
@@ -441,34 +546,55 @@ TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
   for (const QByteArray& reply : run) stream += reply;
   QByteArray garbage;
   for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 37 + 5) & 0xFF);
+  const QByteArray status = QByteArray("1016") + FromHex("FFA1000001");
+  const QByteArray clip =
+      QByteArray("1015") + FromHex("FFC2040301") + EncodeAngleGroup(LookAlikeAngle());
+  const QByteArray name =
+      QByteArray("1014") + FromHex("FFC10500") +
+      platform::ToUtf16Le(QStringLiteral("Tor \u3031\u3032\u0110 \u00FF\u00A1"));
   const struct {
     const char* what;
-    QByteArray bad;
+    QByteArray bytes;
+    std::vector<QByteArray> whole;  // the replies among the bytes
+    qsizetype small_reads = 5;
   } rows[] = {
-      {"a stray byte", QByteArray(1, '\0')},
-      {"a stray tag digit", QByteArray("1", 1)},
-      {"a reply shorter than its shape", QByteArray("1019") + FromHex("FFA100")},
-      {"a cut clip reply", QByteArray("1018") + FromHex("FFC2020101") + "ab\x1F"},
-      {"a cut bank name, odd", QByteArray("1017") + FromHex("FFC1020041")},
-      {"a status reply too long", QByteArray("1016") + FromHex("FFA10000010203")},
-      {"a long run of garbage", garbage},
+      {"a stray byte", QByteArray(1, '\0'), {}},
+      {"a stray tag digit", QByteArray("1", 1), {}},
+      {"a reply shorter than its shape", QByteArray("1019") + FromHex("FFA100"), {}},
+      {"a cut clip reply", QByteArray("1018") + FromHex("FFC2020101") + "ab\x1F", {}},
+      {"a cut bank name, odd", QByteArray("1017") + FromHex("FFC1020041"), {}},
+      {"a status reply, then two stray bytes", status + FromHex("0203"), {status}},
+      {"a long run of garbage", garbage, {}},
+      {"a bank name cut after 6 bytes", QByteArray("1017") + FromHex("FFC1"), {}},
+      {"a bank name cut after 7 bytes", QByteArray("1017") + FromHex("FFC102"), {}},
+      {"no tag before a status code", FromHex("41424344FFA1000002"), {}},
+      {"a counter the client never sends", QByteArray("1005") + FromHex("FFA1000002"), {}},
+      {"a clip whose texts look like heads, then a stray byte", clip + FromHex("05"), {clip}},
+      {"a bank name whose text looks like heads, then its repeat", name + name, {name, name}},
+      // In reads of 1000 bytes, the one that takes the held bytes past the bound ends with the
+      // first three bytes of the run.
+      {"noise past the bound, the next head in the read that passes it",
+       QByteArray((ReplayReplyFramer::kMaxHeld / 1000 + 1) * 1000 - 3, 'x'),
+       {},
+       1000},
   };
   for (const auto& row : rows) {
-    for (const qsizetype read_size : {qsizetype(1) << 20, qsizetype(5)}) {
+    std::vector<QByteArray> expected = row.whole;
+    expected.insert(expected.end(), run.begin(), run.end());
+    for (const qsizetype read_size : {qsizetype(1) << 20, row.small_reads}) {
+      SCOPED_TRACE(testing::Message() << row.what << ", reads of " << read_size);
       ReplayReplyFramer framer;
       std::vector<QByteArray> read;
-      const QByteArray all = row.bad + stream;
+      const QByteArray all = row.bytes + stream;
       for (qsizetype at = 0; at < all.size(); at += read_size) {
         for (QByteArray& reply : framer.Append(
                  QByteArrayView(all).sliced(at).first(std::min(read_size, all.size() - at)))) {
           read.push_back(std::move(reply));
         }
-        EXPECT_LE(framer.Held(), ReplayReplyFramer::kMaxHeld);
+        ASSERT_LE(framer.Held(), ReplayReplyFramer::kMaxHeld);
       }
-      ASSERT_GE(read.size(), run.size()) << row.what << " " << read_size;
-      EXPECT_EQ(std::vector<QByteArray>(read.end() - std::ptrdiff_t(run.size()), read.end()), run)
-          << row.what << " " << read_size;
-      EXPECT_FALSE(framer.Holding()) << row.what;
+      EXPECT_EQ(read, expected);
+      EXPECT_FALSE(framer.Holding());
     }
   }
 }
