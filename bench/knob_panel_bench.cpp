@@ -3,7 +3,9 @@
 // one tick with a burst of frames waiting (keys, T-bar, wheel and short frames behind noise), one
 // tick of the jog knob's reader, and one panel refresh that runs every lamp rule (every window
 // part active, bank display, blinking panels, flashes). The budget of an idle tick is 50 us: the
-// reader runs every 33 ms on the user-interface thread.
+// reader runs every 33 ms on the user-interface thread. Last, the panel's receive text on 256 KB
+// of header look-alikes in 8-byte reads, a millisecond apart, with the reader's takes after each
+// read: it must be read in well under 100 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include "bench/console_bench_stubs.h"
 #include "console/devices/knob/knob_area.h"
 #include "console/devices/panel_frames.h"
+#include "console/devices/panel_receive.h"
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
 #include "console/foundation/settings_store.h"
@@ -186,5 +189,45 @@ void BM_PanelRefreshEveryLampRule(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PanelRefreshEveryLampRule);
+
+// 256 KB of bytes that look like the panel's headers: cut headers, frames that end as a key
+// frame begins, key letters behind them, and whole frames among them.
+QByteArray HeaderLookAlikes(int pattern) {
+  static const char* const kPieces[][4] = {
+      {"\x02\x02T", "\x02\x03K\x01", "\x02\x02W\x02\x03", "\x02\x03K\x08\x02\x03K"},
+      {"\x02\x02T\x02\x03", "\x02\x02T\x02\x03", "\x02\x02W\x02\x03", "\x02\x03K\x04\x02\x03"},
+      {"\x02\x02T\x02\x03", "\x02\x02T\x02\x03", "\x02\x02T\x02\x03", "\x02\x02T\x02\x03"},
+  };
+  QByteArray bytes;
+  for (int i = 0; bytes.size() < 256 * 1024; ++i) bytes += kPieces[pattern][i % 4];
+  bytes.truncate(256 * 1024);
+  return bytes;
+}
+
+void BM_PanelReceiveHeaderLookAlikes(benchmark::State& state) {
+  const QByteArray bytes = HeaderLookAlikes(static_cast<int>(state.range(0)));
+  const devices::PanelFrameKind* const kinds[] = {
+      &devices::kPanelKeyFrame, &devices::kPanelTBarFrame, &devices::kPanelWheelFrame,
+      &devices::kPanelShortFrame4, &devices::kPanelShortFrame5};
+  std::int64_t frames = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    QByteArray text;
+    devices::PanelReceiveBuffer buffer(text, {});
+    std::int64_t now_ms = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += 8) {
+      buffer.Append(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(8, bytes.size() - at)),
+                    ++now_ms);
+      for (const devices::PanelFrameKind* kind : kinds) frames += buffer.Take(*kind) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(frames);
+  }
+  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  const double iterations = static_cast<double>(state.iterations());
+  if (iterations > 0) state.counters["ms_per_256KB"] = spent.count() / iterations;
+}
+// 0: cut headers and frames ending as a key frame begins; 1: whole frames that all end so; 2: whole
+// T-bar frames only, more than the one a read takes, so the text stays at its limit.
+BENCHMARK(BM_PanelReceiveHeaderLookAlikes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,8 +6,10 @@
 // it through its own sockets and threads as the program does. Any bytes end in records taken,
 // a streamer marked dirty or a command that fails; never a read or write outside a slot, an
 // answer buffer or a record. After the replies, whatever they were, the command link finds its
-// way back: a run of good exchanges comes through whole but for the first, which the replies'
-// bytes may still overlap, and none is answered with what another one was sent.
+// way back: in a run of job queries answered with their own numbers (payloads that look like
+// reply headers), one of them maybe with its reply cut 1 to 7 bytes short, every query but the
+// first, which the replies' bytes may still overlap, and the cut one is answered within the
+// link's reconnect time, and none is ever answered with what another one was sent.
 //
 // Headers carry a checksum that random bytes almost never match: a piece of the stream may ask
 // for its first bytes to be stamped as a header of either version with a correct sum, so the
@@ -43,6 +45,8 @@ using brennic::testing::FakeMediaServer;
 using brennic::testing::KeyOf;
 using brennic::testing::TransferRequest;
 
+constexpr int kReconnectMs = 1000;
+
 brennic::StreamerTuning FastStreamer() {
   brennic::StreamerTuning t;
   t.thread_stop_wait_ms = 2000;
@@ -62,10 +66,10 @@ brennic::testing::RecordingRirade& Rirade() {
     r->SetProduct(brennic::kProductVersionOption, 6);  // small rings
     r->SetSetting(brennic::setting::kTimeoutMediaStreamerSocketLoop, 300);
     r->SetSetting(brennic::setting::kTimeoutMediaStreamerReadInitiate, 600);
-    // A reply cut short waits this long for the rest, and a link broken by it this long for
-    // its repair.
+    // A reply cut short waits this long for the rest. A broken link is repaired in a few
+    // milliseconds; the reconnect time bounds the wait for it, which a loaded machine may need.
     r->SetSetting(brennic::setting::kTimeoutCommandSocketAccess, 40);
-    r->SetSetting(brennic::setting::kTimeoutCommandSocketReconnect, 50);
+    r->SetSetting(brennic::setting::kTimeoutCommandSocketReconnect, kReconnectMs);
     return r;
   }();
   return *rirade;
@@ -191,50 +195,78 @@ void FuzzTransfer(fuzz::FuzzInput& in, std::uint8_t choice) {
   FUZZ_CHECK(streamer.Close());
 }
 
-// Job queries that the server answers with their own number, after the input's replies.
-void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link) {
-  constexpr std::uint32_t kMarker = 0x5A5A0000;
-  server.SetResponder([](const std::string& r) -> std::optional<std::string> {
-    if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4 ||
-        static_cast<std::uint8_t>(r[1]) != 0xB3 || r[2] != 0x5A || r[3] != 0x5A) {
+// Job queries, after the input's replies, that the server answers with their own numbers: the
+// status queries' numbers read D4 B3, the result queries' D8 B4, as their replies begin. The
+// reply to query `cut_query` is cut `cut_bytes` short (at least its first byte goes).
+void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link, std::uint32_t cut_query,
+                   std::size_t cut_bytes) {
+  constexpr std::uint32_t kStatusMarker = 0xD4B30000;
+  constexpr std::uint32_t kResultMarker = 0xD8B40000;
+  server.SetResponder([=](const std::string& r) -> std::optional<std::string> {
+    if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4) return std::nullopt;
+    std::uint32_t job = 0;
+    for (int i = 2; i < 6; ++i) job = (job << 8) | static_cast<std::uint8_t>(r[i]);
+    std::string answer;
+    if (static_cast<std::uint8_t>(r[1]) == 0xB3 && (job & 0xFFFF0000) == kStatusMarker) {
+      answer = std::string("\xD4\xB3", 2) + r.substr(2);
+    } else if (static_cast<std::uint8_t>(r[1]) == 0xB4 && (job & 0xFFFF0000) == kResultMarker) {
+      answer = std::string("\xD8\xB4", 2) + r.substr(2) + r.substr(2);
+    } else {
       return std::nullopt;
     }
-    return std::string("\xD4\xB3", 2) + r.substr(2);
-  });
-  // Waits for the link and replies that a loaded machine could not bring in time say nothing
-  // of the framing: the run ends without a verdict then.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  for (std::uint32_t k = 1; k <= 4; ++k) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (!server.WaitFor([&] { return link.IsOpen() && link.IsUsable(); },
-                        static_cast<int>(std::max<std::int64_t>(0, left.count())))) {
-      return;
+    if ((job & 0xFFFF) == cut_query) {
+      answer.resize(answer.size() - std::min(cut_bytes, answer.size() - 1));
     }
-    const std::uint32_t job = kMarker + k;
-    const std::vector<std::uint8_t> request = {0xC4,
-                                               0xB3,
-                                               static_cast<std::uint8_t>(job >> 24),
-                                               static_cast<std::uint8_t>(job >> 16),
-                                               static_cast<std::uint8_t>(job >> 8),
-                                               static_cast<std::uint8_t>(job)};
-    std::uint8_t reply[16] = {};
-    std::size_t received = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = link.Exchange(request, reply, sizeof(reply), &received);
-    const auto took = std::chrono::steady_clock::now() - start;
-    FUZZ_CHECK(received <= sizeof(reply));
-    const bool answered = ok && received == 6 && reply[0] == 0xD4 && reply[1] == 0xB3 &&
-                          reply[2] == 0x5A && reply[3] == 0x5A;
-    // Another query's answer: the link read a reply that was not this exchange's.
-    if (answered) FUZZ_CHECK(std::equal(reply + 2, reply + 6, request.begin() + 2));
-    if (answered) continue;
-    if (took >= std::chrono::milliseconds(link.read_timeout_ms())) return;
-    FUZZ_CHECK(k == 1);
+    return answer;
+  });
+  for (std::uint32_t k = 1; k <= 6; ++k) {
+    const bool may_fail = k == 1 || k == cut_query;
+    // A query that fails is asked again, as a caller would, until the link's reconnect time has
+    // passed: a link that does not come back within it fails the run.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReconnectMs);
+    bool answered = false;
+    while (true) {
+      if (k % 2 == 0) {
+        // The status queries go through the transport alone, which looks at no header.
+        const std::uint32_t job = kStatusMarker + k;
+        const std::vector<std::uint8_t> request = {0xC4,
+                                                   0xB3,
+                                                   static_cast<std::uint8_t>(job >> 24),
+                                                   static_cast<std::uint8_t>(job >> 16),
+                                                   static_cast<std::uint8_t>(job >> 8),
+                                                   static_cast<std::uint8_t>(job)};
+        std::uint8_t reply[16] = {};
+        std::size_t received = 0;
+        answered = link.Exchange(request, reply, sizeof(reply), &received);
+        FUZZ_CHECK(received <= sizeof(reply));
+        // Another query's answer, or a piece that is no whole reply: the link read bytes that
+        // were not this exchange's reply.
+        if (answered) {
+          FUZZ_CHECK(received == 6 && reply[0] == 0xD4 && reply[1] == 0xB3);
+          FUZZ_CHECK(std::equal(reply + 2, reply + 6, request.begin() + 2));
+        }
+      } else {
+        // The result queries go through the command, which checks the reply's header.
+        const std::uint32_t job = kResultMarker + k;
+        brennic::ClipId id;
+        answered = link.QueryJobResult(job, &id);
+        if (answered) {
+          for (int i = 0; i < 8; ++i) {
+            FUZZ_CHECK(id.bytes[i] == static_cast<std::uint8_t>(job >> (24 - 8 * (i % 4))));
+          }
+        }
+      }
+      if (answered || may_fail || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FUZZ_CHECK(answered || may_fail);
   }
 }
 
 void FuzzCommand(fuzz::FuzzInput& in, std::uint8_t choice) {
+  // Which query of the recovery run gets a cut reply (none from 7 on), and by how many bytes.
+  const std::uint8_t cut = in.Byte();
   const std::uint8_t code = in.Byte();
   const std::uint32_t max = in.Le16();
   const std::uint32_t value = in.Le32();
@@ -339,7 +371,7 @@ void FuzzCommand(fuzz::FuzzInput& in, std::uint8_t choice) {
       break;
     }
   }
-  CheckRecovery(station->server, link);
+  CheckRecovery(station->server, link, cut & 0x07, 1 + ((cut >> 3) % 7));
 }
 
 }  // namespace

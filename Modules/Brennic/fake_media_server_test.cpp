@@ -342,28 +342,53 @@ void FakeMediaServer::Serve(std::shared_ptr<Connection> c) {
       }
     }
     std::optional<HeldReply> held;
+    std::optional<Trickle> trickle;
     if (!reply && responder) {
       reply = responder(request);
       std::lock_guard guard(lock_);
-      if (reply) held.swap(held_reply_);
+      if (reply) {
+        held.swap(held_reply_);
+        trickle.swap(trickle_next_);
+      }
     }
     if (!reply) reply = Answer(request);
+    {
+      std::lock_guard guard(lock_);
+      if (!trickle) trickle = trickle_all_;
+    }
     if (held && held->head_bytes < reply->size()) {
-      {
-        std::lock_guard write(c->write_lock);
-        if (!SendFull(c->fd, reply->substr(0, held->head_bytes), stopping_)) break;
-      }
+      if (!SendReply(*c, reply->substr(0, held->head_bytes), trickle)) break;
       while (!stopping_.load() && !held->release()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       reply->erase(0, held->head_bytes);
     }
-    if (!reply->empty()) {
-      std::lock_guard write(c->write_lock);
-      if (!SendFull(c->fd, *reply, stopping_)) break;
-    }
+    if (!reply->empty() && !SendReply(*c, *reply, trickle)) break;
   }
   c->closed.store(true);
+}
+
+bool FakeMediaServer::SendReply(Connection& c, const std::string& bytes,
+                                const std::optional<Trickle>& trickle) {
+  if (!trickle) {
+    std::lock_guard write(c.write_lock);
+    return SendFull(c.fd, bytes, stopping_);
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i > 0) {
+      int gap = trickle->min_gap_ms;
+      {
+        std::lock_guard guard(lock_);
+        trickle_seed_ = trickle_seed_ * 1103515245u + 12345u;
+        gap += static_cast<int>((trickle_seed_ >> 16) %
+                                static_cast<std::uint32_t>(trickle->max_gap_ms - gap + 1));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+    }
+    std::lock_guard write(c.write_lock);
+    if (c.closed.load() || !SendFull(c.fd, bytes.substr(i, 1), stopping_)) return false;
+  }
+  return true;
 }
 
 std::uint32_t FakeMediaServer::NewJob(std::uint32_t status) {
@@ -659,6 +684,20 @@ void FakeMediaServer::NakNext(std::uint8_t code, int count) {
 void FakeMediaServer::HoldBackNextReply(std::size_t head_bytes, std::function<bool()> release) {
   std::lock_guard guard(lock_);
   held_reply_ = HeldReply{head_bytes, std::move(release)};
+}
+
+void FakeMediaServer::TrickleNextReply(int min_gap_ms, int max_gap_ms) {
+  std::lock_guard guard(lock_);
+  trickle_next_ = Trickle{min_gap_ms, std::max(min_gap_ms, max_gap_ms)};
+}
+
+void FakeMediaServer::TrickleReplies(int min_gap_ms, int max_gap_ms) {
+  std::lock_guard guard(lock_);
+  if (min_gap_ms <= 0 && max_gap_ms <= 0) {
+    trickle_all_.reset();
+  } else {
+    trickle_all_ = Trickle{min_gap_ms, std::max(min_gap_ms, max_gap_ms)};
+  }
 }
 
 void FakeMediaServer::DropCommandConnections() {

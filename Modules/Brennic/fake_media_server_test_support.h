@@ -110,6 +110,11 @@ class FakeMediaServer {
   // The responder's next reply goes out in two parts on its connection: its first `head_bytes`
   // at once, the rest once `release` holds, as a reply held up on its way.
   void HoldBackNextReply(std::size_t head_bytes, std::function<bool()> release);
+  // The responder's next reply goes out one byte at a time, `min_gap_ms` to `max_gap_ms` apart,
+  // as over a line that delivers slowly.
+  void TrickleNextReply(int min_gap_ms, int max_gap_ms);
+  // Every reply from now on goes out so (0 and 0: at once again).
+  void TrickleReplies(int min_gap_ms, int max_gap_ms);
   // The next `count` requests get a negative acknowledgement with `code`.
   void NakNext(std::uint8_t code, int count = 1);
   // Closes every command connection now.
@@ -168,6 +173,14 @@ class FakeMediaServer {
     std::function<bool()> release;
   };
   std::optional<HeldReply> held_reply_;
+  struct Trickle {
+    int min_gap_ms = 0;
+    int max_gap_ms = 0;
+  };
+  std::optional<Trickle> trickle_next_;
+  std::optional<Trickle> trickle_all_;
+  std::uint32_t trickle_seed_ = 1;
+  bool SendReply(Connection& c, const std::string& bytes, const std::optional<Trickle>& trickle);
   int nak_count_ = 0;
   std::uint8_t nak_code_ = 0;
   std::vector<std::string> requests_;

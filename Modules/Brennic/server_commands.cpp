@@ -85,11 +85,20 @@ std::size_t RequestLength(const std::uint8_t* message) {
 }
 
 bool CSonyVtr::Exchange(const std::vector<std::uint8_t>& request, std::uint8_t* reply,
-                        std::size_t capacity, std::size_t* received) {
+                        std::size_t capacity, std::size_t* received, const ReplyCheck& accept) {
   if (!EnsureConnected(true)) return false;
   std::lock_guard guard(exchange_lock_);
   if (!WriteToVtr(request.data(), request.size())) return false;
-  return ReadFromVtr(reply, capacity, received);
+  std::size_t got = 0;
+  const bool read = ReadFromVtr(reply, capacity, &got);
+  if (received != nullptr) *received = got;
+  if (!read) return false;
+  if (accept && !accept(reply, got)) {
+    SetLastError(kErrorUnexpectedReply);
+    OnReplyOutOfStep();
+    return false;
+  }
+  return true;
 }
 
 bool CSonyVtr::StandbyOn() { return false; }
@@ -100,13 +109,12 @@ bool CVirtualRecorder::Command(const std::vector<std::uint8_t>& request, std::ui
                                std::size_t capacity) {
   reply->assign(capacity, 0);
   std::size_t received = 0;
-  if (!Exchange(request, reply->data(), reply->size(), &received)) return false;
+  const bool answered = Exchange(request, reply->data(), reply->size(), &received,
+                                 [cmd1, cmd2](const std::uint8_t* r, std::size_t n) {
+                                   return n >= 2 && r[0] == cmd1 && r[1] == cmd2;
+                                 });
   reply->resize(received);
-  if (received < 2 || (*reply)[0] != cmd1 || (*reply)[1] != cmd2) {
-    SetLastError(kErrorUnexpectedReply);
-    return false;
-  }
-  return true;
+  return answered;
 }
 
 bool CVirtualRecorder::Acknowledged(const std::vector<std::uint8_t>& request) {
@@ -126,13 +134,10 @@ bool CVirtualRecorder::CurrentTimeSense(int kind, std::uint8_t* timecode) {
   std::vector<std::uint8_t> reply(16);
   std::size_t received = 0;
   if (!Exchange({0x61, 0x0C, static_cast<std::uint8_t>(kind)}, reply.data(), reply.size(),
-                &received)) {
-    return false;
-  }
-  const std::uint8_t x = reply[1];
-  const bool x_ok = kind == 1 ? (x == 0x04 || x == 0x14) : x == 0x00;
-  if (received < 6 || reply[0] != 0x74 || !x_ok) {
-    SetLastError(kErrorUnexpectedReply);
+                &received, [kind](const std::uint8_t* r, std::size_t n) {
+                  if (n < 6 || r[0] != 0x74) return false;
+                  return kind == 1 ? (r[1] == 0x04 || r[1] == 0x14) : r[1] == 0x00;
+                })) {
     return false;
   }
   std::memcpy(timecode, reply.data() + 2, 4);
@@ -253,16 +258,12 @@ bool CVirtualRecorder::SetIdProperties(const ClipId& id, std::uint8_t mask, std:
   }
   std::vector<std::uint8_t> reply(16);
   std::size_t received = 0;
-  if (!Exchange(m, reply.data(), reply.size(), &received)) return false;
-  const bool ack = received >= 2 && reply[0] == 0x10 && reply[1] == 0x01;
-  const bool d0 = received >= 2 && reply[0] == 0xD0 && reply[1] == 0x00;
   // Servers answer either way whatever was asked; both mean the values were taken.
   (void)ack_flag;
-  if (!ack && !d0) {
-    SetLastError(kErrorUnexpectedReply);
-    return false;
-  }
-  return true;
+  return Exchange(
+      m, reply.data(), reply.size(), &received, [](const std::uint8_t* r, std::size_t n) {
+        return n >= 2 && ((r[0] == 0x10 && r[1] == 0x01) || (r[0] == 0xD0 && r[1] == 0x00));
+      });
 }
 
 bool CVirtualRecorder::SetIdExpiry(const ClipId& id, int days) {
@@ -305,18 +306,15 @@ bool CVirtualRecorder::LookupName(std::u16string_view name, bool* found, ClipId*
   m.insert(m.end(), bytes.begin(), bytes.begin() + m[2]);
   std::vector<std::uint8_t> reply(32);
   std::size_t received = 0;
-  if (!Exchange(m, reply.data(), reply.size(), &received)) return false;
-  if (received >= 10 && reply[0] == 0xD8 && reply[1] == 0xC4) {
-    *found = true;
-    *id = ClipId::FromBytes(reply.data() + 2);
-    return true;
+  if (!Exchange(m, reply.data(), reply.size(), &received, [](const std::uint8_t* r, std::size_t n) {
+        return (n >= 10 && r[0] == 0xD8 && r[1] == 0xC4) ||
+               (n >= 2 && r[0] == 0xD0 && r[1] == 0xC4);
+      })) {
+    return false;
   }
-  if (received >= 2 && reply[0] == 0xD0 && reply[1] == 0xC4) {
-    *found = false;
-    return true;
-  }
-  SetLastError(kErrorUnexpectedReply);
-  return false;
+  *found = reply[0] == 0xD8;
+  if (*found) *id = ClipId::FromBytes(reply.data() + 2);
+  return true;
 }
 
 bool CVirtualRecorder::QueryIdData(const ClipId& id, bool* found, std::uint8_t* record95) {
@@ -324,18 +322,15 @@ bool CVirtualRecorder::QueryIdData(const ClipId& id, bool* found, std::uint8_t* 
   PutId(m, id);
   std::vector<std::uint8_t> reply(100);
   std::size_t received = 0;
-  if (!Exchange(m, reply.data(), reply.size(), &received)) return false;
-  if (received >= 97 && reply[0] == 0xDF && reply[1] == 0x5F) {
-    *found = true;
-    std::memcpy(record95, reply.data() + 2, 95);
-    return true;
+  if (!Exchange(m, reply.data(), reply.size(), &received, [](const std::uint8_t* r, std::size_t n) {
+        return (n >= 97 && r[0] == 0xDF && r[1] == 0x5F) ||
+               (n >= 2 && r[0] == 0xD0 && r[1] == 0x00);
+      })) {
+    return false;
   }
-  if (received >= 2 && reply[0] == 0xD0 && reply[1] == 0x00) {
-    *found = false;
-    return true;
-  }
-  SetLastError(kErrorUnexpectedReply);
-  return false;
+  *found = reply[0] == 0xDF;
+  if (*found) std::memcpy(record95, reply.data() + 2, 95);
+  return true;
 }
 
 std::size_t CVirtualRecorder::FieldOutputSize(std::uint8_t code, std::uint32_t max) {
@@ -398,19 +393,13 @@ bool CVirtualRecorder::QueryIdStatus(const ClipId& id, bool* present, std::uint3
   PutId(m, id);
   std::vector<std::uint8_t> reply(16);
   std::size_t received = 0;
-  if (!Exchange(m, reply.data(), reply.size(), &received)) return false;
-  if (received < 2 || (reply[0] & 0xF0) != 0xD0 || reply[1] != 0x84) {
-    SetLastError(kErrorUnexpectedReply);
+  if (!Exchange(m, reply.data(), reply.size(), &received, [](const std::uint8_t* r, std::size_t n) {
+        return n >= 2 && (r[0] & 0xF0) == 0xD0 && r[1] == 0x84 && (r[0] != 0xD2 || n >= 4);
+      })) {
     return false;
   }
   *present = reply[0] == 0xD2;
-  if (*present) {
-    if (received < 4) {
-      SetLastError(kErrorUnexpectedReply);
-      return false;
-    }
-    *value = ((reply[2] << 8) | reply[3]) & 0x1FFF;
-  }
+  if (*present) *value = ((reply[2] << 8) | reply[3]) & 0x1FFF;
   return true;
 }
 
@@ -485,18 +474,19 @@ bool CVirtualRecorder::NextMark(const ClipId& id, std::uint32_t from, std::uint3
   PutTimecode(m, from);
   std::vector<std::uint8_t> reply(16);
   std::size_t received = 0;
-  if (!Exchange(m, reply.data(), reply.size(), &received)) return false;
-  if (received >= 10 && reply[0] == 0xD8 && reply[1] == 0xC5) {
+  if (!Exchange(m, reply.data(), reply.size(), &received, [](const std::uint8_t* r, std::size_t n) {
+        return (n >= 10 && r[0] == 0xD8 && r[1] == 0xC5) ||
+               (n >= 2 && r[0] == 0xD0 && r[1] == 0xC5);
+      })) {
+    return false;
+  }
+  if (reply[0] == 0xD8) {
     *in = TimecodeFromBytes(reply.data() + 2);
     *out = TimecodeFromBytes(reply.data() + 6);
     return true;
   }
-  if (received >= 2 && reply[0] == 0xD0 && reply[1] == 0xC5) {
-    *in |= kNoTimecode;
-    *out |= kNoTimecode;
-    return false;
-  }
-  SetLastError(kErrorUnexpectedReply);
+  *in |= kNoTimecode;
+  *out |= kNoTimecode;
   return false;
 }
 

@@ -4,11 +4,14 @@
 // VTR protocol's part (transport slots, the exchange and its error codes); CVirtualRecorder adds
 // the server's extended commands (first byte 0xC0-0xCF, replies 0xD0-0xDF, 0xDF with a length
 // byte). Each command is one exchange: build the message, write it, read the reply, check its
-// two header bytes. None raises; failures leave `LastError`.
+// two header bytes. None raises; failures leave `LastError`. A reply with the wrong header is the
+// surest sign that the replies are out of step with the requests: it breaks the link, which its
+// thread then reopens.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -50,9 +53,14 @@ class CSonyVtr {
   virtual bool WriteToVtr(const std::uint8_t* message, std::size_t available) = 0;
   virtual bool EnsureConnected(bool /*fix*/) { return true; }
 
-  // Ensure the link, then write and read under the exchange lock.
+  // Whether a reply (the bytes read into the buffer) is one the request allows.
+  using ReplyCheck = std::function<bool(const std::uint8_t* reply, std::size_t received)>;
+
+  // Ensure the link, then write and read under the exchange lock. A reply that `accept` refuses
+  // sets LastError 3 and, before the lock is let go, tells the link that its stream is out of
+  // step with the requests: no other exchange reads what follows it.
   bool Exchange(const std::vector<std::uint8_t>& request, std::uint8_t* reply, std::size_t capacity,
-                std::size_t* received);
+                std::size_t* received, const ReplyCheck& accept = {});
 
   std::uint32_t LastError() const { return last_error_.load(); }
   std::uint8_t NakCode() const { return nak_code_.load(); }
@@ -64,6 +72,8 @@ class CSonyVtr {
  protected:
   void SetLastError(std::uint32_t code) { last_error_.store(code); }
   void SetNakCode(std::uint8_t code) { nak_code_.store(code); }
+  // A reply that no request of this kind is answered with: the stream is out of step.
+  virtual void OnReplyOutOfStep() {}
 
  private:
   std::atomic<std::uint32_t> last_error_{0};

@@ -23,6 +23,22 @@ std::int64_t NowMs() {
       .count();
 }
 
+std::int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Pieces of a reply that come less than this apart came in one burst.
+constexpr std::int64_t kBurstGapUs = 500;
+
+// The first bytes of the replies that this library's requests are answered with: an
+// acknowledgement, a negative one, the device type, the time sense and the extended replies. A
+// reply read from any other byte on was framed from the wrong place.
+bool BeginsAReply(std::uint8_t cmd1) {
+  return cmd1 == 0x10 || cmd1 == 0x11 || cmd1 == 0x12 || cmd1 == 0x74 || (cmd1 & 0xF0) == 0xD0;
+}
+
 std::uint32_t LastFrameOfDay(std::int32_t standard) {
   return standard == kStandard625 ? FramesToTimecode(2159999, kStandard625, false)
                                   : FramesToTimecode(2591999, kStandard525, false);
@@ -36,6 +52,17 @@ Unread UnreadInput(int fd) {
   if (n > 0) return Unread::kBytes;
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Unread::kNothing;
   return Unread::kClosed;
+}
+
+// What comes on the link within `wait_ms`.
+Unread UnreadWithin(int fd, std::int64_t wait_ms) {
+  const std::int64_t deadline = NowMs() + wait_ms;
+  for (std::int64_t left = wait_ms; left > 0; left = deadline - NowMs()) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+  }
+  return UnreadInput(fd);
 }
 
 std::u16string AfterFirstDash(std::u16string_view name) {
@@ -135,10 +162,11 @@ bool CZyrkSocket::WriteToVtr(const std::uint8_t* message, std::size_t available)
 // Reads `count` bytes before the deadline. Raises `timeout_text` when nothing more comes in
 // time (only when it is given); false when the data stopped short or the server closed.
 bool CZyrkSocket::ReadExact(std::uint8_t* buffer, std::size_t count, const char* timeout_text,
-                            std::int64_t deadline_ms) {
+                            std::int64_t deadline_ms, ReplyPace* pace) {
   const int fd = socket_handle();
   std::size_t got = 0;
   while (got < count) {
+    const std::int64_t waited_from_us = NowUs();
     const std::int64_t left = deadline_ms - NowMs();
     pollfd p{fd, POLLIN, 0};
     const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
@@ -157,6 +185,11 @@ bool CZyrkSocket::ReadExact(std::uint8_t* buffer, std::size_t count, const char*
     }
     if (n == 0) return false;
     got += static_cast<std::size_t>(n);
+    // The wait for the reply's first byte is the server's; those after it are the line's.
+    if (pace->started) {
+      pace->longest_gap_us = std::max(pace->longest_gap_us, NowUs() - waited_from_us);
+    }
+    pace->started = true;
   }
   return true;
 }
@@ -176,29 +209,43 @@ bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::s
   try {
     std::lock_guard io(io_lock());
     const std::int64_t deadline = NowMs() + read_timeout_ms_;
+    ReplyPace pace;
     std::uint8_t reply[2 + 1 + 255];
-    if (!ReadExact(reply, 2, "Brennic::CZyrkSocket::ReadFromVtr timed out.", deadline)) {
+    if (!ReadExact(reply, 2, "Brennic::CZyrkSocket::ReadFromVtr timed out.", deadline, &pace)) {
       return out_of_step(u"Brennic - ReadFromVtr - minimum bytes not received.",
                          kErrorShortReceive);
+    }
+    // Taken as a reply, a byte that begins none would give a length from nothing (00 D4 would
+    // pass as a whole reply) and leave the real one behind for the next request.
+    if (!BeginsAReply(reply[0])) {
+      return out_of_step(u"Brennic - ReadFromVtr - no reply header.", kErrorUnexpectedReply);
     }
     std::size_t head = 2;
     std::size_t length = reply[0] & 0x0F;
     if (reply[0] == 0xDF && reply[1] == 0x5F) {
       length = 95;
     } else if (reply[0] == 0xDF && (reply[1] == 0x51 || reply[1] == 0xC3 || reply[1] == 0xB1)) {
-      if (!ReadExact(reply + 2, 1, "Brennic::CZyrkSocket::ReadFromVtr timed out(2).", deadline)) {
+      if (!ReadExact(reply + 2, 1, "Brennic::CZyrkSocket::ReadFromVtr timed out(2).", deadline,
+                     &pace)) {
         return out_of_step(u"Brennic - ReadFromVtr - minimum bytes not received.",
                            kErrorShortReceive);
       }
       length = reply[2];
       head = 3;
     }
-    if (length != 0 && !ReadExact(reply + head, length, nullptr, deadline)) {
+    if (length != 0 && !ReadExact(reply + head, length, nullptr, deadline, &pace)) {
       return out_of_step(u"Brennic - ReadFromVtr - incomplete recv.", kErrorShortReceive);
     }
     // One request has one reply: more bytes behind it mean that this reply was framed from the
-    // wrong place or that its length was wrong, so it is not to be trusted either.
-    const Unread unread = UnreadInput(socket_handle());
+    // wrong place or that its length was wrong, so it is not to be trusted either. A line that
+    // kept the reply's own bytes waiting may still be bringing such bytes: they are waited for
+    // twice the longest of its pauses, which covers the spread of a slow line's pace. A reply
+    // that came in one burst is looked behind at once, as a fast line's reply has come whole.
+    const std::int64_t settle_ms =
+        pace.longest_gap_us < kBurstGapUs
+            ? 0
+            : std::min((2 * pace.longest_gap_us + 999) / 1000, deadline - NowMs());
+    const Unread unread = UnreadWithin(socket_handle(), settle_ms);
     if (unread == Unread::kBytes) {
       return out_of_step(u"Brennic - ReadFromVtr - bytes after the reply.", kErrorUnexpectedReply);
     }
@@ -220,6 +267,11 @@ bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::s
     SetBroken(true);
     return false;
   }
+}
+
+void CZyrkSocket::OnReplyOutOfStep() {
+  services().Log(u"Brennic - command socket reply out of step with its request.");
+  SetBroken(true);
 }
 
 bool CZyrkSocket::CheckAlive() {

@@ -4,8 +4,9 @@
 // up. Requests and replies are framed like a serial VTR protocol (two command bytes, then data
 // whose length follows from them). On every (re)connection the link identifies the server; the
 // manager's first connection also registers this client. The framing has no mark to find a reply
-// by: a reply cut short or followed by more bytes, and bytes that wait before a request, break
-// the link, as only a new connection is known to start at a reply.
+// by: a reply cut short or followed by more bytes, bytes that wait before a request, a first byte
+// that begins no reply and a reply with the wrong header break the link, as only a new connection
+// is known to start at a reply.
 
 #include <array>
 #include <atomic>
@@ -57,9 +58,19 @@ class CZyrkSocket final : public CVirtualRecorder, public CBaseSocket {
                                                  bool has_domain_letters,
                                                  std::u16string_view domain_letters);
 
+ protected:
+  // CSonyVtr
+  void OnReplyOutOfStep() override;
+
  private:
+  // How the line delivered the reply being read: the longest it kept the reply waiting between
+  // two of its bytes.
+  struct ReplyPace {
+    bool started = false;
+    std::int64_t longest_gap_us = 0;
+  };
   bool ReadExact(std::uint8_t* buffer, std::size_t count, const char* timeout_text,
-                 std::int64_t deadline_ms);
+                 std::int64_t deadline_ms, ReplyPace* pace);
   void Register();
 
   const std::int32_t read_timeout_ms_;

@@ -284,10 +284,16 @@ TEST_F(CommandLinkTest, EveryCommandIsByteExact) {
     EXPECT_EQ(Hex(requests[0]), Hex(c.request));
   }
 
-  // A reply with the wrong header is refused with LastError 3.
+  // A reply with the wrong header is refused with LastError 3, and it breaks the link: the
+  // stream is out of step with the requests. The link is reopened and the next query answered.
+  const int accepted = server_.CommandConnectionsAccepted();
   server_.SetResponder([](const std::string&) { return S({0xD4, 0xC7, 0, 0, 0, 1}); });
   EXPECT_FALSE(link->QueryMaxIdLength(&u));
   EXPECT_EQ(link->LastError(), kErrorUnexpectedReply);
+  server_.SetResponder(nullptr);
+  EXPECT_TRUE(server_.WaitFor([&] { return server_.CommandConnectionsAccepted() > accepted; }));
+  EXPECT_TRUE(link->QueryMaxIdLength(&u));
+  EXPECT_EQ(u, 64u);
   server_.SetResponder([](const std::string&) { return S({0x10, 0x01}); });
   u = 0;
   EXPECT_FALSE(link->QueryJobStatus(1, &u));
@@ -465,6 +471,7 @@ TEST_F(CommandLinkTest, BadBytesCostNoMoreThanTheReplyTheyOverlap) {
     const char* name;
     std::string reply;      // what answers the overlapped exchange
     std::size_t held_from;  // the reply's bytes from here on come after that exchange ended
+    bool trickled = false;  // the reply goes out one byte every 3 to 10 ms
   };
   const Case cases[] = {
       {"a stray byte before the reply", S({0x00}) + frame, kWhole},
@@ -474,6 +481,12 @@ TEST_F(CommandLinkTest, BadBytesCostNoMoreThanTheReplyTheyOverlap) {
       {"a length byte beyond the data", S({0xDF, 0xB3, 0xFF, 1, 2, 3}), kWhole},
       {"a length short of the data", S({0xD2, 0xB3}) + frame.substr(2), kWhole},
       {"a long run of garbage", garbage + frame, kWhole},
+      {"a stray 00 before the reply, on a slow line", S({0x00}) + frame, kWhole, true},
+      {"a stray byte inside the reply, on a slow line",
+       frame.substr(0, 3) + S({0x00}) + frame.substr(3), kWhole, true},
+      {"a length short of the data, on a slow line", S({0xD2, 0xB3}) + frame.substr(2), kWhole,
+       true},
+      {"the reply twice, on a slow line", frame + frame, kWhole, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -492,6 +505,7 @@ TEST_F(CommandLinkTest, BadBytesCostNoMoreThanTheReplyTheyOverlap) {
     if (c.held_from != kWhole) {
       server_.HoldBackNextReply(c.held_from, [released] { return released->load(); });
     }
+    if (c.trickled) server_.TrickleNextReply(3, 10);
     // The worker looks at an idle link only when woken, so what the reads leave behind is theirs
     // to deal with.
     auto link = MakeLink();
@@ -512,6 +526,54 @@ TEST_F(CommandLinkTest, BadBytesCostNoMoreThanTheReplyTheyOverlap) {
     link.reset();
     server_.SetResponder(nullptr);
   }
+}
+
+// A byte that begins no reply gives no reply's length: 00 D4 is not read as a whole reply, even
+// by an exchange that looks at no header, and the link that brought it is reopened.
+TEST_F(CommandLinkTest, NoReplyIsReadFromAByteThatBeginsNone) {
+  auto link = Connected(false);
+  const int accepted = server_.CommandConnectionsAccepted();
+  server_.SetResponder([](const std::string& r) -> std::optional<std::string> {
+    if (static_cast<std::uint8_t>(r[0]) != 0xC4) return std::nullopt;
+    return S({0x00, 0xD4});
+  });
+  std::uint8_t reply[16] = {};
+  std::size_t received = 0;
+  EXPECT_FALSE(link->Exchange({0xC4, 0xB3, 0, 0, 0, 1}, reply, sizeof(reply), &received));
+  EXPECT_EQ(received, 0u);
+  EXPECT_EQ(link->LastError(), kErrorUnexpectedReply);
+  server_.SetResponder(nullptr);
+  EXPECT_TRUE(server_.WaitFor([&] { return server_.CommandConnectionsAccepted() > accepted; }));
+}
+
+// A line that delivers slowly: every reply comes one byte every 3 to 10 ms, and ahead of some
+// the server sends a stray 00. A query that a stray byte runs into may fail, and the link mends;
+// every query is answered with its own answer or not at all, and every other query is answered.
+TEST_F(CommandLinkTest, AStrayByteOnASlowLineCostsOnlyTheQueryItRunsInto) {
+  rirade_.SetSetting(setting::kTimeoutCommandSocketReconnect, 5000);
+  auto link = Connected(false);
+  constexpr std::uint32_t kMarker = 0x5A5A0000;
+  auto strayed = [](std::uint32_t k) { return k == 1 || k == 4; };
+  server_.SetResponder([strayed](const std::string& r) -> std::optional<std::string> {
+    if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4 ||
+        static_cast<std::uint8_t>(r[1]) != 0xB3 || r[2] != 0x5A || r[3] != 0x5A) {
+      return std::nullopt;
+    }
+    const std::string answer = S({0xD4, 0xB3}) + r.substr(2);
+    return strayed(static_cast<std::uint8_t>(r[5])) ? S({0x00}) + answer : answer;
+  });
+  server_.TrickleReplies(3, 10);
+  for (std::uint32_t k = 1; k <= 6; ++k) {
+    std::uint32_t status = 0;
+    const bool answered = link->QueryJobStatus(kMarker + k, &status);
+    if (answered) {
+      EXPECT_EQ(status, kMarker + k) << "query " << k << " got another's answer";
+    }
+    if (!strayed(k)) {
+      EXPECT_TRUE(answered) << "query " << k;
+    }
+  }
+  server_.TrickleReplies(0, 0);
 }
 
 TEST_F(CommandLinkTest, AReplyOutOfStepWhileReconnectingLeavesTheRepairToTheNextOpen) {

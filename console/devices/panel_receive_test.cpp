@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace devices {
 namespace {
@@ -26,6 +29,13 @@ QByteArray Key(int k1, int k2) {
 
 class PanelReceiveTest : public ::testing::Test {
  protected:
+  // A read of the port `after_ms` after the one before on the console's clock.
+  void Read(QByteArrayView bytes, std::int64_t after_ms = 1) {
+    now_ms_ += after_ms;
+    buffer_.Append(bytes, now_ms_);
+  }
+
+  std::int64_t now_ms_ = 0;
   QByteArray text_;
   QStringList log_;
   PanelReceiveBuffer buffer_{text_, [this](const QString& l) { log_ << l; }};
@@ -33,11 +43,11 @@ class PanelReceiveTest : public ::testing::Test {
 
 TEST_F(PanelReceiveTest, AFrameSplitAcrossReadsIsTakenOnceWhole) {
   const QByteArray key = Key(0x01, 0x01);
-  buffer_.Append(key.left(4));
+  Read(key.left(4));
   QByteArray data;
   EXPECT_FALSE(buffer_.Take(kPanelKeyFrame, &data));
   EXPECT_EQ(text_, key.left(4));
-  buffer_.Append(key.mid(4));
+  Read(key.mid(4));
   ASSERT_TRUE(buffer_.Take(kPanelKeyFrame, &data));
   EXPECT_EQ(data, QByteArray("\x01\x01", 2));
   EXPECT_TRUE(buffer_.Empty());
@@ -46,12 +56,12 @@ TEST_F(PanelReceiveTest, AFrameSplitAcrossReadsIsTakenOnceWhole) {
 
 TEST_F(PanelReceiveTest, NoiseThatCannotStartAFrameIsDropped) {
   // Bytes before an STX, an STX with a header no frame has, a lone letter.
-  buffer_.Append(QByteArray("\xFF\x41\x02\x07\x4B", 5));
+  Read(QByteArray("\xFF\x41\x02\x07\x4B", 5));
   EXPECT_TRUE(buffer_.Empty());
   // A header that may still be completed stays.
-  buffer_.Append(QByteArray("\x00\x02\x02", 3));
+  Read(QByteArray("\x00\x02\x02", 3));
   EXPECT_EQ(text_, QByteArray("\x02\x02", 2));
-  buffer_.Append(QByteArray("\x02\x02\x57\x05\x03", 5));
+  Read(QByteArray("\x02\x02\x57\x05\x03", 5));
   QByteArray data;
   ASSERT_TRUE(buffer_.Take(kPanelWheelFrame, &data));
   EXPECT_EQ(data, QByteArray(1, char(5)));
@@ -59,18 +69,18 @@ TEST_F(PanelReceiveTest, NoiseThatCannotStartAFrameIsDropped) {
 }
 
 TEST_F(PanelReceiveTest, AFrameWithoutItsEtxIsNotTakenAndGoesAsNoise) {
-  buffer_.Append(QByteArray("\x02\x02W\x05\x07", 5) + Wheel(9));
+  Read(QByteArray("\x02\x02W\x05\x07", 5) + Wheel(9));
   QByteArray data;
   ASSERT_TRUE(buffer_.Take(kPanelWheelFrame, &data));
   EXPECT_EQ(data, QByteArray(1, char(9)));
   EXPECT_TRUE(buffer_.Empty());
-  buffer_.Append(QByteArray("\x02\x01\x04\x09", 4));
+  Read(QByteArray("\x02\x01\x04\x09", 4));
   EXPECT_TRUE(buffer_.Empty());
 }
 
 TEST_F(PanelReceiveTest, TakingAFrameDropsWhatStandsBeforeIt) {
-  buffer_.Append(Wheel(3) + Key(0x02, 0x02) + Frame('T', QByteArray(1, char(40))) +
-                 QByteArray("\x02\x01\x05\x03", 4));
+  Read(Wheel(3) + Key(0x02, 0x02) + Frame('T', QByteArray(1, char(40))) +
+       QByteArray("\x02\x01\x05\x03", 4));
   QByteArray data;
   ASSERT_TRUE(buffer_.Take(kPanelKeyFrame, &data));
   EXPECT_FALSE(buffer_.Take(kPanelWheelFrame, &data));
@@ -84,7 +94,7 @@ TEST_F(PanelReceiveTest, TakingAFrameDropsWhatStandsBeforeIt) {
 TEST_F(PanelReceiveTest, TheTextIsHeldToItsLimitWithALogLine) {
   QByteArray burst;
   for (int i = 0; i < 300; ++i) burst += Wheel(i % 100);
-  buffer_.Append(burst);
+  Read(burst);
   EXPECT_LE(buffer_.Size(), kPanelReceiveLimit);
   ASSERT_EQ(log_.size(), 1);
   EXPECT_TRUE(log_[0].startsWith(QStringLiteral("Control panel input over 1024 bytes")));
@@ -93,9 +103,14 @@ TEST_F(PanelReceiveTest, TheTextIsHeldToItsLimitWithALogLine) {
   EXPECT_TRUE(text_.endsWith(Wheel(99)));
 }
 
+const PanelFrameKind* const kAllKinds[] = {&kPanelKeyFrame, &kPanelTBarFrame, &kPanelWheelFrame,
+                                           &kPanelShortFrame4, &kPanelShortFrame5};
+
 // Bad bytes ahead of a run of frames that the panel sends one after another, the reader ticking
 // on every read: every frame of the run is read, but for at most the first, which the bad bytes
-// run into. The first frame's head comes in the same read as the bad bytes.
+// run into. The first frame's head comes in the same read as the bad bytes, its rest `gap_ms`
+// later, the reader reading every millisecond in between. A header cut short ahead of a key frame
+// is bad bytes of its own: it costs no frame, whenever the key's rest comes within the quiet time.
 TEST_F(PanelReceiveTest, FramesAfterBadBytesAreRead) {
   const QByteArray play = Key(0x08, 0x02);  // ends in 02 03, as a key frame's start does
   const std::vector<QByteArray> run = {play,
@@ -113,38 +128,111 @@ TEST_F(PanelReceiveTest, FramesAfterBadBytesAreRead) {
   const struct {
     const char* what;
     QByteArray bad;
+    std::int64_t gap_ms;
+    bool may_cost_the_first;
   } rows[] = {
-      {"a stray byte", QByteArray("\xFF", 1)},
-      {"a lone STX", QByteArray("\x02", 1)},
-      {"a frame shorter than its length says", QByteArray("\x02\x03K\x01\x03", 5)},
-      {"a cut T-bar frame", QByteArray("\x02\x02T", 3)},
-      {"a cut key frame", QByteArray("\x02\x03K\x08", 4)},
-      {"a wrong length", QByteArray("\x02\x05K\x01\x01\x03", 6)},
-      {"a long run of garbage", garbage},
+      {"a stray byte", QByteArray("\xFF", 1), 1, true},
+      {"a lone STX", QByteArray("\x02", 1), 1, true},
+      {"a frame shorter than its length says", QByteArray("\x02\x03K\x01\x03", 5), 1, true},
+      {"a cut T-bar frame", QByteArray("\x02\x02T", 3), 1, true},
+      {"a cut key frame", QByteArray("\x02\x03K\x08", 4), 1, true},
+      {"a wrong length", QByteArray("\x02\x05K\x01\x01\x03", 6), 1, true},
+      {"a long run of garbage", garbage, 1, true},
+      {"a cut T-bar header, the key's rest after an empty tick", QByteArray("\x02\x02T", 3), 2,
+       false},
+      {"a cut wheel header, the key's rest after an empty tick", QByteArray("\x02\x02W", 3), 2,
+       false},
+      {"a key frame cut after its first key byte, the next key's rest after an empty tick",
+       QByteArray("\x02\x03K\x01", 4), 2, false},
+      {"a cut T-bar header, the key's rest in the adapter's next burst", QByteArray("\x02\x02T", 3),
+       kPanelQuietMs - 4, false},
   };
-  const PanelFrameKind* const kinds[] = {&kPanelKeyFrame, &kPanelTBarFrame, &kPanelWheelFrame,
-                                         &kPanelShortFrame4, &kPanelShortFrame5};
   for (const auto& row : rows) {
     text_.clear();
     std::vector<QByteArray> read;
     // A read of the port and the reader's tick: at most one frame of each kind, in its order.
-    auto tick = [&](QByteArrayView bytes) {
-      buffer_.Append(bytes);
+    auto tick = [&](QByteArrayView bytes, std::int64_t after_ms = 1) {
+      Read(bytes, after_ms);
       EXPECT_LE(buffer_.Size(), kPanelReceiveLimit) << row.what;
-      for (const PanelFrameKind* kind : kinds) {
+      for (const PanelFrameKind* kind : kAllKinds) {
         QByteArray data;
         if (buffer_.Take(*kind, &data)) read.push_back(QByteArray(kind->header, 3) + data + '\x03');
       }
     };
     tick(row.bad + play.left(2));
+    for (std::int64_t t = 1; t < row.gap_ms; ++t) tick({});
     tick(play.mid(2));
-    tick({});
     for (std::size_t k = 1; k < run.size(); ++k) {
       tick(run[k]);
-      tick({});
+      tick({}, kPanelQuietMs);
     }
+    tick({}, kPanelQuietMs);
     const std::vector<QByteArray> all_but_first(run.begin() + 1, run.end());
-    EXPECT_TRUE(read == run || read == all_but_first) << row.what << ": " << read.size();
+    EXPECT_TRUE(read == run || (row.may_cost_the_first && read == all_but_first))
+        << row.what << ": " << read.size() << " frames, the first "
+        << (read.empty() ? std::string() : read.front().toHex(' ').toStdString());
+    EXPECT_TRUE(buffer_.Empty()) << row.what;
+  }
+}
+
+// A frame that ends as a key frame begins is taken once the line has been quiet for the quiet
+// time since its last byte: one empty read is not enough, and a frame that trickles in waits from
+// its last byte, not its first.
+TEST_F(PanelReceiveTest, AFrameEndingAsAKeyBeginsWaitsForTheQuietTimeFromItsLastByte) {
+  const QByteArray tbar = Frame('T', QByteArray(1, char(2)));
+  Read(tbar.left(2));
+  Read(tbar.mid(2), kPanelQuietMs - 5);
+  Read({});
+  EXPECT_FALSE(buffer_.Take(kPanelTBarFrame)) << "one empty read";
+  Read({}, kPanelQuietMs - 2);
+  EXPECT_FALSE(buffer_.Take(kPanelTBarFrame)) << "the quiet time counted from the first byte";
+  Read({}, 1);
+  QByteArray data;
+  ASSERT_TRUE(buffer_.Take(kPanelTBarFrame, &data));
+  EXPECT_EQ(data, QByteArray(1, char(2)));
+  EXPECT_TRUE(buffer_.Empty());
+}
+
+// A frame that waited on its tail would have been taken before the frames behind it came: the
+// reader's take of a later frame of another kind does not take it along.
+TEST_F(PanelReceiveTest, AFrameThatWaitedOnItsTailIsNotLostToTheFrameBehindIt) {
+  const QByteArray play = Key(0x08, 0x02);
+  const QByteArray tbar = Frame('T', QByteArray(1, char(2)));
+  const QByteArray wheel = Wheel(2);
+  const QByteArray stop = Key(0x04, 0x02);
+  const struct {
+    const char* what;
+    std::vector<QByteArray> sent;
+  } rows[] = {
+      {"a T-bar frame, then a key", {tbar, play}},
+      {"a wheel frame, then a key", {wheel, Key(0x01, 0x01)}},
+      {"a wheel frame, then a T-bar frame and a key", {wheel, tbar, stop}},
+      {"a key, then a T-bar frame, then a key", {play, tbar, stop}},
+  };
+  for (const auto& row : rows) {
+    text_.clear();
+    std::vector<QByteArray> read;
+    for (const QByteArray& frame : row.sent) {
+      Read(frame, 5);
+      for (int tick = 0; tick < 3; ++tick) {
+        for (const PanelFrameKind* kind : kAllKinds) {
+          QByteArray data;
+          if (buffer_.Take(*kind, &data)) {
+            read.push_back(QByteArray(kind->header, 3) + data + '\x03');
+          }
+        }
+        Read({});
+      }
+    }
+    Read({}, kPanelQuietMs);
+    for (const PanelFrameKind* kind : kAllKinds) {
+      QByteArray data;
+      if (buffer_.Take(*kind, &data)) read.push_back(QByteArray(kind->header, 3) + data + '\x03');
+    }
+    std::vector<QByteArray> sent = row.sent;
+    std::sort(sent.begin(), sent.end());
+    std::sort(read.begin(), read.end());
+    EXPECT_EQ(read, sent) << row.what;
     EXPECT_TRUE(buffer_.Empty()) << row.what;
   }
 }

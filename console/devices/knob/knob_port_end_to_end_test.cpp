@@ -89,6 +89,11 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
     }
     return false;
   }
+  // One tick of the panel reader when its timer would fire, at the interval the reader set.
+  void PanelTick() {
+    clock_.AdvanceMs(area_->readers().DnfIntervalMs());
+    area_->DnfTick();
+  }
   // Lets every byte the peer sent reach the console's port.
   bool Arrive(qsizetype count) {
     return Run([] {}, [&] { return knob_port_.port().bytesAvailable() >= count; });
@@ -135,17 +140,16 @@ TEST_F(KnobPortEndToEndTest, PanelKeysSplitFramesNoiseAndTheTBar) {
   area_->DnfTick();
   EXPECT_EQ(area_->readers().DnfIntervalMs(), 1);
   peer_->Send(stop.mid(4));
-  ASSERT_TRUE(Run([&] { area_->DnfTick(); }, [&] { return Sent(1).size() == 1 && Idle(); }));
+  ASSERT_TRUE(Run([&] { PanelTick(); }, [&] { return Sent(1).size() == 1 && Idle(); }));
   EXPECT_EQ(Sent(1), QStringList{QStringLiteral("20 00")});
 
   // Noise around a frame is dropped; the frame acts.
   sim_.ClearReceived();
   peer_->Send(QByteArray("\xFF\x13\x02\x07", 4) + KnobPanelPeer::PanelKeys({"Play"}) +
               QByteArray("\x55\x02\x01\x09\x03", 5));
-  ASSERT_TRUE(Run([&] { area_->DnfTick(); }, [&] { return Sent(1).size() == 3 && Idle(); }));
+  ASSERT_TRUE(Run([&] { PanelTick(); }, [&] { return Sent(1).size() == 3 && Idle(); }));
   EXPECT_EQ(Sent(1), (QStringList{"20 01", "20 60", "20 01"}));
-  EXPECT_TRUE(
-      Run([&] { area_->DnfTick(); }, [&] { return area_->readers().DnfIntervalMs() == 33; }));
+  EXPECT_TRUE(Run([&] { PanelTick(); }, [&] { return area_->readers().DnfIntervalMs() == 33; }));
 
   // A burst of T-bar frames: one a tick, the newest command goes out 30 ms after the first.
   sim_.ClearReceived();
@@ -165,8 +169,7 @@ TEST_F(KnobPortEndToEndTest, PanelDrivesAVtrThroughTheDeviceServer) {
   OpenPort(false);
   area_->SelectKnobDevice(kKnobVtr, 1);
   peer_->Send(KnobPanelPeer::PanelKeys({"Play"}));
-  ASSERT_TRUE(
-      Run([&] { area_->DnfTick(); }, [&] { return device_server_.received().size() == 1; }));
+  ASSERT_TRUE(Run([&] { PanelTick(); }, [&] { return device_server_.received().size() == 1; }));
   const QByteArray request = device_server_.received()[0].data;
   EXPECT_EQ(request.left(3), QByteArray("1\x00\x01", 3));
   EXPECT_EQ(request.mid(4, 2), QByteArray("\x01\x01", 2));

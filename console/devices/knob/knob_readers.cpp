@@ -171,10 +171,11 @@ void KnobReaders::SetDnfInterval(int interval_ms) {
 
 void KnobReaders::DnfTick() {
   if (dnf_interval_ms_ == kPanelIdleIntervalMs) p_.output.QueueKnobOutput({});
-  // A read that brings nothing tells the buffer the line is quiet, too.
+  // A read that brings nothing goes to the buffer too: its time tells how long the line has been
+  // quiet.
   const QByteArray bytes = input_.BytesAvailable() > 0 ? input_.ReadAll() : QByteArray();
   const bool fresh = !bytes.isEmpty();
-  buffer_.Append(bytes);
+  buffer_.Append(bytes, c_.Now());
   if (buffer_.Empty()) {
     SetDnfInterval(kPanelIdleIntervalMs);
     return;

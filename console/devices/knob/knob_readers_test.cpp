@@ -123,19 +123,22 @@ TEST_F(DnfReaderTest, OutputOnlyOnIdleTicksAndTheIntervalFollowsTheInput) {
   Tick(stop.left(4));
   EXPECT_EQ(Interval(), 1);
   EXPECT_TRUE(commands_.lines.isEmpty());
-  // A new time waits for the next idle tick: the 1 ms ticks write nothing. The frame ends in
-  // 02 03, as a key frame's start does, so it acts once a read brings nothing more.
+  // A new time waits for the next idle tick: the 1 ms ticks write nothing.
   link_.Link(3).CurrentTimecode = QStringLiteral("00:00:01;00");
   Tick(stop.mid(4));
   EXPECT_TRUE(commands_.lines.isEmpty());
   EXPECT_EQ(Interval(), 1);
   Tick();
   EXPECT_TRUE(written_.isEmpty());
-  EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 00", "LIST3 20 00"}));
+  // The frame ends in 02 03, as a key frame's start does: an empty read does not make it whole.
+  EXPECT_TRUE(commands_.lines.isEmpty());
   EXPECT_EQ(Interval(), 33);
+  // The idle tick comes after the quiet time: the new time goes out, and the frame acts.
+  clock_.AdvanceMs(Interval());
   Tick();
   EXPECT_EQ(written_.size(), 1);
-  EXPECT_EQ(commands_.lines.size(), 2);
+  EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 00", "LIST3 20 00"}));
+  EXPECT_EQ(Interval(), 33);
 }
 
 TEST_F(DnfReaderTest, OneFrameOfEachKindPerTickInOrder) {
@@ -147,6 +150,8 @@ TEST_F(DnfReaderTest, OneFrameOfEachKindPerTickInOrder) {
   EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 00", "LIST3 20 00"}));
   EXPECT_EQ(Interval(), 1);
   commands_.lines.clear();
+  // Play ends the text as a key frame begins: it acts once the line has been quiet.
+  clock_.AdvanceMs(kPanelQuietMs);
   Tick();
   EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 01 urgent", "CH3 20 60", "CH3 20 01"}));
   EXPECT_TRUE(state().PanelBuffer.isEmpty());
@@ -246,6 +251,7 @@ TEST_F(DnfReaderTest, NoiseNeitherActsNorKeepsTheReaderBusy) {
   Tick();
   EXPECT_EQ(written_.size(), 1);
   Tick(QByteArray("\x02\x03", 2));  // the key frame completes: Rewind, once the line is quiet
+  clock_.AdvanceMs(kPanelQuietMs);
   Tick();
   EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 31", "LIST3 20 31"}));
   QByteArray flood;
@@ -254,6 +260,54 @@ TEST_F(DnfReaderTest, NoiseNeitherActsNorKeepsTheReaderBusy) {
   EXPECT_TRUE(state().PanelBuffer.isEmpty());
   Tick(QByteArray(3000, '\x02'));
   EXPECT_LE(state().PanelBuffer.size(), kPanelReceiveLimit);
+}
+
+// A header cut short ahead of Play, whose first two bytes come in the same read and its rest
+// after an empty 1 ms tick or in the adapter's next burst, the reader running on its timer's
+// interval and the one-shot timers with it: Play acts as it does alone, and the cut header sends
+// nothing (no T-bar speed, no wheel move, no Rewind).
+TEST_F(DnfReaderTest, ACutHeaderAheadOfAKeyFrameSendsNothingOfItsOwn) {
+  const QByteArray play = KnobPanelPeer::PanelKeys({"Play"});
+  // Runs the reader's timer from `head` on, the rest of Play reaching the port `gap_ms` after
+  // the head, and gives what was sent.
+  auto send = [&](const QByteArray& head, std::int64_t gap_ms) {
+    Clear();
+    state().PanelBuffer.clear();
+    // A wheel frame would move the channel.
+    tables_.KnobMode[3] = 2;
+    state().PanelWheelMode = 2;
+    state().MotionLampActive = true;
+    state().MotionLampMode = kMotionLampShuttle;
+    const std::int64_t start = clock_.MonotonicMs();
+    bool rest_sent = false;
+    Tick(head + play.left(2));
+    while (clock_.MonotonicMs() < start + 300) {
+      Advance(Interval());
+      if (!rest_sent && clock_.MonotonicMs() >= start + gap_ms) {
+        input_.pending += play.mid(2);
+        rest_sent = true;
+      }
+      Tick();
+    }
+    return commands_.lines.join(u", ").toStdString();
+  };
+  const std::string alone = send({}, 1);
+  ASSERT_FALSE(alone.empty());
+  const struct {
+    const char* what;
+    QByteArray head;
+  } rows[] = {
+      {"a cut T-bar header", KnobBytes("02 02 54")},
+      {"a cut wheel header", KnobBytes("02 02 57")},
+      {"a key frame cut after its first key byte", KnobBytes("02 03 4B 01")},
+  };
+  for (const auto& row : rows) {
+    for (const std::int64_t gap_ms : {1, 2, 16}) {
+      EXPECT_EQ(send(row.head, gap_ms), alone)
+          << row.what << ", the rest after " << gap_ms << " ms";
+      EXPECT_TRUE(state().PanelBuffer.isEmpty()) << row.what;
+    }
+  }
 }
 
 }  // namespace
