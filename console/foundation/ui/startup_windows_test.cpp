@@ -95,10 +95,10 @@ TEST(MessageWindows, TheProblemWindowFlashesOnTheClockAndPassesKeysOn) {
   QTest::qWait(5);
   EXPECT_FALSE(window->ShowsRed());
   clock.AdvanceMs(1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->ShowsRed(); }, 1000));
+  QTest::qWait(5);
   EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::red));
   clock.AdvanceMs(500);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->ShowsRed(); }, 1000));
+  QTest::qWait(5);
   EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::blue));
   QTest::keyClick(window.data(), Qt::Key_F5);
   EXPECT_EQ(keys, std::vector<int>{Qt::Key_F5});

@@ -271,7 +271,8 @@ TEST_F(BrowserTest, DoubleClickAndDragTakeTheRowsClip) {
   QTest::qWait(5);
   EXPECT_FALSE(grid->property("drag_picture").isValid());
   rig_.clock.AdvanceMs(1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return grid->property("drag_picture").toInt() == 1; }, 1000));
+  QTest::qWait(5);
+  EXPECT_EQ(grid->property("drag_picture").toInt(), 1);
   QTest::mouseMove(browser_->gridSB->viewport(), RowCentre(1) + QPoint(1, 0));
   EXPECT_EQ(views_.drag_pending, 0);
   EXPECT_EQ(grid->property("drag_picture").toInt(), 9);
