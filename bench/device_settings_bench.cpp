@@ -68,7 +68,7 @@ void BM_OpenServerSettingsDialog(benchmark::State& state) {
   for (auto _ : state) {
     auto dialog = std::make_unique<windows::ServerSettingsDialog>(
         windows::DeviceSettingsDeps{c.settings, QString(), c.users, c.messages, c.dialogs,
-                                    c.timecode_text},
+                                    c.timecode_text, c.clock},
         windows::ServerSettingsDeps{c.link, c.views, c.clock}, nullptr);
     dialog->show();
     QApplication::processEvents();

@@ -68,7 +68,8 @@ void BM_FullSetResyncOverLoopback(benchmark::State& state) {
   ServerRig rig;
   rundown::PlaylistServerOptions options;
   options.port = 0;
-  rundown::PlaylistServer server(rig.protocol, rig.store, rig.marks, options, {});
+  const platform::SystemClock server_clock;
+  rundown::PlaylistServer server(rig.protocol, rig.store, rig.marks, server_clock, options, {});
   if (!server.Listen({QString(), QStringLiteral("127.0.0.1"), QString(), QString(), QString()})) {
     state.SkipWithError("cannot listen");
     return;

@@ -13,6 +13,7 @@
 
 #include "console/rundown/playlist_server.h"
 #include "console/rundown/playlist_server_fakes.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ void BM_ServerPollingClients(benchmark::State& state) {
   Rig rig;
   rundown::PlaylistServerOptions options;
   options.port = 0;
-  rundown::PlaylistServer server(rig.protocol, rig.store, rig.marks, options, {});
+  const platform::SystemClock clock;
+  rundown::PlaylistServer server(rig.protocol, rig.store, rig.marks, clock, options, {});
   if (!server.Listen({QString(), QStringLiteral("127.0.0.1"), QString(), QString(), QString()})) {
     state.SkipWithError("cannot listen");
     return;

@@ -57,7 +57,8 @@ void BM_RefreshFullPlaylistOverLoopback(benchmark::State& state) {
                                            console_dir.filePath("KMQX_GRID.INI")};
   rundown::PlaylistServerOptions server_options;
   server_options.port = 0;
-  rundown::PlaylistServer server(protocol, store, marks, server_options, {});
+  platform::SystemClock clock;
+  rundown::PlaylistServer server(protocol, store, marks, clock, server_options, {});
   if (!server.Listen({QString(), QStringLiteral("127.0.0.1"), QString(), QString(), QString()})) {
     state.SkipWithError("cannot listen");
     return;
@@ -66,7 +67,6 @@ void BM_RefreshFullPlaylistOverLoopback(benchmark::State& state) {
             "[General_Settings]\r\nVersion=3\r\n[Network_Settings]\r\nVortan_IP_1=127.0.0.1\r\n"
             "Vortan_Download_Config_1=0\r\n");
   platform::DataRoot root(viewer_dir.path());
-  platform::SystemClock clock;
   viewer::TcpViewerTransport transport;
   viewer::FakeWindowUi ui;
   viewer::ViewerWindowOptions options;

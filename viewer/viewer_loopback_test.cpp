@@ -76,8 +76,8 @@ class ViewerLoopbackTest : public ::testing::Test {
   void StartServer() {
     rundown::PlaylistServerOptions options;
     options.port = 0;
-    server_ = std::make_unique<rundown::PlaylistServer>(protocol_, store_, marks_, options,
-                                                        [](const QString&) {});
+    server_ = std::make_unique<rundown::PlaylistServer>(protocol_, store_, marks_, console_clock_,
+                                                        options, [](const QString&) {});
     ASSERT_TRUE(
         server_->Listen({QString(), QStringLiteral("127.0.0.1"), QString(), QString(), QString()}));
     Write(viewer_dir_, "REMOTE.INI",
@@ -120,6 +120,8 @@ class ViewerLoopbackTest : public ::testing::Test {
   rundown::PlaylistServerProtocol protocol_{store_, marks_, live_,
                                             console_dir_.filePath("CADMERE.INI"),
                                             console_dir_.filePath("KMQX_GRID.INI")};
+  // The console's side answers in real time, as the console does.
+  const platform::SystemClock console_clock_;
   std::unique_ptr<rundown::PlaylistServer> server_;
   platform::DataRoot root_{viewer_dir_.path()};
   platform::ManualClock clock_;

@@ -274,7 +274,7 @@ void Station::RegisterStartupOperations() {
     server_options.allowed_clients =
         ParseAllowList(settings_.PlaylistServerAllow, [this](const QString& l) { Log(l); });
     playlist_server_ = std::make_unique<rundown::PlaylistServer>(
-        playlist_protocol_, rundowns_, replay_marks_, server_options,
+        playlist_protocol_, rundowns_, replay_marks_, clock_, server_options,
         [this](const QString& line) { Log(line); });
     if (context.allow_multiple_apps) return;
     QStringList failures;

@@ -35,15 +35,24 @@ foundation::TcpListenerOptions ListenerOptions(PlaylistServerOptions options) {
 }  // namespace
 
 PlaylistServer::PlaylistServer(PlaylistServerProtocol& protocol, RundownStore& store,
-                               ReplayChangeMarks& replay, PlaylistServerOptions options,
-                               LogSink log, QObject* parent)
+                               ReplayChangeMarks& replay, const platform::Clock& clock,
+                               PlaylistServerOptions options, LogSink log, QObject* parent)
     : QObject(parent),
       protocol_(protocol),
       store_(store),
       replay_(replay),
-      partial_request_ms_(options.partial_request_ms),
+      clock_(clock),
       log_(std::move(log)),
-      listener_(ListenerOptions(std::move(options))) {
+      listener_(ListenerOptions(options)),
+      partial_driver_(
+          clock, [this] { return foundation::NextDueOf(partial_timers_); },
+          [this] {
+            foundation::TickDueTimers(partial_timers_, clock_.MonotonicMs(), [this](int client) {
+              partial_timers_[static_cast<std::size_t>(client)].Stop();
+              AnswerPartial(client);
+            });
+          }) {
+  partial_timers_.fill(foundation::ClockTimer(options.partial_request_ms));
   foundation::TcpListener::Handlers handlers;
   handlers.accepted = [this](int client, const QString& peer) { OnAccepted(client, peer); };
   handlers.refused = [this](const QString& peer) {
@@ -72,43 +81,44 @@ bool PlaylistServer::Listen(const std::array<QString, 5>& card_addresses, QStrin
 
 void PlaylistServer::Close() {
   listener_.Close();
-  for (std::unique_ptr<QTimer>& timer : partial_timers_) timer.reset();
+  for (foundation::ClockTimer& timer : partial_timers_) timer.Stop();
+  partial_driver_.Rearm();
 }
 
 void PlaylistServer::OnAccepted(int client, const QString& peer) {
   store_.ResetClient(client);
   replay_.ResetClientReplayFlags(client);
-  std::unique_ptr<QTimer>& timer = partial_timers_[static_cast<std::size_t>(client)];
-  timer = std::make_unique<QTimer>();
-  timer->setSingleShot(true);
-  connect(timer.get(), &QTimer::timeout, this, [this, client] { OnPartialTimeout(client); });
+  partial_timers_[static_cast<std::size_t>(client)].Stop();
+  partial_driver_.Rearm();
   Log(QStringLiteral("Playlist server connection from %1 on client %2").arg(peer).arg(client));
 }
 
 void PlaylistServer::OnReceived(int client, QByteArray& buffer) {
-  QTimer& timer = *partial_timers_[static_cast<std::size_t>(client)];
+  foundation::ClockTimer& timer = partial_timers_[static_cast<std::size_t>(client)];
   const int length = PlaylistRequestLength(buffer);
   if (length == 0 || buffer.size() < length) {
-    timer.start(partial_request_ms_);
+    // Each read of a part waits afresh for the rest.
+    timer.Start(clock_.MonotonicMs());
+    partial_driver_.Rearm();
     return;
   }
   // Whatever came after the request's fixed bytes in the same read is its optional data, which
   // no command uses. Taking it for a further request would send a stray reply, and a client
   // that reads one reply per request would then read every later reply one request late.
-  timer.stop();
+  timer.Stop();
+  partial_driver_.Rearm();
   const QByteArray request = std::exchange(buffer, QByteArray()).left(length);
   Answer(client, request);
 }
 
-void PlaylistServer::OnPartialTimeout(int client) {
+void PlaylistServer::AnswerPartial(int client) {
   const QByteArray request = listener_.TakeBuffered(client);
   if (!request.isEmpty()) Answer(client, request);
 }
 
 void PlaylistServer::OnClosed(int client) {
-  if (const std::unique_ptr<QTimer>& timer = partial_timers_[static_cast<std::size_t>(client)]) {
-    timer->stop();
-  }
+  partial_timers_[static_cast<std::size_t>(client)].Stop();
+  partial_driver_.Rearm();
 }
 
 void PlaylistServer::Answer(int client, QByteArrayView request) {

@@ -5,19 +5,18 @@
 // holds a whole request (a viewer request is 9 bytes, a replay peer's 8, its change request 6),
 // so a request split over several reads is answered once. Bytes that arrive after the request
 // in the same read are its optional data and are dropped: clients send their next request only
-// after reading the reply. A partial request that stays incomplete for `partial_request_ms` is
-// answered as it stands, its missing bytes reading as 0.
+// after reading the reply. A partial request that stays incomplete for `partial_request_ms` of
+// the console's clock is answered as it stands, its missing bytes reading as 0.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <array>
 #include <functional>
-#include <memory>
 #include <vector>
 
+#include "console/foundation/clock_timer.h"
 #include "console/foundation/tcp_listener.h"
 #include "console/rundown/playlist_server_protocol.h"
 
@@ -45,7 +44,8 @@ class PlaylistServer : public QObject {
   using LogSink = std::function<void(const QString&)>;
 
   PlaylistServer(PlaylistServerProtocol& protocol, RundownStore& store, ReplayChangeMarks& replay,
-                 PlaylistServerOptions options, LogSink log, QObject* parent = nullptr);
+                 const platform::Clock& clock, PlaylistServerOptions options, LogSink log,
+                 QObject* parent = nullptr);
   ~PlaylistServer() override;
 
   // Listens on every card 1..4 with a non-empty address. Returns false when any listener failed
@@ -60,7 +60,7 @@ class PlaylistServer : public QObject {
  private:
   void OnAccepted(int client, const QString& peer);
   void OnReceived(int client, QByteArray& buffer);
-  void OnPartialTimeout(int client);
+  void AnswerPartial(int client);
   void OnClosed(int client);
   void Answer(int client, QByteArrayView request);
   void Log(const QString& line) const {
@@ -70,11 +70,12 @@ class PlaylistServer : public QObject {
   PlaylistServerProtocol& protocol_;
   RundownStore& store_;
   ReplayChangeMarks& replay_;
-  int partial_request_ms_;
+  const platform::Clock& clock_;
   LogSink log_;
   foundation::TcpListener listener_;
   // Indexed by client: waits for the rest of a partial request.
-  std::array<std::unique_ptr<QTimer>, kLastConnectionClient + 1> partial_timers_;
+  std::array<foundation::ClockTimer, kLastConnectionClient + 1> partial_timers_;
+  foundation::ClockTimerDriver partial_driver_;
 };
 
 }  // namespace rundown

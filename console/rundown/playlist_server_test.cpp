@@ -10,6 +10,7 @@
 
 #include "console/rundown/event_record_text.h"
 #include "console/rundown/playlist_server_fakes.h"
+#include "platform/clock.h"
 #include "testing/loopback_peer.h"
 
 namespace rundown {
@@ -66,7 +67,7 @@ class PlaylistServerTest : public ::testing::Test {
     if (options.partial_request_ms == PlaylistServerOptions{}.partial_request_ms) {
       options.partial_request_ms = 150;
     }
-    server_ = std::make_unique<PlaylistServer>(protocol_, store_, marks_, options,
+    server_ = std::make_unique<PlaylistServer>(protocol_, store_, marks_, clock_, options,
                                                [this](const QString& line) { log_ << line; });
     QStringList failures;
     ASSERT_TRUE(server_->Listen(
@@ -77,6 +78,7 @@ class PlaylistServerTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  platform::ManualClock clock_;
   RundownStore store_;
   FakeLiveView live_;
   FakeReplayBanks banks_;
@@ -168,12 +170,20 @@ TEST_F(PlaylistServerTest, SplitRequestsAreJoinedAndOptionalDataIsIgnored) {
     client.Send(c.request);
     EXPECT_EQ(client.Take(c.reply.size()), c.reply) << c.request.toHex().toStdString();
     // Longer than the partial-request wait: nothing further comes.
-    QTest::qWait(200);
+    clock_.AdvanceMs(200);
+    QTest::qWait(50);
     EXPECT_TRUE(client.pending().isEmpty()) << c.request.toHex().toStdString();
   }
 
-  // A partial request that never completes is answered as it stands once it has waited.
+  // A partial request that never completes is answered as it stands once it has waited its time
+  // on the clock, however long it stands in real time.
   client.Send(QByteArray("p001\xE1", 5));
+  QTest::qWait(200);
+  EXPECT_TRUE(client.pending().isEmpty());
+  clock_.AdvanceMs(149);
+  QTest::qWait(20);
+  EXPECT_TRUE(client.pending().isEmpty());
+  clock_.AdvanceMs(1);
   EXPECT_EQ(client.Take(6), "p001" + QByteArray::fromHex("1112"));
 }
 
@@ -226,7 +236,7 @@ TEST_F(PlaylistServerTest, AllowListAdmitsListedPeers) {
 }
 
 TEST_F(PlaylistServerTest, BadCardAddressIsReported) {
-  PlaylistServer server(protocol_, store_, marks_, {}, {});
+  PlaylistServer server(protocol_, store_, marks_, clock_, {}, {});
   QStringList failures;
   EXPECT_FALSE(server.Listen(
       {QString(), QStringLiteral("not an address"), QString(), QString(), QString()}, &failures));

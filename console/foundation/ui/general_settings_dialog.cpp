@@ -15,10 +15,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "console/foundation/privilege.h"
+#include "console/foundation/single_shot.h"
 #include "console/foundation/station/knob_port.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/ui/timecode_edit.h"
@@ -480,7 +480,7 @@ void GeneralSettingsDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
   // Which window took over is known only once the change has settled.
-  QTimer::singleShot(0, this, &GeneralSettingsDialog::CloseIfAnotherWindowIsActive);
+  SingleShot(deps_.clock, 0, this, [this] { CloseIfAnotherWindowIsActive(); });
 }
 
 void GeneralSettingsDialog::CloseIfAnotherWindowIsActive() {

@@ -22,6 +22,10 @@ class KnobPort;
 class OperatorDialogs;
 }  // namespace station
 
+namespace platform {
+class Clock;
+}
+
 namespace foundation {
 
 class TimecodeEdit;
@@ -34,6 +38,7 @@ struct GeneralSettingsDeps {
   station::OperatorDialogs& dialogs;
   // The one current text of the console's time-code boxes.
   QString& timecode_entry_text;
+  const platform::Clock& clock;
   // Whether the server has reported IDs longer than 8 characters (LongIdMode).
   std::function<bool()> long_id_mode = {};
   // menuSetKnob: enabled for the JLCooper knob only.

@@ -72,7 +72,8 @@ class GeneralSettingsTest : public ::testing::Test {
                              .settings_file_path = path_,
                              .knob_port = knob_port_,
                              .dialogs = dialogs_,
-                             .timecode_entry_text = timecode_text_};
+                             .timecode_entry_text = timecode_text_,
+                             .clock = clock_};
     deps.long_id_mode = [this] { return long_id_mode_; };
     deps.set_knob_menu_enabled = [this](bool on) { knob_menu_ = on; };
     deps.apply_id_label_font = [this](const QFont& f) { id_font_ = f; };

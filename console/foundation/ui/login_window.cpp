@@ -6,17 +6,17 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
 #include "console/foundation/login_throttle.h"
+#include "console/foundation/loop_timer.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/ui/text_key_filter.h"
 
 namespace foundation {
 
 LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool unicode_mode,
-                         QWidget* parent)
+                         const platform::Clock& clock, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       users_(users),
       hasher_(hasher),
@@ -30,9 +30,9 @@ LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool un
                          "and password are correct.  If you require assistance, please "
                          "contact your local administrator."),
           this)),
-      timeError(new QTimer(this)),
+      timeError(new LoopTimer(clock, this)),
       lblWAIT(new QLabel(this)),
-      timeWait(new QTimer(this)) {
+      timeWait(new LoopTimer(clock, this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   lblWAIT->setObjectName("lblWAIT");
   lblWAIT->setWordWrap(true);
@@ -72,19 +72,19 @@ LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool un
   connect(cmdOK, &QPushButton::clicked, this, &LoginWindow::OnOk);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
   connect(cmdLOGOUT, &QPushButton::clicked, this, &LoginWindow::OnLogout);
-  connect(timeError, &QTimer::timeout, this, [this] {
+  connect(timeError, &LoopTimer::timeout, this, [this] {
     lblERROR->hide();
     FitMessages();
   });
-  connect(timeWait, &QTimer::timeout, this, &LoginWindow::ShowWait);
+  connect(timeWait, &LoopTimer::timeout, this, &LoginWindow::ShowWait);
   connect(txtName, &QLineEdit::textChanged, this, [this] {
     if (throttle_ != nullptr) ShowWait();
   });
 }
 
 LoginWindow::LoginWindow(UserTable& users, const PasswordHasher& hasher, bool unicode_mode,
-                         LoginThrottle& throttle, QWidget* parent)
-    : LoginWindow(users, hasher, unicode_mode, parent) {
+                         const platform::Clock& clock, LoginThrottle& throttle, QWidget* parent)
+    : LoginWindow(users, hasher, unicode_mode, clock, parent) {
   throttle_ = &throttle;
 }
 

@@ -9,23 +9,28 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
+
+namespace platform {
+class Clock;
+}
 
 namespace foundation {
 
 class LoginThrottle;
+class LoopTimer;
 
 // frmLogin: a name and a password against the user table. On success it sets the logged-in
-// user and says so; the main window then shows the user, the level and the Settings menu.
+// user and says so; the main window then shows the user, the level and the Settings menu. Its
+// messages' timers count `clock`.
 class LoginWindow : public QDialog {
   Q_OBJECT
  public:
   LoginWindow(UserTable& users, const PasswordHasher& hasher, bool unicode_mode,
-              QWidget* parent = nullptr);
+              const platform::Clock& clock, QWidget* parent = nullptr);
   // The same with failed logins slowed down and logged through `throttle`, which outlives the
   // window (the console keeps one for its run).
   LoginWindow(UserTable& users, const PasswordHasher& hasher, bool unicode_mode,
-              LoginThrottle& throttle, QWidget* parent = nullptr);
+              const platform::Clock& clock, LoginThrottle& throttle, QWidget* parent = nullptr);
 
  signals:
   void LoggedIn(int slot);
@@ -52,10 +57,10 @@ class LoginWindow : public QDialog {
   QPushButton* cmdCancel;
   QPushButton* cmdLOGOUT;
   QLabel* lblERROR;
-  QTimer* timeError;
+  LoopTimer* timeError;
   LoginThrottle* throttle_ = nullptr;
   QLabel* lblWAIT;
-  QTimer* timeWait;
+  LoopTimer* timeWait;
   QPoint drag_offset_;
   bool was_active_ = false;
 };

@@ -30,10 +30,11 @@ class LoginWindowTest : public ::testing::Test {
   LoginWindowTest() { users_.slot[2] = {"Anna", hasher_.Hash("Secret"), 2}; }
   PasswordHasher hasher_{PasswordHashCost::Minimum()};
   UserTable users_;
+  platform::ManualClock clock_;
 };
 
 TEST_F(LoginWindowTest, CorrectNameAndPasswordLogIn) {
-  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true);
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true, clock_);
   QSignalSpy logged_in(window.data(), &LoginWindow::LoggedIn);
   window->show();
   EXPECT_FALSE(window->findChild<QPushButton*>("cmdLOGOUT")->isVisible());
@@ -46,8 +47,8 @@ TEST_F(LoginWindowTest, CorrectNameAndPasswordLogIn) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000));  // closed and discarded
 }
 
-TEST_F(LoginWindowTest, WrongPasswordShowsTheErrorForAboutThreeSeconds) {
-  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true);
+TEST_F(LoginWindowTest, WrongPasswordShowsTheErrorForThreeSecondsOfTheClock) {
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true, clock_);
   window->show();
   QTest::keyClicks(window->findChild<QLineEdit*>("txtName"), "Anna");
   QTest::keyClicks(window->findChild<QLineEdit*>("txtPass"), "secret");
@@ -60,13 +61,17 @@ TEST_F(LoginWindowTest, WrongPasswordShowsTheErrorForAboutThreeSeconds) {
   EXPECT_LE(window->findChild<QPushButton*>("cmdOK")->geometry().bottom(), window->height());
   EXPECT_EQ(users_.logged_in_user, 0);
   EXPECT_EQ(window->findChild<QLineEdit*>("txtName")->text(), "Anna");  // entries stay
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !error->isVisible(); }, 4000));
+  clock_.AdvanceMs(2999);
+  QTest::qWait(5);
+  EXPECT_TRUE(error->isVisible());
+  clock_.AdvanceMs(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !error->isVisible(); }, 1000));
   delete window;
 }
 
 TEST_F(LoginWindowTest, DashIsDiscardedAndLogOutClearsTheUser) {
   users_.logged_in_user = 2;
-  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true);
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true, clock_);
   QSignalSpy logged_out(window.data(), &LoginWindow::LoggedOut);
   window->show();
   QTest::keyClicks(window->findChild<QLineEdit*>("txtName"), "a-b");
@@ -79,10 +84,9 @@ TEST_F(LoginWindowTest, DashIsDiscardedAndLogOutClearsTheUser) {
 }
 
 TEST_F(LoginWindowTest, RepeatedFailuresMakeTheNameWaitAndAreLoggedWithoutThePassword) {
-  platform::ManualClock clock;
   QStringList log;
-  LoginThrottle throttle(clock, [&](const QString& line) { log << line; });
-  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true, throttle);
+  LoginThrottle throttle(clock_, [&](const QString& line) { log << line; });
+  QPointer<LoginWindow> window = new LoginWindow(users_, hasher_, true, clock_, throttle);
   window->show();
   auto* name = window->findChild<QLineEdit*>("txtName");
   auto* password = window->findChild<QLineEdit*>("txtPass");
@@ -106,7 +110,29 @@ TEST_F(LoginWindowTest, RepeatedFailuresMakeTheNameWaitAndAreLoggedWithoutThePas
     EXPECT_TRUE(line.contains("Anna"));
     EXPECT_FALSE(line.contains("guess"));
   }
-  clock.AdvanceMs(1000);
+  // The notice follows the wait on the clock's quarter-second ticks and goes when it is over.
+  auto pass = [&](int ms) {
+    for (int t = 0; t < ms; t += 250) {
+      clock_.AdvanceMs(250);
+      QTest::qWait(2);
+    }
+  };
+  pass(750);
+  EXPECT_TRUE(wait->isVisible());
+  pass(250);
+  EXPECT_FALSE(wait->isVisible());
+  password->setText(QStringLiteral("guess3"));
+  QTest::keyClick(password, Qt::Key_Return);
+  EXPECT_EQ(wait->text(),
+            QStringLiteral("Too many failed logins.  Please wait 2 seconds before trying again."));
+  pass(1000);
+  EXPECT_EQ(wait->text(),
+            QStringLiteral("Too many failed logins.  Please wait 1 second before trying again."));
+  pass(750);
+  EXPECT_TRUE(wait->isVisible());
+  pass(250);
+  EXPECT_FALSE(wait->isVisible());
+  password->setText(QStringLiteral("Secret"));
   QTest::keyClick(password, Qt::Key_Return);
   EXPECT_EQ(users_.logged_in_user, 2);
   EXPECT_EQ(throttle.WaitMs("Anna"), 0);

@@ -5,8 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include "console/foundation/loop_timer.h"
 
 namespace foundation {
 namespace {
@@ -24,13 +25,14 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
 }  // namespace
 
 ProblemWindow::ProblemWindow(const QString& problem_message,
-                             ChannelShortcutKeyHandler shortcut_keys, QWidget* parent)
+                             ChannelShortcutKeyHandler shortcut_keys, const platform::Clock& clock,
+                             QWidget* parent)
     : QDialog(parent),
       shortcut_keys_(std::move(shortcut_keys)),
       lblPROBLEM(BoldLabel(kEventProblemTitle, this)),
       lblHEAD(new QLabel(problem_message, this)),
       cmdOK(new QPushButton(kOkText, this)),
-      timePROBLEM(new QTimer(this)) {
+      timePROBLEM(new LoopTimer(clock, this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmPROBLEM");
   lblPROBLEM->setObjectName("lblPROBLEM");
@@ -46,7 +48,7 @@ ProblemWindow::ProblemWindow(const QString& problem_message,
   lblHEAD->installEventFilter(this);
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
   timePROBLEM->setInterval(500);
-  connect(timePROBLEM, &QTimer::timeout, this, &ProblemWindow::FlashTick);
+  connect(timePROBLEM, &LoopTimer::timeout, this, &ProblemWindow::FlashTick);
   timePROBLEM->start();
 }
 
@@ -71,12 +73,13 @@ bool ProblemWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-AlarmWindow::AlarmWindow(const QString& alarm_message, bool alarm_beep_enabled, QWidget* parent)
+AlarmWindow::AlarmWindow(const QString& alarm_message, bool alarm_beep_enabled,
+                         const platform::Clock& clock, QWidget* parent)
     : QDialog(parent),
       lblTITLE(BoldLabel(kAlarmEventTitle, this)),
       lblMSG(new QLabel(alarm_message, this)),
       cmdOK(new QPushButton(kOkText, this)),
-      timeALARM(new QTimer(this)) {
+      timeALARM(new LoopTimer(clock, this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmALARM");
   lblTITLE->setObjectName("lblTITLE");
@@ -91,7 +94,7 @@ AlarmWindow::AlarmWindow(const QString& alarm_message, bool alarm_beep_enabled, 
   lblMSG->installEventFilter(this);
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::close);
   timeALARM->setInterval(1000);
-  connect(timeALARM, &QTimer::timeout, this, [] { QApplication::beep(); });
+  connect(timeALARM, &LoopTimer::timeout, this, [] { QApplication::beep(); });
   if (alarm_beep_enabled) timeALARM->start();
 }
 

@@ -9,20 +9,25 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
+
+namespace platform {
+class Clock;
+}
 
 namespace foundation {
+
+class LoopTimer;
 
 inline const QString kEventProblemTitle = QStringLiteral("Event Problem");
 inline const QString kAlarmEventTitle = QStringLiteral("Alarm Event");
 
-// Flashes red and blue with a beep every half second until OK; keys go on to the channel
-// shortcut keys.
+// Flashes red and blue with a beep every half second of `clock` until OK; keys go on to the
+// channel shortcut keys.
 class ProblemWindow : public QDialog {
   Q_OBJECT
  public:
   ProblemWindow(const QString& problem_message, ChannelShortcutKeyHandler shortcut_keys,
-                QWidget* parent = nullptr);
+                const platform::Clock& clock, QWidget* parent = nullptr);
 
   // One timePROBLEM tick: red when the window is not red, else blue; and a beep.
   void FlashTick();
@@ -37,15 +42,16 @@ class ProblemWindow : public QDialog {
   QLabel* lblPROBLEM;
   QLabel* lblHEAD;
   QPushButton* cmdOK;
-  QTimer* timePROBLEM;
+  LoopTimer* timePROBLEM;
   bool red_ = false;
 };
 
-// Beeps every second until OK while the alarm beep was enabled when it opened.
+// Beeps every second of `clock` until OK while the alarm beep was enabled when it opened.
 class AlarmWindow : public QDialog {
   Q_OBJECT
  public:
-  AlarmWindow(const QString& alarm_message, bool alarm_beep_enabled, QWidget* parent = nullptr);
+  AlarmWindow(const QString& alarm_message, bool alarm_beep_enabled, const platform::Clock& clock,
+              QWidget* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,7 +60,7 @@ class AlarmWindow : public QDialog {
   QLabel* lblTITLE;
   QLabel* lblMSG;
   QPushButton* cmdOK;
-  QTimer* timeALARM;
+  LoopTimer* timeALARM;
 };
 
 }  // namespace foundation

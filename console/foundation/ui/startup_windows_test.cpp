@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
+#include "console/foundation/loop_timer.h"
 #include "console/foundation/program_version.h"
 #include "console/foundation/ui/about_window.h"
 #include "console/foundation/ui/message_windows.h"
@@ -78,23 +78,27 @@ TEST(AboutWindow, TheProductLineChoosesTheWindowAndOkClosesIt) {
   }
 }
 
-TEST(MessageWindows, TheProblemWindowFlashesAndPassesKeysOn) {
+TEST(MessageWindows, TheProblemWindowFlashesOnTheClockAndPassesKeysOn) {
+  platform::ManualClock clock;
   std::vector<int> keys;
   QPointer<ProblemWindow> window = new ProblemWindow(
-      QStringLiteral("Row 3 has no clip"), [&](int key, Qt::KeyboardModifiers, bool text_entry) {
+      QStringLiteral("Row 3 has no clip"),
+      [&](int key, Qt::KeyboardModifiers, bool text_entry) {
         EXPECT_FALSE(text_entry);
         keys.push_back(key);
-      });
+      },
+      clock);
   window->show();
   EXPECT_EQ(window->findChild<QLabel*>("lblPROBLEM")->text(), QStringLiteral("Event Problem"));
   EXPECT_EQ(window->findChild<QLabel*>("lblHEAD")->text(), QStringLiteral("Row 3 has no clip"));
-  auto* timer = window->findChild<QTimer*>("timePROBLEM");
-  EXPECT_TRUE(timer->isActive());
-  EXPECT_EQ(timer->interval(), 500);
-  window->FlashTick();
-  EXPECT_TRUE(window->ShowsRed());
+  clock.AdvanceMs(499);
+  QTest::qWait(5);
+  EXPECT_FALSE(window->ShowsRed());
+  clock.AdvanceMs(1);
+  QTest::qWait(5);
   EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::red));
-  window->FlashTick();
+  clock.AdvanceMs(500);
+  QTest::qWait(5);
   EXPECT_EQ(window->palette().color(QPalette::Window), QColor(Qt::blue));
   QTest::keyClick(window.data(), Qt::Key_F5);
   EXPECT_EQ(keys, std::vector<int>{Qt::Key_F5});
@@ -103,11 +107,14 @@ TEST(MessageWindows, TheProblemWindowFlashesAndPassesKeysOn) {
 }
 
 TEST(MessageWindows, TheAlarmBeepsOnlyWhenEnabledAtOpening) {
+  platform::ManualClock clock;
   for (bool beep : {false, true}) {
-    QPointer<AlarmWindow> window = new AlarmWindow(QStringLiteral("Tape out"), beep);
+    QPointer<AlarmWindow> window = new AlarmWindow(QStringLiteral("Tape out"), beep, clock);
     EXPECT_EQ(window->findChild<QLabel*>("lblTITLE")->text(), QStringLiteral("Alarm Event"));
     EXPECT_EQ(window->findChild<QLabel*>("lblMSG")->text(), QStringLiteral("Tape out"));
-    EXPECT_EQ(window->findChild<QTimer*>("timeALARM")->isActive(), beep);
+    auto* timer = window->findChild<LoopTimer*>("timeALARM");
+    EXPECT_EQ(timer->isActive(), beep);
+    EXPECT_EQ(timer->interval(), 1000);
     delete window;
   }
 }

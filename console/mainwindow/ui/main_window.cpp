@@ -18,6 +18,7 @@
 #include "console/foundation/gpo_pulse.h"
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/single_shot.h"
 #include "console/foundation/station/main_texts.h"
 #include "console/foundation/station/startup_steps.h"
 #include "console/foundation/ui/login_window.h"
@@ -564,9 +565,10 @@ void MainWindow::RegisterOwnWindows() {
          auto* login =
              login_throttle_ != nullptr
                  ? new foundation::LoginWindow(parts_->users, parts_->hasher,
-                                               parts_->settings.UnicodeMode, *login_throttle_, this)
+                                               parts_->settings.UnicodeMode, parts_->clock,
+                                               *login_throttle_, this)
                  : new foundation::LoginWindow(parts_->users, parts_->hasher,
-                                               parts_->settings.UnicodeMode, this);
+                                               parts_->settings.UnicodeMode, parts_->clock, this);
          login->setWindowFlag(Qt::Window);
          connect(login, &foundation::LoginWindow::LoggedIn, this, &MainWindow::ShowLoggedIn);
          connect(login, &foundation::LoginWindow::LoggedOut, this, &MainWindow::Logout);
@@ -990,7 +992,7 @@ void MainWindow::AskFirstAdministrator() {
     if (!login_after_first_admin_) return;
     login_after_first_admin_ = false;
     // Opened once the dialog is gone, from the event loop.
-    QTimer::singleShot(0, this, [this] { OpenWindow(station::form::kLogin); });
+    foundation::SingleShot(parts_->clock, 0, this, [this] { OpenWindow(station::form::kLogin); });
   });
   dialog->open();
 }

@@ -31,7 +31,7 @@ QPixmap CheckPicture(bool ticked) {
 
 AddIdDialog::AddIdDialog(IdDialogServices& services, const IdEditorSources& sources, int channel,
                          QString& timecode_entry_text, ChannelKeyHandler keys, QWidget* parent)
-    : IdDialogWindow(services.settings.HarnowEnabled, std::move(keys), parent),
+    : IdDialogWindow(services.settings.HarnowEnabled, services.clock, std::move(keys), parent),
       services_(services),
       channel_(channel),
       timecode_entry_text_(timecode_entry_text),

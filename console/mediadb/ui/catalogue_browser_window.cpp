@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "console/foundation/settings_store.h"
+#include "console/foundation/single_shot.h"
 #include "console/mediadb/catalogue_store.h"
 #include "console/mediadb/ui/catalogue_grid_view.h"
 #include "console/mediadb/ui/catalogue_tree.h"
@@ -28,7 +29,10 @@ bool NoShiftCtrlAlt(Qt::KeyboardModifiers m) {
 }  // namespace
 
 CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), tree_width_(kBrowserTreeWidth) {
+    : QWidget(parent),
+      deps_(std::move(deps)),
+      tree_width_(kBrowserTreeWidth),
+      drag_timer_(deps_.clock) {
   setObjectName(QStringLiteral("frmDodeZizu"));
   setMinimumSize(Twips(kBrowserMinWidth), Twips(kBrowserMinHeight));
   const foundation::SettingsStore& s = deps_.settings;
@@ -95,7 +99,7 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
   panels[3]->setText(QStringLiteral("Filter Off"));
 
   drag_timer_.setInterval(kDragFrameMs);
-  connect(&drag_timer_, &QTimer::timeout, this, &CatalogueBrowserWindow::DragFrame);
+  connect(&drag_timer_, &foundation::LoopTimer::timeout, this, &CatalogueBrowserWindow::DragFrame);
 
   for (QWidget* child : findChildren<QWidget*>()) {
     if (child != picSplit && child != gridSB && child != gridSB->viewport()) {
@@ -104,7 +108,7 @@ CatalogueBrowserWindow::CatalogueBrowserWindow(CatalogueBrowserDeps deps, QWidge
   }
   resize(Twips(kBrowserClientWidth), Twips(kBrowserClientHeight));
   // timeStart: the main window's search controls are hidden once the load has run.
-  QTimer::singleShot(1, this, [this] {
+  foundation::SingleShot(deps_.clock, 1, this, [this] {
     if (deps_.show_search_label) deps_.show_search_label(false);
   });
 }
@@ -154,7 +158,7 @@ void CatalogueBrowserWindow::showEvent(QShowEvent* event) {
   connect(sub, &QMdiSubWindow::windowStateChanged, this,
           [this, sub](Qt::WindowStates before, Qt::WindowStates now) {
             if (now & Qt::WindowMaximized) {
-              QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
+              foundation::SingleShot(deps_.clock, 0, sub, [sub] { sub->showNormal(); });
             }
             if ((now & Qt::WindowActive) != (before & Qt::WindowActive)) {
               SetActive(now & Qt::WindowActive);
@@ -170,7 +174,7 @@ void CatalogueBrowserWindow::changeEvent(QEvent* event) {
   if (qobject_cast<QMdiSubWindow*>(parentWidget()) != nullptr) return;
   if (event->type() == QEvent::ActivationChange) SetActive(isActiveWindow());
   if (event->type() == QEvent::WindowStateChange && isMaximized()) {
-    QTimer::singleShot(0, this, [this] { showNormal(); });
+    foundation::SingleShot(deps_.clock, 0, this, [this] { showNormal(); });
   }
 }
 

@@ -9,11 +9,11 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 
+#include "console/foundation/loop_timer.h"
 #include "console/mediadb/catalogue_browser_logic.h"
 #include "console/mediadb/catalogue_categories.h"
 #include "console/mediadb/catalogue_grid.h"
@@ -26,6 +26,9 @@ class QMimeData;
 namespace foundation {
 struct SettingsStore;
 }
+namespace platform {
+class Clock;
+}
 
 namespace mediadb {
 
@@ -37,6 +40,7 @@ struct CatalogueBrowserDeps {
   CatalogueViews& views;
   const foundation::SettingsStore& settings;
   CatalogueDeletion& deletion;
+  const platform::Clock& clock;
   std::function<CatalogueGridSettings()> grid_settings = {};
   std::function<CatalogueDate()> today = {};
   std::function<bool()> extended_id_mode = {};
@@ -119,7 +123,7 @@ class CatalogueBrowserWindow : public QWidget {
   int tree_width_;
   int splitter_grab_ = kNoSplitterDrag;
   bool filling_ = false;
-  QTimer drag_timer_;  // timeDrag
+  foundation::LoopTimer drag_timer_;  // timeDrag
   QPoint press_position_;
   bool watching_frame_ = false;
 };

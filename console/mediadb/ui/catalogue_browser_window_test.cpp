@@ -35,7 +35,7 @@ class BrowserTest : public ::testing::Test {
 
   // The browser as the main window's load makes it; `show` also shows it and fills the grid.
   void Make(bool show = true) {
-    CatalogueBrowserDeps deps{store_, categories_, views_, rig_.settings, deletion_};
+    CatalogueBrowserDeps deps{store_, categories_, views_, rig_.settings, deletion_, rig_.clock};
     deps.grid_settings = [] { return CatalogueGridSettings(); };
     deps.today = [] { return MakeCatalogueDate(2026, 3, 10); };
     deps.extended_id_mode = [] { return false; };
@@ -265,8 +265,20 @@ TEST_F(BrowserTest, DoubleClickAndDragTakeTheRowsClip) {
   EXPECT_EQ(browser_->gridSB->currentIndex().row(), 1);
   std::unique_ptr<QMimeData> data(CatalogueBrowserWindow::MakeClipMimeData(clip));
   EXPECT_TRUE(data->hasFormat(QLatin1String(kDraggedClipMimeType)));
+  // timeDrag steps the drag picture every 100 ms of the clock until the first move.
+  const QTableView* grid = browser_->gridSB;
+  rig_.clock.AdvanceMs(99);
+  QTest::qWait(5);
+  EXPECT_FALSE(grid->property("drag_picture").isValid());
+  rig_.clock.AdvanceMs(1);
+  QTest::qWait(5);
+  EXPECT_EQ(grid->property("drag_picture").toInt(), 1);
   QTest::mouseMove(browser_->gridSB->viewport(), RowCentre(1) + QPoint(1, 0));
   EXPECT_EQ(views_.drag_pending, 0);
+  EXPECT_EQ(grid->property("drag_picture").toInt(), 9);
+  rig_.clock.AdvanceMs(100);
+  QTest::qWait(5);
+  EXPECT_EQ(grid->property("drag_picture").toInt(), 9);
 }
 
 TEST_F(BrowserTest, WindowKeys) {

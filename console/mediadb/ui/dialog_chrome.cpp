@@ -5,9 +5,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
 #include "console/foundation/settings_store.h"
+#include "console/foundation/single_shot.h"
 
 namespace mediadb {
 
@@ -51,9 +51,10 @@ QString ChannelTitle(const foundation::SettingsStore& settings, const QString& t
   return title + QStringLiteral(" (") + label + u')';
 }
 
-void CloseUnlessStillActive(QWidget* window, std::function<bool()> asking) {
+void CloseUnlessStillActive(const platform::Clock& clock, QWidget* window,
+                            std::function<bool()> asking) {
   QPointer<QWidget> self(window);
-  QTimer::singleShot(0, window, [self, asking = std::move(asking)] {
+  foundation::SingleShot(clock, 0, window, [self, asking = std::move(asking)] {
     if (!self || (asking && asking()) || self->isActiveWindow()) return;
     QWidget* active = QApplication::activeWindow();
     if (active == nullptr || qobject_cast<QMessageBox*>(active) != nullptr) return;

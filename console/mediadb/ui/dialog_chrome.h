@@ -12,12 +12,14 @@
 #include <QWidget>
 #include <functional>
 
-#include "console/foundation/ui/click_label.h"
 #include "console/foundation/station/ui/twips.h"
 #include "console/foundation/ui/click_label.h"
 
 namespace foundation {
 struct SettingsStore;
+}
+namespace platform {
+class Clock;
 }
 
 namespace mediadb {
@@ -43,8 +45,10 @@ QString ChannelTitle(const foundation::SettingsStore& settings, const QString& t
 
 // Closes `window` when another window of the program becomes active. The window's own message
 // boxes do not count, nor does anything while `asking` answers true. Call from the window's
-// changeEvent on an activation change.
-void CloseUnlessStillActive(QWidget* window, std::function<bool()> asking);
+// changeEvent on an activation change: which window took over is looked at once the change has
+// settled, by a shot on `clock`.
+void CloseUnlessStillActive(const platform::Clock& clock, QWidget* window,
+                            std::function<bool()> asking);
 
 using foundation::ClickLabel;
 

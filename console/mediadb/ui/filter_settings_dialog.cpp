@@ -141,7 +141,7 @@ void FilterSettingsDialog::ApplyAndSave() {
 void FilterSettingsDialog::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
-  CloseUnlessStillActive(this, [this] { return asking_; });
+  CloseUnlessStillActive(deps_.clock, this, [this] { return asking_; });
 }
 
 }  // namespace mediadb

@@ -20,6 +20,9 @@ struct SettingsStore;
 struct UserTable;
 class OperatorMessages;
 }  // namespace foundation
+namespace platform {
+class Clock;
+}
 namespace station {
 class OperatorDialogs;
 }
@@ -30,6 +33,7 @@ struct FilterSettingsDeps {
   foundation::SettingsStore& settings;
   const QString& settings_file_path;
   station::OperatorDialogs& dialogs;
+  const platform::Clock& clock;
   // Refreshes the open catalogue grids and the shot box.
   std::function<void()> refresh_views;
 };

@@ -23,7 +23,8 @@ class FilterSettingsDialogTest : public ::testing::Test {
   }
   FilterSettingsDialog* Open() {
     return FilterSettingsDialog::Open(
-        rig_.users, rig_.messages, {rig_.settings, path_, rig_.dialogs, [this] { ++refreshed_; }});
+        rig_.users, rig_.messages,
+        {rig_.settings, path_, rig_.dialogs, rig_.clock, [this] { ++refreshed_; }});
   }
 
   QTemporaryDir dir_;

@@ -4,8 +4,9 @@
 
 namespace mediadb {
 
-IdDialogWindow::IdDialogWindow(bool folder_option, ChannelKeyHandler keys, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), keys_(std::move(keys)) {
+IdDialogWindow::IdDialogWindow(bool folder_option, const platform::Clock& clock,
+                               ChannelKeyHandler keys, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), clock_(clock), keys_(std::move(keys)) {
   setAttribute(Qt::WA_DeleteOnClose);
   title_ = new TitleStrip(folder_option, this);
   connect(title_, &TitleStrip::CloseClicked, this, &QWidget::close);
@@ -55,7 +56,7 @@ void IdDialogWindow::changeEvent(QEvent* event) {
   OnDeactivated();
   if (!close_on_deactivate_) return;
   // Another window of the program became active; the dialog's own message boxes do not count.
-  CloseUnlessStillActive(this, [this] { return asking_; });
+  CloseUnlessStillActive(clock_, this, [this] { return asking_; });
 }
 
 }  // namespace mediadb

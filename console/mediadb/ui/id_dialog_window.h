@@ -20,7 +20,8 @@ using ChannelKeyHandler = std::function<bool(int qt_key, Qt::KeyboardModifiers m
 class IdDialogWindow : public QWidget {
   Q_OBJECT
  public:
-  IdDialogWindow(bool folder_option, ChannelKeyHandler keys, QWidget* parent);
+  IdDialogWindow(bool folder_option, const platform::Clock& clock, ChannelKeyHandler keys,
+                 QWidget* parent);
 
   TitleStrip* title_strip() const { return title_; }
   // Set while a question of the dialog waits for the operator.
@@ -44,6 +45,7 @@ class IdDialogWindow : public QWidget {
   bool PreviewKey(QKeyEvent* event);
 
   TitleStrip* title_;
+  const platform::Clock& clock_;
   ChannelKeyHandler keys_;
   bool asking_ = false;
   bool close_on_deactivate_ = false;

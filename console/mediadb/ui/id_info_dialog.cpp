@@ -24,7 +24,7 @@ QString DateShown(const QString& text) {
 IdInfoDialog::IdInfoDialog(IdDialogServices& services, const IdEditorSources& sources,
                            const QString& short_id, const QString& id, bool from_menu,
                            ChannelKeyHandler keys, QWidget* parent)
-    : IdDialogWindow(services.settings.HarnowEnabled, std::move(keys), parent),
+    : IdDialogWindow(services.settings.HarnowEnabled, services.clock, std::move(keys), parent),
       services_(services),
       extended_(sources.modes.extended),
       from_menu_(from_menu) {

@@ -8,7 +8,7 @@ namespace mediadb {
 
 LoadIdDialog::LoadIdDialog(IdDialogServices& services, int channel, ChannelKeyHandler keys,
                            QWidget* parent)
-    : IdDialogWindow(services.settings.HarnowEnabled, std::move(keys), parent),
+    : IdDialogWindow(services.settings.HarnowEnabled, services.clock, std::move(keys), parent),
       services_(services),
       channel_(channel) {
   setObjectName(QStringLiteral("frmLoadID"));

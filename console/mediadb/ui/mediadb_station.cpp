@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include "console/foundation/clock_timer.h"
@@ -211,8 +210,12 @@ class MediadbArea : public QObject {
 
   CatalogueBrowserWindow* Browser() {
     if (browser_) return browser_;
-    CatalogueBrowserDeps deps{catalogue_parts_.catalogue, catalogue_parts_.categories, views_,
-                              parts_.settings, deletion_};
+    CatalogueBrowserDeps deps{catalogue_parts_.catalogue,
+                              catalogue_parts_.categories,
+                              views_,
+                              parts_.settings,
+                              deletion_,
+                              parts_.clock};
     deps.grid_settings = [this] {
       return CatalogueGridSettingsFrom(parts_.settings, parts_.reply_handlers.LongTextMode());
     };
@@ -265,7 +268,8 @@ class MediadbArea : public QObject {
         {form::kCatalogue, 1, /*mdi_child=*/true, [this](int) -> QObject* { return Browser(); }});
     r.RegisterWindow({form::kSetFilter, 1, /*mdi_child=*/false, [this](int) -> QObject* {
                         FilterSettingsDeps deps{parts_.settings, parts_.settings_file_path,
-                                                parts_.dialogs, [this] { views_.RefreshViews(); }};
+                                                parts_.dialogs, parts_.clock,
+                                                [this] { views_.RefreshViews(); }};
                         FilterSettingsDialog* dialog = FilterSettingsDialog::Open(
                             parts_.users, parts_.messages, std::move(deps), main_window_);
                         return dialog;

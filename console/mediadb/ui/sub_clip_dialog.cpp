@@ -9,7 +9,7 @@ namespace mediadb {
 
 SubClipDialog::SubClipDialog(IdDialogServices& services, const IdEditorSources& sources,
                              const SubClipOpening& opening, ChannelKeyHandler keys, QWidget* parent)
-    : IdDialogWindow(services.settings.HarnowEnabled, std::move(keys), parent),
+    : IdDialogWindow(services.settings.HarnowEnabled, services.clock, std::move(keys), parent),
       services_(services),
       channel_(opening.channel) {
   setObjectName(QStringLiteral("frmSubClip"));

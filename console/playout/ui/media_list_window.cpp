@@ -11,9 +11,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "console/foundation/settings_store.h"
+#include "console/foundation/single_shot.h"
 #include "console/foundation/ui/mouse_buttons.h"
 #include "console/foundation/ui/shift_play_speed_popup.h"
 #include "console/foundation/ui/title_drag.h"
@@ -450,9 +450,9 @@ void MediaListWindow::showEvent(QShowEvent* event) {
   sub->setMinimumSize(minimumSize());
   FitMainWindowClient();
   connect(sub, &QMdiSubWindow::windowStateChanged, this,
-          [sub](Qt::WindowStates, Qt::WindowStates now) {
+          [this, sub](Qt::WindowStates, Qt::WindowStates now) {
             if (now & Qt::WindowMaximized) {
-              QTimer::singleShot(0, sub, [sub] { sub->showNormal(); });
+              foundation::SingleShot(s_.clock, 0, sub, [sub] { sub->showNormal(); });
             }
           });
   activation_.FollowFrame(sub);

@@ -7,12 +7,12 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTabBar>
-#include <QTimer>
 #include <algorithm>
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/loop_timer.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/single_shot.h"
 #include "console/mediadb/catalogue_settings.h"
 #include "console/mediadb/catalogue_views.h"
 #include "console/mediadb/ui/catalogue_grid_view.h"
@@ -804,7 +804,7 @@ void PackageBuilderWindow::PaintLiveLook() {
 void PackageBuilderWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (starting_) {
-    QTimer::singleShot(1, this, [this] { FinishStarting(); });
+    foundation::SingleShot(s_.clock, 1, this, [this] { FinishStarting(); });
   }
   activation_.OpenOverArea();
 }

@@ -3,9 +3,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "console/foundation/single_shot.h"
 #include "console/foundation/ui/title_drag.h"
 
 namespace playout {
@@ -13,7 +13,7 @@ namespace playout {
 PackageDescriptionWindow::PackageDescriptionWindow(PackageBuilder& engine,
                                                    const platform::Clock& clock, bool non_dos_other,
                                                    DescriptionKeys keys, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), keys_(std::move(keys)) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), clock_(clock), keys_(std::move(keys)) {
   setObjectName(QStringLiteral("frmMultiEdit"));
   setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QVBoxLayout(this);
@@ -74,7 +74,9 @@ void PackageDescriptionWindow::Save() {
 }
 
 // Closing runs from inside the window's own handlers: the window goes once they have returned.
-void PackageDescriptionWindow::CloseLater() { QTimer::singleShot(0, this, &QWidget::close); }
+void PackageDescriptionWindow::CloseLater() {
+  foundation::SingleShot(clock_, 0, this, [this] { close(); });
+}
 
 void PackageDescriptionWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

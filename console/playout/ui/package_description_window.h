@@ -42,6 +42,7 @@ class PackageDescriptionWindow : public QWidget {
   void Save();
   void CloseLater();
 
+  const platform::Clock& clock_;
   DescriptionKeys keys_;
   std::unique_ptr<PackageDescriptionEdit> edit_;
   std::unique_ptr<foundation::ClockTimerDriver> driver_;

@@ -5,9 +5,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "console/foundation/single_shot.h"
 #include "console/foundation/ui/timecode_edit.h"
 
 namespace playout {
@@ -78,11 +78,13 @@ QStringList PackageShortcutKeyEntries() {
 PackageSettingsDialog::PackageSettingsDialog(foundation::SettingsStore& settings,
                                              const QString& settings_file_path,
                                              foundation::OperatorMessages& messages,
-                                             QString& timecode_entry_text, QWidget* parent)
+                                             QString& timecode_entry_text,
+                                             const platform::Clock& clock, QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       settings_file_path_(settings_file_path),
-      messages_(messages) {
+      messages_(messages),
+      clock_(clock) {
   setObjectName(QStringLiteral("frmSetMultiPL"));
   setWindowTitle(QStringLiteral("Package Builder Settings"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -239,7 +241,7 @@ void PackageSettingsDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   // Another window of the console becoming active discards the changes.
   if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && !busy_) {
-    QTimer::singleShot(0, this, &QWidget::close);
+    foundation::SingleShot(clock_, 0, this, [this] { close(); });
   }
 }
 

@@ -18,6 +18,9 @@
 namespace foundation {
 class TimecodeEdit;
 }
+namespace platform {
+class Clock;
+}
 
 namespace playout {
 
@@ -29,7 +32,7 @@ class PackageSettingsDialog : public QDialog {
  public:
   PackageSettingsDialog(foundation::SettingsStore& settings, const QString& settings_file_path,
                         foundation::OperatorMessages& messages, QString& timecode_entry_text,
-                        QWidget* parent = nullptr);
+                        const platform::Clock& clock, QWidget* parent = nullptr);
 
   QTabWidget* SSTab1 = nullptr;
   std::array<QComboBox*, foundation::kMultiPointShortcutCount + 1> cmbKey{};
@@ -51,6 +54,7 @@ class PackageSettingsDialog : public QDialog {
   foundation::SettingsStore& settings_;
   QString settings_file_path_;
   foundation::OperatorMessages& messages_;
+  const platform::Clock& clock_;
   bool busy_ = false;
 };
 

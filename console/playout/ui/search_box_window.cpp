@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTimer>
 
+#include "console/foundation/single_shot.h"
 #include "console/playout/ui/media_list_window.h"
 
 namespace playout {
@@ -12,7 +12,7 @@ namespace playout {
 SearchBoxWindow::SearchBoxWindow(const platform::Clock& clock, mediadb::CatalogueViews& views,
                                  std::function<bool()> unicode_mode, SearchBoxKeys keys,
                                  QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), keys_(std::move(keys)) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), clock_(clock), keys_(std::move(keys)) {
   setObjectName(QStringLiteral("frmSearch"));
   setAttribute(Qt::WA_DeleteOnClose);
   // At least 40 px tall, so the box never shows as a bare strip.
@@ -27,8 +27,8 @@ SearchBoxWindow::SearchBoxWindow(const platform::Clock& clock, mediadb::Catalogu
   txtGoogle->installEventFilter(this);
 
   // Closing runs from inside the box's own handlers: the window goes once they have returned.
-  box_ = std::make_unique<SearchBox>(clock, views, std::move(unicode_mode),
-                                     [this] { QTimer::singleShot(0, this, &QWidget::close); });
+  box_ =
+      std::make_unique<SearchBox>(clock, views, std::move(unicode_mode), [this] { CloseLater(); });
   driver_ = std::make_unique<foundation::ClockTimerDriver>(
       clock, [this] { return box_->NextDueMs(); },
       [this] {
@@ -45,6 +45,10 @@ SearchBoxWindow::SearchBoxWindow(const platform::Clock& clock, mediadb::Catalogu
 SearchBoxWindow::~SearchBoxWindow() {
   driver_.reset();
   box_.reset();
+}
+
+void SearchBoxWindow::CloseLater() {
+  foundation::SingleShot(clock_, 0, this, [this] { close(); });
 }
 
 void SearchBoxWindow::Rearm() {
@@ -64,9 +68,7 @@ void SearchBoxWindow::showEvent(QShowEvent* event) {
 void SearchBoxWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   // The box goes as soon as the operator turns to another window.
-  if (event->type() == QEvent::ActivationChange && opened_ && !isActiveWindow()) {
-    QTimer::singleShot(0, this, &QWidget::close);
-  }
+  if (event->type() == QEvent::ActivationChange && opened_ && !isActiveWindow()) CloseLater();
 }
 
 bool SearchBoxWindow::eventFilter(QObject* watched, QEvent* event) {

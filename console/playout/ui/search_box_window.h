@@ -34,7 +34,10 @@ class SearchBoxWindow : public QWidget {
 
  private:
   void Rearm();
+  // Closes the window once the handler that asks it has returned.
+  void CloseLater();
 
+  const platform::Clock& clock_;
   SearchBoxKeys keys_;
   std::unique_ptr<SearchBox> box_;
   std::unique_ptr<foundation::ClockTimerDriver> driver_;

@@ -127,7 +127,7 @@ void AdvSubDialog::Tick() {
 void AdvSubDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-    mediadb::CloseUnlessStillActive(this, {});
+    mediadb::CloseUnlessStillActive(clock_, this, {});
   }
 }
 

@@ -93,8 +93,9 @@ TEST(SetReplayDialogTest, MarkOutBoxAndClosingOnAnotherWindow) {
   settings.ReplaySettings.PlayoutServer[1] = 45;  // outside the lists: shown disabled
   NoMessages messages;
   QString entry_text;
+  platform::ManualClock clock;
   auto* dialog = new SetReplayDialog(settings, QStringLiteral("/nonexistent/Cadmere.INI"), messages,
-                                     entry_text);
+                                     entry_text, clock);
   QPointer<SetReplayDialog> alive(dialog);
   dialog->show();
   dialog->activateWindow();

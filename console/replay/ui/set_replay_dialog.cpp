@@ -36,11 +36,13 @@ QGridLayout* GridOf(QGroupBox* group) { return static_cast<QGridLayout*>(group->
 SetReplayDialog::SetReplayDialog(foundation::SettingsStore& settings,
                                  const QString& settings_file_path,
                                  foundation::OperatorMessages& messages,
-                                 QString& timecode_entry_text, QWidget* parent)
+                                 QString& timecode_entry_text, const platform::Clock& clock,
+                                 QWidget* parent)
     : QDialog(parent),
       settings_(settings),
       settings_file_path_(settings_file_path),
       messages_(messages),
+      clock_(clock),
       tabs_(Named(new QTabWidget(this), QStringLiteral("SSTab1"))),
       lblFont(nullptr),
       cmdFont(nullptr),
@@ -240,7 +242,7 @@ void SetReplayDialog::changeEvent(QEvent* event) {
   // Another window of the console became active: the dialog closes, like Cancel (not for its
   // own font dialog or message box).
   if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-    mediadb::CloseUnlessStillActive(this, [this] { return busy_; });
+    mediadb::CloseUnlessStillActive(clock_, this, [this] { return busy_; });
   }
 }
 

@@ -22,6 +22,9 @@ class QTabWidget;
 namespace foundation {
 class TimecodeEdit;
 }
+namespace platform {
+class Clock;
+}
 
 namespace replay::ui {
 
@@ -31,7 +34,7 @@ class SetReplayDialog : public QDialog {
   // `timecode_entry_text` is the text shared by the replay module's time-code boxes.
   SetReplayDialog(foundation::SettingsStore& settings, const QString& settings_file_path,
                   foundation::OperatorMessages& messages, QString& timecode_entry_text,
-                  QWidget* parent = nullptr);
+                  const platform::Clock& clock, QWidget* parent = nullptr);
 
   QTabWidget* tabs() const { return tabs_; }
   QComboBox* ingest(int n) const { return cmbIngest[static_cast<std::size_t>(n)]; }
@@ -51,6 +54,7 @@ class SetReplayDialog : public QDialog {
   foundation::SettingsStore& settings_;
   QString settings_file_path_;
   foundation::OperatorMessages& messages_;
+  const platform::Clock& clock_;
   QTabWidget* tabs_;
   std::array<QComboBox*, 5> cmbIngest{};
   std::array<QComboBox*, 5> cmbPlayout{};

@@ -9,8 +9,9 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include "console/foundation/single_shot.h"
 
 namespace rundown::ui {
 
@@ -21,7 +22,7 @@ QPushButton* DialogButton(const QString& name, const QString& caption, QWidget* 
   return button;
 }
 
-void FrameSettingsDialog(QDialog* dialog, QWidget* body,
+void FrameSettingsDialog(QDialog* dialog, QWidget* body, const platform::Clock& clock,
                          const std::function<void()>& apply_and_save) {
   auto* ok = DialogButton(QStringLiteral("cmdOK"), QStringLiteral("Apply And Save"), dialog);
   auto* cancel = DialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), dialog);
@@ -34,11 +35,12 @@ void FrameSettingsDialog(QDialog* dialog, QWidget* body,
   auto* layout = new QVBoxLayout(dialog);
   layout->addWidget(body);
   layout->addLayout(buttons);
-  new CloseOnDeactivate(dialog);
+  new CloseOnDeactivate(dialog, clock);
 }
 
-CloseOnDeactivate::CloseOnDeactivate(QWidget* dialog, std::function<void()> close)
-    : QObject(dialog), dialog_(dialog), close_(std::move(close)) {
+CloseOnDeactivate::CloseOnDeactivate(QWidget* dialog, const platform::Clock& clock,
+                                     std::function<void()> close)
+    : QObject(dialog), dialog_(dialog), clock_(clock), close_(std::move(close)) {
   dialog->installEventFilter(this);
 }
 
@@ -60,7 +62,7 @@ bool CloseOnDeactivate::eventFilter(QObject* watched, QEvent* event) {
   if (watched == dialog_ && event->type() == QEvent::ActivationChange &&
       !dialog_->isActiveWindow()) {
     // Which window took over is known only once the change has settled.
-    QTimer::singleShot(0, this, &CloseOnDeactivate::CloseIfAnotherWindowIsActive);
+    foundation::SingleShot(clock_, 0, this, [this] { CloseIfAnotherWindowIsActive(); });
   }
   return QObject::eventFilter(watched, event);
 }

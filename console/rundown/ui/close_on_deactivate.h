@@ -12,6 +12,10 @@
 class QDialog;
 class QPushButton;
 
+namespace platform {
+class Clock;
+}
+
 namespace rundown::ui {
 
 // A push button named `name` that Return does not press.
@@ -19,14 +23,16 @@ QPushButton* DialogButton(const QString& name, const QString& caption, QWidget* 
 
 // The settings dialogs' frame: `body` above "Apply And Save" (cmdOK, runs `apply_and_save`) and
 // "Cancel" (cmdCancel, closes storing nothing); the dialog closes when it loses the activation.
-void FrameSettingsDialog(QDialog* dialog, QWidget* body,
+void FrameSettingsDialog(QDialog* dialog, QWidget* body, const platform::Clock& clock,
                          const std::function<void()>& apply_and_save);
 
 class CloseOnDeactivate : public QObject {
   Q_OBJECT
  public:
-  // Watches `dialog`; `close` runs when another window took over (default: dialog->close()).
-  explicit CloseOnDeactivate(QWidget* dialog, std::function<void()> close = {});
+  // Watches `dialog`; `close` runs when another window took over (default: dialog->close()),
+  // which is looked at once the change has settled, by a shot on `clock`.
+  CloseOnDeactivate(QWidget* dialog, const platform::Clock& clock,
+                    std::function<void()> close = {});
 
   // Whether `active` is one of the dialog's own boxes (or the dialog itself).
   static bool BelongsTo(const QWidget* active, const QWidget* dialog);
@@ -38,6 +44,7 @@ class CloseOnDeactivate : public QObject {
   void CloseIfAnotherWindowIsActive();
 
   QPointer<QWidget> dialog_;
+  const platform::Clock& clock_;
   std::function<void()> close_;
 };
 

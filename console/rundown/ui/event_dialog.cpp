@@ -14,10 +14,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "console/foundation/single_shot.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/rundown/ui/close_on_deactivate.h"
 
@@ -77,7 +77,7 @@ EventDialog::EventDialog(EventDialogDeps deps, QWidget* parent)
   Build();
   form_->on_changed = [this] { Sync(); };
   FilterKeys(this);
-  new CloseOnDeactivate(this);
+  new CloseOnDeactivate(this, deps_.clock);
   // Half the main window's width to the left of the middle, 300 twips (20 pixels) from the top.
   if (parent != nullptr) {
     const QRect frame = parent->window()->geometry();
@@ -294,7 +294,7 @@ void EventDialog::Sync() {
 
 void EventDialog::PlaceFocus() {
   // timeSetFocus: once the kind change has settled.
-  QTimer::singleShot(1, this, [this] {
+  foundation::SingleShot(deps_.clock, 1, this, [this] {
     switch (form_->Controls().focus) {
       case EventDialogControls::Focus::kId:
         id_->setFocus();

@@ -23,6 +23,9 @@ class QSpinBox;
 namespace foundation {
 class TimecodeEdit;
 }
+namespace platform {
+class Clock;
+}
 
 namespace rundown::ui {
 
@@ -30,6 +33,7 @@ struct EventDialogDeps {
   EventDialogParts parts;
   // The console's one current time-code entry text.
   QString& timecode_entry_text;
+  const platform::Clock& clock;
   std::function<bool()> is_pal;
   // The server channels' shortcut keys, which keep working while the dialog has the focus (only
   // the function keys: the dialog's boxes take the others as typing).

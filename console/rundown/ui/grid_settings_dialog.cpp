@@ -61,7 +61,7 @@ GridSettingsDialog::GridSettingsDialog(GridSettingsDialogDeps deps, QWidget* par
   tabs_->addTab(BuildColoursPage(), QStringLiteral("Colors"));
   tabs_->setCurrentIndex(0);
 
-  FrameSettingsDialog(this, tabs_, [this] { ApplyAndSave(); });
+  FrameSettingsDialog(this, tabs_, deps_.clock, [this] { ApplyAndSave(); });
   ShowLists();
   ShowFonts();
 }

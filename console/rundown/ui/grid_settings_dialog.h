@@ -22,6 +22,9 @@ class QLineEdit;
 class QListWidget;
 class QTabWidget;
 
+namespace platform {
+class Clock;
+}
 namespace station {
 class OperatorDialogs;
 }
@@ -37,6 +40,7 @@ struct GridSettingsDialogDeps {
   // KMQX_GRID.INI beside the program.
   QString grid_file;
   station::OperatorDialogs& dialogs;
+  const platform::Clock& clock;
   // The activity log (a refused or failed save is written there).
   std::function<void(const QString& line)> log = {};
   // The colour and font dialogs; nullopt when the operator cancels. Empty: the system dialogs.

@@ -74,7 +74,7 @@ PlaylistSettingsDialog::PlaylistSettingsDialog(PlaylistSettingsDialogDeps deps, 
   for (int n = 1; n <= foundation::kPlaylistCount; ++n) {
     tabs_->addTab(BuildTab(n), QStringLiteral("Run Down List %1").arg(n));
   }
-  FrameSettingsDialog(this, tabs_, [this] { ApplyAndSave(); });
+  FrameSettingsDialog(this, tabs_, deps_.clock, [this] { ApplyAndSave(); });
   ShowTabs(LoadPlaylistTabs(deps_.settings));
 }
 

@@ -22,6 +22,9 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace platform {
+class Clock;
+}
 namespace station {
 class OperatorDialogs;
 }
@@ -36,6 +39,7 @@ struct PlaylistSettingsDialogDeps {
   QString settings_file_path;
   RundownGrid& grid;
   station::OperatorDialogs& dialogs;
+  const platform::Clock& clock;
   // The activity log (a refused or failed save is written there).
   std::function<void(const QString& line)> log = {};
   // Maps a path of the settings ("C:\News\") to the file system, for the file dialog's start.

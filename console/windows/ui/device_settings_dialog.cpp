@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,6 +21,7 @@
 #include "console/foundation/privilege.h"
 #include "console/foundation/settings_network_cards.h"
 #include "console/foundation/settings_store.h"
+#include "console/foundation/single_shot.h"
 #include "console/foundation/station/operator_dialogs.h"
 #include "console/foundation/ui/text_key_filter.h"
 
@@ -100,7 +100,7 @@ void DeviceSettingsDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
   // Which window took over is known only once the change has settled.
-  QTimer::singleShot(0, this, &DeviceSettingsDialog::CloseIfAnotherWindowIsActive);
+  foundation::SingleShot(deps_.clock, 0, this, [this] { CloseIfAnotherWindowIsActive(); });
 }
 
 void DeviceSettingsDialog::CloseIfAnotherWindowIsActive() {

@@ -28,6 +28,9 @@ struct SettingsStore;
 struct UserTable;
 class OperatorMessages;
 }  // namespace foundation
+namespace platform {
+class Clock;
+}
 namespace station {
 class OperatorDialogs;
 }
@@ -44,6 +47,7 @@ struct DeviceSettingsDeps {
   station::OperatorDialogs& dialogs;
   // The one current text of the console's time-code boxes.
   QString& timecode_entry_text;
+  const platform::Clock& clock;
   // The activity log (a refused save is written there).
   std::function<void(const QString& line)> log = {};
 };

@@ -13,6 +13,7 @@
 
 #include "console/foundation/clock_timer.h"
 #include "console/foundation/packed_date.h"
+#include "console/foundation/single_shot.h"
 #include "console/foundation/station/ui/picture_lists.h"
 #include "console/foundation/ui/timecode_edit.h"
 #include "console/foundation/ui/title_drag.h"
@@ -227,7 +228,7 @@ bool RowEditorDialog::Open(ListKind kind, int window, int column) {
     setMinimumHeight(0), setMaximumHeight(QWIDGETSIZE_MAX);
   ShowTitle();
   // The first focus once the dialog is up (timeSTART).
-  QTimer::singleShot(1, this, [this] { SetFocusByColumn(); });
+  foundation::SingleShot(context_.clock, 1, this, [this] { SetFocusByColumn(); });
   return true;
 }
 

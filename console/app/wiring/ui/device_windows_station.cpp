@@ -113,13 +113,14 @@ class DeviceWindowsStation : public QObject {
  private:
   DeviceSettingsDeps Deps() {
     foundation::ActivityLog* log = &parts_.activity_log;
-    return {parts_.settings,
-            parts_.settings_file_path,
-            parts_.users,
-            parts_.messages,
-            parts_.dialogs,
-            parts_.tables.TimecodeEntryText,
-            [log](const QString& line) { log->Write(line); }};
+    return {.settings = parts_.settings,
+            .settings_file_path = parts_.settings_file_path,
+            .users = parts_.users,
+            .messages = parts_.messages,
+            .dialogs = parts_.dialogs,
+            .timecode_entry_text = parts_.tables.TimecodeEntryText,
+            .clock = parts_.clock,
+            .log = [log](const QString& line) { log->Write(line); }};
   }
 
   RouterWindow* Router() const {

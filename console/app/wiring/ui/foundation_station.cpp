@@ -1,7 +1,6 @@
 #include "console/app/wiring/ui/foundation_station.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include "console/foundation/activity_log.h"
@@ -130,7 +129,8 @@ class FoundationStation : public QObject, public serverlink::ChannelViewSink {
                              .settings_file_path = parts_.settings_file_path,
                              .knob_port = parts_.knob_port,
                              .dialogs = parts_.dialogs,
-                             .timecode_entry_text = parts_.tables.TimecodeEntryText};
+                             .timecode_entry_text = parts_.tables.TimecodeEntryText,
+                             .clock = parts_.clock};
     deps.long_id_mode = [this] { return parts_.reply_handlers.LongIdMode(); };
     deps.set_knob_menu_enabled = [this](bool on) {
       parts_.main_window.SetKnobSettingsMenuEnabled(on);

@@ -169,6 +169,7 @@ void GridArea::Register() {
                                  {.grid = *grid_,
                                   .grid_file = grid_file_,
                                   .dialogs = parts_.dialogs,
+                                  .clock = parts_.clock,
                                   .log = [this](const QString& line) { Log(line); }},
                                  MainWidget());
                            }});
@@ -180,6 +181,7 @@ void GridArea::Register() {
               .settings_file_path = parts_.settings_file_path,
               .grid = *grid_,
               .dialogs = parts_.dialogs,
+              .clock = parts_.clock,
               .log = [this](const QString& line) { Log(line); },
               .map_path = [this](const QString& path) { return parts_.data_root.Map(path); }},
              MainWidget());
@@ -232,6 +234,7 @@ ui::EventDialog* GridArea::OpenEventDialog(int playlist, int row, int picture, b
   event_dialog_ =
       ui::EventDialog::Show({.parts = std::move(parts),
                              .timecode_entry_text = parts_.tables.TimecodeEntryText,
+                             .clock = parts_.clock,
                              .is_pal = [this] { return parts_.settings.IsPal; },
                              .shortcut_keys =
                                  [this](int key, Qt::KeyboardModifiers modifiers, bool text_entry) {

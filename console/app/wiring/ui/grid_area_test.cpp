@@ -213,6 +213,7 @@ TEST_F(GridAreaTest, FolderChoiceKeepsThePickedFilesFolder) {
        .settings_file_path = settings_path_,
        .grid = area_->grid(),
        .dialogs = ui_,
+       .clock = clock_,
        .map_path = [](const QString& path) { return "/mapped" + path; },
        .choose_file = [&asked](QWidget*, const QString& title,
                                const QString& start) -> std::optional<QString> {
@@ -313,6 +314,7 @@ TEST_F(GridAreaTest, GridDialogColoursAndFonts) {
       {.grid = area_->grid(),
        .grid_file = GridFile(),
        .dialogs = ui_,
+       .clock = clock_,
        .choose_color = [&next_colour](QWidget*, const QColor&) { return next_colour; },
        .choose_font = [](QWidget*, const QFont& current) -> std::optional<QFont> {
          QFont font(QStringLiteral("Courier New"));

@@ -95,7 +95,7 @@ class PackageStation : public QObject, public devices::KnobPackageBuilder {
            }
            return new PackageSettingsDialog(parts_.settings, parts_.settings_file_path,
                                             parts_.messages, parts_.tables.TimecodeEntryText,
-                                            dynamic_cast<QWidget*>(&main_window));
+                                            parts_.clock, dynamic_cast<QWidget*>(&main_window));
          }});
     // The description editor, shown by a double click on a list row or a bank.
     serverlink::ChannelShortcutKeys* keys = link_area.shortcut_keys;

@@ -211,7 +211,7 @@ class StationReplay : public QObject {
     registry.RegisterWindow({form::kSetReplay, 1, false, [this](int) -> QObject* {
                                return new ui::SetReplayDialog(
                                    parts_.settings, parts_.settings_file_path, parts_.messages,
-                                   parts_.tables.TimecodeEntryText);
+                                   parts_.tables.TimecodeEntryText, parts_.clock);
                              }});
     registry.RegisterWindow(
         {form::kReplay, 1, /*mdi_child=*/true, [this](int) -> QObject* { return MakeWindow(); }});

@@ -56,7 +56,7 @@ NewsStarPicker::NewsStarPicker(station::StationParts& parts, NewsroomLinks& link
   connect(cmdOpen, &QPushButton::clicked, this, &NewsStarPicker::Open);
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
   listFile->installEventFilter(this);
-  new rundown::ui::CloseOnDeactivate(this);
+  new rundown::ui::CloseOnDeactivate(this, parts_.clock);
 }
 
 int NewsStarPicker::Playlist() const { return parts_.tables.FocusedPlaylist; }
