@@ -71,6 +71,10 @@ class PanelReceiveBuffer {
   // Drops the bytes at the front that cannot start a frame.
   void DropNoise();
 
+  // A frame has all its bytes but waits out the quiet time to see whether its tail begins a key
+  // frame: the reader looks again as soon as that time has passed.
+  bool WaitsOnATail() const { return EndOfFrameWaitingOnItsTail() > 0; }
+
  private:
   enum class FrameAt { kNone, kWaiting, kWhole };
 

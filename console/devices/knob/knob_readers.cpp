@@ -182,9 +182,11 @@ void KnobReaders::DnfTick() {
   }
   bool took = false;
   // Whatever ends the tick early, the interval follows what is left: 1 ms while frames may still
-  // come out of the text, 33 ms (and the output again) once only an unfinished frame waits.
+  // come out of the text, or while a whole frame waits out the quiet time on its tail (a key
+  // acts as soon as the time has passed, not at the next idle tick), 33 ms (and the output
+  // again) once only an unfinished frame waits.
   auto finish = [&] {
-    const bool busy = !buffer_.Empty() && (fresh || took);
+    const bool busy = !buffer_.Empty() && (fresh || took || buffer_.WaitsOnATail());
     SetDnfInterval(busy ? kPanelBusyIntervalMs : kPanelIdleIntervalMs);
   };
   QByteArray data;

@@ -130,15 +130,20 @@ TEST_F(DnfReaderTest, OutputOnlyOnIdleTicksAndTheIntervalFollowsTheInput) {
   EXPECT_EQ(Interval(), 1);
   Tick();
   EXPECT_TRUE(written_.isEmpty());
-  // The frame ends in 02 03, as a key frame's start does: an empty read does not make it whole.
+  // The frame ends in 02 03, as a key frame's start does: an empty read does not make it whole,
+  // and the reader keeps its busy pace while the frame waits out the quiet time.
   EXPECT_TRUE(commands_.lines.isEmpty());
+  EXPECT_EQ(Interval(), 1);
+  // Once the quiet time has passed the frame acts and the reader goes back to its idle pace; the
+  // new time goes out on the idle tick.
+  clock_.AdvanceMs(kPanelQuietMs);
+  Tick();
+  EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 00", "LIST3 20 00"}));
+  EXPECT_TRUE(written_.isEmpty());
   EXPECT_EQ(Interval(), 33);
-  // The idle tick comes after the quiet time: the new time goes out, and the frame acts.
   clock_.AdvanceMs(Interval());
   Tick();
   EXPECT_EQ(written_.size(), 1);
-  EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 00", "LIST3 20 00"}));
-  EXPECT_EQ(Interval(), 33);
 }
 
 TEST_F(DnfReaderTest, OneFrameOfEachKindPerTickInOrder) {
@@ -308,6 +313,22 @@ TEST_F(DnfReaderTest, ACutHeaderAheadOfAKeyFrameSendsNothingOfItsOwn) {
       EXPECT_TRUE(state().PanelBuffer.isEmpty()) << row.what;
     }
   }
+}
+
+// A key whose frame ends as a key frame begins waits out the quiet time on its tail, and acts as
+// soon as that time has passed: the reader keeps its busy pace meanwhile, not its idle one.
+TEST_F(DnfReaderTest, AKeyThatWaitsOnItsTailActsOnceTheQuietTimeHasPassed) {
+  const QByteArray play = KnobPanelPeer::PanelKeys({"Play"});
+  ASSERT_TRUE(play.endsWith(KnobBytes("02 03")));
+  const std::int64_t start = clock_.MonotonicMs();
+  Tick(play);
+  while (commands_.lines.isEmpty() && clock_.MonotonicMs() < start + 300) {
+    Advance(Interval());
+    Tick();
+  }
+  ASSERT_FALSE(commands_.lines.isEmpty());
+  EXPECT_GE(clock_.MonotonicMs() - start, kPanelQuietMs);
+  EXPECT_LE(clock_.MonotonicMs() - start, kPanelQuietMs + kPanelBusyIntervalMs);
 }
 
 }  // namespace
