@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "console/devices/vtr_status.h"
 #include "console/devices/vtr_views.h"
@@ -148,6 +149,8 @@ struct VtrWindowState {
                                    QStringLiteral("00;"), QStringLiteral("00")};
   int knob_picture = 1;
   bool compact = true;
+
+  bool operator==(const VtrWindowState&) const = default;
 };
 
 class VtrWindowView {
@@ -233,12 +236,20 @@ class VtrWindow {
   QString Label(int vtr) const;
   void Start(Timer t);
   void Stop(Timer t) { timers_[t].Stop(); }
-  void Paint() { view_.ShowVtrWindow(); }
+  // The deck answers its polls about once a millisecond, each answer carrying the status or the
+  // time again: the window is shown anew only when something it shows has changed.
+  void Paint() {
+    if (shown_ && *shown_ == state_) return;
+    shown_ = state_;
+    view_.ShowVtrWindow();
+  }
 
   const int number_;
   VtrWindowContext& c_;
   VtrWindowView& view_;
   VtrWindowState state_;
+  // What the window showed last (none before its first showing).
+  std::optional<VtrWindowState> shown_;
   // The soft key this window last pressed (kept per window).
   int pressed_soft_key_ = 0;
   std::array<foundation::ClockTimer, kTimerCount> timers_{

@@ -112,6 +112,28 @@ TEST_F(VtrWindowTest, StartsOnVtrOnePageOneWithTheKnobModeOfItsStatus) {
   EXPECT_EQ(shared_.KnobMode(1), kVtrModeJog);
 }
 
+// The deck's answers come about once a millisecond, each with the status or the time again: the
+// window is shown anew only when what it shows has changed.
+TEST_F(VtrWindowTest, TheSameStatusOrTimeAgainShowsNothingAnew) {
+  auto w = Started();
+  const devices::TimecodeLabels at{QStringLiteral("01:"), QStringLiteral("00:"),
+                                   QStringLiteral("00;"), QStringLiteral("00")};
+  w->ShowTimecode(at);
+  const int shown = view_.paints;
+  w->ShowTimecode(at);
+  w->ShowButtons(devices::VtrWindowPictures{});
+  w->ShowButtons(devices::VtrWindowPictures{});
+  const int after_buttons = view_.paints;
+  EXPECT_LE(after_buttons, shown + 1);
+  w->ShowTimecode(at);
+  EXPECT_EQ(view_.paints, after_buttons);
+  devices::TimecodeLabels later = at;
+  later[3] = QStringLiteral("01");
+  w->ShowTimecode(later);
+  EXPECT_EQ(view_.paints, after_buttons + 1);
+  EXPECT_EQ(w->state().timecode, later);
+}
+
 TEST_F(VtrWindowTest, ButtonsSendTheirNinePinCommands) {
   struct Case {
     VtrButton button;
