@@ -12,8 +12,9 @@ class Clock;
 
 namespace foundation {
 
-// Runs `fn` once, from the event loop, when `clock` has moved `ms` on from now; nothing runs once
-// `context` has gone. A 0 ms one runs after the event being handled, as QTimer's does.
+// Runs `fn` once when `clock` has moved `ms` on from now: on the system clock from the event loop,
+// as QTimer's would; on a manual clock in the move that reaches that time. A 0 ms one runs after
+// the event being handled, as QTimer's does. Nothing runs once `context` has gone.
 void SingleShot(const platform::Clock& clock, int ms, QObject* context, std::function<void()> fn);
 
 }  // namespace foundation
