@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/foundation/taken_front.h"
 #include "console/rundown/event_record_text.h"
 #include "console/rundown/playlist_server_protocol.h"
 
@@ -159,17 +160,7 @@ void ViewerReplyFramer::Advance(qsizetype length, bool whole) {
   nul_searched_ = 0;
   nuls_ = 0;
   repeat_matched_ = 0;
-  // What was taken or dropped goes once it is most of the buffer, so that the held bytes are
-  // moved a bounded number of times.
-  if (start_ == buffer_.size()) {
-    buffer_.truncate(0);
-    scan_ -= start_;
-    start_ = 0;
-  } else if (start_ >= 4096 && start_ * 2 >= buffer_.size()) {
-    buffer_.remove(0, start_);
-    scan_ -= start_;
-    start_ = 0;
-  }
+  foundation::ReleaseTakenFront(buffer_, start_, scan_);
 }
 
 std::optional<QByteArray> ViewerReplyFramer::Next() { return Take(false); }

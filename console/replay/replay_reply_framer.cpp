@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "console/foundation/taken_front.h"
 #include "console/replay/replay_banks.h"
 
 namespace replay {
@@ -153,17 +154,7 @@ std::vector<QByteArray> ReplayReplyFramer::Take(Quiet quiet) {
     if (step.verdict == Verdict::kTake) replies.push_back(buffer_.mid(start_, step.length));
     Advance(step.length, step.verdict == Verdict::kTake);
   }
-  // What was taken or dropped goes once it is most of the buffer, so that the held bytes are
-  // moved a bounded number of times.
-  if (start_ == buffer_.size()) {
-    buffer_.truncate(0);
-    scan_ -= start_;
-    start_ = 0;
-  } else if (start_ >= 4096 && start_ * 2 >= buffer_.size()) {
-    buffer_.remove(0, start_);
-    scan_ -= start_;
-    start_ = 0;
-  }
+  foundation::ReleaseTakenFront(buffer_, start_, scan_);
   return replies;
 }
 
