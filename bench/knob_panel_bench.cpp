@@ -191,12 +191,14 @@ void BM_PanelRefreshEveryLampRule(benchmark::State& state) {
 BENCHMARK(BM_PanelRefreshEveryLampRule);
 
 // 256 KB of bytes that look like the panel's headers: cut headers, frames that end as a key
-// frame begins, key letters behind them, and whole frames among them.
+// frame begins, key letters behind them, whole frames among them, and key frames each standing
+// from the last two bytes of the one before.
 QByteArray HeaderLookAlikes(int pattern) {
   static const char* const kPieces[][4] = {
       {"\x02\x02T", "\x02\x03K\x01", "\x02\x02W\x02\x03", "\x02\x03K\x08\x02\x03K"},
       {"\x02\x02T\x02\x03", "\x02\x02T\x02\x03", "\x02\x02W\x02\x03", "\x02\x03K\x04\x02\x03"},
       {"\x02\x02T\x02\x03", "\x02\x02T\x02\x03", "\x02\x02T\x02\x03", "\x02\x02T\x02\x03"},
+      {"\x02\x03K\x02", "\x02\x03K\x02", "\x02\x03K\x02", "\x02\x03K\x02"},
   };
   QByteArray bytes;
   for (int i = 0; bytes.size() < 256 * 1024; ++i) bytes += kPieces[pattern][i % 4];
@@ -206,9 +208,6 @@ QByteArray HeaderLookAlikes(int pattern) {
 
 void BM_PanelReceiveHeaderLookAlikes(benchmark::State& state) {
   const QByteArray bytes = HeaderLookAlikes(static_cast<int>(state.range(0)));
-  const devices::PanelFrameKind* const kinds[] = {
-      &devices::kPanelKeyFrame, &devices::kPanelTBarFrame, &devices::kPanelWheelFrame,
-      &devices::kPanelShortFrame4, &devices::kPanelShortFrame5};
   std::int64_t frames = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -218,7 +217,7 @@ void BM_PanelReceiveHeaderLookAlikes(benchmark::State& state) {
     for (qsizetype at = 0; at < bytes.size(); at += 8) {
       buffer.Append(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(8, bytes.size() - at)),
                     ++now_ms);
-      for (const devices::PanelFrameKind* kind : kinds) frames += buffer.Take(*kind) ? 1 : 0;
+      while (buffer.Take()) ++frames;
     }
     benchmark::DoNotOptimize(frames);
   }
@@ -227,7 +226,13 @@ void BM_PanelReceiveHeaderLookAlikes(benchmark::State& state) {
   if (iterations > 0) state.counters["ms_per_256KB"] = spent.count() / iterations;
 }
 // 0: cut headers and frames ending as a key frame begins; 1: whole frames that all end so; 2: whole
-// T-bar frames only, more than the one a read takes, so the text stays at its limit.
-BENCHMARK(BM_PanelReceiveHeaderLookAlikes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// T-bar frames only; 3: one run of key frames, each from the last two bytes of the one before,
+// that never ends, so the text stays at its limit.
+BENCHMARK(BM_PanelReceiveHeaderLookAlikes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,16 +1,23 @@
-// The control panel's frames as the knob port delivers them: a byte stream in reads split at
-// fuzzed points and fuzzed times on the console's clock, with the panel reader taking out frames
-// of each kind in a fuzzed order, and the key frames' bytes decoded into key records. The receive
-// text never outgrows its limit, never keeps a front byte that cannot start a frame, and a frame
-// taken out is always whole; a frame that arrives whole on an empty text is taken out as sent,
-// however its reads were split, once the line has been quiet for the quiet time.
+// The control panel's frames as the knob port delivers them. A stream of frames of every kind,
+// their data bytes from the whole range, with disturbances between them (stray bytes from the
+// whole range, frames cut short, frames without their first bytes, frames with a byte changed,
+// the key letter with any byte behind it), is cut into reads at fuzzed points, each read a
+// fuzzed pause (shorter or longer than the quiet time) after the one before, the reader taking
+// out every frame it has decided on each read and on every millisecond between them, as it does
+// on its fast interval. The key frames' bytes are decoded into key records.
 //
-// Whatever came before, a known run of frames that the panel then sends one after another (among
-// them payloads that look like headers or end as a key frame begins), each in reads cut at a
-// fuzzed point whose rest comes a fuzzed time within the quiet time later, the reader ticking on
-// every read, is read whole but for its first frame, which the bytes before may run into. Ahead
-// of any frame but the first may stand a header cut 1 to 5 bytes short of one of the panel's
-// frames: it costs no frame, and nothing is read that was not sent.
+// The property: every frame sent that no disturbance touches is taken exactly once, in the order
+// sent, and nothing is taken that does not stand whole in the stream where it is taken. A sent
+// frame is touched only where the format cannot tell: where disturbances make whole frames that
+// the panel never sent out of their own bytes and the last or first two bytes of sent frames, a
+// run of whole frames stands, each beginning with the last two bytes (02 03) of the one before
+// (a frame ending in 02 03 followed by 4B k1 k2 03; a cut T-bar header 02 02 54 ahead of a key
+// frame). Of such a run every second frame is taken, counting back from its last, so a sent frame
+// an odd number of places from the run's end is touched; so is every sent frame of a run that a
+// pause longer than the quiet time interrupts (the run ends there) or that outgrows what the
+// receive text holds. The receive text never outgrows its limit, its front after a read can
+// always start a frame, and once the line has been quiet for the quiet time what is left is at
+// most a frame's head still arriving.
 
 #include <QByteArray>
 #include <QString>
@@ -32,12 +39,6 @@ constexpr std::array<const devices::PanelFrameKind*, 5> kKinds = {
     &devices::kPanelKeyFrame, &devices::kPanelTBarFrame, &devices::kPanelWheelFrame,
     &devices::kPanelShortFrame4, &devices::kPanelShortFrame5};
 
-void CheckFront(const devices::PanelReceiveBuffer& buffer, const QByteArray& text) {
-  FUZZ_CHECK(buffer.Size() == text.size());
-  FUZZ_CHECK(text.size() <= devices::kPanelReceiveLimit);
-  FUZZ_CHECK(text.isEmpty() || text[0] == 0x02);
-}
-
 void CheckKeys(QByteArrayView bytes) {
   const devices::PanelKeyRecord keys = devices::DecodePanelKeys(bytes);
   if (bytes.size() < 2) {
@@ -45,28 +46,33 @@ void CheckKeys(QByteArrayView bytes) {
   }
 }
 
-QByteArray Frame(char letter, QByteArray data) {
-  return QByteArray(1, '\x02') + char(data.size() + 1) + letter + data + '\x03';
+// A frame of the kind, its data bytes from the fuzzer.
+QByteArray MakeFrame(const devices::PanelFrameKind& kind, fuzz::FuzzInput& input) {
+  QByteArray frame(kind.header, 3);
+  frame += fuzz::ToByteArray(input.Bytes(static_cast<std::size_t>(kind.length - 4)));
+  frame.resize(kind.length - 1, '\0');
+  frame.append('\x03');
+  return frame;
 }
 
-// Keys, T-bar, wheel and short frames, among them frames that end in 02 03 as a key frame's start
-// does and frames whose data bytes look like headers.
-std::vector<QByteArray> KnownRun() {
-  return {Frame('K', QByteArray("\x08\x02", 2)), Frame('T', QByteArray(1, '\x02')),
-          Frame('W', QByteArray(1, '\x05')),     Frame('K', QByteArray("\x04\x02", 2)),
-          QByteArray("\x02\x01\x04\x03", 4),     Frame('W', QByteArray(1, '\x02')),
-          Frame('K', QByteArray("\x02\x03", 2)), Frame('T', QByteArray(1, '\x41')),
-          QByteArray("\x02\x01\x05\x03", 4),     Frame('K', QByteArray("\x02\x02", 2)),
-          Frame('W', QByteArray(1, 'K')),        Frame('K', QByteArray("\x02\x01", 2)),
-          Frame('T', QByteArray(1, '\x03')),     Frame('K', QByteArray("\x01\x01", 2))};
+// The length of the whole frame (header, length, ETX) that stands at `at`, 0 when none does.
+qsizetype WholeFrameAt(const QByteArray& stream, qsizetype at) {
+  for (const devices::PanelFrameKind* kind : kKinds) {
+    if (stream.size() - at < kind->length) continue;
+    if (QByteArrayView(stream).sliced(at, 3) != QByteArrayView(kind->header, 3)) continue;
+    if (stream[at + kind->length - 1] == '\x03') return kind->length;
+  }
+  return 0;
 }
 
-// The panel's frames, one of which is cut short to make the bad bytes ahead of a good frame.
-std::vector<QByteArray> CutSources() {
-  return {Frame('K', QByteArray("\x08\x02", 2)), Frame('T', QByteArray(1, '\x02')),
-          Frame('W', QByteArray(1, '\x02')), QByteArray("\x02\x01\x04\x03", 4),
-          QByteArray("\x02\x01\x05\x03", 4)};
-}
+// The most one read of the port brings here: more than the panel's line brings in the reader's
+// 33 ms idle interval (about 115 bytes at 38400 baud).
+constexpr qsizetype kMaxRead = 255;
+
+struct Span {
+  qsizetype start;
+  qsizetype end;
+};
 
 }  // namespace
 
@@ -76,108 +82,141 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  QByteArray text;
-  int log_lines = 0;
-  devices::PanelReceiveBuffer buffer(text, [&log_lines](const QString&) { ++log_lines; });
-  std::int64_t now_ms = 0;
-  // A read of the port `after_ms` after the one before.
-  auto append = [&](QByteArrayView bytes, std::int64_t after_ms) {
-    now_ms += after_ms;
-    buffer.Append(bytes, now_ms);
-  };
-
   fuzz::FuzzInput input(data, size);
-  // How the known run is sent: where its frames are cut into reads, how long each one's rest
-  // takes, and which cut header stands ahead of which frame.
-  const std::uint8_t cuts = input.Byte();
-  const std::uint8_t gaps = input.Byte();
-  const std::uint16_t bad = input.Le16();
-  while (!input.empty()) {
+
+  // What the panel sends, and where in it the frames it sent stand.
+  QByteArray stream;
+  std::vector<qsizetype> sent;
+  const int items = 1 + input.Byte() % 64;
+  for (int i = 0; i < items; ++i) {
     const std::uint8_t op = input.Byte();
-    if (op < 0x80) {
-      // One read of the port: up to 127 bytes of the stream.
-      append(input.Bytes(op), 1);
-    } else if (op < 0xC0) {
-      // The reader takes out a frame of one kind.
-      const devices::PanelFrameKind& kind = *kKinds[(op & 0x3F) % kKinds.size()];
-      QByteArray frame_data;
-      if (buffer.Take(kind, &frame_data)) {
-        FUZZ_CHECK(frame_data.size() == kind.length - 4);
-        if (&kind == &devices::kPanelKeyFrame) CheckKeys(frame_data);
+    const devices::PanelFrameKind& kind = *kKinds[op % kKinds.size()];
+    switch (op >> 5) {
+      case 0:
+      case 1:
+      case 2:  // a frame
+        sent.push_back(stream.size());
+        stream += MakeFrame(kind, input);
+        break;
+      case 3:  // stray bytes
+        stream += fuzz::ToByteArray(input.Bytes(1 + (op & 0x1F)));
+        break;
+      case 4: {  // a frame cut short
+        const QByteArray frame = MakeFrame(kind, input);
+        stream += frame.left(1 + input.Byte() % (kind.length - 1));
+        break;
       }
-    } else if (op < 0xE0) {
-      // A whole frame of one kind sent in two reads: taken out as sent when nothing came before,
-      // once the line has been quiet.
-      const devices::PanelFrameKind& kind = *kKinds[(op & 0x1F) % kKinds.size()];
-      QByteArray frame(kind.header, 3);
-      frame += fuzz::ToByteArray(input.Bytes(static_cast<std::size_t>(kind.length - 4)));
-      frame.resize(kind.length - 1, '\0');
-      frame.append('\x03');
-      const bool was_empty = buffer.Empty();
-      const qsizetype split = input.Byte() % (frame.size() + 1);
-      append(QByteArrayView(frame).first(split), 1);
-      append(QByteArrayView(frame).sliced(split), 1);
-      append({}, devices::kPanelQuietMs);
-      if (was_empty) {
-        QByteArray taken;
-        FUZZ_CHECK(buffer.Take(kind, &taken));
-        FUZZ_CHECK(taken == frame.mid(3, kind.length - 4));
+      case 5: {  // a frame without its first bytes
+        const QByteArray frame = MakeFrame(kind, input);
+        stream += frame.mid(1 + input.Byte() % (kind.length - 1));
+        break;
       }
-    } else if (op < 0xE8) {
-      buffer.DropNoise();
-    } else if (op < 0xF0) {
-      // The line stays quiet a while.
-      append({}, (op & 0x07) * 5);
-    } else {
-      CheckKeys(input.Bytes(op & 0x03));
+      case 6: {  // a frame with one byte changed
+        QByteArray frame = MakeFrame(kind, input);
+        const qsizetype at = input.Byte() % kind.length;
+        frame[at] = static_cast<char>(input.Byte());
+        stream += frame;
+        break;
+      }
+      default:  // the key letter and any byte behind it
+        stream += 'K';
+        stream += static_cast<char>(input.Byte());
+        break;
     }
-    CheckFront(buffer, text);
   }
 
-  const std::vector<QByteArray> run = KnownRun();
-  const std::vector<QByteArray> sources = CutSources();
-  std::vector<QByteArray> read;
-  // A read of the port and the reader's tick: at most one frame of each kind, in its order.
-  auto tick = [&](QByteArrayView bytes, std::int64_t after_ms) {
-    append(bytes, after_ms);
-    CheckFront(buffer, text);
-    for (const devices::PanelFrameKind* kind : kKinds) {
-      QByteArray frame_data;
-      if (buffer.Take(*kind, &frame_data)) {
-        FUZZ_CHECK(frame_data.size() == kind->length - 4);
-        read.push_back(QByteArray(kind->header, 3) + frame_data + '\x03');
-      }
+  // Every whole frame that stands in the stream, sent or not, by its start.
+  std::vector<Span> whole;
+  std::vector<qsizetype> whole_at(static_cast<std::size_t>(stream.size()), -1);
+  for (qsizetype at = 0; at < stream.size(); ++at) {
+    const qsizetype length = WholeFrameAt(stream, at);
+    if (length == 0) continue;
+    whole_at[static_cast<std::size_t>(at)] = static_cast<qsizetype>(whole.size());
+    whole.push_back({at, at + length});
+  }
+
+  QByteArray text;
+  devices::PanelReceiveBuffer buffer(text, [](const QString&) {});
+  std::int64_t now_ms = 0;
+  qsizetype delivered = 0;
+  // When each byte of the stream came, and how often each whole frame was taken.
+  std::vector<std::int64_t> came(static_cast<std::size_t>(stream.size()), 0);
+  std::vector<int> taken(whole.size(), 0);
+  qsizetype last_end = 0;
+  // A read of the port a millisecond after the one before, and the reader's takes.
+  auto tick = [&](qsizetype bytes) {
+    ++now_ms;
+    for (qsizetype i = delivered; i < delivered + bytes; ++i) {
+      came[static_cast<std::size_t>(i)] = now_ms;
     }
-    CheckFront(buffer, text);
+    buffer.Append(QByteArrayView(stream).sliced(delivered, bytes), now_ms);
+    delivered += bytes;
+    FUZZ_CHECK(buffer.Size() == text.size());
+    FUZZ_CHECK(text.size() <= devices::kPanelReceiveLimit);
+    FUZZ_CHECK(text.isEmpty() || text[0] == '\x02');
+    devices::PanelFrame frame;
+    while (buffer.Take(&frame)) {
+      FUZZ_CHECK(frame.kind != nullptr);
+      FUZZ_CHECK(frame.data.size() == frame.kind->length - 4);
+      if (frame.kind == &devices::kPanelKeyFrame) CheckKeys(frame.data);
+      // Taking a frame removes it and what stands before it, nothing behind it: where it stood
+      // in the stream follows from what is left.
+      const qsizetype end = delivered - buffer.Size();
+      const qsizetype start = end - frame.kind->length;
+      // In the order of the stream, each at most once.
+      FUZZ_CHECK(start >= last_end);
+      last_end = end;
+      // Nothing is taken that does not stand whole where it is taken.
+      const qsizetype index = whole_at[static_cast<std::size_t>(start)];
+      FUZZ_CHECK(index >= 0 && whole[static_cast<std::size_t>(index)].end == end);
+      FUZZ_CHECK(QByteArrayView(stream).sliced(start, frame.kind->length) ==
+                 QByteArray(frame.kind->header, 3) + frame.data + '\x03');
+      ++taken[static_cast<std::size_t>(index)];
+    }
   };
-  // The reader first works off whatever whole frames the bytes before left, a few a tick, as it
-  // does on its fast interval before the panel's next frame comes.
-  for (std::size_t before = 0;; before = read.size()) {
-    tick({}, devices::kPanelQuietMs);
-    if (read.size() == before) break;
+
+  // How the stream is delivered: reads of up to kMaxRead bytes, each followed by a pause of up
+  // to 63 ms in which the reader looks every millisecond; what is left comes at the end.
+  while (delivered < stream.size()) {
+    qsizetype bytes = stream.size() - delivered;
+    if (!input.empty()) bytes = std::min<qsizetype>(bytes, input.Byte());
+    tick(std::min(bytes, kMaxRead));
+    const int pause_ms = input.Byte() % 64;
+    for (int t = 0; t < pause_ms; ++t) tick(0);
   }
-  read.clear();
-  for (std::size_t k = 0; k < run.size(); ++k) {
-    const QByteArray& frame = run[k];
-    QByteArray head;
-    if (k > 0 && ((bad >> (k % 16)) & 1) != 0) {
-      // A frame cut 1 to 5 bytes short (at least its STX stays).
-      const QByteArray& source = sources[(k + bad) % sources.size()];
-      head =
-          source.left(source.size() - 1 - static_cast<qsizetype>((k + cuts) % (source.size() - 1)));
+  for (std::int64_t t = 0; t <= devices::kPanelQuietMs; ++t) tick(0);
+  FUZZ_CHECK(!buffer.WaitsOnATail());
+  FUZZ_CHECK(buffer.Size() < devices::kPanelKeyFrame.length);
+
+  // The runs of whole frames each beginning with the last two bytes of the one before, and the
+  // sent frames they touch.
+  std::vector<bool> touched(whole.size(), false);
+  std::vector<bool> follows(whole.size(), false);
+  auto next_of = [&](std::size_t w) {
+    return whole_at[static_cast<std::size_t>(whole[w].end - 2)];
+  };
+  for (std::size_t w = 0; w < whole.size(); ++w) {
+    if (next_of(w) >= 0) follows[static_cast<std::size_t>(next_of(w))] = true;
+  }
+  for (std::size_t first = 0; first < whole.size(); ++first) {
+    if (follows[first]) continue;
+    std::vector<std::size_t> run = {first};
+    while (next_of(run.back()) >= 0) run.push_back(static_cast<std::size_t>(next_of(run.back())));
+    if (run.size() == 1) continue;
+    const qsizetype run_start = whole[run.front()].start;
+    const qsizetype run_end = whole[run.back()].end;
+    bool cut = run_end - run_start > devices::kPanelReceiveLimit - kMaxRead;
+    for (qsizetype i = run_start + 1; i < run_end; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      if (came[u] - came[u - 1] > devices::kPanelQuietMs) cut = true;
     }
-    const qsizetype split = ((cuts >> (k % 8)) & 1) != 0 ? 1 + static_cast<qsizetype>(k % 4) : 0;
-    // The rest comes within the quiet time, the reader reading every millisecond meanwhile.
-    const std::int64_t gap_ms = 1 + ((gaps >> (k % 5)) & 0x0F) % (devices::kPanelQuietMs - 1);
-    tick(head + frame.left(split), 1);
-    for (std::int64_t t = 1; t < gap_ms; ++t) tick({}, 1);
-    tick(QByteArrayView(frame).sliced(split), 1);
-    tick({}, 1);
-    tick({}, devices::kPanelQuietMs);
+    for (std::size_t j = 0; j < run.size(); ++j) {
+      touched[run[j]] = cut || (run.size() - 1 - j) % 2 == 1;
+    }
   }
-  FUZZ_CHECK(read.size() == run.size() || read.size() == run.size() - 1);
-  FUZZ_CHECK(std::equal(run.begin() + 1, run.end(),
-                        read.end() - static_cast<std::ptrdiff_t>(run.size() - 1)));
-  FUZZ_CHECK(buffer.Empty());
+  for (const qsizetype start : sent) {
+    const auto index = static_cast<std::size_t>(whole_at[static_cast<std::size_t>(start)]);
+    if (!touched[index]) FUZZ_CHECK(taken[index] == 1);
+  }
   return 0;
 }

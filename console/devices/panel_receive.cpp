@@ -1,9 +1,7 @@
 #include "console/devices/panel_receive.h"
 
 #include <QString>
-#include <algorithm>
 #include <array>
-#include <string_view>
 
 namespace devices {
 namespace {
@@ -11,66 +9,67 @@ namespace {
 constexpr std::array<const PanelFrameKind*, 5> kKinds = {
     &kPanelKeyFrame, &kPanelTBarFrame, &kPanelWheelFrame, &kPanelShortFrame4, &kPanelShortFrame5};
 
+// A key frame standing from the last two bytes of the one before it starts this far behind it.
+constexpr qsizetype kRunStep = kPanelKeyFrame.length - 2;
+
 }  // namespace
 
-PanelReceiveBuffer::FrameAt PanelReceiveBuffer::StatusAt(qsizetype at,
-                                                         const PanelFrameKind& kind) const {
+PanelReceiveBuffer::FrameAt PanelReceiveBuffer::BytesAt(qsizetype at,
+                                                        const PanelFrameKind& kind) const {
   const qsizetype available = text_.size() - at;
   for (qsizetype i = 0; i < 3 && i < available; ++i) {
     if (text_[at + i] != kind.header[i]) return FrameAt::kNone;
   }
-  if (available < kind.length) return FrameAt::kWaiting;
-  if (text_[at + kind.length - 1] != 0x03) return FrameAt::kNone;
-  if (text_[at + kind.length - 2] != kPanelKeyFrame.header[0]) return FrameAt::kWhole;
-  // Its last two bytes may be the start of a key frame that a cut header ran into. Only the
-  // key's letter and its ETX tell, so the frame waits for them (or for the line to go quiet).
-  const qsizetype key = at + kind.length - 2;
-  const qsizetype key_available = text_.size() - key;
-  if (key_available > 2 && text_[key + 2] != kPanelKeyFrame.header[2]) return FrameAt::kWhole;
-  if (key_available >= kPanelKeyFrame.length) {
-    return text_[key + kPanelKeyFrame.length - 1] == 0x03 ? FrameAt::kNone : FrameAt::kWhole;
-  }
-  return Quiet() ? FrameAt::kWhole : FrameAt::kWaiting;
+  if (available < kind.length) return FrameAt::kArriving;
+  return text_[at + kind.length - 1] == 0x03 ? FrameAt::kWhole : FrameAt::kNone;
 }
 
-bool PanelReceiveBuffer::CouldStartFrame(qsizetype at) const {
-  for (const PanelFrameKind* kind : kKinds) {
-    if (StatusAt(at, *kind) != FrameAt::kNone) return true;
+PanelReceiveBuffer::FrameAt PanelReceiveBuffer::DecideAt(qsizetype at,
+                                                         const PanelFrameKind** kind) const {
+  // The kinds' headers differ in their first three bytes, so at most one kind is whole here.
+  for (const PanelFrameKind* k : kKinds) {
+    const FrameAt bytes = BytesAt(at, *k);
+    if (bytes == FrameAt::kNone) continue;
+    if (kind != nullptr) *kind = k;
+    if (bytes == FrameAt::kArriving) return bytes;
+    const qsizetype tail = at + k->length - 2;
+    if (text_[tail] != kPanelKeyFrame.header[0]) return FrameAt::kWhole;
+    return DecideTail(tail);
   }
-  return false;
+  return FrameAt::kNone;
 }
 
-qsizetype PanelReceiveBuffer::EndOfFrameWaitingOnItsTail() const {
-  // Such a frame has all its bytes and at most the three after them that begin a key frame, so
-  // it starts within the last nine bytes.
-  for (qsizetype at = std::max<qsizetype>(0, text_.size() - 9); at < text_.size(); ++at) {
-    for (const PanelFrameKind* kind : kKinds) {
-      if (text_.size() - at >= kind->length && StatusAt(at, *kind) == FrameAt::kWaiting) {
-        return at + kind->length;
-      }
-    }
+PanelReceiveBuffer::FrameAt PanelReceiveBuffer::DecideTail(qsizetype first) const {
+  // The frame's last two bytes begin a key frame, whose own last two may begin another, and so
+  // on: the frame is the cut head of the first key when that key is taken, which it is when it
+  // is not in turn the cut head of the next, so only the number of whole keys on the run tells.
+  // A run found before holds for every frame whose tail key lies on it.
+  if (first < run_first_ || first > run_stop_ || (run_stop_ - first) % kRunStep != 0 ||
+      run_stop_ + 2 > text_.size()) {
+    run_first_ = first;
+    run_stop_ = first;
   }
-  return 0;
+  FrameAt last = BytesAt(run_stop_, kPanelKeyFrame);
+  while (last == FrameAt::kWhole && text_[run_stop_ + kRunStep] == kPanelKeyFrame.header[0]) {
+    run_stop_ += kRunStep;
+    last = BytesAt(run_stop_, kPanelKeyFrame);
+  }
+  // A key still arriving at the run's end may yet be whole, until the line has been quiet.
+  if (last == FrameAt::kArriving && !Quiet()) return FrameAt::kWaitingOnItsTail;
+  const qsizetype keys = (run_stop_ - first) / kRunStep + (last == FrameAt::kWhole ? 1 : 0);
+  return keys % 2 == 0 ? FrameAt::kWhole : FrameAt::kNone;
 }
 
 void PanelReceiveBuffer::Forget(qsizetype front_bytes) {
   text_.remove(0, front_bytes);
-  held_end_ = std::max<qsizetype>(0, held_end_ - front_bytes);
-  for (qsizetype& s : searched_) s = std::max<qsizetype>(0, s - front_bytes);
+  run_first_ -= front_bytes;
+  run_stop_ -= front_bytes;
 }
 
 void PanelReceiveBuffer::Append(QByteArrayView bytes, std::int64_t now_ms) {
   now_ms_ = now_ms;
-  const qsizetype waiting_end = bytes.isEmpty() ? 0 : EndOfFrameWaitingOnItsTail();
   if (!bytes.isEmpty()) last_byte_ms_ = now_ms;
   text_.append(bytes.data(), bytes.size());
-  if (waiting_end > 0) {
-    // What came has shown the waiting frame whole: it had come before these bytes.
-    for (const PanelFrameKind* kind : kKinds) {
-      const qsizetype at = waiting_end - kind->length;
-      if (at >= 0 && StatusAt(at, *kind) == FrameAt::kWhole) held_end_ = waiting_end;
-    }
-  }
   DropNoise();
   if (text_.size() > kPanelReceiveLimit) {
     const qsizetype dropped = text_.size() - kPanelReceiveLimit;
@@ -87,49 +86,20 @@ void PanelReceiveBuffer::Append(QByteArrayView bytes, std::int64_t now_ms) {
 
 void PanelReceiveBuffer::DropNoise() {
   qsizetype keep = 0;
-  while (keep < text_.size() && !CouldStartFrame(keep)) ++keep;
+  while (keep < text_.size() && DecideAt(keep) == FrameAt::kNone) ++keep;
   if (keep > 0) Forget(keep);
 }
 
-bool PanelReceiveBuffer::Take(const PanelFrameKind& kind, QByteArray* data) {
-  qsizetype* searched = nullptr;
-  for (std::size_t k = 0; k < kKinds.size(); ++k) {
-    if (kKinds[k] == &kind) searched = &searched_[k];
+bool PanelReceiveBuffer::Take(PanelFrame* frame) {
+  DropNoise();
+  const PanelFrameKind* kind = nullptr;
+  if (text_.isEmpty() || DecideAt(0, &kind) != FrameAt::kWhole) return false;
+  if (frame != nullptr) {
+    frame->kind = kind;
+    frame->data = text_.mid(3, kind->length - 4);
   }
-  qsizetype unused = 0;
-  if (searched == nullptr) searched = &unused;
-  const std::string_view header(kind.header, 3);
-  const std::string_view text(text_.constData(), static_cast<std::size_t>(text_.size()));
-  std::size_t from = static_cast<std::size_t>(*searched);
-  while (true) {
-    const std::size_t found = text.find(header, from);
-    if (found == std::string_view::npos) {
-      // A header may yet be completed in the last two bytes.
-      *searched = std::max<qsizetype>(static_cast<qsizetype>(from), text_.size() - 2);
-      return false;
-    }
-    const auto at = static_cast<qsizetype>(found);
-    // Without their wait the frames up to the held one would have been taken before this one
-    // came: they go first.
-    if (held_end_ > 0 && at >= held_end_) {
-      *searched = at;
-      return false;
-    }
-    const FrameAt status = StatusAt(at, kind);
-    if (status == FrameAt::kWaiting) {
-      *searched = at;
-      return false;
-    }
-    if (status == FrameAt::kNone) {
-      // Not a frame after all, nor will it be: look behind its STX.
-      from = found + 1;
-      continue;
-    }
-    if (data != nullptr) *data = text_.mid(at + 3, kind.length - 4);
-    Forget(at + kind.length);
-    DropNoise();
-    return true;
-  }
+  Forget(kind->length);
+  return true;
 }
 
 }  // namespace devices

@@ -1,27 +1,33 @@
 #pragma once
 
-// What the control panel sent and the panel reader has not yet taken out. Frames are cut out of
-// it by their headers: taking a frame removes it and every byte before it, and a frame whose
-// header has arrived but not all its bytes stays for a later read.
+// What the control panel sent and the panel reader has not yet taken out. Frames are taken in
+// the order they came, whatever their kinds: the front of the text is decided first, and no frame
+// behind it is taken while it may still become a frame (its header is there but not yet all its
+// bytes). Taking a frame removes it and the bytes before it, which held no frame, and nothing
+// behind it. A frame of any kind is found by its header and taken whole by its length once its
+// bytes have come and its last one is ETX.
 //
-// Bytes that cannot start a frame are dropped as they reach the front (anything but STX, an STX
+// Bytes that cannot start a frame go as noise once they reach the front (anything but STX, an STX
 // whose next bytes match no frame header, or a whole frame without its ETX), and the text is held
 // to a limit, so a line full of noise can neither keep the reader at its fast interval nor grow
 // without end.
 //
 // A frame whose last data byte is STX ends in 02 03, the first two bytes of a key frame. When a
-// whole key frame stands from those two bytes on, the frame was a cut header that the key ran
-// into: it is no frame, and the key is read. Until the key's bytes have come, or the line has been
-// quiet for kPanelQuietMs, the frame waits, so a key whose rest is still on its way is neither
-// lost nor read as a T-bar, wheel or key value. Had it not waited, it would have been taken before
-// the frames behind it came: those wait until it (and what stands before it) has been taken.
+// key frame stands from those two bytes on, the format cannot tell whether the frame is whole
+// with four stray bytes behind it, or a header cut short that the key ran into. The key is read
+// when it is itself taken; a key that is in turn the cut head of a key frame behind it is not
+// taken, and the frame before it stands whole. Along a run of such frames, each standing from the
+// last two bytes of the one before, every second one is taken, counting back from the last: a
+// key behind a header cut short is read, and a frame with two stray bytes behind it is not lost
+// to the key frame those bytes make with the next key's first two. Until the bytes that tell have
+// come, or the line has been quiet for kPanelQuietMs, the frame waits, so a key whose rest is
+// still on its way is neither lost nor read as a T-bar, wheel or key value.
 //
-// The work is linear in the bytes received: each kind's search goes on where its last one ended,
-// as a header found not to be a frame never becomes one.
+// The work is linear in the bytes received: the front moves only forwards, and the run of key
+// frames behind a waiting frame is followed from where its last look ended.
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -49,11 +55,18 @@ inline constexpr PanelFrameKind kPanelWheelFrame = {{0x02, 0x02, 'W'}, 5};
 inline constexpr PanelFrameKind kPanelShortFrame4 = {{0x02, 0x01, 0x04}, 4};
 inline constexpr PanelFrameKind kPanelShortFrame5 = {{0x02, 0x01, 0x05}, 4};
 
+// A frame taken out: its kind and its data bytes (from byte 4 up to the byte before ETX).
+struct PanelFrame {
+  const PanelFrameKind* kind = nullptr;
+  QByteArray data;
+};
+
 class PanelReceiveBuffer {
  public:
   using Log = std::function<void(const QString& line)>;
 
-  // `text` is the program-wide receive text (KnobState.PanelBuffer).
+  // `text` is the program-wide receive text (KnobState.PanelBuffer); it changes only through
+  // this object.
   PanelReceiveBuffer(QByteArray& text, Log log) : text_(text), log_(std::move(log)) {}
 
   // Appends what a read of the port brought at `now_ms` on the console's clock (nothing, too: the
@@ -63,28 +76,27 @@ class PanelReceiveBuffer {
   bool Empty() const { return text_.isEmpty(); }
   qsizetype Size() const { return text_.size(); }
 
-  // Takes out the first complete frame of the kind: its data bytes (from byte 4 up to the byte
-  // before ETX); nothing when no such frame stands complete. A frame whose last byte is not ETX
-  // is malformed: the search goes on behind its STX, and it goes as noise once at the front.
-  bool Take(const PanelFrameKind& kind, QByteArray* data = nullptr);
-
-  // Drops the bytes at the front that cannot start a frame.
-  void DropNoise();
+  // Takes out the first frame of the text, of whatever kind, once it is decided; false while
+  // none is (the text is empty, or its front is still arriving or waits to see its tail).
+  bool Take(PanelFrame* frame = nullptr);
 
   // A frame has all its bytes but waits out the quiet time to see whether its tail begins a key
   // frame: the reader looks again as soon as that time has passed.
-  bool WaitsOnATail() const { return EndOfFrameWaitingOnItsTail() > 0; }
+  bool WaitsOnATail() const { return DecideAt(0) == FrameAt::kWaitingOnItsTail; }
 
  private:
-  enum class FrameAt { kNone, kWaiting, kWhole };
+  enum class FrameAt { kNone, kArriving, kWaitingOnItsTail, kWhole };
 
-  // Whether a frame of the kind stands at `at`: whole, still arriving, or not at all.
-  FrameAt StatusAt(qsizetype at, const PanelFrameKind& kind) const;
-  // True when the bytes from `at` could still be the start of some frame.
-  bool CouldStartFrame(qsizetype at) const;
-  // Where the frame ends that has all its bytes but waits to see whether its tail begins a key
-  // frame; 0 when none does.
-  qsizetype EndOfFrameWaitingOnItsTail() const;
+  // Whether the bytes from `at` are a whole frame of the kind by its header, length and ETX,
+  // could still become one, or are none.
+  FrameAt BytesAt(qsizetype at, const PanelFrameKind& kind) const;
+  // What the bytes from `at` are, its tail decided too; `kind` gets the kind they begin.
+  FrameAt DecideAt(qsizetype at, const PanelFrameKind** kind = nullptr) const;
+  // For a whole frame whose last two bytes, at `first`, begin a key frame: whether it stands
+  // whole, is the cut head of that key, or waits.
+  FrameAt DecideTail(qsizetype first) const;
+  // Drops the bytes at the front that cannot start a frame.
+  void DropNoise();
   // Drops bytes from the front.
   void Forget(qsizetype front_bytes);
   bool Quiet() const { return now_ms_ - last_byte_ms_ >= kPanelQuietMs; }
@@ -95,12 +107,12 @@ class PanelReceiveBuffer {
   // When the last read was, and the last that brought bytes.
   std::int64_t now_ms_ = 0;
   std::int64_t last_byte_ms_ = 0;
-  // Where a frame ends that waited on its tail until later bytes showed it whole (0: none). Without
-  // the wait it would have been taken before they came, so no frame behind it is taken before it.
-  qsizetype held_end_ = 0;
-  // For each kind (in the order of the reader's takes), where its next search starts: no frame of
-  // the kind starts before it.
-  std::array<qsizetype, 5> searched_{};
+  // The run of key frames followed behind a waiting frame so far: the keys at run_first_,
+  // run_first_ + 4, ... up to run_stop_ are whole, and each ends as the next begins; what stands
+  // at run_stop_ was not yet seen whole. Positions in the text; only a cache of what its bytes
+  // say, so a look from any frame whose tail key lies on the run goes on from run_stop_.
+  mutable qsizetype run_first_ = 0;
+  mutable qsizetype run_stop_ = 0;
 };
 
 }  // namespace devices

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,15 @@ class PanelReceiveTest : public ::testing::Test {
     now_ms_ += after_ms;
     buffer_.Append(bytes, now_ms_);
   }
+  // Takes out every frame that is decided, as the reader's tick does: each whole, as sent.
+  std::vector<QByteArray> TakeAll() {
+    std::vector<QByteArray> taken;
+    PanelFrame frame;
+    while (buffer_.Take(&frame)) {
+      taken.push_back(QByteArray(frame.kind->header, 3) + frame.data + '\x03');
+    }
+    return taken;
+  }
 
   std::int64_t now_ms_ = 0;
   QByteArray text_;
@@ -44,14 +52,15 @@ class PanelReceiveTest : public ::testing::Test {
 TEST_F(PanelReceiveTest, AFrameSplitAcrossReadsIsTakenOnceWhole) {
   const QByteArray key = Key(0x01, 0x01);
   Read(key.left(4));
-  QByteArray data;
-  EXPECT_FALSE(buffer_.Take(kPanelKeyFrame, &data));
+  EXPECT_FALSE(buffer_.Take());
   EXPECT_EQ(text_, key.left(4));
   Read(key.mid(4));
-  ASSERT_TRUE(buffer_.Take(kPanelKeyFrame, &data));
-  EXPECT_EQ(data, QByteArray("\x01\x01", 2));
+  PanelFrame frame;
+  ASSERT_TRUE(buffer_.Take(&frame));
+  EXPECT_EQ(frame.kind, &kPanelKeyFrame);
+  EXPECT_EQ(frame.data, QByteArray("\x01\x01", 2));
   EXPECT_TRUE(buffer_.Empty());
-  EXPECT_FALSE(buffer_.Take(kPanelKeyFrame, &data));
+  EXPECT_FALSE(buffer_.Take());
 }
 
 TEST_F(PanelReceiveTest, NoiseThatCannotStartAFrameIsDropped) {
@@ -62,32 +71,15 @@ TEST_F(PanelReceiveTest, NoiseThatCannotStartAFrameIsDropped) {
   Read(QByteArray("\x00\x02\x02", 3));
   EXPECT_EQ(text_, QByteArray("\x02\x02", 2));
   Read(QByteArray("\x02\x02\x57\x05\x03", 5));
-  QByteArray data;
-  ASSERT_TRUE(buffer_.Take(kPanelWheelFrame, &data));
-  EXPECT_EQ(data, QByteArray(1, char(5)));
+  EXPECT_EQ(TakeAll(), std::vector<QByteArray>{Wheel(5)});
   EXPECT_TRUE(buffer_.Empty());
 }
 
 TEST_F(PanelReceiveTest, AFrameWithoutItsEtxIsNotTakenAndGoesAsNoise) {
   Read(QByteArray("\x02\x02W\x05\x07", 5) + Wheel(9));
-  QByteArray data;
-  ASSERT_TRUE(buffer_.Take(kPanelWheelFrame, &data));
-  EXPECT_EQ(data, QByteArray(1, char(9)));
+  EXPECT_EQ(TakeAll(), std::vector<QByteArray>{Wheel(9)});
   EXPECT_TRUE(buffer_.Empty());
   Read(QByteArray("\x02\x01\x04\x09", 4));
-  EXPECT_TRUE(buffer_.Empty());
-}
-
-TEST_F(PanelReceiveTest, TakingAFrameDropsWhatStandsBeforeIt) {
-  Read(Wheel(3) + Key(0x02, 0x02) + Frame('T', QByteArray(1, char(40))) +
-       QByteArray("\x02\x01\x05\x03", 4));
-  QByteArray data;
-  ASSERT_TRUE(buffer_.Take(kPanelKeyFrame, &data));
-  EXPECT_FALSE(buffer_.Take(kPanelWheelFrame, &data));
-  ASSERT_TRUE(buffer_.Take(kPanelTBarFrame, &data));
-  EXPECT_EQ(data, QByteArray(1, char(40)));
-  EXPECT_FALSE(buffer_.Take(kPanelShortFrame4));
-  EXPECT_TRUE(buffer_.Take(kPanelShortFrame5));
   EXPECT_TRUE(buffer_.Empty());
 }
 
@@ -102,9 +94,6 @@ TEST_F(PanelReceiveTest, TheTextIsHeldToItsLimitWithALogLine) {
   EXPECT_EQ(text_.left(3), QByteArray("\x02\x02W", 3));
   EXPECT_TRUE(text_.endsWith(Wheel(99)));
 }
-
-const PanelFrameKind* const kAllKinds[] = {&kPanelKeyFrame, &kPanelTBarFrame, &kPanelWheelFrame,
-                                           &kPanelShortFrame4, &kPanelShortFrame5};
 
 // Bad bytes ahead of a run of frames that the panel sends one after another, the reader ticking
 // on every read: every frame of the run is read, but for at most the first, which the bad bytes
@@ -150,14 +139,11 @@ TEST_F(PanelReceiveTest, FramesAfterBadBytesAreRead) {
   for (const auto& row : rows) {
     text_.clear();
     std::vector<QByteArray> read;
-    // A read of the port and the reader's tick: at most one frame of each kind, in its order.
+    // A read of the port and the reader's tick.
     auto tick = [&](QByteArrayView bytes, std::int64_t after_ms = 1) {
       Read(bytes, after_ms);
       EXPECT_LE(buffer_.Size(), kPanelReceiveLimit) << row.what;
-      for (const PanelFrameKind* kind : kAllKinds) {
-        QByteArray data;
-        if (buffer_.Take(*kind, &data)) read.push_back(QByteArray(kind->header, 3) + data + '\x03');
-      }
+      for (QByteArray& frame : TakeAll()) read.push_back(std::move(frame));
     };
     tick(row.bad + play.left(2));
     for (std::int64_t t = 1; t < row.gap_ms; ++t) tick({});
@@ -183,18 +169,18 @@ TEST_F(PanelReceiveTest, AFrameEndingAsAKeyBeginsWaitsForTheQuietTimeFromItsLast
   Read(tbar.left(2));
   Read(tbar.mid(2), kPanelQuietMs - 5);
   Read({});
-  EXPECT_FALSE(buffer_.Take(kPanelTBarFrame)) << "one empty read";
+  EXPECT_FALSE(buffer_.Take()) << "one empty read";
+  EXPECT_TRUE(buffer_.WaitsOnATail());
   Read({}, kPanelQuietMs - 2);
-  EXPECT_FALSE(buffer_.Take(kPanelTBarFrame)) << "the quiet time counted from the first byte";
+  EXPECT_FALSE(buffer_.Take()) << "the quiet time counted from the first byte";
   Read({}, 1);
-  QByteArray data;
-  ASSERT_TRUE(buffer_.Take(kPanelTBarFrame, &data));
-  EXPECT_EQ(data, QByteArray(1, char(2)));
+  EXPECT_FALSE(buffer_.WaitsOnATail());
+  EXPECT_EQ(TakeAll(), std::vector<QByteArray>{tbar});
   EXPECT_TRUE(buffer_.Empty());
 }
 
-// A frame that waited on its tail would have been taken before the frames behind it came: the
-// reader's take of a later frame of another kind does not take it along.
+// A frame that waits on its tail holds back the frames behind it: they are taken after it, in the
+// order they came, once the bytes behind it have shown it whole.
 TEST_F(PanelReceiveTest, AFrameThatWaitedOnItsTailIsNotLostToTheFrameBehindIt) {
   const QByteArray play = Key(0x08, 0x02);
   const QByteArray tbar = Frame('T', QByteArray(1, char(2)));
@@ -215,24 +201,111 @@ TEST_F(PanelReceiveTest, AFrameThatWaitedOnItsTailIsNotLostToTheFrameBehindIt) {
     for (const QByteArray& frame : row.sent) {
       Read(frame, 5);
       for (int tick = 0; tick < 3; ++tick) {
-        for (const PanelFrameKind* kind : kAllKinds) {
-          QByteArray data;
-          if (buffer_.Take(*kind, &data)) {
-            read.push_back(QByteArray(kind->header, 3) + data + '\x03');
-          }
-        }
+        for (QByteArray& f : TakeAll()) read.push_back(std::move(f));
         Read({});
       }
     }
     Read({}, kPanelQuietMs);
-    for (const PanelFrameKind* kind : kAllKinds) {
-      QByteArray data;
-      if (buffer_.Take(*kind, &data)) read.push_back(QByteArray(kind->header, 3) + data + '\x03');
-    }
-    std::vector<QByteArray> sent = row.sent;
-    std::sort(sent.begin(), sent.end());
-    std::sort(read.begin(), read.end());
-    EXPECT_EQ(read, sent) << row.what;
+    for (QByteArray& f : TakeAll()) read.push_back(std::move(f));
+    EXPECT_EQ(read, row.sent) << row.what;
+    EXPECT_TRUE(buffer_.Empty()) << row.what;
+  }
+}
+
+QByteArray PanelBytes(const char* hex) { return QByteArray::fromHex(hex); }
+
+// Whole frames in one read are all taken, in the order they came, whatever their kinds and
+// whatever stray bytes stand between them. A frame ending in 02 03 with two stray bytes 4B xx
+// behind it and then a key frame is not lost to the key frame that its tail, the stray bytes and
+// the next key's first two bytes make: that key is in turn the cut head of the next.
+TEST_F(PanelReceiveTest, WholeFramesInOneReadAreTakenInTheOrderTheyCame) {
+  const QByteArray play = Key(0x08, 0x02);
+  const QByteArray stop = Key(0x04, 0x02);
+  const QByteArray tbar2 = Frame('T', QByteArray(1, char(2)));
+  const QByteArray wheel2 = Wheel(2);
+  struct Row {
+    std::string what;
+    QByteArray read;
+    std::vector<QByteArray> taken;
+  };
+  std::vector<Row> rows = {
+      {"a T-bar frame, then a key frame",
+       Frame('T', QByteArray(1, char(40))) + Key(0x01, 0x01),
+       {Frame('T', QByteArray(1, char(40))), Key(0x01, 0x01)}},
+      {"a wheel frame, then a T-bar frame",
+       Wheel(3) + Frame('T', QByteArray(1, char(40))),
+       {Wheel(3), Frame('T', QByteArray(1, char(40)))}},
+      {"a wheel, a key, a T-bar and a short frame",
+       Wheel(3) + Key(0x02, 0x02) + Frame('T', QByteArray(1, char(40))) + PanelBytes("02010503"),
+       {Wheel(3), Key(0x02, 0x02), Frame('T', QByteArray(1, char(40))), PanelBytes("02010503")}},
+      {"Play, the stray bytes 4B 01, then Stop", play + PanelBytes("4B01") + stop, {play, stop}},
+      // Frames ending in 02 03 one after the other: their tails begin no key frame.
+      {"T-bar 2, wheel 2, Play, Stop", tbar2 + wheel2 + play + stop, {tbar2, wheel2, play, stop}},
+  };
+  // Twelve frames of every kind, 62 bytes, as the panel sends them when keys, wheel and T-bar
+  // move at once.
+  const std::vector<QByteArray> burst = {Key(0x01, 0x00),
+                                         play,
+                                         tbar2,
+                                         Wheel(0xFE),
+                                         wheel2,
+                                         Frame('T', PanelBytes("41")),
+                                         PanelBytes("02010403"),
+                                         Key(0x02, 0x03),
+                                         Wheel(5),
+                                         Frame('T', PanelBytes("03")),
+                                         PanelBytes("02010503"),
+                                         stop};
+  QByteArray burst_bytes;
+  for (const QByteArray& f : burst) burst_bytes += f;
+  ASSERT_EQ(burst_bytes.size(), 62);
+  rows.push_back({"a burst of twelve frames of every kind", burst_bytes, burst});
+  for (int xx = 0; xx < 256; ++xx) {
+    const QByteArray stray = PanelBytes("4B") + char(xx);
+    const std::string bytes = "4B " + stray.mid(1).toHex().toUpper().toStdString();
+    rows.push_back(
+        {"Play, the stray bytes " + bytes + ", then Stop", play + stray + stop, {play, stop}});
+    rows.push_back(
+        {"T-bar 2, the stray bytes " + bytes + ", then Stop", tbar2 + stray + stop, {tbar2, stop}});
+    rows.push_back({"wheel 2, the stray bytes " + bytes + ", then Stop",
+                    wheel2 + stray + stop,
+                    {wheel2, stop}});
+  }
+  for (const Row& row : rows) {
+    text_.clear();
+    Read(row.read);
+    std::vector<QByteArray> read = TakeAll();
+    Read({}, kPanelQuietMs);
+    for (QByteArray& f : TakeAll()) read.push_back(std::move(f));
+    EXPECT_EQ(read, row.taken) << row.what;
+    EXPECT_TRUE(buffer_.Empty()) << row.what;
+  }
+}
+
+// Where the format cannot tell: stray bytes that make a whole key frame with the last two bytes
+// of a frame ending in 02 03 are read as that key, the frame before them as a header cut short
+// ahead of it; and along a longer run of such keys every second one is read, counting back from
+// the last.
+TEST_F(PanelReceiveTest, AKeyFrameStandingFromAFramesTailIsReadInItsStead) {
+  const QByteArray tbar2 = Frame('T', QByteArray(1, char(2)));
+  const struct {
+    const char* what;
+    QByteArray read;
+    std::vector<QByteArray> taken;
+  } rows[] = {
+      {"T-bar 2, then 4B 01 01 03", tbar2 + PanelBytes("4B010103"), {Key(0x01, 0x01)}},
+      {"T-bar 2, then 4B 01 02 03 4B 05 06 03",
+       tbar2 + PanelBytes("4B010203 4B050603"),
+       {tbar2, Key(0x05, 0x06)}},
+      {"T-bar 2, then 4B 01 02 03 4B 05 02 03 4B 07 08 03",
+       tbar2 + PanelBytes("4B010203 4B050203 4B070803"),
+       {Key(0x01, 0x02), Key(0x07, 0x08)}},
+  };
+  for (const auto& row : rows) {
+    text_.clear();
+    Read(row.read);
+    Read({}, kPanelQuietMs);
+    EXPECT_EQ(TakeAll(), row.taken) << row.what;
     EXPECT_TRUE(buffer_.Empty()) << row.what;
   }
 }

@@ -151,7 +151,7 @@ TEST_F(KnobPortEndToEndTest, PanelKeysSplitFramesNoiseAndTheTBar) {
   EXPECT_EQ(Sent(1), (QStringList{"20 01", "20 60", "20 01"}));
   EXPECT_TRUE(Run([&] { PanelTick(); }, [&] { return area_->readers().DnfIntervalMs() == 33; }));
 
-  // A burst of T-bar frames: one a tick, the newest command goes out 30 ms after the first.
+  // A burst of T-bar frames: the newest command goes out 30 ms after the first.
   sim_.ClearReceived();
   peer_->Send(KnobPanelPeer::PanelTBar(10) + KnobPanelPeer::PanelTBar(30) +
               KnobPanelPeer::PanelTBar(61));

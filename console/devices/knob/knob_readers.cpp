@@ -181,35 +181,28 @@ void KnobReaders::DnfTick() {
     return;
   }
   bool took = false;
-  // Whatever ends the tick early, the interval follows what is left: 1 ms while frames may still
-  // come out of the text, or while a whole frame waits out the quiet time on its tail (a key
-  // acts as soon as the time has passed, not at the next idle tick), 33 ms (and the output
-  // again) once only an unfinished frame waits.
-  auto finish = [&] {
-    const bool busy = !buffer_.Empty() && (fresh || took || buffer_.WaitsOnATail());
-    SetDnfInterval(busy ? kPanelBusyIntervalMs : kPanelIdleIntervalMs);
-  };
-  QByteArray data;
-  if (buffer_.Take(kPanelKeyFrame, &data)) {
+  // The frames go in the order they came, however many a read brought.
+  PanelFrame frame;
+  while (buffer_.Take(&frame)) {
     took = true;
-    PanelKeys(data);
-  }
-  // T-bar frames come out also while the T-bar is off; they are then dropped unread.
-  if (buffer_.Take(kPanelTBarFrame, &data)) {
-    took = true;
-    if (c_.settings.TBarEnabled) PanelTBar(data);
-  }
-  if (buffer_.Take(kPanelWheelFrame, &data)) {
-    took = true;
-    if (c_.settings.SearchKnobAuto && !c_.state.MotionLampActive) {
-      finish();
-      return;
+    if (frame.kind == &kPanelKeyFrame) {
+      PanelKeys(frame.data);
+    } else if (frame.kind == &kPanelTBarFrame) {
+      // T-bar frames come out also while the T-bar is off; they are then dropped unread.
+      if (c_.settings.TBarEnabled) PanelTBar(frame.data);
+    } else if (frame.kind == &kPanelWheelFrame) {
+      // Without a mode key the wheel ends the tick; the frames behind it wait for the next.
+      if (c_.settings.SearchKnobAuto && !c_.state.MotionLampActive) break;
+      if (frame.data.size() == 1) PanelWheel(static_cast<std::uint8_t>(frame.data[0]));
     }
-    if (data.size() == 1) PanelWheel(static_cast<std::uint8_t>(data[0]));
+    // The short frames are taken out unread.
   }
-  if (buffer_.Take(kPanelShortFrame4)) took = true;
-  if (buffer_.Take(kPanelShortFrame5)) took = true;
-  finish();
+  // Whatever ended the tick, the interval follows what is left: 1 ms while frames may still come
+  // out of the text, or while a whole frame waits out the quiet time on its tail (a key acts as
+  // soon as the time has passed, not at the next idle tick), 33 ms (and the output again) once
+  // only an unfinished frame waits.
+  const bool busy = !buffer_.Empty() && (fresh || took || buffer_.WaitsOnATail());
+  SetDnfInterval(busy ? kPanelBusyIntervalMs : kPanelIdleIntervalMs);
 }
 
 void KnobReaders::PanelKeys(const QByteArray& data) {

@@ -3,8 +3,8 @@
 // The poll timers of the knob port. timeSK_JLC (50 ms) writes the jog knob's next output, then
 // keeps the newest two-byte message it finds and turns it into a key, a jog step or a shuttle
 // speed. timeSK_DNF (33 ms idle, 1 ms while panel bytes wait) writes the panel's next output only
-// on its 33 ms ticks, collects what the panel sent and takes out at most one frame of each kind
-// per tick: keys, T-bar, wheel, then the two short frames.
+// on its 33 ms ticks, collects what the panel sent and takes out its frames in the order they
+// came: keys, T-bar and wheel act, the two short frames go unread.
 
 #include <QByteArray>
 #include <functional>

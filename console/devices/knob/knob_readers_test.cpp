@@ -146,21 +146,27 @@ TEST_F(DnfReaderTest, OutputOnlyOnIdleTicksAndTheIntervalFollowsTheInput) {
   EXPECT_EQ(written_.size(), 1);
 }
 
-TEST_F(DnfReaderTest, OneFrameOfEachKindPerTickInOrder) {
-  state().MotionLampActive = true;
+TEST_F(DnfReaderTest, EveryFrameOfAReadActsInTheOrderItCame) {
+  settings_.SearchKnobAuto = false;
   state().PanelWheelMode = 2;
+  tables_.KnobMode[3] = 2;
   Tick(KnobPanelPeer::PanelShort(5) + KnobPanelPeer::PanelWheel(16) + KnobPanelPeer::PanelTBar(61) +
        KnobPanelPeer::PanelKeys({"Stop"}) + KnobPanelPeer::PanelKeys({"Play"}));
-  // The key frame went first and took the wheel, T-bar and short frame before it with it.
-  EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 00", "LIST3 20 00"}));
+  // The wheel moves the channel, the T-bar leaves its command for its timer, Stop acts.
+  EXPECT_EQ(commands_.lines,
+            (QStringList{"CH3 22 13 6C BA", "LIST3 22 13 6C BA", "CH3 20 00", "LIST3 20 00"}));
+  EXPECT_EQ(KnobHex(state().TBarCommand), QStringLiteral("21 12 49 A0"));
   EXPECT_EQ(Interval(), 1);
   commands_.lines.clear();
   // Play ends the text as a key frame begins: it acts once the line has been quiet.
-  clock_.AdvanceMs(kPanelQuietMs);
+  Advance(kPanelQuietMs);
   Tick();
   EXPECT_EQ(commands_.lines, (QStringList{"CH3 20 01 urgent", "CH3 20 60", "CH3 20 01"}));
   EXPECT_TRUE(state().PanelBuffer.isEmpty());
   EXPECT_EQ(Interval(), 33);
+  commands_.lines.clear();
+  Advance(30 - kPanelQuietMs);
+  EXPECT_EQ(commands_.lines, (QStringList{"CH3 21 12 49 A0", "LIST3 21 12 49 A0"}));
 }
 
 TEST_F(DnfReaderTest, TBarWhenEnabledAndTakenOutUnreadWhenNot) {
@@ -313,6 +319,62 @@ TEST_F(DnfReaderTest, ACutHeaderAheadOfAKeyFrameSendsNothingOfItsOwn) {
       EXPECT_TRUE(state().PanelBuffer.isEmpty()) << row.what;
     }
   }
+}
+
+// Two frames the panel sends one right after the other, in one read of the port, send what the
+// two send when they come apart, each command once: the earlier is not lost to the later, whatever
+// their kinds, nor to a key frame that two stray bytes between them make with their tail and
+// head. The reader runs on its timer's interval, the one-shot timers with it, on VTR 7.
+TEST_F(DnfReaderTest, OneReadOfTwoFramesSendsWhatTheyEachSend) {
+  const QByteArray play = KnobPanelPeer::PanelKeys({"Play"});
+  const QByteArray stop = KnobPanelPeer::PanelKeys({"Stop"});
+  ASSERT_TRUE(play.endsWith(KnobBytes("02 03")));
+  // Sends each read in turn, 100 ms apart, and gives the commands sent, sorted: a T-bar command
+  // waits 30 ms for its timer, so a frame behind it in the same read goes out first.
+  auto send = [&](const std::vector<QByteArray>& reads) {
+    Drive(kKnobVtr, 7);
+    state().PanelBuffer.clear();
+    state().MotionLampActive = true;
+    state().MotionLampMode = kMotionLampVar;
+    state().PanelWheelMode = 2;
+    state().VtrKnobMode[7] = 3;
+    for (const QByteArray& read : reads) {
+      const std::int64_t start = clock_.MonotonicMs();
+      Tick(read);
+      while (clock_.MonotonicMs() < start + 100) {
+        Advance(Interval());
+        Tick();
+      }
+    }
+    EXPECT_TRUE(state().PanelBuffer.isEmpty());
+    QStringList sent = commands_.lines;
+    sent.sort();
+    return sent;
+  };
+  const struct {
+    const char* what;
+    std::vector<QByteArray> sent;
+  } rows[] = {
+      {"a T-bar frame, then a key frame",
+       {KnobPanelPeer::PanelTBar(40), KnobPanelPeer::PanelKeys({"Var"})}},
+      {"a wheel frame, then a T-bar frame",
+       {KnobPanelPeer::PanelWheel(250), KnobPanelPeer::PanelTBar(40)}},
+      {"Play, the stray bytes 4B 01, then Stop", {play, KnobBytes("4B 01"), stop}},
+      {"T-bar 2, the stray bytes 4B 01, then Stop",
+       {KnobPanelPeer::PanelTBar(2), KnobBytes("4B 01"), stop}},
+      {"wheel 2, the stray bytes 4B 7E, then Stop",
+       {KnobPanelPeer::PanelWheel(2), KnobBytes("4B 7E"), stop}},
+  };
+  for (const auto& row : rows) {
+    const QStringList apart = send(row.sent);
+    QByteArray one_read;
+    for (const QByteArray& bytes : row.sent) one_read += bytes;
+    const QStringList together = send({one_read});
+    EXPECT_EQ(together, apart) << row.what;
+    EXPECT_EQ(apart.size(), 2) << row.what << ": one command a frame";
+  }
+  EXPECT_EQ(send({play + KnobBytes("4B 01") + stop}),
+            (QStringList{"DS1.7 20 00 20", "DS1.7 20 01 21"}));
 }
 
 // A key whose frame ends as a key frame begins waits out the quiet time on its tail, and acts as
