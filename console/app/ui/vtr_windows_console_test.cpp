@@ -74,6 +74,10 @@ class VtrConsoleTest : public ComposedConsoleTest {
         script));
   }
 
+  // The simulator's recordings run on the test's clock: a timed one ends when its length of the
+  // clock has passed, however fast the steps go in real time.
+  void Tick() override { sim_.RunRecordingTimecodes(10); }
+
   devices::DevicesArea& devices() { return *devices::FindDevicesArea(console_->station().parts()); }
 
   HeldWindow<windows::VtrWindowWidget> Vtr(int slot) {
