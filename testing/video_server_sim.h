@@ -234,6 +234,11 @@ class VideoServerSim : public QObject {
   // The simulator received the datagram whose first four bytes are `header` last without
   // answering it (dropped, silent, too short): the console waits for no answer to it.
   bool Declined(const QByteArray& header) const { return declined_.contains(header.left(4)); }
+  // The simulator is the server at `host` and `port` and answers `message` (a datagram the
+  // console sent there): it has received it, or will, and has not declined it.
+  bool Answers(const QHostAddress& host, quint16 port, const QByteArray& message) const {
+    return host == address() && port == this->port() && !Declined(message);
+  }
 
   // Sends bytes to the console that spoke last, unasked.
   void SendStray(const QByteArray& datagram);
