@@ -427,8 +427,7 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
   }
 
   // A timed recording ends once its length has passed (status byte 1: recording, then stopped).
-  if (ch.status[1] == 0x02 && ch.record_frames > 0 && ch.recording_for.isValid() &&
-      ch.recording_for.elapsed() >= ch.record_frames * 1000 / 30) {
+  if (ch.status[1] == 0x02 && ch.record_frames > 0 && ch.recorded_150ths >= ch.record_frames * 5) {
     ch.status[1] = 0x20;
     ch.record_frames = 0;
   }
@@ -524,7 +523,7 @@ QByteArray VideoServerSim::Answer(const QByteArray& command) {
       return ack;
     case 0x2002:
       ch.status[1] = 0x02;
-      ch.recording_for.start();
+      ch.recorded_150ths = 0;
       ch.out_point.reset();
       return ack;
     case 0x2431:
@@ -848,6 +847,7 @@ void VideoServerSim::StepRunningTimecodesAtClipRates(
 
 void VideoServerSim::StepRunningTimecode(Channel& ch, long long frames, int frames_per_second) {
   if (frames <= 0 || (ch.status[1] & 0x03) == 0) return;
+  if ((ch.status[1] & 0x02) != 0) ch.recorded_150ths += frames * 150 / frames_per_second;
   long long left = frames;
   // A step long enough can carry a channel through a stacked clip to the out point after it.
   while (left > 0 && (ch.status[1] & 0x01) != 0) {
@@ -878,6 +878,7 @@ void VideoServerSim::RunRecordingTimecodes(int ms) {
   for (auto& [number, ch] : channels_) {
     (void)number;
     if ((ch.status[1] & 0x02) == 0) continue;
+    ch.recorded_150ths += frames * 6;
     AdvanceTimecode(ch.timecode, frames, 25);
   }
 }

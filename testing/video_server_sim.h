@@ -78,7 +78,6 @@
 //                          the preparation of a recording waits for; default off
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
@@ -147,9 +146,12 @@ class VideoServerSim : public QObject {
     bool list_long = false;            // long-ID pages (kinds 21..23)
     std::uint8_t audio_mode = 4;       // audio channels, answered to C0 50
     // A timed recording: the length 44 15 set (frames at 30 per second; 0: open-ended) and the
-    // time since its record command; the recording ends by itself when the length has passed.
+    // time the recording has run since its record command, of the simulator's own time (what
+    // StepRunningTimecodes and RunRecordingTimecodes give it), in 150ths of a second, which
+    // count whole frames at 25 and at 30 a second alike; the recording ends by itself when the
+    // length has passed.
     std::int64_t record_frames = 0;
-    QElapsedTimer recording_for;
+    std::int64_t recorded_150ths = 0;
     // The out point preset for the loaded clip (44 15 or C4 87; a load or a recording forgets
     // it), and the stack: the clip the channel takes when play reaches that out point. A stack
     // request (A8 04, or AC 04 with an in point) loads the stack (status byte 9, bit 0); A0 05,
@@ -200,8 +202,9 @@ class VideoServerSim : public QObject {
   void StepRunningTimecodesAtClipRates(const std::array<long long, 3>& frames_by_rate_code);
 
   // Time codes that run and the cue points the console sets on them: each recording channel's
-  // time code moves on by the frames (25 a second) of `ms` when a test moves its clock, and the
-  // cue and preset-out commands C4 86 and C4 87 are kept with the time code they carry.
+  // time code moves on by the frames (25 a second) of `ms` when a test moves its clock, and so
+  // does its timed recording; the cue and preset-out commands C4 86 and C4 87 are kept with the
+  // time code they carry.
   struct TimecodeCommand {
     int server_channel = 0;
     std::uint8_t code = 0;          // 0x86 or 0x87
@@ -231,6 +234,11 @@ class VideoServerSim : public QObject {
   // The simulator received the datagram whose first four bytes are `header` last without
   // answering it (dropped, silent, too short): the console waits for no answer to it.
   bool Declined(const QByteArray& header) const { return declined_.contains(header.left(4)); }
+  // The simulator is the server at `host` and `port` and answers `message` (a datagram the
+  // console sent there): it has received it, or will, and has not declined it.
+  bool Answers(const QHostAddress& host, quint16 port, const QByteArray& message) const {
+    return host == address() && port == this->port() && !Declined(message);
+  }
 
   // Sends bytes to the console that spoke last, unasked.
   void SendStray(const QByteArray& datagram);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <functional>
 
 #include "testing/loopback_peer.h"
 
@@ -221,6 +222,42 @@ TEST_F(VideoServerSimTest, EachChannelRunsAtItsClipsRateAndStopsAtTheClipsEnd) {
   sim_.StepRunningTimecodesAtClipRates({0, 0, 25});
   EXPECT_EQ(sim_.channel(3).timecode, (std::array<int, 4>{9, 0, 2, 0}));
   EXPECT_EQ(sim_.channel(3).status[1], 0x20);
+}
+
+// A timed recording (its length by 44 15, then 20 02) ends by itself once its length of the
+// simulator's own time has run, as a test's clock or the program's frames give it, and not by
+// the real time between the messages.
+TEST_F(VideoServerSimTest, ATimedRecordingEndsOnceItsLengthOfTheSimulatorsTimeHasRun) {
+  const struct {
+    const char* name;
+    std::function<void(VideoServerSim&)> most, rest;
+  } cases[] = {
+      {"a test's clock", [](VideoServerSim& s) { s.RunRecordingTimecodes(990); },
+       [](VideoServerSim& s) { s.RunRecordingTimecodes(10); }},
+      {"frames at 30 a second", [](VideoServerSim& s) { s.StepRunningTimecodes(29); },
+       [](VideoServerSim& s) { s.StepRunningTimecodes(1); }},
+      {"frames at 25 a second", [](VideoServerSim& s) { s.StepRunningTimecodes(24, 25); },
+       [](VideoServerSim& s) { s.StepRunningTimecodes(1, 25); }},
+  };
+  char digit = '0';
+  const auto send = [&](const QByteArray& cmd) {
+    digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+    Ask(Command(0, 1, digit, 0, cmd));
+  };
+  const auto status = [&] {
+    send(QByteArray("\x61\x20\x0B", 3));
+    return sim_.channel(1).status[1];
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    send(QByteArray("\x44\x15", 2) + VideoServerSim::Bcd({0, 0, 1, 0}));  // a second
+    send(QByteArray("\x20\x02", 2));
+    EXPECT_EQ(status(), 0x02);
+    c.most(sim_);
+    EXPECT_EQ(status(), 0x02) << "a frame of the second is left";
+    c.rest(sim_);
+    EXPECT_EQ(status(), 0x20);
+  }
 }
 
 // The frames due by an elapsed time, at 30, 29.97 and 25 frames a second, the same whether

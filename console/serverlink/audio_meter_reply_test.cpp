@@ -52,7 +52,7 @@ class AudioMeterReplyTest : public SimChannelTest {
     views_.lines.clear();
     ASSERT_TRUE(Idle());
     link_.SendChannelCommand(1, QByteArray("\xC1\x51", 2) + char(selector), selector);
-    ASSERT_TRUE(WaitForAnswers());
+    ASSERT_TRUE(FlushLink(link_, 5000, /*pump=*/false));
   }
 
   std::vector<std::string> Lines() const { return views_.lines; }

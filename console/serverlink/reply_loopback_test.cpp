@@ -2,9 +2,12 @@
 
 #include <QDateTime>
 #include <QUdpSocket>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "console/foundation/settings_store.h"
+#include "console/serverlink/link_flush_test_support.h"
 #include "console/serverlink/recording_views_test_support.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
@@ -56,17 +59,12 @@ class RepliesOverLoopback : public ::testing::Test {
     )")));
   }
 
-  // Runs the console's loop: timers and the round robin, moving time on by 10 ms a turn (the
-  // loopback answers well within a turn), until `done` holds.
-  bool RunUntil(const std::function<bool()>& done, int step_ms = 10) {
-    return WaitUntil(
-        [&] {
-          clock_.AdvanceMs(step_ms);
-          link_.Tick();
-          link_.Pump();
-          return done();
-        },
-        5000);
+  // Runs the console's loop until `done` holds, for at most `limit_ms` of the clock: the clock
+  // moves a millisecond at a time, the link's timers and its round robin run, and every message a
+  // simulator of servers_ owes an answer to is answered before the clock moves on
+  // (serverlink::ClockSteps).
+  bool RunUntil(const std::function<bool()>& done, int limit_ms = 30000) {
+    return steps_.Until(done, limit_ms);
   }
 
   foundation::SettingsStore settings_;
@@ -76,9 +74,26 @@ class RepliesOverLoopback : public ::testing::Test {
   WindowBindings bindings_;
   std::vector<QString> log_;
   VideoServerSim sim_;
+  // The simulators that answer the link.
+  std::vector<const VideoServerSim*> servers_{&sim_};
   ServerLink link_;
   RecordingViews views_;
   ReplyHandlers handlers_;
+  ClockSteps steps_ = [this] {
+    ClockSteps steps(clock_, [this] {
+      return AnswerOwed(
+          link_, [this](const QHostAddress& host, quint16 port, const QByteArray& message) {
+            return std::any_of(servers_.begin(), servers_.end(), [&](const VideoServerSim* sim) {
+              return sim->Answers(host, port, message);
+            });
+          });
+    });
+    steps.moved = [this] {
+      link_.Tick();
+      link_.Pump();
+    };
+    return steps;
+  }();
 };
 
 TEST_F(RepliesOverLoopback, AChannelComesOnLineAndItsClipReachesTheViews) {
@@ -161,13 +176,13 @@ TEST_F(RepliesOverLoopback, FailOverKeepsTheViewsCurrentFromTheSecondServer) {
     time 1 10:00:20:00
     status 1 00 01 00 00 00 00 00 00 00 00 00
   )")));
+  servers_.push_back(&second);
   settings_.ServerChannelSettings[1].IpAddress2 = QStringLiteral("127.0.0.2");
   link_.Start();
   ASSERT_TRUE(RunUntil([&] { return views_.Has("ServerWindow1 Timecode 10:00:05;12"); }));
 
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("silent on")));
-  ASSERT_TRUE(
-      RunUntil([&] { return link_.Link(1).ActiveAddress == QStringLiteral("127.0.0.2"); }, 50));
+  ASSERT_TRUE(RunUntil([&] { return link_.Link(1).ActiveAddress == QStringLiteral("127.0.0.2"); }));
   EXPECT_EQ(link_.Link(1).ActiveNicCard, 2);
   ASSERT_TRUE(RunUntil([&] { return views_.Has("ServerWindow1 Timecode 10:00:20;00"); }));
   EXPECT_EQ(link_.Link(1).Online, -1);

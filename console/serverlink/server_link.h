@@ -195,6 +195,17 @@ class ServerLink {
   // The channel's last message waits for its reply: neither answered nor given up after its
   // resends.
   bool AwaitsReply(int channel) const { return resend_due_[Index(channel)] >= 0; }
+  // Where a message went: its network card, server address and port.
+  struct Destination {
+    int network_card = 0;
+    QString host;
+    quint16 port = 0;
+  };
+  // Where the channel's last message went; its resends go there too, whatever address the
+  // channel has failed over to since.
+  const Destination& LastDestination(int channel) const {
+    return last_destination_[Index(channel)];
+  }
   // The idle polls the channel has sent (its resends aside).
   std::int64_t PollsSent(int channel) const { return polls_sent_[Index(channel)]; }
   ChannelStatusTable& Status() { return status_; }
@@ -290,11 +301,6 @@ class ServerLink {
   std::array<std::int64_t, 33> end_due_{};
   std::array<std::int64_t, 33> end_interval_{};
   // Where each channel's last message went, for its resends.
-  struct Destination {
-    int network_card = 0;
-    QString host;
-    quint16 port = 0;
-  };
   std::array<Destination, 33> last_destination_{};
 
   ChannelSet in_view_;

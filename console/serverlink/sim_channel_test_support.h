@@ -7,15 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QStringList>
-#include <QThread>
 #include <functional>
 #include <vector>
 
 #include "console/foundation/settings_store.h"
+#include "console/serverlink/link_flush_test_support.h"
 #include "console/serverlink/recording_views_test_support.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
@@ -93,56 +91,19 @@ class SimChannelTest : public ::testing::Test {
     ASSERT_TRUE(sim_.RunScript(QString::fromLatin1(script), &error)) << error.toStdString();
   }
 
-  // Turns of the console's loop until `done` holds: `turn` runs, then the sockets' events are
-  // handled at once for a while (a loopback answer takes well under a millisecond).
-  bool Spin(const std::function<void()>& turn, const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < 5000) {
-      if (turn) turn();
-      for (int i = 0; i < 100; ++i) {
-        QCoreApplication::processEvents();
-        if (done()) return true;
-        QThread::usleep(50);
-      }
-    }
-    return false;
-  }
-
-  // Runs the console's loop (timers and round robin, 10 ms of the clock a turn) until `done`
-  // holds.
-  bool RunUntil(const std::function<bool()>& done) {
-    return Spin(
-        [&] {
-          clock_.AdvanceMs(10);
-          link_.Tick();
-          link_.Pump();
-        },
-        done);
-  }
-
-  // Handles the sockets' events, without running the link, until every message sent has been
-  // answered.
-  bool WaitForAnswers() {
-    return Spin({}, [&] { return Idle(); });
-  }
+  // Runs the console's loop until `done` holds, for at most 30 s of the clock: the clock moves a
+  // millisecond at a time, the link's timers and its round robin run, and every message the
+  // simulator owes an answer to is answered before the clock moves on (serverlink::ClockSteps).
+  bool RunUntil(const std::function<bool()>& done) { return steps_.Until(done, 30000); }
 
   // Lets every queued command leave and be answered without moving the clock, so no timer of
   // the link's comes due meanwhile.
   void Flush() {
-    if (!Spin([&] { link_.Pump(); }, [&] { return Idle(); })) {
-      ADD_FAILURE() << "the link did not settle";
-    }
+    if (!FlushLink(link_)) ADD_FAILURE() << "the link did not settle";
   }
 
   // Every channel with an address has sent all it queued and holds no unanswered message.
-  bool Idle() const {
-    for (int c = 1; c <= 32; ++c) {
-      if (link_.Link(c).ActiveAddress.isEmpty()) continue;
-      if (link_.Queue(c).Count() > 0 || link_.Link(c).PendingResends > 0) return false;
-    }
-    return true;
-  }
+  bool Idle() const { return LinkSettled(link_); }
 
   // Every queued command has left and been answered.
   void Drain() {
@@ -220,6 +181,19 @@ class SimChannelTest : public ::testing::Test {
   ServerLink link_;
   RecordingViews views_;
   ReplyHandlers handlers_;
+  ClockSteps steps_ = [this] {
+    ClockSteps steps(clock_, [this] {
+      return AnswerOwed(link_,
+                        [this](const QHostAddress& host, quint16 port, const QByteArray& message) {
+                          return sim_.Answers(host, port, message);
+                        });
+    });
+    steps.moved = [this] {
+      link_.Tick();
+      link_.Pump();
+    };
+    return steps;
+  }();
 };
 
 }  // namespace serverlink

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/windows/server_window_test_support.h"
+#include "testing/loopback_peer.h"
 
 namespace windows {
 namespace {
@@ -29,9 +30,10 @@ class OnAirOverviewTest : public ServerWindowRig {
       overview.Tick();
       const int ch = overview.poll_position();
       if (std::find(shown.begin(), shown.end(), ch) != shown.end()) continue;
-      ASSERT_TRUE(
-          Spin([&] { link_.SendChannelCommand(ch, QByteArrayView(), 0); },
-               [&] { return link_.Queue(ch).Count() == 0 && link_.Link(ch).PendingResends == 0; }));
+      ASSERT_TRUE(testing_peers::WaitUntil([&] {
+        link_.SendChannelCommand(ch, QByteArrayView(), 0);
+        return link_.Queue(ch).Count() == 0 && !link_.AwaitsReply(ch);
+      }));
     }
   }
 };

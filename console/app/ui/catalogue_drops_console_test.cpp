@@ -16,6 +16,7 @@
 #include <map>
 #include <utility>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/foundation/settings_store.h"
@@ -33,28 +34,20 @@
 namespace station {
 namespace {
 
-class CatalogueDropsConsoleTest : public ::testing::Test {
+class CatalogueDropsConsoleTest : public ComposedConsoleTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(sim_.bound());
-    sim_.KeepResends(false);
-    ASSERT_TRUE(
-        sim_.RunScript(QStringLiteral("clip ABC 750 10:00:00:00\n"
-                                      "clip OTHER001 500 11:00:00:00\n"
-                                      "longid ABC Weather\n")));
-    ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
-                                                      QStringLiteral("127.0.0.1"), sim_.port(), 4));
-    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
-    ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
-        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+    ASSERT_NO_FATAL_FAILURE(StartConsole(
+        SimulatorSettings(),
+        QStringLiteral("clip ABC 750 10:00:00:00\n"
+                       "clip OTHER001 500 11:00:00:00\n"
+                       "longid ABC Weather\n"),
+        Clock::kManual, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}, {1600, 1000}));
     // Channel 1's protect partner is channel 3; clip sync is off.
     foundation::SettingsStore& settings = console_->station().settings();
     settings.ServerChannelSettings[1].ProtectChannel = 3;
     settings.ClipSyncEnabled = false;
   }
-
-  AreaRegistry& registry() { return console_->station().registry(); }
-  mainwindow::MainWindow& main_window() { return console_->main_window(); }
 
   // The preview panel from the toolbar, once it shows channel 1; null when it does not open.
   HeldWindow<windows::PreviewPanelWindow> OpenPreviewPanel() {
@@ -63,7 +56,7 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
         qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
     const bool shown =
         preview != nullptr &&
-        QTest::qWaitFor([&] { return console_->station().bindings().PreviewChannel == 1; }, 5000);
+        RunUntil([&] { return console_->station().bindings().PreviewChannel == 1; }, 5000);
     return shown ? preview : nullptr;
   }
 
@@ -83,28 +76,22 @@ class CatalogueDropsConsoleTest : public ::testing::Test {
     }
     return out;
   }
-  // What the channels received once `done` holds of it, time has passed and the links have
-  // settled (SettlesAfter): a command beyond it, at once or from a timer soon after, has gone
-  // out and been answered by then, however slow the machine. The record then starts afresh.
+  // What the channels received once `done` holds of it, at least 100 ms of the clock have passed
+  // and the links have settled (LinksSettleAfter): a command beyond it, at once or from a timer
+  // soon after, has gone out and been answered by then. The record then starts afresh.
   std::map<int, QStringList> ReceivedOnce(
       const std::function<bool(const std::map<int, QStringList>&)>& done) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return done(Seen()); }, 30000));
-    EXPECT_TRUE(SettlesAfter(console_->station(), clock_));
+    EXPECT_TRUE(RunUntil([&] { return done(Seen()); }));
+    EXPECT_TRUE(LinksSettleAfter());
     std::map<int, QStringList> out = Seen();
     sim_.ClearReceived();
     return out;
   }
-  // The record started afresh once what went before has been answered, as far as a busy link
-  // lets it be.
+  // The record started afresh once what went before has been answered.
   void StartAfresh() {
-    WaitForAnswers(console_->station().link(), {1, 2, 3, 4});
+    EXPECT_TRUE(RunUntil([&] { return LinksSettled(console_->station()); }));
     sim_.ClearReceived();
   }
-
-  testing_peers::VideoServerSim sim_;
-  QTemporaryDir dir_;
-  platform::ManualClock clock_{std::chrono::system_clock::now()};
-  std::unique_ptr<Console> console_;
 };
 
 const QString kLoadAbc = QStringLiteral("5:C8 4A 41 42 43 00 00 00 00 00");
@@ -118,13 +105,13 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
   HeldWindow<windows::FastMarkWindow> tool =
       qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
   ASSERT_NE(tool, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tool->logic().RecordChannel() == 1; }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return tool->logic().RecordChannel() == 1; }, 5000));
   auto* server =
       qobject_cast<windows::ServerWindowWidget*>(main_window().OpenWindow(form::kServer, 1));
   ASSERT_NE(server, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server->logic().Channel() == 1; }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return server->logic().Channel() == 1; }, 5000));
 
-  ASSERT_TRUE(PressCatalogueRow(*console_, QStringLiteral("ABC")));
+  ASSERT_TRUE(PressCatalogueRow(*console_, QStringLiteral("ABC"), Until()));
   mediadb::CatalogueViews& views = *console_->catalogue().views;
   ASSERT_TRUE(views.dragged_clip().ShortId.startsWith(QStringLiteral("ABC")));
 
@@ -157,7 +144,7 @@ TEST_F(CatalogueDropsConsoleTest, ACatalogueClipDroppedOnEachTargetLoadsOnItsCha
 TEST_F(CatalogueDropsConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
   HeldWindow<windows::PreviewPanelWindow> preview = OpenPreviewPanel();
   ASSERT_NE(preview, nullptr);
-  ASSERT_TRUE(PressCatalogueRow(*console_, QStringLiteral("ABC")));
+  ASSERT_TRUE(PressCatalogueRow(*console_, QStringLiteral("ABC"), Until()));
   // Slow replies keep channel 1's address taken by the Stop, so the drop's load waits its turn:
   // the play that follows it must not overtake it and start the clip already loaded.
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));

@@ -43,7 +43,7 @@ class ClipConjoinConsoleTest : public ComposedConsoleTest {
                                                         "longid ABC2 Sport\n"
                                                         "longid NEWS1-CC Weather-CC\n"
                                                         "longid NEWS2-CC Sport-CC\n"),
-                                         Clock::kSystem, {}, {1900, 1100}));
+                                         Clock::kManual, {}, {1900, 1100}));
   }
 
   // The first load (C8 4A) or ID-field request (C9 C3) of `short_id` with the loads' tag 5 each
@@ -73,24 +73,24 @@ TEST_F(ClipConjoinConsoleTest, EveryWindowLoadsAConjoinedClipOnThePartner) {
   auto* server =
       qobject_cast<windows::ServerWindowWidget*>(main_window().OpenWindow(form::kServer, 1));
   ASSERT_NE(server, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server->logic().Channel() == 1; }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return server->logic().Channel() == 1; }, 5000));
   main_window().ClickToolbar(0);
   auto* preview =
       qobject_cast<windows::PreviewPanelWindow*>(registry().Instance(form::kPreview, 1));
   ASSERT_NE(preview, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().bindings.PreviewChannel == 1; }, 5000));
+  ASSERT_TRUE(RunUntil([&] { return parts().bindings.PreviewChannel == 1; }, 5000));
   main_window().Action(QStringLiteral("menuViewFastMark"))->trigger();
   HeldWindow<windows::FastMarkWindow> fast_mark =
       qobject_cast<windows::FastMarkWindow*>(registry().Instance(form::kFastMark, 1));
   ASSERT_NE(fast_mark, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return fast_mark->logic().RecordChannel() == 1; }, 5000));
-  HeldWindow<playout::MediaListWindow> media_list = OpenMediaListFromToolbar(*console_);
+  ASSERT_TRUE(RunUntil([&] { return fast_mark->logic().RecordChannel() == 1; }, 5000));
+  HeldWindow<playout::MediaListWindow> media_list = OpenMediaListFromToolbar(*console_, Until());
   ASSERT_NE(media_list, nullptr);
   media_list->panels[1]->cmbCH->setCurrentIndex(1);
   emit media_list->panels[1]->cmbCH->activated(1);
   ASSERT_EQ(media_list->player().Channel(1), 1);
   HeldWindow<playout::PackageBuilderWindow> package =
-      OpenPackageWindowFromToolbar(main_window(), parts());
+      OpenPackageWindowFromToolbar(main_window(), parts(), Until());
   ASSERT_NE(package, nullptr);
   package->cmbCH->setCurrentIndex(1);
   emit package->cmbCH->activated(1);
@@ -102,7 +102,7 @@ TEST_F(ClipConjoinConsoleTest, EveryWindowLoadsAConjoinedClipOnThePartner) {
   main_window().ClickToolbar(17);
   HeldWindow<shotbox::ui::ShotBoxWindow> shot_box = shotbox::FindShotBoxWindow(parts());
   ASSERT_NE(shot_box, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().tables.ShotBoxOpen == -1; }, 2000));
+  ASSERT_TRUE(RunUntil([&] { return parts().tables.ShotBoxOpen == -1; }, 2000));
   shot_box->cmbCH->setCurrentIndex(1);
   emit shot_box->cmbCH->activated(1);
   ASSERT_EQ(parts().bindings.ShotBoxProgramChannel[1], 1);
@@ -110,15 +110,15 @@ TEST_F(ClipConjoinConsoleTest, EveryWindowLoadsAConjoinedClipOnThePartner) {
   const auto dropped_on = [this](QWidget* control) {
     return [this, control](const QString& short_id) {
       ASSERT_NE(control, nullptr);
-      ASSERT_TRUE(PressCatalogueRow(*console_, short_id));
+      ASSERT_TRUE(PressCatalogueRow(*console_, short_id, Until()));
       DropCatalogueClipOn(control);
     };
   };
   // The shot box loads the picon pressed.
-  const auto picon_pressed = [shot_box](const QString& short_id) {
+  const auto picon_pressed = [this, shot_box](const QString& short_id) {
     shotbox::ShotBox& box = shot_box->box();
     int cell = -1;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(RunUntil(
         [&] {
           box.RebuildShotBox();
           for (int n = 0; n < shotbox::kCellCount; ++n) {
@@ -165,10 +165,10 @@ TEST_F(ClipConjoinConsoleTest, EveryWindowLoadsAConjoinedClipOnThePartner) {
               .toStdString());
       settings.ClipConjoinSuffix = QString::fromLatin1(c.suffix);
       const QString id = QString::fromLatin1(c.short_id);
-      ASSERT_TRUE(WaitForEmptyQueues(link()));
+      ASSERT_TRUE(RunUntil([&] { return LinksSettled(console_->station()); }));
       sim_.ClearReceived();
       ASSERT_NO_FATAL_FAILURE(w.load(id));
-      EXPECT_TRUE(QTest::qWaitFor([&] { return FirstLoads(id).size() >= 2; }, 3000));
+      EXPECT_TRUE(RunUntil([&] { return FirstLoads(id).size() >= 2; }, 3000));
       EXPECT_EQ(FirstLoads(id), c.conjoined ? on_the_partner : on_the_channel);
     }
   }

@@ -76,12 +76,9 @@ class ComposedConsoleTest : public ::testing::Test {
     ASSERT_TRUE(console_->Start());
     ASSERT_NO_FATAL_FAILURE(FinishStartUp(
         *console_, &listed, size, [this](const auto& done) { return RunUntil(done, 120000); }));
-    PlacePolls();
-    const auto& received = sim_.received();
-    for (size_t k = 0; k < received.size(); ++k) {
-      if (!poll_places_.contains(sim_.cleared() + k))
-        startup_sent_.insert(SentKey(received[k].data));
-    }
+    // The start-up's walk of the server's IDs is over with the splash: what the simulator has
+    // received by now is the start-up's.
+    startup_end_ = sim_.cleared() + sim_.received().size();
     if (clock == Clock::kSystem) {
       clock_.RunFree();
       clock_kind_ = Clock::kSystem;
@@ -110,11 +107,11 @@ class ComposedConsoleTest : public ::testing::Test {
     ASSERT_EQ(console_->station().users().logged_in_user, listed.slot);
   }
 
-  // The console on the system clock with `listed` in the user file, its main window shown at
-  // `size` and `listed` logged in by the start-up's login window.
-  void StartAndLogInByLoginWindow(const QString& script, const ListedOperator& listed, QSize size) {
-    ASSERT_NO_FATAL_FAILURE(
-        StartConsole(SimulatorSettings(), script, Clock::kSystem, listed, size));
+  // The console with `listed` in the user file, its main window shown at `size` and `listed`
+  // logged in by the start-up's login window; then on `clock`.
+  void StartAndLogInByLoginWindow(const QString& script, const ListedOperator& listed, QSize size,
+                                  Clock clock = Clock::kSystem) {
+    ASSERT_NO_FATAL_FAILURE(StartConsole(SimulatorSettings(), script, clock, listed, size));
   }
 
   // `channels` on line, the manual clock running the test's timers meanwhile. A channel comes on
@@ -128,40 +125,25 @@ class ComposedConsoleTest : public ::testing::Test {
     });
   }
 
-  // `ms` of the manual clock, a millisecond at a time: each move runs the console's timers that
-  // fall due in it at their times (the links' pumps pass once a millisecond), and then the event
-  // loop runs until the peers have answered what the console sent them (Answered), for at most a
-  // tenth of a second of real time a millisecond, so that what the steps bring about takes the
-  // same time of the clock on any machine. The test's own peers' time (Tick) runs every 10 ms.
-  void Run(int ms) {
-    for (int t = 0; t < ms; ++t) Step();
-  }
+  // `ms` of the manual clock, a millisecond at a time (serverlink::ClockSteps): each move runs
+  // the console's timers that fall due in it at their times (the links' pumps pass once a
+  // millisecond), and then the event loop runs until the peers have answered what the console
+  // sent them (AnswerOwed), so that what the steps bring about takes the same time of the clock
+  // on any machine; an answer that does not come fails the test. The test's own peers' time
+  // (Tick) runs every 10 ms.
+  void Run(int ms) { steps_.Run(ms); }
   bool RunUntil(const std::function<bool()>& done, int max_ms = 30000) {
-    for (int t = 0; t < max_ms; ++t) {
-      if (done()) return true;
-      Step();
-    }
-    return done();
+    return steps_.Until(done, max_ms);
   }
-  // The peers have answered what the console sent them, but for what the simulator took without
-  // answering (LinksAnswered).
-  bool Answered() {
-    return LinksAnswered(
-        console_->station(), [this](const QByteArray& header) { return sim_.Declined(header); },
-        [this](quint16 port) { return device_peer_ports_.contains(port); });
-  }
+  // The peers of the test that answer the console: the simulator and the device servers on
+  // device_peer_ports_.
+  TestPeers Peers() const { return {{&sim_}, device_peer_ports_}; }
 
   // What one key press or click sends is all in what the peers received, and a second sending
-  // would be too: at least `at_least_ms` of the clock pass, every step answered, and then the
-  // links settle (LinksSettled: nothing queued, nothing waiting for a reply) within `limit_ms` of
-  // the clock. A timer that sends again within that time (a window's tick, a follow-up 50 ms
-  // later) has sent by then.
-  ::testing::AssertionResult LinkSettles(int at_least_ms = 100, int limit_ms = 10000) {
-    Run(at_least_ms);
-    if (RunUntil([this] { return LinksSettled(console_->station()); }, limit_ms)) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "the links still have commands waiting or unanswered";
+  // would be too (SettleAfter): at least `at_least_ms` of the clock pass, every step answered,
+  // and then the links settle (LinksSettled) within `limit_ms` of the clock.
+  ::testing::AssertionResult LinksSettleAfter(int at_least_ms = 100, int limit_ms = 10000) {
+    return SettleAfter(steps_, console_->station(), at_least_ms, limit_ms);
   }
   // What the test's own peers do with the time, every 10 ms of the clock.
   virtual void Tick() {}
@@ -183,11 +165,11 @@ class ComposedConsoleTest : public ::testing::Test {
 
   // The commands channel `channel` received from position `from`, as hex, without the link's
   // idle polls and what the start-up sent (the walk of the server's IDs, the disk space, the
-  // requests of a channel coming on line, the upkeep's), which the link sends again by itself
-  // at moments of its own; with `without_link_ids` also without the link's own ID requests,
-  // which go with tag 0. A poll is known by the link having sent it as one (NotePolls), what the
-  // start-up sent by the whole datagram, tag and data with it: a window's command that starts
-  // alike, or the same request for another clip, shows.
+  // requests of a channel coming on line); with `without_link_ids` also without the link's own ID
+  // requests, which go with tag 0. Both are known by their place among what the simulator
+  // received: a poll by the link having sent it as one (NotePolls), the start-up's as received
+  // before the start-up ended. A window's command that starts like a poll or repeats a datagram
+  // of the start-up shows.
   QStringList CommandsBesidesPolls(int channel, size_t from = 0,
                                    bool without_link_ids = false) const {
     QStringList out;
@@ -195,9 +177,8 @@ class ComposedConsoleTest : public ::testing::Test {
     for (size_t k = from; k < received.size(); ++k) {
       const QByteArray& d = received[k].data;
       if (d.size() < 6 || static_cast<std::uint8_t>(d[2]) != channel) continue;
-      if (poll_places_.contains(sim_.cleared() + k) || startup_sent_.contains(SentKey(d))) {
-        continue;
-      }
+      const size_t place = sim_.cleared() + k;
+      if (place < startup_end_ || poll_places_.contains(place)) continue;
       const int tag = static_cast<std::uint8_t>(d[1]);
       if (without_link_ids && tag == 0 && static_cast<std::uint8_t>(d[5]) == 0xC8) continue;
       out << QString::fromLatin1(d.mid(5).toHex(' ').toUpper());
@@ -221,15 +202,6 @@ class ComposedConsoleTest : public ::testing::Test {
     return nullptr;
   }
 
-  // A millisecond of the clock (Run).
-  void Step() {
-    NotePolls();
-    clock_.AdvanceMs(1);
-    NotePolls();
-    if (clock_.MonotonicMs() % 10 == 0) Tick();
-    serverlink::RunLoopUntil([this] { return Answered(); });
-    PlacePolls();
-  }
   // The polls the link has sent since the last look: each is the channel's last message then,
   // as nothing else goes to its server until the poll is answered.
   void NotePolls() {
@@ -259,11 +231,6 @@ class ComposedConsoleTest : public ::testing::Test {
     }
     polls_unplaced_ = std::move(left);
   }
-  // A datagram as the start-up's are matched: its channel, tag and everything after the header.
-  static QByteArray SentKey(const QByteArray& datagram) {
-    return datagram.mid(1, 2) + datagram.mid(5);
-  }
-
   mainwindow::MainWindow& main_window() { return console_->main_window(); }
   serverlink::ServerLink& link() { return console_->station().link(); }
   station::AreaRegistry& registry() { return console_->station().registry(); }
@@ -280,10 +247,26 @@ class ComposedConsoleTest : public ::testing::Test {
   std::array<std::int64_t, 33> polls_noted_{};
   std::vector<QByteArray> polls_unplaced_;
   std::set<size_t> poll_places_;
-  // The ports of the test's device servers, which answer every message (Answered).
+  // The ports of the test's device servers, which answer every message (Peers).
   std::set<quint16> device_peer_ports_;
-  // What the start-up sent besides polls (SentKey).
-  std::set<QByteArray> startup_sent_;
+  // The place among every datagram the simulator received where the start-up's ended.
+  size_t startup_end_ = 0;
+  // The one way the test moves the manual clock: after each millisecond's move the polls the link
+  // sent in it are noted and the test's peers take their time; once the answers have come, the
+  // polls are placed among what the simulator received.
+  serverlink::ClockSteps steps_ = [this] {
+    serverlink::ClockSteps steps(clock_,
+                                 [this] { return AnswerOwed(console_->station(), Peers()); });
+    steps.moved = [this] {
+      NotePolls();
+      if (clock_.MonotonicMs() % 10 == 0) Tick();
+    };
+    steps.answered = [this] {
+      NotePolls();
+      PlacePolls();
+    };
+    return steps;
+  }();
 };
 
 }  // namespace station

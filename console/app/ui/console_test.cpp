@@ -90,12 +90,13 @@ class ConsoleTest : public ::testing::Test {
                             {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}});
   }
   // `console`, made on the manual clock, started with both users in USER.INI and its start-up
-  // seen through on that clock, which then runs free; the test logs in itself.
-  void StartWithUsers(Console& console) {
+  // seen through on that clock, every answer `peers` owe waited for, which then runs free; the
+  // test logs in itself.
+  void StartWithUsers(Console& console, const TestPeers& peers = {}) {
     ASSERT_NO_FATAL_FAILURE(AddUsers(console));
     ASSERT_TRUE(console.Start());
-    ASSERT_NO_FATAL_FAILURE(
-        FinishStartUp(console, nullptr, {}, OnTheManualClock(start_clock_, &console.station())));
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(
+        console, nullptr, {}, OnTheManualClock(start_clock_, &console.station(), peers)));
     start_clock_.RunFree();
   }
   static void LogIn(MainWindow& w, const QString& name, const QString& password) {
@@ -557,7 +558,7 @@ TEST_F(ConsoleTest, PresetOutFromARecordingServerWindowsMenu) {
   ASSERT_TRUE(testing_peers::WriteSimulatorSettings(dir_.filePath(QStringLiteral("Cadmere.INI")),
                                                     QStringLiteral("127.0.0.1"), sim.port(), 4));
   auto console = MakeOnManualClock();
-  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console));
+  ASSERT_NO_FATAL_FAILURE(StartWithUsers(*console, {&sim}));
   MainWindow& w = console->main_window();
   LogIn(w, QStringLiteral("Olga"), QStringLiteral("pw2"));
   w.ClickToolbar(1);
@@ -634,7 +635,7 @@ TEST_F(ConsoleTest, EndToEndAgainstTheSimulator) {
 
   // The four simulated channels come on line.
   serverlink::ServerLink& link = console->station().link();
-  EXPECT_TRUE(WaitForChannelsOnline(link));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ChannelsOnline(link); }, 30000));
   EXPECT_EQ(link.Link(9).Online, 0);
   // The upkeep timer shows the time of day.
   EXPECT_TRUE(
@@ -741,7 +742,7 @@ TEST_F(ConsoleTest, ARundownOnLineLoadsItsFirstClipAndStacksTheNext) {
   }
   auto console = MakeOnManualClock();
   const ListedOperator olga{2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1};
-  ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(*console, start_clock_, olga, {}));
+  ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(*console, start_clock_, {&sim}, olga, {}));
   MainWindow& w = console->main_window();
 
   // Playlist 1's window, then File > Open Playlist (off line: nothing is offered to cue).

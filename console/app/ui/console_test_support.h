@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDropEvent>
+#include <QHostAddress>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -22,10 +23,14 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "console/app/station.h"
@@ -115,45 +120,12 @@ inline StationOptions OffscreenConsoleOptions(const QString& data_root,
   return options;
 }
 
-// Channels 1..`channels` of the link came on line within `timeout_ms`.
-inline bool WaitForChannelsOnline(serverlink::ServerLink& link, int channels = 4,
-                                  int timeout_ms = 30000) {
-  return QTest::qWaitFor(
-      [&] {
-        for (int c = 1; c <= channels; ++c) {
-          if (link.Link(c).Online == 0) return false;
-        }
-        return true;
-      },
-      timeout_ms);
-}
-
-// Every command queued for channels 1..`channels` has gone out within three seconds.
-inline bool WaitForEmptyQueues(serverlink::ServerLink& link, int channels = 4) {
-  return QTest::qWaitFor(
-      [&] {
-        for (int c = 1; c <= channels; ++c) {
-          if (link.Queue(c).Count() > 0) return false;
-        }
-        return true;
-      },
-      3000);
-}
-
-// Every command for `channels` has gone out and been answered, so the simulator has received it:
-// nothing waits in their queues and none awaits its reply (the polls come and go between).
-inline bool ChannelsAnswered(const serverlink::ServerLink& link,
-                             std::initializer_list<int> channels) {
-  for (int c : channels) {
-    if (link.Queue(c).Count() > 0 || link.AwaitsReply(c)) return false;
+// Channels 1..`channels` of the link are on line.
+inline bool ChannelsOnline(const serverlink::ServerLink& link, int channels = 4) {
+  for (int c = 1; c <= channels; ++c) {
+    if (link.Link(c).Online == 0) return false;
   }
   return true;
-}
-
-// The same within `timeout_ms`, on a clock that runs by itself.
-inline bool WaitForAnswers(serverlink::ServerLink& link, std::initializer_list<int> channels,
-                           int timeout_ms = 30000) {
-  return QTest::qWaitFor([&] { return ChannelsAnswered(link, channels); }, timeout_ms);
 }
 
 // Where the frame's style draws `control` of the title bar of `frame`: in its title strip, inside
@@ -236,9 +208,23 @@ inline WaitUntil OnTheSystemClock(int limit_ms = 15000) {
   return [limit_ms](const std::function<bool()>& done) { return QTest::qWaitFor(done, limit_ms); };
 }
 
-// The console's links have settled: the server link (serverlink::LinkSettled), and no row of
-// the device server's link holds a queued message or waits for a reply. This is what a check
-// that a key press acts once waits for, with the clock moving, before it counts.
+// The peers of a test that answer the console: the simulators its server channels point at
+// (each answers every message it does not decline), and the ports of its device servers that
+// answer every message.
+struct TestPeers {
+  TestPeers() = default;
+  TestPeers(std::initializer_list<const testing_peers::VideoServerSim*> sims,
+            std::set<quint16> ports = {})
+      : servers(sims), device_ports(std::move(ports)) {}
+
+  std::vector<const testing_peers::VideoServerSim*> servers;
+  std::set<quint16> device_ports;
+};
+
+// The one rule for settled links, which a test waits for, the clock moving, before it counts
+// what an action sent: every queue of every link of the console is empty and no link waits for
+// the reply to a message it sent (each was answered or given up after its resends): the server
+// link (serverlink::LinkSettled), and every row of the device server's link.
 inline bool LinksSettled(Station& station) {
   if (!serverlink::LinkSettled(station.link())) return false;
   devices::DevicesArea* devices = devices::FindDevicesArea(station.parts());
@@ -252,26 +238,23 @@ inline bool LinksSettled(Station& station) {
   return true;
 }
 
-// On a clock that runs by itself: at least `at_least_ms` of it pass and then the links settle
-// (LinksSettled), within `limit_ms` of real time. What one action sends, and a timer's second
-// sending within that time, is then all in what the peers received.
-inline bool SettlesAfter(Station& station, const platform::Clock& clock, int at_least_ms = 100,
-                         int limit_ms = 30000) {
-  const std::int64_t until = clock.MonotonicMs() + at_least_ms;
-  return QTest::qWaitFor([&] { return clock.MonotonicMs() >= until && LinksSettled(station); },
-                         limit_ms);
-}
-
-// What a step of the manual clock waits for while the clock stands: the server channels on line
-// have answered what the console sent them (serverlink::LinkAnswered, with what the video server
-// took without answering, `declined`), and so have the device servers that `device_answers`
-// names by their port (no message to any other device server is waited for: it may have none).
-inline bool LinksAnswered(Station& station,
-                          const std::function<bool(const QByteArray& header)>& declined = {},
-                          const std::function<bool(quint16 port)>& device_answers = {}) {
-  if (!serverlink::LinkAnswered(station.link(), declined)) return false;
+// The message whose answer one of `peers` owes the console, named; empty when none. A step of the
+// manual clock waits for it with the clock standing (serverlink::ClockSteps): a server channel
+// waits for the reply to a message that a simulator of `peers` at its address has received, or
+// will, and has not declined (serverlink::AnswerOwed); a device row waits for the reply of a
+// device whose port `peers` names. Nothing is owed by a server or device that no peer stands in
+// for: its resends and time-out come with the clock.
+inline QString AnswerOwed(Station& station, const TestPeers& peers) {
+  const QString server = serverlink::AnswerOwed(
+      station.link(), [&peers](const QHostAddress& host, quint16 port, const QByteArray& message) {
+        return std::any_of(peers.servers.begin(), peers.servers.end(),
+                           [&](const testing_peers::VideoServerSim* sim) {
+                             return sim->Answers(host, port, message);
+                           });
+      });
+  if (!server.isEmpty() || peers.device_ports.empty()) return server;
   devices::DevicesArea* devices = devices::FindDevicesArea(station.parts());
-  if (devices == nullptr || !device_answers) return true;
+  if (devices == nullptr) return {};
   const foundation::SettingsStore& settings = station.settings();
   for (int row = 1; row < devices::kDeviceServerRowCount; ++row) {
     if (!devices->device_link().AwaitsReply(row)) continue;
@@ -285,23 +268,40 @@ inline bool LinksAnswered(Station& station,
                index <= foundation::kRouterCount) {
       device = &settings.RouterSettings[static_cast<size_t>(index)];
     }
-    if (device != nullptr && device_answers(device->Port.value())) return false;
+    if (device != nullptr && peers.device_ports.contains(device->Port.value())) {
+      return QStringLiteral("device row %1: %2")
+          .arg(row)
+          .arg(QString::fromLatin1(sent.toHex(' ').toUpper()));
+    }
   }
-  return true;
+  return {};
+}
+
+// What one action sent is all in what the peers received, and a second sending would be too: at
+// least `at_least_ms` of the clock pass in `steps`, every step answered, and then the links settle
+// (LinksSettled) within `limit_ms` of the clock. A timer that sends again within that time (a
+// window's tick, a follow-up 50 ms later) has sent by then, and its command has been answered.
+inline ::testing::AssertionResult SettleAfter(serverlink::ClockSteps& steps, Station& station,
+                                              int at_least_ms = 100, int limit_ms = 10000) {
+  if (!steps.Run(at_least_ms)) return ::testing::AssertionFailure() << "a step went unanswered";
+  if (steps.Until([&station] { return LinksSettled(station); }, limit_ms)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the links still have commands waiting or unanswered";
 }
 
 // `clock` moves on a millisecond at a time, for at most `limit_ms` of it, and the console's
-// timers follow it (serverlink::StepClockUntil); with a `station`, what its links sent is
-// answered before the clock moves on (LinksAnswered).
+// timers follow it (serverlink::ClockSteps); with a `station`, every step waits for what `peers`
+// owe it (AnswerOwed) before the clock moves on.
 inline WaitUntil OnTheManualClock(platform::ManualClock& clock, Station* station = nullptr,
-                                  int limit_ms = 120000) {
-  std::function<bool()> answered;
+                                  const TestPeers& peers = {}, int limit_ms = 120000) {
+  serverlink::ClockSteps::Owed owed;
   if (station != nullptr) {
-    answered = [station] { return LinksAnswered(*station); };
+    owed = [station, peers] { return AnswerOwed(*station, peers); };
   }
-  return [&clock, answered, limit_ms](const std::function<bool()>& done) {
-    return serverlink::StepClockUntil(clock, answered, done, limit_ms);
-  };
+  auto steps = std::make_shared<serverlink::ClockSteps>(clock, std::move(owed));
+  return
+      [steps, limit_ms](const std::function<bool()>& done) { return steps->Until(done, limit_ms); };
 }
 
 // `listed` written into the user file of `console` before it starts: the start-up then finds its
@@ -367,14 +367,15 @@ inline void StartAsOperator(Console& console, const ListedOperator& listed = {},
 }
 
 // `console`, built on `clock`, started as an operator's starts (StartAsOperator), its start-up
-// run on the clock with every command answered before the clock moves on: it takes the same
-// time of the clock on any machine, and a fraction of a second of real time. Then the clock runs
-// free, for a test of the simulator's real replies in real time (a test that moves the clock by
-// hand throughout passes OnTheManualClock to StartAsOperator instead).
+// run on the clock with every command `peers` owe answered before the clock moves on: it takes
+// the same time of the clock on any machine, and a fraction of a second of real time. Then the
+// clock runs free, for a test of the simulator's real replies in real time (a test that moves the
+// clock by hand throughout passes OnTheManualClock to StartAsOperator instead).
 inline void StartOnTheManualClock(Console& console, platform::ManualClock& clock,
-                                  const ListedOperator& listed = {}, QSize size = {1600, 1000}) {
+                                  const TestPeers& peers, const ListedOperator& listed = {},
+                                  QSize size = {1600, 1000}) {
   ASSERT_NO_FATAL_FAILURE(
-      StartAsOperator(console, listed, size, OnTheManualClock(clock, &console.station())));
+      StartAsOperator(console, listed, size, OnTheManualClock(clock, &console.station(), peers)));
   clock.RunFree();
 }
 
@@ -451,17 +452,16 @@ inline void ExpectGridsComeBack(QTableWidget* bank, QTableWidget* clip,
 
 // A left press and release on the row of `grid` whose ID starts with `short_id`, as a drag from
 // a catalogue grid begins (the press makes it the dragged clip). False when no such row shows
-// within 15 s.
-inline bool PressGridRow(QTableView* grid, const QString& short_id) {
+// while `until` waits.
+inline bool PressGridRow(QTableView* grid, const QString& short_id,
+                         const WaitUntil& until = OnTheSystemClock()) {
   int row = -1;
-  const bool shown = QTest::qWaitFor(
-      [&] {
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-          if (grid->model()->index(r, 0).data().toString().startsWith(short_id)) row = r;
-        }
-        return row >= 0 && grid->isVisible();
-      },
-      15000);
+  const bool shown = until([&] {
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      if (grid->model()->index(r, 0).data().toString().startsWith(short_id)) row = r;
+    }
+    return row >= 0 && grid->isVisible();
+  });
   if (!shown || !CanDrive(*grid)) return false;
   const QPoint cell = grid->visualRect(grid->model()->index(row, 1)).center();
   QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell);
@@ -480,25 +480,26 @@ inline int OperatorMessagesShown(const QWidget& main_window, const QString& text
 
 // A left press on the row of `short_id` in the catalogue browser, which toolbar button 7 opens:
 // the clip being dragged. False when the browser or the row does not show.
-inline bool PressCatalogueRow(Console& console, const QString& short_id) {
+inline bool PressCatalogueRow(Console& console, const QString& short_id,
+                              const WaitUntil& until = OnTheSystemClock()) {
   if (!CanDrive(console.main_window())) return false;
   console.main_window().ClickToolbar(7);
   auto* browser = qobject_cast<mediadb::CatalogueBrowserWindow*>(
       console.station().registry().Instance(form::kCatalogue, 1));
-  return browser != nullptr && PressGridRow(browser->gridSB, short_id);
+  return browser != nullptr && PressGridRow(browser->gridSB, short_id, until);
 }
 
 // Toolbar button 15 pressed; the media list player once its start has run (it shows its title)
-// and it is the active window, or none.
-inline HeldWindow<playout::MediaListWindow> OpenMediaListFromToolbar(Console& console) {
+// and it is the active window, as `until` waits for it, or none.
+inline HeldWindow<playout::MediaListWindow> OpenMediaListFromToolbar(
+    Console& console, const WaitUntil& until = OnTheSystemClock(3000)) {
   if (!CanDrive(console.main_window())) return {};
   console.main_window().ClickToolbar(15);
   const HeldWindow<playout::MediaListWindow> window =
       playout::FindMediaListWindow(console.station().parts());
   if (window == nullptr) return {};
-  if (!QTest::qWaitFor(
-          [&] { return !window->player().look().title.isEmpty() && window->player().active(); },
-          3000)) {
+  if (!until(
+          [&] { return !window->player().look().title.isEmpty() && window->player().active(); })) {
     return {};
   }
   return window;

@@ -81,18 +81,15 @@ class ConsoleOnSimulator {
     first->findChild<QLineEdit*>(QStringLiteral("txtPW"))->setText(QStringLiteral("s3cret"));
     first->findChild<QLineEdit*>(QStringLiteral("txtConfirm"))->setText(QStringLiteral("s3cret"));
     first->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    Station& station = console_->station();
-    const std::function<bool()> settled = [&station] { return LinksAnswered(station); };
+    const WaitUntil until = OnTheManualClock(clock_, &console_->station(), {&sim_});
     HeldWindow<foundation::LoginWindow> login;
-    if (!serverlink::StepClockUntil(clock_, settled, [&] {
-          return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr;
-        })) {
+    if (!until([&] { return (login = FindVisible<foundation::LoginWindow>(&w)) != nullptr; })) {
       return Fail(QStringLiteral("the start-up opened no login"));
     }
     login->findChild<QLineEdit*>(QStringLiteral("txtName"))->setText(QStringLiteral("Chief"));
     login->findChild<QLineEdit*>(QStringLiteral("txtPass"))->setText(QStringLiteral("s3cret"));
     login->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
-    if (!serverlink::StepClockUntil(clock_, settled, [&] {
+    if (!until([&] {
           return !console_->station().bindings().StartupWindowOpen &&
                  WindowsStandingOver(w).isEmpty();
         })) {

@@ -148,15 +148,15 @@ class DeviceWindowsTest : public ::testing::Test {
   }
 
   // Starts the console on the settings file as written, with "Chief" and "Olga" in USER.INI,
-  // and logs `user` in by the start-up's login.
-  void Start(const QString& user = QStringLiteral("Chief")) {
+  // and logs `user` in by the start-up's login, every answer `peers` owe waited for.
+  void Start(const QString& user = QStringLiteral("Chief"), const TestPeers& peers = {}) {
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_NO_FATAL_FAILURE(
         ListOperators(*console_, {User(QStringLiteral("Chief")), User(QStringLiteral("Olga"))}));
     ASSERT_TRUE(console_->Start());
     const ListedOperator listed = User(user);
-    ASSERT_NO_FATAL_FAILURE(
-        FinishStartUp(*console_, &listed, {}, OnTheManualClock(clock_, &console_->station())));
+    ASSERT_NO_FATAL_FAILURE(FinishStartUp(*console_, &listed, {},
+                                          OnTheManualClock(clock_, &console_->station(), peers)));
     clock_.RunFree();
     // The two entries that wait for the hardware to say so.
     w().SetKnobSettingsMenuEnabled(true);
@@ -309,7 +309,7 @@ TEST_F(DeviceWindowsTest, ServerSettingsStoreSendThirtyTwoFormatRequestsAndRedra
               "[Zyrk 2]\r\nZyrk_Nic_Card=0\r\nProtect_Server=40\r\nRoll_Key=70\r\n");
   ini.replace("[Zyrk 3]\r\n", "[Zyrk 3]\r\nProtect_Server=1\r\n");
   WriteIni(ini + "[Mode]\r\nClip_Sync_Enabled=1\r\n");
-  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Start(QStringLiteral("Chief"), {&sim}));
   // The console's own format requests of the start-up go out first (two seconds in).
   const QByteArray request = QByteArray::fromHex("C4B100000080");
   // Each send of a request, a channel: a resend repeats its header with the same sequence digit,

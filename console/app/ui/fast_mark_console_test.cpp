@@ -189,7 +189,7 @@ TEST_F(FastMarkConsoleTest, ADoubleClickRunsTheButtonsClickOnce) {
     testing_peers::PlatformDoubleClick(a->button(c.button));
     EXPECT_TRUE(RunUntil([&] { return Got(2, from).size() >= sent.size(); }, 2000));
     // A second click's commands would have followed at once.
-    ASSERT_TRUE(LinkSettles());
+    ASSERT_TRUE(LinksSettleAfter());
     EXPECT_EQ(Got(2, from), sent);
   }
 }
@@ -216,7 +216,7 @@ TEST_F(FastMarkConsoleTest, TheRollKeyRollsOnce) {
   // A loaded machine may take a while to send the roll; a second roll would follow at once.
   EXPECT_TRUE(
       RunUntil([&] { return TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)) >= 2; }, 2000));
-  ASSERT_TRUE(LinkSettles());
+  ASSERT_TRUE(LinksSettleAfter());
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x01", 2)), 2);
   EXPECT_EQ(TimesReceived(sim_, 2, QByteArray("\x20\x60", 2)), 1);
 }

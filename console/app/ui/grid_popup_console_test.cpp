@@ -55,9 +55,9 @@ class GridPopupConsoleTest : public ::testing::Test {
                                                       QStringLiteral("127.0.0.1"), sim_.port(), 4));
     clock_.SetWallClock(std::chrono::system_clock::now());
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
-    ASSERT_NO_FATAL_FAILURE(StartAsOperator(*console_,
-                                            {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1},
-                                            {}, OnTheManualClock(clock_)));
+    ASSERT_NO_FATAL_FAILURE(StartAsOperator(
+        *console_, {2, QStringLiteral("Olga"), QStringLiteral("pw"), 1}, {},
+        [this](const std::function<bool()>& done) { return steps_.Until(done, 120000); }));
     station().settings().ServerChannelSettings[1].ProtectChannel = 2;
     serverlink::ServerLink& link = station().link();
     for (int c = 1; c <= 4; ++c) link.Link(c).Online = -1;
@@ -76,8 +76,7 @@ class GridPopupConsoleTest : public ::testing::Test {
   // The clock moves a millisecond at a time, every command answered before it moves on.
   void Advance(int ms) {
     for (int t = 0; t < ms; t += 50) {
-      serverlink::StepClock(
-          clock_, [this] { return LinksAnswered(station()); }, 50);
+      steps_.Run(50);
       if (auto* window = rundowns_->Window(1)) window->Service();
     }
   }
@@ -128,14 +127,10 @@ class GridPopupConsoleTest : public ::testing::Test {
     menu->hide();
   }
 
-  // Loads and transport commands per channel, "tag:bytes", once the queues are empty.
+  // Loads and transport commands per channel, "tag:bytes", once at least 100 ms of the clock
+  // have passed and the links have settled (SettleAfter): a command sent twice shows twice.
   std::map<int, QStringList> Commands() {
-    EXPECT_TRUE(serverlink::StepClockUntil(
-        clock_, [this] { return LinksAnswered(station()); },
-        [this] {
-          return ChannelsAnswered(station().link(), {1, 2, 3, 4});
-        },
-        30000));
+    EXPECT_TRUE(SettleAfter(steps_, station()));
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7) continue;
@@ -163,6 +158,7 @@ class GridPopupConsoleTest : public ::testing::Test {
   testing_peers::VideoServerSim sim_;
   std::unique_ptr<Console> console_;
   rundown::ui::RundownWindowsArea* rundowns_ = nullptr;
+  serverlink::ClockSteps steps_{clock_, [this] { return AnswerOwed(station(), {&sim_}); }};
 };
 
 TEST_F(GridPopupConsoleTest, MenusCarryTheirCaptionsAndTheWindowsRewrites) {

@@ -44,7 +44,7 @@ class MediaListConsoleTest : public ComposedConsoleTest {
     ASSERT_NO_FATAL_FAILURE(StartAndLogInByLoginWindow(
         QStringLiteral("clip CL002003 750 10:00:00:00\n"
                        "clip CL002004 500 10:00:30:00\n"),
-        {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}, {1600, 1000}));
+        {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}, {1600, 1000}, Clock::kManual));
   }
 
   bool Received(int channel, const QByteArray& command) {
@@ -56,8 +56,8 @@ class MediaListConsoleTest : public ComposedConsoleTest {
 
   // A left press and release on the row of `short_id` in grid `n`, as a drag begins: the press
   // makes it the dragged clip.
-  static void PressGridRow(MediaListWindow* window, int n, const QString& short_id) {
-    ASSERT_TRUE(station::PressGridRow(window->gridSB[static_cast<size_t>(n)], short_id));
+  void PressGridRow(MediaListWindow* window, int n, const QString& short_id) {
+    ASSERT_TRUE(station::PressGridRow(window->gridSB[static_cast<size_t>(n)], short_id, Until()));
   }
 
   // As a real drag does: `target` takes the drag first, then the drop. The drop reads the clip
@@ -68,7 +68,7 @@ class MediaListConsoleTest : public ComposedConsoleTest {
 // A key the focused grid leaves unused travels on to the window's other controls: the roll key
 // rolls the panel's channel once, and below Operator F10 is refused once.
 TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
-  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_);
+  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_, Until());
   ASSERT_NE(window, nullptr);
   parts().settings.ServerChannelSettings[1].RollKey = 6;  // F5
   window->panels[1]->cmbCH->setCurrentIndex(1);
@@ -78,8 +78,9 @@ TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
   sim_.ClearReceived();
   QTest::keyClick(grid, Qt::Key_F5);
   const QByteArray still("\x20\x60", 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return TimesReceived(sim_, 1, still) > 0; }, 3000));
-  ASSERT_TRUE(WaitForAnswers(parts().link, {1}));
+  ASSERT_TRUE(RunUntil([&] { return TimesReceived(sim_, 1, still) > 0; }, 3000));
+  // A second roll would have followed at once or a moment later.
+  ASSERT_TRUE(LinksSettleAfter());
   EXPECT_EQ(TimesReceived(sim_, 1, QByteArray("\x20\x01", 2)), 2);
   EXPECT_EQ(TimesReceived(sim_, 1, still), 1);
 
@@ -92,19 +93,19 @@ TEST_F(MediaListConsoleTest, OneKeyPressActsOnce) {
 // waits for a slow reply) loads before it plays: the play must not overtake the load and start
 // the clip already there.
 TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
-  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_);
+  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_, Until());
   ASSERT_NE(window, nullptr);
   ASSERT_NO_FATAL_FAILURE(PressGridRow(window, 1, QStringLiteral("CL002004")));
   ASSERT_EQ(window->player().Channel(3), 3);
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
-  ASSERT_TRUE(WaitForAnswers(parts().link, {3}));
+  ASSERT_TRUE(RunUntil([&] { return LinksSettled(console_->station()); }));
   sim_.ClearReceived();
   playout::MediaListPanel* panel = window->panels[3];
   QTest::mouseClick(panel->buttons[static_cast<size_t>(playout::PanelButton::kStop)],
                     Qt::LeftButton);
   DropOn(panel->buttons[static_cast<size_t>(playout::PanelButton::kPlay)]);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return LoadsAndTransport(sim_, 3).size() >= 5; }, 5000));
-  ASSERT_TRUE(WaitForAnswers(parts().link, {3}));
+  ASSERT_TRUE(RunUntil([&] { return LoadsAndTransport(sim_, 3).size() >= 5; }, 5000));
+  ASSERT_TRUE(LinksSettleAfter());
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
   EXPECT_EQ(LoadsAndTransport(sim_, 3),
             QStringList({"20 00", "C8 4A 43 4C 30 30 32 30 30 34", "20 01", "20 60", "20 01"}));
@@ -112,7 +113,7 @@ TEST_F(MediaListConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip
 
 TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearchBox) {
   mainwindow::MainWindow& w = console_->main_window();
-  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_);
+  HeldWindow<MediaListWindow> window = OpenMediaListFromToolbar(*console_, Until());
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(console_->station().registry().Instance(station::form::kMediaList, 1), window);
   EXPECT_TRUE(
@@ -124,7 +125,7 @@ TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearc
 
   // The catalogue's rows reach the first grid once the start-up load is over.
   QTableView* grid = window->gridSB[1];
-  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() >= 2; }, 15000));
+  ASSERT_TRUE(RunUntil([&] { return grid->model()->rowCount() >= 2; }, 15000));
 
   // A press on the row makes it the dragged clip; dropped on panel 3 (channel 3, no partner) the
   // clip's information is asked for and the flows load it.
@@ -133,11 +134,10 @@ TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearc
   ASSERT_EQ(player.Channel(3), 3);
   sim_.ClearReceived();
   DropOn(window->panels[3]->lblDes);
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return Received(3, QByteArray("\xC8\x4A", 2) + "CL002004"); }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return sim_.channel(3).loaded_id == "CL002004"; }, 5000));
+  EXPECT_TRUE(RunUntil([&] { return Received(3, QByteArray("\xC8\x4A", 2) + "CL002004"); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return sim_.channel(3).loaded_id == "CL002004"; }, 5000));
   // The link's replies reach the panel through the view sink.
-  EXPECT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(RunUntil(
       [&] { return window->panels[3]->lblID->text().contains(QStringLiteral("CL002004")); }, 5000))
       << window->panels[3]->lblID->text().toStdString();
   EXPECT_FALSE(Received(4, QByteArray("\xC8\x4A", 2) + "CL002004"));
@@ -166,7 +166,7 @@ TEST_F(MediaListConsoleTest, OpensFromTheToolbarLoadsADroppedRowAndOpensTheSearc
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   box->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] {
+  ASSERT_TRUE(RunUntil([&] {
     return console_->station().registry().Instance(station::form::kSearch, 1) == nullptr;
   }));
   grid->setFocus();

@@ -62,7 +62,7 @@ class PackageBuilderConsoleTest : public ::testing::Test {
         playout::WriteBankFile(dir_.filePath(QStringLiteral("AutoSave.BAF")), banks, time).ok);
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
-        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+        *console_, clock_, {&sim_}, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   playout::PackageBuilder* Engine() {

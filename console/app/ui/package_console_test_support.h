@@ -8,6 +8,7 @@
 #include <QTest>
 #include <cstdint>
 
+#include "console/app/ui/console_test_support.h"
 #include "console/app/ui/held_window_test_support.h"
 #include "console/app/wiring/ui/package_replay_tab_ui.h"
 #include "console/app/wiring/ui/package_window_station.h"
@@ -19,15 +20,15 @@
 
 namespace station {
 
-// Toolbar button 16 pressed; the window once it has started and is the active one, or none.
+// Toolbar button 16 pressed; the window once it has started and is the active one, as `until`
+// waits for it, or none.
 inline HeldWindow<playout::PackageBuilderWindow> OpenPackageWindowFromToolbar(
-    mainwindow::MainWindow& main_window, StationParts& parts) {
+    mainwindow::MainWindow& main_window, StationParts& parts,
+    const WaitUntil& until = OnTheSystemClock(3000)) {
   main_window.ClickToolbar(16);
   const HeldWindow<playout::PackageBuilderWindow> window = playout::FindPackageBuilderWindow(parts);
   if (window == nullptr) return {};
-  if (!QTest::qWaitFor([&window] { return !window->starting() && window->active(); }, 3000)) {
-    return {};
-  }
+  if (!until([&window] { return !window->starting() && window->active(); })) return {};
   return window;
 }
 
@@ -62,9 +63,9 @@ inline void PutReplayClip(replay::ReplayBanks& banks, const PackageTestReplayCli
 // audio, speed, codec, ID length, audio mode), the upkeep's requests, the catalogue's ID walk
 // and the information it asks of a newly loaded clip.
 inline QStringList PackageListCommands(const testing_peers::VideoServerSim& sim, int channel) {
-  static const char* const kLinkOwn[] = {"C0 C0", "C1 51", "C0 03", "60 2E", "61",    "C0 A4",
-                                         "A0 1C", "C4 B1", "C8 C3", "C1 C7", "C0 C2", "C0 C3",
-                                         "C0 50", "C1 4C", "C0 4D"};
+  static const char* const kLinkOwn[] = {"C0 C0", "C1 51", "C0 03", "60 2E", "61",
+                                         "C0 A4", "A0 1C", "C4 B1", "C8 C3", "C1 C7",
+                                         "C0 C2", "C0 C3", "C0 50", "C1 4C", "C0 4D"};
   QStringList out;
   for (const auto& d : sim.received()) {
     if (d.data.size() <= 5 || d.data[2] != channel) continue;
@@ -74,7 +75,8 @@ inline QStringList PackageListCommands(const testing_peers::VideoServerSim& sim,
     for (const char* prefix : kLinkOwn) own = own || command.startsWith(QLatin1String(prefix));
     // The list's loads carry tag 15 or 18; the link's own look at a clip another.
     if (tag != 15 && tag != 18 &&
-        (command.startsWith(QLatin1String("C8 4A")) || command.startsWith(QLatin1String("C8 84")))) {
+        (command.startsWith(QLatin1String("C8 4A")) ||
+         command.startsWith(QLatin1String("C8 84")))) {
       own = true;
     }
     if (!own) out << QStringLiteral("%1: %2").arg(tag).arg(command);

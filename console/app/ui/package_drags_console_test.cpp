@@ -61,7 +61,7 @@ class PackageDragsConsoleTest : public ::testing::Test {
     file.close();
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
     ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
-        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+        *console_, clock_, {&sim_}, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   StationParts& parts() { return console_->station().parts(); }

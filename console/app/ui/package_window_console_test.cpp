@@ -53,7 +53,9 @@ class PackageWindowConsoleTest : public ::testing::Test {
   void SetUp() override { StartWith({}, {}); }
 
   // The simulator's settings, `ini` after them and `general` in their General_Settings section.
-  void StartWith(const QByteArray& ini, const QByteArray& general) {
+  // The start-up runs on the manual clock, every answer waited for; then the clock runs free, or
+  // with `manual` stays held, moved by the test's waits (Until) alone.
+  void StartWith(const QByteArray& ini, const QByteArray& general, bool manual = false) {
     console_.reset();
     ASSERT_TRUE(sim_.bound());
     sim_.KeepResends(false);
@@ -68,8 +70,18 @@ class PackageWindowConsoleTest : public ::testing::Test {
     // clock that ran free had got to.
     clock_ = platform::ManualClock(clock_);
     console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
-    ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
-        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+    steps_ = std::make_unique<serverlink::ClockSteps>(
+        clock_, [this] { return AnswerOwed(console_->station(), {&sim_}); });
+    ASSERT_NO_FATAL_FAILURE(StartAsOperator(*console_,
+                                            {1, QStringLiteral("Op"), QStringLiteral("pw"), 1},
+                                            {1600, 1000}, OnTheStepsOfTheClock()));
+    if (!manual) clock_.RunFree();
+  }
+  // The test's waits: the event loop on the clock that runs free, else the steps of the manual
+  // clock.
+  WaitUntil Until() { return clock_.MovesByItself() ? OnTheSystemClock() : OnTheStepsOfTheClock(); }
+  WaitUntil OnTheStepsOfTheClock() {
+    return [this](const std::function<bool()>& done) { return steps_->Until(done, 120000); };
   }
 
   // The operator picks a program channel in the panel's box (a choice made from code acts not).
@@ -82,7 +94,7 @@ class PackageWindowConsoleTest : public ::testing::Test {
   playout::PackageBuilder& engine() { return *playout::FindPackageBuilder(parts()); }
 
   HeldWindow<PackageBuilderWindow> OpenFromToolbar() {
-    return OpenPackageWindowFromToolbar(console_->main_window(), parts());
+    return OpenPackageWindowFromToolbar(console_->main_window(), parts(), Until());
   }
 
   void AddItem(int list, const QString& id) {
@@ -111,6 +123,8 @@ class PackageWindowConsoleTest : public ::testing::Test {
   QTemporaryDir dir_;
   platform::ManualClock clock_{std::chrono::system_clock::now()};
   std::unique_ptr<Console> console_;
+  // The one way the test moves the manual clock while it is held.
+  std::unique_ptr<serverlink::ClockSteps> steps_;
 };
 
 TEST_F(PackageWindowConsoleTest, TheShellLaysOutTheTabsDragsTheSplitterAndRoutesTheFocus) {
@@ -317,9 +331,9 @@ QStringList PackageSimReceived(const testing_peers::VideoServerSim& sim, int cha
 // the play must not overtake the load and start the clip already there.
 TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CLIPDROP 750 10:00:00:00\n")));
-  StartWith({}, {});
+  StartWith({}, {}, true);
   serverlink::ServerLink& link = console_->station().link();
-  ASSERT_TRUE(WaitForChannelsOnline(link));
+  ASSERT_TRUE(Until()([&] { return ChannelsOnline(link); }));
   HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
   ChooseProgramChannel(window, 1);
@@ -327,11 +341,11 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
 
   // The press on the catalogue tab's row makes it the dragged clip.
   window->tabBottom->setCurrentIndex(0);
-  ASSERT_TRUE(PressGridRow(window->gridSB, QStringLiteral("CLIPDROP")));
+  ASSERT_TRUE(PressGridRow(window->gridSB, QStringLiteral("CLIPDROP"), Until()));
   ASSERT_EQ(console_->catalogue().views->dragged_clip().ShortId, QStringLiteral("CLIPDROP"));
 
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
-  ASSERT_TRUE(WaitForAnswers(link, {1}));
+  ASSERT_TRUE(Until()([&] { return LinksSettled(console_->station()); }));
   sim_.ClearReceived();
   QTest::mouseClick(window->btStop, Qt::LeftButton);
   // The drag enters Play and is dropped there.
@@ -343,7 +357,7 @@ TEST_F(PackageWindowConsoleTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDropped
   QApplication::sendEvent(window->btPlay, &drop);
   EXPECT_TRUE(drop.isAccepted());
 
-  ASSERT_TRUE(WaitForAnswers(link, {1}));
+  ASSERT_TRUE(SettleAfter(*steps_, console_->station()));
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
   EXPECT_EQ(LoadsAndTransport(sim_, 1),
             QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
@@ -560,9 +574,10 @@ TEST_F(PackageWindowConsoleTest, AMixedListGoesOnLineAndMixesIntoItsNextRowWithT
 // A key the focused grid leaves unused travels on to the window, which watches both: one press
 // still acts once, whether it rolls the program channel, presses a shortcut or is refused.
 TEST_F(PackageWindowConsoleTest, OneKeyPressActsOnce) {
+  StartWith({}, {}, true);
   HeldWindow<PackageBuilderWindow> window = OpenFromToolbar();
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().link.Link(1).Online == -1; }, 5000));
+  ASSERT_TRUE(Until()([&] { return parts().link.Link(1).Online == -1; }));
   ChooseProgramChannel(window, 1);
   parts().settings.ServerChannelSettings[1].RollKey = 6;    // F5
   parts().settings.MultiPointSettings.ShortcutKey[13] = 7;  // F6, "Move Down"
@@ -575,8 +590,9 @@ TEST_F(PackageWindowConsoleTest, OneKeyPressActsOnce) {
   QTest::keyClick(window->gridPL, Qt::Key_F5);
   const QByteArray play("\x20\x01", 2);
   const QByteArray still("\x20\x60", 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return TimesReceived(sim_, 1, still) > 0; }, 3000));
-  ASSERT_TRUE(WaitForAnswers(parts().link, {1}));
+  ASSERT_TRUE(Until()([&] { return TimesReceived(sim_, 1, still) > 0; }));
+  // A second roll would have followed at once or a moment later.
+  ASSERT_TRUE(SettleAfter(*steps_, console_->station()));
   EXPECT_EQ(TimesReceived(sim_, 1, play), 2);
   EXPECT_EQ(TimesReceived(sim_, 1, still), 1);
 

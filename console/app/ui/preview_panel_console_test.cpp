@@ -191,7 +191,7 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
   testing_peers::PlatformDoubleClick(panel->button(windows::SrvButton::kEnd));
   EXPECT_TRUE(RunUntil([&] { return transport().size() >= expected.size(); }, 2000));
   // A second click's commands would have followed at once.
-  ASSERT_TRUE(LinkSettles());
+  ASSERT_TRUE(LinksSettleAfter());
   EXPECT_EQ(transport(), expected);
   panel->close();
 
@@ -204,7 +204,7 @@ TEST_F(PreviewConsoleTest, ADoubleClickOnEndCuesTheEndOnceAndChasesFromTheCueBac
   testing_peers::PlatformDoubleClick(server->button(windows::SrvButton::kEnd));
   EXPECT_TRUE(RunUntil([&] { return transport().size() >= expected.size(); }, 2000));
   // A second click's commands would have followed at once.
-  ASSERT_TRUE(LinkSettles());
+  ASSERT_TRUE(LinksSettleAfter());
   EXPECT_EQ(transport(), expected);
 }
 

@@ -138,7 +138,7 @@ class ReplayConsoleTest : public ::testing::Test {
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection() + extra);
     auto console = Make(dir_.path(), station::PortPlan::FreePorts(), true);
-    StartOnTheManualClock(*console, start_clock(), Operator(), {});
+    StartOnTheManualClock(*console, start_clock(), {&sim_}, Operator(), {});
     Module(*console).OpenWindow(&window_);
     Module(*console).SetWindowActive(true);
     serverlink::ServerLink& link = console->station().link();
@@ -153,15 +153,28 @@ class ReplayConsoleTest : public ::testing::Test {
     return console;
   }
   // The console against the simulator with the four angles, an operator logged in; nothing of
-  // the replay module opened yet.
-  std::unique_ptr<Console> StartWithAngles() {
+  // the replay module opened yet. With `manual` the console stays on its manual clock, which the
+  // test moves by its steps (steps_) alone.
+  std::unique_ptr<Console> StartWithAngles(bool manual = false) {
     Write(dir_.filePath(QStringLiteral("Cadmere.INI")),
           testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 8) +
               ReplaySection());
     auto console = Make(dir_.path(), station::PortPlan::FreePorts(), true);
-    StartOnTheManualClock(*console, start_clock(), Operator(), {});
+    if (manual) {
+      Station* station = &console->station();
+      steps_ = std::make_unique<serverlink::ClockSteps>(
+          start_clock(), [this, station] { return AnswerOwed(*station, {&sim_}); });
+      StartAsOperator(*console, Operator(), {},
+                      [this](const std::function<bool()>& done) { return Steps(done); });
+    } else {
+      StartOnTheManualClock(*console, start_clock(), {&sim_}, Operator(), {});
+    }
     if (HasFatalFailure()) return nullptr;
     return console;
+  }
+  // The steps of the manual clock of a console started with `manual` until `done` holds.
+  bool Steps(const std::function<bool()>& done, int limit_ms = 30000) {
+    return steps_->Until(done, limit_ms);
   }
   // The replay window opened by its toolbar button, in the active main window, once its play
   // channel is on line: the link polls a channel only while a window shows it, and the window's
@@ -204,6 +217,8 @@ class ReplayConsoleTest : public ::testing::Test {
   QTemporaryDir dir_;
   testing_peers::VideoServerSim sim_;
   replay::ReplayWindowView window_;
+  // The steps of the manual clock of a console started on it to stay (StartWithAngles).
+  std::unique_ptr<serverlink::ClockSteps> steps_;
 };
 
 TEST_F(ReplayConsoleTest, KnobKeysSelectAndTheTransportFansOutCueFirst) {
@@ -320,7 +335,7 @@ TEST_F(ReplayConsoleTest, ReplaySettingsFromItsMenuThroughTheIniFile) {
   auto console = Make(dir_.path(), station::PortPlan::FreePorts(), true);
   // The settings dialogs open for administrators.
   ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
-      *console, start_clock(), {1, QStringLiteral("Chief"), QStringLiteral("pw"), 3}, {}));
+      *console, start_clock(), {}, {1, QStringLiteral("Chief"), QStringLiteral("pw"), 3}, {}));
   MainWindow& w = console->main_window();
   QAction* entry = w.Action(QStringLiteral("menuSetReplay"));
   ASSERT_NE(entry, nullptr);
@@ -662,10 +677,10 @@ TEST_F(ReplayConsoleTest, WindowMarksTheRunningRecordingAndPlaysItBack) {
 TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedClip) {
   sim_.KeepResends(false);
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("clip CLIPDROP 750 10:00:00:00\n")));
-  auto console = StartWithAngles();
+  auto console = StartWithAngles(true);
   ASSERT_NE(console, nullptr);
   serverlink::ServerLink& link = console->station().link();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link.Link(5).Online != 0; }, 10000));
+  ASSERT_TRUE(Steps([&] { return link.Link(5).Online != 0; }, 10000));
   MainWindow& w = console->main_window();
 
   // The press on the catalogue's row makes it the dragged clip.
@@ -674,7 +689,8 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
       qobject_cast<mediadb::CatalogueBrowserWindow*>(
           console->station().parts().registry.Instance(form::kCatalogue, 1));
   ASSERT_NE(browser, nullptr);
-  ASSERT_TRUE(PressGridRow(browser->gridSB, QStringLiteral("CLIPDROP")));
+  ASSERT_TRUE(PressGridRow(browser->gridSB, QStringLiteral("CLIPDROP"),
+                           [this](const std::function<bool()>& done) { return Steps(done); }));
 
   w.ClickToolbar(18);
   QApplication::processEvents();
@@ -686,7 +702,7 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   // The loads and transport commands play channel 5 received, as hex.
   auto sent = [&] { return LoadsAndTransport(sim_, 5); };
   ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
-  ASSERT_TRUE(WaitForAnswers(console->station().link(), {5}));
+  ASSERT_TRUE(Steps([&] { return LinksSettled(console->station()); }));
   sim_.ClearReceived();
   QTest::mouseClick(window->Control(QStringLiteral("btStop")), Qt::LeftButton);
   // The drag enters the window and is dropped on Play.
@@ -700,9 +716,8 @@ TEST_F(ReplayConsoleTest, ADropOnPlayWhileThePlayChannelIsBusyPlaysTheDroppedCli
   EXPECT_TRUE(drop.isAccepted());
 
   // The Stop (a stop on a clip that is not stopped), then the drop's load and play.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sent().size() >= 5; }, 20000))
-      << sent().join(" | ").toStdString();
-  ASSERT_TRUE(WaitForAnswers(console->station().link(), {5}));
+  ASSERT_TRUE(Steps([&] { return sent().size() >= 5; })) << sent().join(" | ").toStdString();
+  ASSERT_TRUE(SettleAfter(*steps_, console->station()));
   EXPECT_EQ(sent(),
             QStringList({"20 00", "C8 4A 43 4C 49 50 44 52 4F 50", "20 01", "20 60", "20 01"}));
 }

@@ -127,10 +127,10 @@ class RundownConsoleTest : public ComposedConsoleTest {
   }
 
   // The transport commands each console channel received since the last call, "tag:bytes",
-  // once every queued command of the simulator's four channels has gone out and been answered,
-  // the clock moving as it takes.
+  // once at least 100 ms of the clock have passed and the links have settled (LinksSettleAfter):
+  // a command sent twice, at once or a moment later, shows twice.
   std::map<int, QStringList> Received() {
-    EXPECT_TRUE(RunUntil([&] { return ChannelsAnswered(station().link(), {1, 2, 3, 4}); }));
+    EXPECT_TRUE(LinksSettleAfter());
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       if (d.data.size() < 7 || !IsTransport(d.data.mid(5))) continue;

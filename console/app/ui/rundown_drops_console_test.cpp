@@ -33,6 +33,13 @@ class RundownDropsTest : public RundownConsoleTest {
     link.LoadedId(4) = QByteArray(8, '\0');
   }
 
+  // Channel 1 holds CLIPA again, on the server and as the link's polls report it: a drop of
+  // CLIPB loads it.
+  void ChannelOneHoldsClipA() {
+    ASSERT_TRUE(sim_.RunScript(QStringLiteral("load 1 CLIPA\n")));
+    station().link().LoadedId(1) = QByteArray("CLIPA\0\0\0", 8);
+  }
+
   // A clip as the catalogue browser leaves it when its drag starts.
   void CatalogueDrag(const QString& short_id, const QString& id, const QString& duration) {
     rundown::DraggedClipFields clip = keys_->DraggedClip();
@@ -51,9 +58,11 @@ class RundownDropsTest : public RundownConsoleTest {
   }
 
   // The load and clip-sync commands each channel received with the drops' tag 5, "tag:bytes"
-  // (the link's own loads go with tag 0).
+  // (the link's own loads go with tag 0), once at least 100 ms of the clock have passed and the
+  // links have settled (LinksSettleAfter): a load sent twice, at once or a moment later, shows
+  // twice.
   std::map<int, QStringList> Loads() {
-    EXPECT_TRUE(RunUntil([&] { return ChannelsAnswered(station().link(), {1, 2, 3, 4}); }));
+    EXPECT_TRUE(LinksSettleAfter());
     std::map<int, QStringList> out;
     for (const testing_peers::Datagram& d : sim_.received()) {
       const QByteArray command = d.data.mid(5);
@@ -82,7 +91,7 @@ TEST_F(RundownDropsTest, EveryPanelControlLoadsTheDraggedClip) {
   int index = 0;
   for (QWidget* target : targets) {
     SCOPED_TRACE(index++);
-    station().link().LoadedId(1) = QByteArray("CLIPA\0\0\0", 8);
+    ASSERT_NO_FATAL_FAILURE(ChannelOneHoldsClipA());
     CatalogueDrag(QStringLiteral("CLIPB"), QStringLiteral("Vote"), QStringLiteral("00:00:20;00"));
     Loads();
     DropOn(target);
@@ -131,7 +140,7 @@ TEST_F(RundownDropsTest, ClipSyncConjoinedClipsAndThePartnersCopy) {
     settings.ClipSyncEnabled = c.clip_sync;
     settings.ServerChannelSettings[1].ProtectChannel = static_cast<std::int16_t>(c.partner);
     settings.ClipConjoinSuffix = c.suffix;
-    station().link().LoadedId(1) = QByteArray("CLIPA\0\0\0", 8);
+    ASSERT_NO_FATAL_FAILURE(ChannelOneHoldsClipA());
     CatalogueDrag(QStringLiteral("CLIPB"), c.long_id, QStringLiteral("00:00:20;00"));
     Loads();
     DropOn(window.DragSources(1).front());
@@ -184,24 +193,16 @@ TEST_F(RundownDropsTest, ADropOnPlayWhileTheChannelIsBusyPlaysTheDroppedClip) {
   ASSERT_NE(devices, nullptr);
   // Channel 1's loads and transport commands, in the order sent, without the Stop's.
   const auto sent = [this] {
-    EXPECT_TRUE(RunUntil([&] { return ChannelsAnswered(station().link(), {1, 2, 3, 4}); }));
-    QStringList out;
-    for (const testing_peers::Datagram& d : sim_.received()) {
-      if (d.data.size() < 7 || d.data[2] != 1) continue;
-      const QString command = QString::fromLatin1(d.data.mid(5).toHex(' ').toUpper());
-      const bool stop = command == QLatin1String("20 00") || command == QLatin1String("20 0F");
-      if (command.startsWith(QLatin1String("C8 4A")) ||
-          (command.startsWith(QLatin1String("20 ")) && !stop)) {
-        out << command;
-      }
-    }
+    EXPECT_TRUE(LinksSettleAfter());
+    QStringList out = LoadsAndTransport(sim_, 1);
+    out.removeIf([](const QString& c) { return c == u"20 00" || c == u"20 0F"; });
     sim_.ClearReceived();
     return out;
   };
   const QStringList load_then_play = {"C8 4A 43 4C 49 50 42 00 00 00", "20 01", "20 60", "20 01"};
   for (const bool on_air : {false, true}) {
     SCOPED_TRACE(on_air);
-    station().link().LoadedId(1) = QByteArray("CLIPA\0\0\0", 8);
+    ASSERT_NO_FATAL_FAILURE(ChannelOneHoldsClipA());
     devices->gpi().ChannelTally[1] = on_air;
     CatalogueDrag(QStringLiteral("CLIPB"), QStringLiteral("Vote"), QStringLiteral("00:00:20;00"));
     ASSERT_TRUE(sim_.RunScript(QStringLiteral("delay 40\n")));
@@ -225,7 +226,7 @@ TEST_F(RundownDropsTest, StoreLoadsOnceForEachDragThatEntersIt) {
   Loads();
   DropOn(window.MarkButton(1), {}, /*drop=*/false);
   EXPECT_EQ(Loads()[1], QStringList{kLoadClipB});
-  station().link().LoadedId(1) = QByteArray("CLIPA\0\0\0", 8);
+  ASSERT_NO_FATAL_FAILURE(ChannelOneHoldsClipA());
   DropOn(window.MarkButton(1));
   EXPECT_EQ(Loads()[1], QStringList{kLoadClipB}) << "entered once more: one more load";
 }

@@ -476,7 +476,7 @@ TEST_F(SegmentConsoleTest, TheRollKeyRollsOnceWhicheverControlHasTheFocus) {
         },
         3000));
     // A second action's commands would have followed at once.
-    ASSERT_TRUE(LinkSettles());
+    ASSERT_TRUE(LinksSettleAfter());
     for (const auto& [command, times] : c.sent) {
       EXPECT_EQ(TimesReceived(sim_, 1, command), times) << HexBytes(command).toStdString();
     }
@@ -510,7 +510,7 @@ TEST_F(SegmentConsoleTest, FastCuePadFromServerAndVtrSoftKeys) {
   link().Status()[1].Recording = 0;
   EXPECT_EQ(pad->cue_box()->text(), "00:00:05;01");
   ASSERT_TRUE(RunUntil([&] { return Got(1, from).size() >= 2; }));
-  ASSERT_TRUE(LinkSettles());
+  ASSERT_TRUE(LinksSettleAfter());
   EXPECT_EQ(Got(1, from), (QStringList{"C4 86 00 55 59 23", "C4 86 01 55 59 23"}));
   // A key released in the box cues again; Enter closes the pad.
   QTest::keyClick(pad->cue_box(), Qt::Key_Delete);

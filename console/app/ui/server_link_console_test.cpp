@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "console/app/ui/composed_console_test_support.h"
 #include "console/app/ui/console.h"
 #include "console/app/ui/console_test_support.h"
 #include "console/app/wiring/ui/replay_station.h"
@@ -29,41 +30,13 @@ namespace {
 using windows::FastMarkWindow;
 using windows::FmButton;
 
-class ServerLinkConsoleTest : public ::testing::Test {
+class ServerLinkConsoleTest : public ComposedConsoleTest {
  protected:
   // The console on six simulated channels; `ini` goes after the simulator's settings.
   void StartConsole(const QString& script, const QByteArray& ini = {}) {
-    ASSERT_TRUE(sim_.bound());
-    sim_.KeepResends(false);
-    QString error;
-    ASSERT_TRUE(sim_.RunScript(script, &error)) << error.toStdString();
-    QFile file(dir_.filePath(QStringLiteral("Cadmere.INI")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 6) +
-               ini);
-    file.close();
-    console_ = std::make_unique<Console>(OffscreenConsoleOptions(dir_.path(), clock_));
-    ASSERT_NO_FATAL_FAILURE(StartAsOperator(
-        *console_, {}, {},
-        [this](const std::function<bool()>& done) { return RunUntil(done, 120000); }));
-  }
-
-  serverlink::ServerLink& link() { return console_->station().link(); }
-
-  // Time moves 10 ms a step; the simulator answers at once over loopback.
-  void Run(int ms, const std::function<void()>& each_step = {}) {
-    for (int t = 0; t < ms; t += 10) {
-      clock_.AdvanceMs(10);
-      if (each_step) each_step();
-      QTest::qWait(1);
-    }
-  }
-  bool RunUntil(const std::function<bool()>& done, int max_ms = 20000) {
-    for (int t = 0; t < max_ms; t += 10) {
-      if (done()) return true;
-      Run(10);
-    }
-    return done();
+    ASSERT_NO_FATAL_FAILURE(ComposedConsoleTest::StartConsole(
+        testing_peers::SimulatorSettingsText(QStringLiteral("127.0.0.1"), sim_.port(), 6) + ini,
+        script));
   }
 
   // The commands channel `channel` received from position `from` whose code starts so.
@@ -77,11 +50,6 @@ class ServerLinkConsoleTest : public ::testing::Test {
     }
     return out;
   }
-
-  QTemporaryDir dir_;
-  platform::ManualClock clock_{std::chrono::system_clock::now()};
-  testing_peers::VideoServerSim sim_;
-  std::unique_ptr<Console> console_;
 };
 
 // Short IDs: the servers report only the 8-character loaded IDs. The tool plays channel 2, whose
@@ -135,7 +103,8 @@ TEST_F(ServerLinkConsoleTest, APartnerFollowsTheVariPlayOnlyWhenItHoldsTheSameCl
     QTest::mousePress(play, Qt::LeftButton, Qt::ShiftModifier);
     QTest::mouseRelease(play, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_TRUE(RunUntil([&] { return Received(2, from, QByteArray("\x22\x12", 2)).size() >= 2; }));
-    Run(300);  // a third would follow at once
+    // A third would follow at once or a moment later.
+    ASSERT_TRUE(LinksSettleAfter(300));
     EXPECT_EQ(Received(2, from, QByteArray("\x22\x12", 2)), (QList<QByteArray>{vari, vari}));
     const QList<QByteArray> mirrored =
         Received(3, from, QByteArray("\x22\x12", 2)) + Received(3, from, QByteArray("\x20\x60", 2));
@@ -160,7 +129,8 @@ TEST_F(ServerLinkConsoleTest, TheReplayPlayChannelKeepsItsPollsBesideThreeBusyCh
   const std::size_t from = sim_.received().size();
   bool stayed_on_line = true;
   int commands = 0;
-  Run(3000, [&] {
+  for (int t = 0; t < 3000; t += 10) {
+    Run(10);
     for (int c = 1; c <= 3; ++c) {
       if (link().Queue(c).Count() < 2) {
         link().SendChannelCommand(c, QByteArray("\x20\x0F", 2), 0);
@@ -168,7 +138,7 @@ TEST_F(ServerLinkConsoleTest, TheReplayPlayChannelKeepsItsPollsBesideThreeBusyCh
       }
     }
     stayed_on_line = stayed_on_line && link().Link(5).Online != 0;
-  });
+  }
   module.CloseWindow();
   const int status_polls = Received(5, from, QByteArray("\x61\x20\x0B", 3)).size();
   const int stops = Received(1, from, QByteArray("\x20\x0F", 2)).size() +

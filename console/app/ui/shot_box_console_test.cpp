@@ -38,7 +38,7 @@ class ShotBoxConsoleTest : public ComposedConsoleTest {
     ASSERT_NO_FATAL_FAILURE(StartAndLogInByLoginWindow(
         QStringLiteral("clip CL002003 750 10:00:00:00\n"
                        "clip CL002004 500 10:00:30:00\n"),
-        {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}, {1900, 1100}));
+        {2, QStringLiteral("Olga"), QStringLiteral("pw2"), 1}, {1900, 1100}, Clock::kManual));
   }
 
   // The command bytes and tag of a datagram the server received for `channel`.
@@ -61,7 +61,7 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   EXPECT_EQ(console_->station().registry().Instance(station::form::kShotBox, 1), window);
   EXPECT_TRUE(
       w.mdi_area()->subWindowList().contains(qobject_cast<QMdiSubWindow*>(window->parentWidget())));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().tables.ShotBoxOpen == -1; }, 2000));
+  ASSERT_TRUE(RunUntil([&] { return parts().tables.ShotBoxOpen == -1; }, 2000));
   if (QAction* open = w.Action(QStringLiteral("menuFileShotboxOpen"))) {
     EXPECT_TRUE(open->isVisible());
   }
@@ -71,17 +71,18 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   window->cmbCH->setCurrentIndex(1);
   emit window->cmbCH->activated(1);
   EXPECT_EQ(parts().bindings.ShotBoxProgramChannel[1], 1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\xC0\x50", 2)); }, 20000));
+  EXPECT_TRUE(RunUntil([&] { return Received(1, QByteArray("\xC0\x50", 2)); }, 20000));
 
   // The channel's roll key, pressed while the tree has the focus, rolls the channel once. A key
   // acts on a channel on line, which the channel is once the box's polls of it are answered.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return parts().link.Link(1).Online != 0; }, 20000));
+  ASSERT_TRUE(RunUntil([&] { return parts().link.Link(1).Online != 0; }, 20000));
   parts().settings.ServerChannelSettings[1].RollKey = 6;  // F5
   sim_.ClearReceived();
   window->treeView->setFocus();
   QTest::keyClick(window->treeView, Qt::Key_F5);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return Received(1, QByteArray("\x20\x60", 2)); }, 20000));
-  ASSERT_TRUE(WaitForAnswers(parts().link, {1}));
+  EXPECT_TRUE(RunUntil([&] { return Received(1, QByteArray("\x20\x60", 2)); }, 20000));
+  // A second roll would have followed at once or a moment later.
+  ASSERT_TRUE(LinksSettleAfter());
   int rolls = 0;
   for (const auto& d : sim_.received()) {
     if (d.data.size() > 5 && d.data[2] == 1 && d.data.mid(5) == QByteArray("\x20\x60", 2)) {
@@ -93,7 +94,7 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   // The catalogue's clips reach the grid once the start-up load is over; a press loads.
   shotbox::ShotBox& box = window->box();
   int cell = -1;
-  ASSERT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(RunUntil(
       [&] {
         box.RebuildShotBox();
         for (int n = 0; n < shotbox::kCellCount; ++n) {
@@ -106,9 +107,9 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
       15000));
   sim_.ClearReceived();
   QTest::mousePress(window->imgPicon[static_cast<size_t>(cell)], Qt::LeftButton);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return Received(1, QByteArray("\xC8\x4A", 2) + "CL002004", 5); }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return sim_.channel(1).loaded_id == "CL002004"; }, 5000));
+  EXPECT_TRUE(
+      RunUntil([&] { return Received(1, QByteArray("\xC8\x4A", 2) + "CL002004", 5); }, 3000));
+  EXPECT_TRUE(RunUntil([&] { return sim_.channel(1).loaded_id == "CL002004"; }, 5000));
 
   // ID validation keeps list 5 up to date.
   shotbox::ShotBoxTables* tables = shotbox::FindShotBoxTables(parts());
@@ -116,7 +117,7 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   shotbox::ShotBoxEntry& entry = tables->playlists.list(5)[0];
   entry.InUse = -1;
   entry.ExtendedId = QStringLiteral("CL002003");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return entry.MediaState != 0; }, 10000));
+  EXPECT_TRUE(RunUntil([&] { return entry.MediaState != 0; }, 10000));
 
   // The File menu's list commands work on the list shown on the selected panel.
   tables->playlists.list(1)[0] = entry;
@@ -138,7 +139,7 @@ TEST_F(ShotBoxConsoleTest, OpensFromTheToolbarAndLoadsAPressedPicon) {
   EXPECT_GT(shot.width(), 800);
 
   // Another window on channel 1 changes the channel's bank: the shot box follows.
-  HeldWindow<playout::MediaListWindow> media_list = OpenMediaListFromToolbar(*console_);
+  HeldWindow<playout::MediaListWindow> media_list = OpenMediaListFromToolbar(*console_, Until());
   ASSERT_NE(media_list, nullptr);
   media_list->panels[1]->cmbCH->setCurrentIndex(1);
   emit media_list->panels[1]->cmbCH->activated(1);

@@ -74,6 +74,10 @@ class VtrConsoleTest : public ComposedConsoleTest {
         script));
   }
 
+  // The simulator's recordings run on the test's clock: a timed one ends when its length of the
+  // clock has passed, however fast the steps go in real time.
+  void Tick() override { sim_.RunRecordingTimecodes(10); }
+
   devices::DevicesArea& devices() { return *devices::FindDevicesArea(console_->station().parts()); }
 
   HeldWindow<windows::VtrWindowWidget> Vtr(int slot) {
@@ -278,7 +282,7 @@ TEST_F(VtrConsoleTest, OneKeyPressActsOnce) {
         },
         3000));
     // A second action's commands would have followed at once.
-    ASSERT_TRUE(LinkSettles());
+    ASSERT_TRUE(LinksSettleAfter());
     if (c.key == Qt::Key_C) {
       EXPECT_EQ(VtrSent().count("20 01 21"), 1) << VtrSent().join(", ").toStdString();
     } else {
@@ -353,7 +357,7 @@ TEST_F(VtrConsoleTest, ClosingADigitiseWindowMidRunStopsBothDevicesOnce) {
   EXPECT_TRUE(
       RunUntil([&] { return VtrSent().count("20 00 20") >= 1 && Got(1).count("20 00") >= 1; }));
   // A second stop would have followed at once.
-  ASSERT_TRUE(LinkSettles());
+  ASSERT_TRUE(LinksSettleAfter());
   EXPECT_EQ(VtrSent().count("20 00 20"), 1);
   EXPECT_EQ(Got(1).count("20 00"), 1);
   EXPECT_FALSE(devices().vtr_windows().DigitiseWindowInUse(1));

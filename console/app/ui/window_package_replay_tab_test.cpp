@@ -59,7 +59,7 @@ class PackageReplayTabConsoleTest : public ::testing::Test {
     options.ports.replay_peer = peer_.serverPort();
     console_ = std::make_unique<Console>(options);
     ASSERT_NO_FATAL_FAILURE(StartOnTheManualClock(
-        *console_, clock_, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
+        *console_, clock_, {&sim_}, {1, QStringLiteral("Op"), QStringLiteral("pw"), 1}));
   }
 
   StationParts& parts() { return console_->station().parts(); }

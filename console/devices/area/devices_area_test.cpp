@@ -199,9 +199,15 @@ TEST_F(DevicesAreaTest, VtrStatusAndTimeFlowThroughTheDeviceTimer) {
   area_.vtr_windows().VtrWindowVtr[6] = 2;
   registry_.StartLoadTimers();
 
-  // The device pump passes as the clock moves, a millisecond at a time.
-  ASSERT_TRUE(serverlink::StepClockUntil(
-      clock_, {}, [&] { return views_.calls.size() >= 2; }, 10000));
+  // The device pump passes as the clock moves, a millisecond at a time; the device server answers
+  // every message before the clock moves on.
+  serverlink::ClockSteps steps(clock_, [this]() -> QString {
+    for (int row = 1; row < kDeviceServerRowCount; ++row) {
+      if (area_.device_link().AwaitsReply(row)) return QStringLiteral("device row %1").arg(row);
+    }
+    return {};
+  });
+  ASSERT_TRUE(steps.Until([&] { return views_.calls.size() >= 2; }, 10000));
   EXPECT_EQ(views_.calls.mid(0, 2),
             (QStringList{QStringLiteral("VtrWindow6 Buttons"),
                          QStringLiteral("VtrWindow6 TC [02:|03:|04;|05]")}));

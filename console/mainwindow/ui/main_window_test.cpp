@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -22,11 +23,16 @@ TEST(MainWindowTest, IsAnMdiFrameCaptionedVortanStation) {
   EXPECT_EQ(window.mdi_area()->subWindowList().size(), 1);
 }
 
-// The roll button may be lit before the window is attached to a station: it does nothing then.
-TEST(MainWindowTest, LightingTheRollButtonBeforeTheStationIsAttachedDoesNothing) {
+// The roll button may be asked to light before the window is attached to a station, which gives
+// it the flash timer that puts the button out again: it stays unlit, picture and all.
+TEST(MainWindowTest, LightingTheRollButtonBeforeTheStationIsAttachedLeavesItUnlit) {
   MainWindow window;
+  QLabel* roll = window.Label(QStringLiteral("imgRoll"));
+  ASSERT_NE(roll, nullptr);
+  ASSERT_EQ(roll->property("picture").toInt(), station::kPictureRoll);
   window.LightRollMasterButton();
-  SUCCEED();
+  EXPECT_EQ(window.RollPictureNumber(), station::kPictureRoll);
+  EXPECT_EQ(roll->property("picture").toInt(), station::kPictureRoll);
 }
 
 // A box returns at once; its answer arrives through the continuation, and closing it without a

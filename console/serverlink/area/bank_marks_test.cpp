@@ -49,7 +49,7 @@ class BankMarksTest : public SimChannelTest {
   void After(std::int64_t ms) {
     clock_.AdvanceMs(ms);
     marks_.Tick();
-    ASSERT_TRUE(WaitForAnswers());
+    ASSERT_TRUE(FlushLink(link_, 5000, /*pump=*/false));
   }
 
   station::ProgramTables tables_;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "console/foundation/settings_store.h"
+#include "console/serverlink/link_flush_test_support.h"
 #include "console/serverlink/reply_handlers.h"
 #include "console/serverlink/server_link.h"
 #include "console/serverlink/udp_server_transport.h"
@@ -78,13 +79,8 @@ class DiskSpaceOverLoopback : public ::testing::Test {
     }
     return channels;
   }
-  // Nothing waits for an answer or in a queue.
-  bool Idle() const {
-    for (int c : {1, 2}) {
-      if (link_.Link(c).PendingResends > 0 || !link_.Queue(c).HeadEmpty()) return false;
-    }
-    return true;
-  }
+  // Nothing waits for an answer or in a queue (serverlink::LinkSettled).
+  bool Idle() const { return serverlink::LinkSettled(link_); }
   // Runs the link (without moving time) until the condition holds.
   bool PumpUntil(const std::function<bool()>& done) {
     return WaitUntil([&] {
