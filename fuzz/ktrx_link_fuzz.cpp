@@ -3,8 +3,10 @@
 // stories, status polls), with connections accepted afresh, playlists bound to the rundowns and
 // rows merged, and story states reset and returned in between. No reader ever holds more than
 // its bound; whatever the fuzzed bytes left behind is gone once the connection has been quiet
-// for the stuck-frame time, and then a run of frames with any command bytes and header
-// look-alikes, with one frame spoilt a few bytes short, is read exactly as it must be.
+// for the stuck-frame time. Then a run of frames drawn from every byte value, at most one
+// disturbance among them, arrives in reads split at random with pauses: every frame the
+// disturbance does not touch is read once and in order, and nothing else but what the rules
+// leave no way to tell from frames (fuzz/newsroom_rig.h).
 
 #include <QByteArray>
 #include <QList>
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::FuzzInput input(data, size);
   fuzz::NewsroomRig rig(input.Byte());
   const std::uint32_t run_seed = input.Le32();
-  const int run_read_size = 1 + input.Byte();
+  const std::uint32_t run_variant = input.Byte();
   newsroom::KtrxLink& link = rig.links->KtrxSide();
   constexpr int kFirst = newsroom::kFirstConnectionIndex;
   using Reader = newsroom::LinkFrameReader;
@@ -74,8 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const fuzz::GoodRun run = fuzz::MakeGoodRun(run_seed, newsroom::kKtrxFrameRule);
-  handle(0, fuzz::ReadRunAfterFuzzedBytes(rig, readers[0], run, run_read_size));
+  const fuzz::LinkRun run =
+      fuzz::MakeLinkRun(run_seed ^ (run_variant * 0x9E3779B9u), newsroom::kKtrxFrameRule);
+  handle(0, fuzz::ReadRunAfterFuzzedBytes(rig, readers[0], run, newsroom::kKtrxFrameRule));
 
   link.ConnectedRundownNames();
   rig.links->TakeKtrxLoadEnded(2);

@@ -3,17 +3,23 @@
 // The newsroom links as the console composes them, for the newsroom targets: a playlist per
 // newsroom system (1 iNews, 2 KTRX, 3 MOS, 4 none), a logged-in operator, a manual clock and
 // the MOS logs in the scratch folder. A new rig per input, so that no rundown outlives it.
+// Below it, the runs the link targets send after their fuzzed bytes, and the one property each
+// checks of what the reader read of them.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "console/foundation/privilege.h"
 #include "console/newsroom/link_frame_reader.h"
@@ -86,100 +92,394 @@ struct NewsroomRig {
   int binds_left_ = 4;
 };
 
-// A run of frames as a client may send it, from a fuzzed seed, and what a reader in step must
-// read of it. Frames of any command byte whose headers and payloads are dense with header
-// look-alikes (the type byte, letters); then one frame spoilt 1 to 7 bytes short, its count
-// short of its payload (its tail holds no type byte) or its bytes short of its count; then two
-// plain frames and more of any kind. The short count costs nothing but the spoilt frame's tail;
-// the cut frame takes the head of the next frame, which is lost, and the reader finds its way
-// back at the plain frame after it.
-struct GoodRun {
-  QByteArray bytes;
-  QList<QByteArray> read;
+// What the link and MOS runs below share: the places of what a run holds, the reads it arrives
+// in, and the check that what was read is what the run says.
+struct Span {
+  qsizetype from = 0;  // stream offsets
+  qsizetype to = 0;
+  bool operator==(const Span&) const = default;
 };
 
-inline GoodRun MakeGoodRun(std::uint32_t seed, const newsroom::LinkFrameRule& rule) {
+struct RunRead {
+  qsizetype end = 0;  // the stream offset the read ends at
+  std::int64_t pause_ms = 0;
+};
+
+// Reads of the `size` bytes that end at random places, each after a pause: most short, a quiet
+// time (`quiet_ms` or more) after some of the `boundaries` between what was sent and after
+// `quiet_inside` (when not -1).
+inline std::vector<RunRead> RandomReads(std::minstd_rand& random, qsizetype size,
+                                        const std::vector<qsizetype>& boundaries,
+                                        qsizetype quiet_inside, std::int64_t quiet_ms,
+                                        const std::array<qsizetype, 3>& longest_reads) {
+  std::vector<qsizetype> quiet;
+  for (const qsizetype boundary : boundaries) {
+    if (boundary < size && random() % 8 == 0) quiet.push_back(boundary);
+  }
+  if (quiet_inside >= 0) quiet.push_back(quiet_inside);
+  std::sort(quiet.begin(), quiet.end());
+  const qsizetype longest = longest_reads[random() % longest_reads.size()];
+  std::vector<RunRead> reads;
+  for (qsizetype at = 0; at < size;) {
+    qsizetype end = std::min(size, at + 1 + static_cast<qsizetype>(random()) % longest);
+    const auto next_quiet = std::upper_bound(quiet.begin(), quiet.end(), at);
+    if (next_quiet != quiet.end()) end = std::min(end, *next_quiet);
+    const bool after_quiet = std::binary_search(quiet.begin(), quiet.end(), at);
+    reads.push_back({end, after_quiet ? quiet_ms + static_cast<std::int64_t>(random() % 1000)
+                                      : static_cast<std::int64_t>(random() % 50)});
+    at = end;
+  }
+  return reads;
+}
+
+// The ends of the reads, stretch by stretch between quiet times.
+inline std::vector<std::vector<qsizetype>> Stretches(const std::vector<RunRead>& reads,
+                                                     std::int64_t quiet_ms) {
+  std::vector<std::vector<qsizetype>> stretches;
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    if (i == 0 || reads[i].pause_ms >= quiet_ms) stretches.emplace_back();
+    stretches.back().push_back(reads[i].end);
+  }
+  return stretches;
+}
+
+// After whatever the fuzzed reads left in `reader`, the connection stays quiet, so that nothing
+// waits. Then the bytes arrive in their reads and the connection is quiet again: the reader
+// never holds more than its bound and holds nothing at the end. Returns what was read before
+// the run and what the run read.
+template <class Reader>
+auto FeedRun(NewsroomRig& rig, Reader& reader, const QByteArray& bytes,
+             const std::vector<RunRead>& reads, std::int64_t quiet_ms) {
+  rig.clock.AdvanceMs(quiet_ms);
+  auto before = reader.Expire(rig.clock.MonotonicMs());
+  FUZZ_CHECK(reader.Buffered() == 0);
+  decltype(before) read;
+  qsizetype at = 0;
+  for (const RunRead& piece : reads) {
+    rig.clock.AdvanceMs(piece.pause_ms);
+    // The link's tick may or may not have come round in a quiet time.
+    if (piece.pause_ms >= quiet_ms && piece.pause_ms % 2 == 0) {
+      read += reader.Expire(rig.clock.MonotonicMs());
+    }
+    read +=
+        reader.Append(QByteArrayView(bytes).sliced(at, piece.end - at), rig.clock.MonotonicMs());
+    FUZZ_CHECK(reader.Buffered() <= reader.Bound());
+    at = piece.end;
+  }
+  rig.clock.AdvanceMs(quiet_ms);
+  read += reader.Expire(rig.clock.MonotonicMs());
+  FUZZ_CHECK(reader.Buffered() == 0);
+  return std::make_pair(before, read);
+}
+
+// What was read of a run: every one of the `untouched` spans once and in order, but those
+// `excused`, which may or may not be read; besides them, each where the stream order puts it,
+// only spans `allowed` says may be read.
+inline bool ReadInStreamOrder(const QByteArray& bytes, const std::vector<Span>& untouched,
+                              const std::vector<bool>& excused,
+                              const std::function<bool(const Span&)>& allowed,
+                              const QList<QByteArray>& read) {
+  const std::size_t count = untouched.size();
+  auto must_from = [&](std::size_t i) {
+    while (i < count && excused[i]) ++i;
+    return i;
+  };
+  qsizetype cursor = 0;
+  std::size_t next = 0;
+  for (const QByteArray& item : read) {
+    const std::size_t must = must_from(next);
+    const qsizetype limit = must < count ? untouched[must].from : bytes.size();
+    auto is = [&](const Span& span) {
+      return span.to - span.from == item.size() &&
+             QByteArrayView(bytes).sliced(span.from, item.size()) == item;
+    };
+    if (must < count && untouched[must].from >= cursor && is(untouched[must])) {
+      cursor = untouched[must].to;
+      next = must + 1;
+      continue;
+    }
+    qsizetype at = -1;
+    for (qsizetype from = cursor; at < 0; ++from) {
+      from = bytes.indexOf(item, from);
+      if (from < 0 || from + item.size() > limit) break;
+      const Span span{from, from + item.size()};
+      bool ok = allowed(span);
+      for (std::size_t i = next; i < must; ++i) ok = ok || untouched[i] == span;
+      if (ok) at = from;
+    }
+    if (at < 0) return false;
+    cursor = at + item.size();
+    while (next < count && untouched[next].from < cursor) ++next;
+  }
+  return must_from(next) == count;
+}
+
+// A run of frames as a client may send it, from a fuzzed seed: frames of any command byte whose
+// headers and payloads are drawn from every byte value (in most runs dense with the type byte
+// and letters, so that header look-alikes abound), with at most one disturbance among them:
+// stray bytes, a count short of its frame, a frame cut short of its count (which runs into the
+// next frame), or a quiet time inside a frame.
+struct LinkRun {
+  QByteArray bytes;
+  // The frames no disturbance touches, in stream order.
+  std::vector<Span> untouched;
+  // The disturbance's own bytes (the stray bytes, or the spoilt frame), and with them the frame
+  // a cut frame runs into, which may be read whole or lost.
+  Span bad;
+  qsizetype disturbed_to = 0;
+  std::vector<RunRead> reads;
+};
+
+inline LinkRun MakeLinkRun(std::uint32_t seed, const newsroom::LinkFrameRule& rule) {
   std::minstd_rand random(seed);
-  auto look_alikes = [&](qsizetype size) {
+  const bool dense = random() % 4 != 0;
+  auto draw = [&](qsizetype size) {
     QByteArray bytes(size, '\0');
     for (char& c : bytes) {
-      const unsigned kind = random() % 4;
+      const unsigned kind = dense ? random() % 4 : 2;
       c = kind == 0   ? rule.type
           : kind == 1 ? static_cast<char>('A' + random() % 26)
                       : static_cast<char>(random());
     }
     return bytes;
   };
-  auto frame = [&](char command, QByteArray header, const QByteArray& payload) {
-    header[0] = static_cast<char>(payload.size() >> 8);
-    header[1] = static_cast<char>(payload.size() & 0xFF);
-    header[rule.type_offset] = rule.type;
-    header[rule.command_offset] = command;
-    return header + payload;
+  auto set_count = [&](QByteArray& frame, qsizetype count) {
+    frame[0] = static_cast<char>(count >> 8);
+    frame[1] = static_cast<char>(count & 0xFF);
   };
-  auto any = [&] {
-    const char command = static_cast<char>(random());
-    const QByteArray header = look_alikes(rule.header_size);
-    return frame(command, header, look_alikes(static_cast<qsizetype>(random() % 200)));
+  auto frame = [&] {
+    QByteArray f = draw(rule.header_size) + draw(static_cast<qsizetype>(random() % 200));
+    set_count(f, f.size() - rule.header_size);
+    f[rule.type_offset] = rule.type;
+    return f;
   };
-  const QByteArray plain = frame('t', QByteArray(rule.header_size, '\0'), {});
 
-  GoodRun run;
-  auto add = [&](const QByteArray& bytes, std::optional<QByteArray> read) {
+  LinkRun run;
+  std::vector<qsizetype> boundaries;
+  auto add = [&](const QByteArray& bytes, bool untouched) {
+    if (untouched) run.untouched.push_back({run.bytes.size(), run.bytes.size() + bytes.size()});
     run.bytes += bytes;
-    if (read) run.read.append(*read);
+    boundaries.push_back(run.bytes.size());
   };
-  for (unsigned n = random() % 8; n > 0; --n) {
-    const QByteArray f = any();
-    add(f, f);
-  }
-  const int short_by = 1 + static_cast<int>(random() % 7);
-  QByteArray spoilt = any();
-  if (random() % 2 == 0) {
-    spoilt += look_alikes(short_by);
-    const int count = static_cast<int>(spoilt.size()) - rule.header_size - short_by;
-    spoilt[0] = static_cast<char>(count >> 8);
-    spoilt[1] = static_cast<char>(count & 0xFF);
-    for (qsizetype i = spoilt.size() - short_by; i < spoilt.size(); ++i) {
-      if (spoilt[i] == rule.type) spoilt[i] = 'x';
+  for (unsigned n = random() % 8; n > 0; --n) add(frame(), true);
+  run.bad.from = run.bytes.size();
+  qsizetype quiet_inside = -1;
+  bool runs_into_next = false;
+  switch (random() % 5) {
+    case 0:
+      break;
+    case 1:
+      add(draw(1 + static_cast<qsizetype>(random() % 8)), false);
+      break;
+    case 2: {
+      const qsizetype short_by = 1 + static_cast<qsizetype>(random() % 7);
+      QByteArray f = frame() + draw(short_by);
+      set_count(f, f.size() - rule.header_size - short_by);
+      add(f, false);
+      break;
     }
-    add(spoilt, spoilt.chopped(short_by));
-    add(plain, plain);
-  } else {
-    spoilt.chop(short_by);
-    add(spoilt, spoilt + plain.left(short_by));
-    add(plain, std::nullopt);
+    case 3: {
+      QByteArray f = frame();
+      f.chop(std::min<qsizetype>(1 + static_cast<qsizetype>(random() % 7),
+                                 f.size() - rule.type_offset - 1));
+      add(f, false);
+      runs_into_next = true;
+      break;
+    }
+    default: {
+      const QByteArray f = frame();
+      quiet_inside = run.bytes.size() + 1 + static_cast<qsizetype>(random() % (f.size() - 1));
+      add(f, false);
+      break;
+    }
   }
-  add(plain, plain);
-  for (unsigned n = random() % 8; n > 0; --n) {
-    const QByteArray f = any();
-    add(f, f);
-  }
+  run.bad.to = run.bytes.size();
+  if (runs_into_next) add(frame(), false);
+  run.disturbed_to = run.bytes.size();
+  for (unsigned n = 1 + random() % 8; n > 0; --n) add(frame(), true);
+  run.reads = RandomReads(random, run.bytes.size(), boundaries, quiet_inside,
+                          newsroom::kStuckFrameMs, {8, 64, 512});
   return run;
 }
 
-// After whatever the fuzzed reads left in the reader, the connection stays quiet for the
-// stuck-frame time, so that nothing waits and the reader is in step. Then the run arrives in
-// reads of `read_size` bytes and the connection is quiet again: exactly what the run says is
-// read, and nothing is left over. Returns every frame read, for the link to handle.
+// Where the reader's rules leave no way to tell a place that starts no frame of the run from one
+// that does: the frames of the run such a place may cost, and the frames it may be read as.
+struct RunLeeway {
+  std::vector<bool> excused;
+  std::vector<Span> takeable;
+};
+
+// Between two quiet times the reader is in step at the first byte; the disturbance may put it
+// in doubt from its first byte on, and about the frame that ends there. From there a place that
+// starts no frame of the run may be taken:
+// - in step, when its count ends on a type byte, within a type offset of where a read ends, or
+//   on a short tail and a type byte: a whole frame with a short tail looks no different;
+// - in doubt or out of step, when its chain of counts, through places with the type byte, ends
+//   exactly where a read ends (or, at a quiet time, within a type offset of that end), or meets
+//   a frame of the run: such a chain cannot be told from frames.
+// Then the reader goes on in step where the place's frames end. Places are judged in stream
+// order, so none behind a frame of the run in the same search is ever judged.
+inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rule) {
+  RunLeeway leeway{std::vector<bool>(run.untouched.size(), false), {}};
+  if (run.bad.from == run.bad.to) return leeway;
+  const QByteArray& bytes = run.bytes;
+  const qsizetype t = rule.type_offset;
+  // Where frames of the run start: the untouched ones, and the one a cut frame runs into.
+  std::vector<qsizetype> starts;
+  for (const Span& frame : run.untouched) starts.push_back(frame.from);
+  if (run.bad.to < run.disturbed_to) {
+    starts.insert(std::upper_bound(starts.begin(), starts.end(), run.bad.to), run.bad.to);
+  }
+  auto is_start = [&](qsizetype at) {
+    return std::binary_search(starts.begin(), starts.end(), at);
+  };
+  auto take = [&](qsizetype from, qsizetype to) {
+    leeway.takeable.push_back({from, to});
+    for (std::size_t i = 0; i < run.untouched.size(); ++i) {
+      if (run.untouched[i].from < to && run.untouched[i].to > from) leeway.excused[i] = true;
+    }
+  };
+  auto end_of = [&](qsizetype at) {
+    return at + rule.header_size +
+           ((static_cast<unsigned char>(bytes[at]) << 8) |
+            static_cast<unsigned char>(bytes[at + 1]));
+  };
+
+  qsizetype s0 = 0;
+  for (const std::vector<qsizetype>& ends : Stretches(run.reads, newsroom::kStuckFrameMs)) {
+    const qsizetype stretch_start = std::exchange(s0, ends.back());
+    const qsizetype stretch_end = ends.back();
+    const qsizetype from = std::max(run.bad.from, stretch_start);
+    if (from >= std::min(run.disturbed_to, stretch_end)) continue;
+    auto type_at = [&](qsizetype at, qsizetype known) {
+      return at + t < known && bytes[at + t] == rule.type;
+    };
+    auto next_start = [&](qsizetype at) {
+      const auto next = std::upper_bound(starts.begin(), starts.end(), at);
+      return next == starts.end() ? stretch_end : std::min(*next, stretch_end);
+    };
+    // Whether a whole frame in step whose count ends at `end` may be taken, and whether it may
+    // be in doubt, with the bytes of the first read that reaches that end: taken at once, or
+    // perhaps once a frame behind a short tail proves whole or broken.
+    auto in_step_outcome = [&](qsizetype end) {
+      const qsizetype known = *std::lower_bound(ends.begin(), ends.end(), end);
+      bool accept = end + t >= known || type_at(end, known);
+      bool doubt = !accept;
+      bool behind_a_tail = false;
+      for (qsizetype tail = end + 1; doubt && tail <= end + t; ++tail) {
+        if (tail + t >= known) {
+          accept = true;
+          doubt = behind_a_tail;
+          break;
+        }
+        if (type_at(tail, known)) accept = behind_a_tail = true;
+      }
+      return std::make_pair(accept, doubt);
+    };
+    std::vector<qsizetype> in_step = {from};
+    std::vector<Span> regions;
+    for (const qsizetype start : starts) {
+      if (start >= stretch_start && end_of(start) == from && in_step_outcome(from).second) {
+        regions.push_back({start + 1, from});
+      }
+    }
+    // A place taken on a chain whole at `known`: its frames up to where the chain meets a frame
+    // of the run, and the reader goes on in step where the chain ends.
+    auto take_chain = [&](qsizetype at, qsizetype known, bool final) {
+      std::vector<Span> frames;
+      for (qsizetype place = at;;) {
+        const qsizetype end = end_of(place);
+        const bool whole = end == known || (final && end < known && end + t >= known);
+        if (!whole && (end > known || end + t >= known || !type_at(end, known))) return;
+        frames.push_back({place, end});
+        if (whole || is_start(end)) break;
+        place = end;
+      }
+      for (const Span& frame : frames) take(frame.from, frame.to);
+      if (const qsizetype end = frames.back().to; !is_start(end) && end < stretch_end) {
+        in_step.push_back(end);
+      }
+    };
+    const std::size_t size = static_cast<std::size_t>(stretch_end - stretch_start + 1);
+    std::vector<bool> stepped(size, false);
+    std::vector<bool> judged(size, false);
+    for (bool changed = true; changed;) {
+      changed = false;
+      while (!in_step.empty()) {
+        const qsizetype at = in_step.back();
+        in_step.pop_back();
+        if (at >= stretch_end || stepped[static_cast<std::size_t>(at - stretch_start)] ||
+            is_start(at)) {
+          continue;
+        }
+        stepped[static_cast<std::size_t>(at - stretch_start)] = true;
+        changed = true;
+        const qsizetype next = next_start(at);
+        if (!type_at(at, stretch_end) || end_of(at) > stretch_end) {
+          regions.push_back({at + 1, next});
+          continue;
+        }
+        const qsizetype end = end_of(at);
+        const auto [accept, doubt] = in_step_outcome(end);
+        if (accept) {
+          take(at, end);
+          in_step.push_back(end);
+        }
+        if (doubt) {
+          regions.push_back({at + 1, end});
+          // Nothing inside it may be a frame: it is taken, and out of step behind it.
+          if (next >= end) {
+            take(at, end);
+            in_step.push_back(end);
+          }
+        }
+      }
+      for (std::size_t r = 0; r < regions.size(); ++r) {
+        const qsizetype region_from = std::max(regions[r].from, stretch_start);
+        const auto first_start = std::lower_bound(starts.begin(), starts.end(), region_from);
+        qsizetype region_to = std::min(regions[r].to, stretch_end);
+        if (first_start != starts.end()) region_to = std::min(region_to, *first_start);
+        for (qsizetype at = region_from; at < region_to; ++at) {
+          if (judged[static_cast<std::size_t>(at - stretch_start)] || is_start(at)) continue;
+          judged[static_cast<std::size_t>(at - stretch_start)] = true;
+          changed = true;
+          if (!type_at(at, stretch_end)) continue;
+          for (const qsizetype known : ends) {
+            // A frame before the disturbance is in doubt only once bytes of it have come.
+            if (at < from && known <= from) continue;
+            take_chain(at, known, false);
+          }
+          take_chain(at, stretch_end, true);
+        }
+      }
+    }
+  }
+  return leeway;
+}
+
+// Every frame no disturbance touches is read once and in order, but those excused; besides
+// them only frames cut out of the disturbance's own bytes, the frame a cut frame runs into,
+// and frames the leeway allows.
+inline bool ReadAsTheRunSays(const LinkRun& run, const QList<QByteArray>& read,
+                             const newsroom::LinkFrameRule& rule) {
+  const RunLeeway leeway = LeewayOf(run, rule);
+  auto allowed = [&](const Span& span) {
+    return (span.from >= run.bad.from && span.to <= run.bad.to) ||
+           span == Span{run.bad.to, run.disturbed_to} ||
+           std::find(leeway.takeable.begin(), leeway.takeable.end(), span) != leeway.takeable.end();
+  };
+  return ReadInStreamOrder(run.bytes, run.untouched, leeway.excused, allowed, read);
+}
+
+// The run read by the link's frame reader after whatever the fuzzed reads left in it, read as
+// it must be. Returns every frame read, for the link.
 inline QList<QByteArray> ReadRunAfterFuzzedBytes(NewsroomRig& rig,
                                                  newsroom::LinkFrameReader& reader,
-                                                 const GoodRun& run, int read_size) {
-  rig.clock.AdvanceMs(newsroom::kStuckFrameMs);
-  QList<QByteArray> read = reader.Expire(rig.clock.MonotonicMs());
-  FUZZ_CHECK(reader.Buffered() == 0);
-  QList<QByteArray> run_read;
-  for (qsizetype at = 0; at < run.bytes.size(); at += read_size) {
-    run_read += reader.Append(QByteArrayView(run.bytes).sliced(at).first(
-                                  std::min<qsizetype>(read_size, run.bytes.size() - at)),
-                              rig.clock.MonotonicMs());
-    FUZZ_CHECK(reader.Buffered() <= reader.Bound());
-  }
-  rig.clock.AdvanceMs(newsroom::kStuckFrameMs);
-  run_read += reader.Expire(rig.clock.MonotonicMs());
-  FUZZ_CHECK(run_read == run.read);
-  FUZZ_CHECK(reader.Buffered() == 0);
-  return read + run_read;
+                                                 const LinkRun& run,
+                                                 const newsroom::LinkFrameRule& rule) {
+  const auto [before, read] = FeedRun(rig, reader, run.bytes, run.reads, newsroom::kStuckFrameMs);
+  FUZZ_CHECK(ReadAsTheRunSays(run, read, rule));
+  return before + read;
 }
 
 }  // namespace fuzz

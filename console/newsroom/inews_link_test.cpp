@@ -156,6 +156,10 @@ test::LinkSamples INewsReaderSamples() {
   samples.odd_commands = {INewsClientFrame('\0', "", "", ""),
                           INewsClientFrame('\x85', "IDA1", "S001", kNoStory, LinkText("x", true))};
   samples.short_tails = {QByteArray(1, '\0'), "\r\n"};
+  // Cut 3 short, the tail 00 05 25 (the end of 'a' and U+2505) reads as a header of count 5.
+  samples.tail_header = INewsClientFrame('q', "IDA1", "S012", kNoStory,
+                                         LinkText(QStringLiteral("Smoke a\u2505"), true));
+  samples.tail_header_at = 3;
   return samples;
 }
 
@@ -163,6 +167,33 @@ TEST(INewsFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
   const test::LinkSamples samples = INewsReaderSamples();
   test::ExpectRunReadAfterBadBytes(samples);
   test::ExpectQuietCountedFromTheLastByte(samples.rule, samples.spoilt);
+  test::ExpectBurstBehindAStrayByteReadWithinTheBound(
+      samples.rule, INewsClientFrame('J', "", "", "", QByteArray(984, 'x')));
+}
+
+// Signs of U+25xx, arrows and boxes, have the type byte '%' as their high byte: a story's title
+// holds header look-alikes, and their counts end on other look-alikes or where a read ends.
+TEST(INewsFrameReaderTest, LookAlikesInATitleCostNoStory) {
+  const QByteArray story =
+      StoryFrame('q', "S001", kNoStory,
+                 QStringLiteral("Go \u25B6") + QString(98, u'x') + QStringLiteral("\u25B6 end"));
+  std::minstd_rand random(644);
+  QList<QByteArray> burst;
+  for (int n = 1; n <= 30; ++n) {
+    const QString title = test::DrawnText(QStringLiteral("xxxxx \u25B6\u25CF\u2500"),
+                                          40 + static_cast<int>(random() % 120), random);
+    burst.append(StoryFrame('q', QStringLiteral("S%1").arg(n, 3, 10, QChar(u'0')).toLatin1(),
+                            QStringLiteral("S%1").arg(n - 1, 3, 10, QChar(u'0')).toLatin1(),
+                            title));
+  }
+  // Count 5 in the cut story's tail 00 05 25, the end of 'a' and U+2505.
+  test::ExpectLookAlikesCostNoFrame(
+      kINewsFrameRule, story, burst,
+      INewsClientFrame('q', "IDA1", "S002", kNoStory,
+                       LinkText(QStringLiteral("Smoke a\u2505"), true)),
+      3,
+      {StoryFrame('q', "S003", "S002", QStringLiteral("Flood")),
+       FieldFrame('r', "F001", "S003", QStringLiteral("CLIP1"))});
 }
 
 TEST_F(INewsLinkTest, StoriesAndFieldsFollowTheirFrames) {

@@ -114,7 +114,9 @@ TEST_F(KtrxLinkTest, NoiseIsLoggedAsItIsDropped) {
   ASSERT_TRUE(fx_.Listen());
   NewsroomClient client;
   ASSERT_TRUE(client.Connect(fx_.KtrxPort()));
-  test::ExpectNoiseLogged(fx_, client, KtrxClientFrame(kTag, 'p', "", ""), 40);
+  // A tag byte 01 four bytes behind the noise would make of 7F 7F a header's count that holds
+  // the frame until the quiet time: the frame's tag has none.
+  test::ExpectNoiseLogged(fx_, client, KtrxClientFrame("\xAA\xBB\xCC\xDD", 'p', "", ""), 40);
 }
 
 // Clients may send the next frame before the answer to the last one: every frame of such a
@@ -176,6 +178,12 @@ test::LinkSamples KtrxReaderSamples() {
   samples.odd_commands = {KtrxClientFrame(kTag, '\0', "", ""),
                           KtrxClientFrame(kTag, '\x85', "", "", Sid(1))};
   samples.short_tails = {QByteArray(1, '\0'), "\r\n", QByteArray(5, '\0')};
+  // Cut 4 short, the tail 00 14 30 00 and the head of the run read as a header of count 20:
+  // its type byte is the first byte of the run's tag.
+  samples.tail_header = KtrxClientFrame(
+      kTag, 'q', Sid(12), kNoPrevious,
+      LinkText("CLIP12", true) + LinkText("Title", true) + QByteArray("\x00\x14\x30\x00", 4));
+  samples.tail_header_at = 4;
   return samples;
 }
 
@@ -183,6 +191,28 @@ TEST(KtrxFrameReaderTest, GoodFramesAfterBadBytesAreRead) {
   const test::LinkSamples samples = KtrxReaderSamples();
   test::ExpectRunReadAfterBadBytes(samples);
   test::ExpectQuietCountedFromTheLastByte(samples.rule, samples.spoilt);
+  test::ExpectBurstBehindAStrayByteReadWithinTheBound(
+      samples.rule, KtrxClientFrame(kTag, 'x', "", "", QByteArray(960, 'x')));
+}
+
+// Turkish text is full of U+01xx letters, whose high byte is the type byte: a story's title
+// holds header look-alikes, and their counts end on other look-alikes or where a read ends.
+TEST(KtrxFrameReaderTest, LookAlikesInATitleCostNoStory) {
+  const QByteArray story = AddStory(1, kNoPrevious, "CLIP1",
+                                    QStringLiteral("Go x\u011Fa") + QString(34, u'x') +
+                                        QStringLiteral("\u011Fa xx end of the title"));
+  std::minstd_rand random(549);
+  QList<QByteArray> burst;
+  for (int n = 1; n <= 30; ++n) {
+    const QString title = test::DrawnText(QStringLiteral("xxxxxa\u011F\u011F\u011F "),
+                                          20 + static_cast<int>(random() % 30), random);
+    burst.append(AddStory(n, Sid(n - 1), "CLIP", title));
+  }
+  // Count 0x0030 in the cut story's tail, its type byte in the next story's tag.
+  test::ExpectLookAlikesCostNoFrame(
+      kKtrxFrameRule, story, burst, AddStory(2, kNoPrevious, "CLIP2"), 4,
+      {AddStory(3, Sid(2), "CLIP3"), KtrxClientFrame(kTag, 'x', "", "", kName),
+       KtrxClientFrame(kTag, 'r', "", "")});
 }
 
 TEST_F(KtrxLinkTest, StoriesGrowBy26AndReplacedStoriesKeepTheirPlace) {

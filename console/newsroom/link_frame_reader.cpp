@@ -1,14 +1,6 @@
 #include "console/newsroom/link_frame_reader.h"
 
-#include <algorithm>
-
 namespace newsroom {
-
-namespace {
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-}  // namespace
 
 QList<QByteArray> LinkFrameReader::Append(QByteArrayView bytes, std::int64_t now_ms) {
   if (bytes.isEmpty()) return {};
@@ -18,6 +10,7 @@ QList<QByteArray> LinkFrameReader::Append(QByteArrayView bytes, std::int64_t now
   if (last_byte_ms_ && now_ms - *last_byte_ms_ >= kStuckFrameMs) frames = GiveUpAfterQuiet();
   last_byte_ms_ = now_ms;
   buffer_.append(bytes);
+  broken_.append(QByteArray(bytes.size(), '\0'));
   frames += Read(false);
   return frames;
 }
@@ -36,142 +29,196 @@ QList<QByteArray> LinkFrameReader::GiveUpAfterQuiet() {
     frames = Read(true);
   }
   // A client that got no answer starts again with a whole frame.
-  in_step_ = true;
-  places_.clear();
-  due_ = {};
+  mode_ = Mode::kInStep;
+  chain_.clear();
   return frames;
 }
 
-qsizetype LinkFrameReader::FrameLength(qsizetype index) const {
-  return rule_.header_size + ((static_cast<unsigned char>(buffer_[index]) << 8) |
-                              static_cast<unsigned char>(buffer_[index + 1]));
+qsizetype LinkFrameReader::EndOf(qsizetype offset) const {
+  const qsizetype index = At(offset);
+  return offset + rule_.header_size +
+         ((static_cast<unsigned char>(buffer_[index]) << 8) |
+          static_cast<unsigned char>(buffer_[index + 1]));
 }
 
-LinkFrameReader::Verdict LinkFrameReader::JudgeEnd(qsizetype end, bool needs_letter,
-                                                   bool final) const {
+LinkFrameReader::Chain LinkFrameReader::Judge(qsizetype place, bool final) {
+  if (broken_[At(place)] != 0) return Chain::kBroken;
+  // A chain left open by the last read goes on from where it stopped.
+  if (chain_.empty() || chain_.front() != place) chain_.assign(1, place);
   const qsizetype size = StreamSize();
-  if (end == size) return Verdict::kYes;
-  if (end > size) return final ? Verdict::kNo : Verdict::kWait;
-  const qsizetype shown = needs_letter ? rule_.command_offset : rule_.type_offset;
-  if (end + shown >= size) {
-    // Too few bytes follow to tell: a short tail once nothing more is coming.
-    return final ? Verdict::kYes : Verdict::kWait;
+  for (;;) {
+    const qsizetype end = EndOf(chain_.back());
+    if (end == size) return Chain::kWhole;
+    if (end > size) {
+      if (!final) return Chain::kOpen;
+    } else if (end + rule_.type_offset >= size) {
+      // Too few bytes follow to show a type byte: a short tail once nothing more is coming.
+      return final ? Chain::kWhole : Chain::kOpen;
+    } else if (broken_[At(end)] == 0 && TypeAt(end)) {
+      chain_.push_back(end);
+      continue;
+    }
+    for (const qsizetype node : chain_) broken_[At(node)] = 1;
+    chain_.clear();
+    return Chain::kBroken;
   }
-  if (buffer_[At(end) + rule_.type_offset] != rule_.type) return Verdict::kNo;
-  return !needs_letter || IsLetter(buffer_[At(end) + rule_.command_offset]) ? Verdict::kYes
-                                                                            : Verdict::kNo;
 }
 
-qsizetype LinkFrameReader::DueAt(const Place& place) const {
-  if (place.end > StreamSize()) return place.end;
-  return place.end + (place.needs_letter ? rule_.command_offset : rule_.type_offset) + 1;
+void LinkFrameReader::Take(qsizetype end, QList<QByteArray>& frames) {
+  const qsizetype start = base_ + front_;
+  frames.append(buffer_.mid(front_, end - start));
+  front_ = At(end);
+  if (!chain_.empty() && chain_.front() == start) chain_.pop_front();
+  mode_ = Mode::kInStep;
 }
 
-void LinkFrameReader::LoseStep(qsizetype scan_from) {
-  in_step_ = false;
-  scan_ = base_ + scan_from;
-  places_.clear();
-  due_ = {};
+void LinkFrameReader::LoseStep(qsizetype from) {
+  mode_ = Mode::kOutOfStep;
+  scan_ = from;
 }
 
-void LinkFrameReader::Drop(qsizetype to_index) {
+void LinkFrameReader::Drop(qsizetype to_offset) {
+  const qsizetype to_index = At(to_offset);
   if (to_index <= front_) return;
   dropped_ += to_index - front_;
   front_ = to_index;
 }
 
-qsizetype LinkFrameReader::FindWayBack(bool final) {
+bool LinkFrameReader::StepInStep(bool final, QList<QByteArray>& frames) {
   const qsizetype size = StreamSize();
-  // Places decided by the bytes that came since they were looked at; they all lie before the
-  // places not yet looked at, so the first of them that is a way back wins.
-  qsizetype found = -1;
-  while (!due_.empty() && (final || due_.top().first <= size)) {
-    const qsizetype id = due_.top().second;
-    due_.pop();
-    Place& place = places_[static_cast<std::size_t>(id - first_place_id_)];
-    switch (JudgeEnd(place.end, place.needs_letter, final)) {
-      case Verdict::kYes:
-        if (found < 0 || place.start < found) found = place.start;
-        place.settled = true;
-        break;
-      case Verdict::kNo:
-        place.settled = true;
-        break;
-      case Verdict::kWait:  // its end is there, not yet what shows behind it
-        due_.emplace(DueAt(place), id);
-        break;
+  const qsizetype start = base_ + front_;
+  if (size - start <= rule_.type_offset) {
+    if (final) Drop(size);
+    return false;
+  }
+  if (!TypeAt(start)) {
+    LoseStep(start + 1);
+    return true;
+  }
+  const qsizetype end = EndOf(start);
+  if (end > size) {
+    if (!final) return false;
+    // Given up: frames may start inside it.
+    LoseStep(start + 1);
+    return true;
+  }
+  if (end + rule_.type_offset >= size || TypeAt(end)) {
+    Take(end, frames);
+    return true;
+  }
+  // Clients may send a few bytes behind a frame, too few to hold a type byte: a frame that
+  // starts within them still vouches for this one's count.
+  for (qsizetype next = end + 1; next <= end + rule_.type_offset; ++next) {
+    if (next + rule_.type_offset >= size) {
+      Take(end, frames);
+      return true;
+    }
+    if (!TypeAt(next)) continue;
+    const Chain chain = Judge(next, final);
+    if (chain == Chain::kOpen) return false;
+    if (chain == Chain::kWhole) {
+      Take(end, frames);
+      return true;
     }
   }
-  while (!places_.empty() && places_.front().settled) {
-    places_.pop_front();
-    ++first_place_id_;
-  }
-  if (found >= 0) return At(found);
+  mode_ = Mode::kDoubt;
+  doubt_end_ = end;
+  scan_ = start + 1;
+  return true;
+}
 
-  // A place is looked at once its command byte is there.
-  const qsizetype last = buffer_.size() - rule_.command_offset;
-  for (qsizetype index = At(scan_); index < last; ++index) {
-    if (buffer_[index + rule_.type_offset] != rule_.type) continue;
-    const Place place{base_ + index, base_ + index + FrameLength(index),
-                      !IsLetter(buffer_[index + rule_.command_offset])};
-    const Verdict verdict = JudgeEnd(place.end, place.needs_letter, final);
-    if (verdict == Verdict::kYes) {
-      scan_ = place.start + 1;
-      return index;
-    }
-    if (verdict == Verdict::kWait) {
-      due_.emplace(DueAt(place), first_place_id_ + static_cast<qsizetype>(places_.size()));
-      places_.push_back(place);
-    }
+LinkFrameReader::Chain LinkFrameReader::ScanTo(qsizetype limit, bool final) {
+  for (; scan_ < limit; ++scan_) {
+    if (!TypeAt(scan_)) continue;
+    const Chain chain = Judge(scan_, final);
+    if (chain != Chain::kBroken) return chain;
   }
-  scan_ = base_ + std::max(last, At(scan_));
-  return -1;
+  return Chain::kBroken;
+}
+
+bool LinkFrameReader::StepInDoubt(bool final, QList<QByteArray>& frames) {
+  switch (ScanTo(doubt_end_, final)) {
+    case Chain::kWhole:
+      // The frame was cut short, and its count ran into the one found here.
+      Drop(scan_);
+      mode_ = Mode::kInStep;
+      return true;
+    case Chain::kOpen:
+      return false;
+    case Chain::kBroken:
+      break;
+  }
+  // No header inside it can be a frame: it is one, followed by bytes that start none.
+  Take(doubt_end_, frames);
+  return true;
+}
+
+bool LinkFrameReader::StepOutOfStep(bool final) {
+  const qsizetype size = StreamSize();
+  switch (ScanTo(size - rule_.type_offset, final)) {
+    case Chain::kWhole:
+      Drop(scan_);
+      mode_ = Mode::kInStep;
+      return true;
+    case Chain::kOpen:
+      Drop(scan_);
+      return false;
+    case Chain::kBroken:
+      break;
+  }
+  // What is not yet looked at is kept, unless no more bytes are coming to finish it.
+  Drop(final ? size : scan_);
+  return false;
+}
+
+bool LinkFrameReader::Step(bool final, QList<QByteArray>& frames) {
+  switch (mode_) {
+    case Mode::kInStep:
+      return StepInStep(final, frames);
+    case Mode::kDoubt:
+      return StepInDoubt(final, frames);
+    case Mode::kOutOfStep:
+      return StepOutOfStep(final);
+  }
+  return false;
+}
+
+bool LinkFrameReader::Force(QList<QByteArray>& frames) {
+  switch (mode_) {
+    case Mode::kInStep: {
+      // Whole, the frame waited for a frame behind a short tail to prove its chain.
+      const qsizetype start = base_ + front_;
+      if (!TypeAt(start) || EndOf(start) > StreamSize()) return false;
+      Take(EndOf(start), frames);
+      return true;
+    }
+    case Mode::kDoubt:
+      Take(doubt_end_, frames);
+      return true;
+    case Mode::kOutOfStep:
+      // Held past the bound, the place's chain has shown at least one step.
+      mode_ = Mode::kInStep;
+      return true;
+  }
+  return false;
 }
 
 QList<QByteArray> LinkFrameReader::Read(bool final) {
   QList<QByteArray> frames;
-  const qsizetype size = buffer_.size();
-  while (front_ < size) {
-    if (!in_step_) {
-      const qsizetype way_back = FindWayBack(final);
-      if (way_back < 0) break;
-      Drop(way_back);
-      in_step_ = true;
-      places_.clear();
-      due_ = {};
-      continue;
-    }
-    const qsizetype left = size - front_;
-    if (left <= rule_.type_offset) {
-      if (final) Drop(size);
-      break;
-    }
-    if (buffer_[front_ + rule_.type_offset] != rule_.type) {
-      LoseStep(front_ + 1);
-      continue;
-    }
-    const qsizetype length = FrameLength(front_);
-    if (length <= left) {
-      frames.append(buffer_.mid(front_, length));
-      front_ += length;
-      continue;
-    }
-    if (!final) break;
-    // Given up: frames may start inside it.
-    LoseStep(front_ + 1);
+  for (;;) {
+    if (Step(final, frames)) continue;
+    if (final || Buffered() <= Bound() || !Force(frames)) break;
   }
-  if (!in_step_) {
-    // Out of step, only the undecided places and what is not yet looked at are kept.
-    const qsizetype keep = places_.empty() ? scan_ : places_.front().start;
-    Drop(final ? size : At(keep));
-  }
+  if (final) Drop(StreamSize());
   if (front_ == buffer_.size()) {
     base_ += buffer_.size();
     buffer_.clear();
+    broken_.clear();
     front_ = 0;
   } else if (front_ >= buffer_.size() / 2) {
     base_ += front_;
     buffer_.remove(0, front_);
+    broken_.remove(0, front_);
     front_ = 0;
   }
   return frames;

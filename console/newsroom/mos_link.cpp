@@ -76,12 +76,15 @@ bool MosLink::InConnected() const { return in_ && in_->state() == QAbstractSocke
 
 void MosLink::Service() {
   const std::int64_t now = clock_.MonotonicMs();
+  // A message held behind a start that never ended is read once the gateway has been quiet.
   if (now >= next_in_due_) {
     next_in_due_ = std::max(next_in_due_ + kMosTickMs, now + 1);
+    ReadIn(in_buffer_.Expire(now));
     TickIn();
   }
   if (now >= next_out_due_) {
     next_out_due_ = std::max(next_out_due_ + kMosTickMs, now + 1);
+    ReadOut(out_buffer_.Expire(now));
     TickOut();
   }
 }
@@ -154,10 +157,15 @@ void MosLink::OnOutDisconnected() {
 void MosLink::OnOutReadyRead() {
   next_out_due_ = clock_.MonotonicMs() + kMosTickMs;
   bool overflowed = false;
-  const QStringList messages = out_buffer_.Append(out_.readAll(), &overflowed);
+  const QStringList messages =
+      out_buffer_.Append(out_.readAll(), clock_.MonotonicMs(), &overflowed);
   if (overflowed && log_) {
-    log_(QStringLiteral("MOS outgoing buffer full; text before its last message start dropped"));
+    log_(QStringLiteral("MOS outgoing buffer full; text before its first open message dropped"));
   }
+  ReadOut(messages);
+}
+
+void MosLink::ReadOut(const QStringList& messages) {
   for (const QString& message : messages) {
     WriteLog(true, message, false);
     HandleOutMessage(message);
@@ -197,10 +205,14 @@ void MosLink::OnNewInConnection() {
 void MosLink::OnInReadyRead() {
   if (!in_) return;
   bool overflowed = false;
-  const QStringList messages = in_buffer_.Append(in_->readAll(), &overflowed);
+  const QStringList messages = in_buffer_.Append(in_->readAll(), clock_.MonotonicMs(), &overflowed);
   if (overflowed && log_) {
-    log_(QStringLiteral("MOS incoming buffer full; text before its last message start dropped"));
+    log_(QStringLiteral("MOS incoming buffer full; text before its first open message dropped"));
   }
+  ReadIn(messages);
+}
+
+void MosLink::ReadIn(const QStringList& messages) {
   for (const QString& message : messages) {
     WriteLog(false, message, false);
     HandleInMessage(message);

@@ -60,6 +60,8 @@ class MosLink : public QObject {
   bool InConnected() const;
   bool InListening() const { return in_server_.isListening(); }
   quint16 InListeningPort() const { return in_server_.serverPort(); }
+  // The bytes of the incoming connection not yet read as messages.
+  qsizetype InBuffered() const { return in_buffer_.Buffered(); }
 
   // Handles one whole message as if it arrived on that connection.
   void HandleInMessage(const QString& message);
@@ -83,6 +85,9 @@ class MosLink : public QObject {
   void OnOutDisconnected();
   void OnNewInConnection();
   void OnInReadyRead();
+  // Logs and handles messages read on the outgoing or the incoming connection.
+  void ReadOut(const QStringList& messages);
+  void ReadIn(const QStringList& messages);
   bool FromGateway(const QHostAddress& peer) const;
 
   NewsLinkContext context_;

@@ -212,8 +212,15 @@ TEST_F(MosLinkTest, AByteTooManyOrTooFewCostsNoMoreThanItsMessage) {
   EXPECT_TRUE(LastIn().contains("<messageID>1</messageID>"));
   QByteArray short_one = MosGatewayPeer::Encode(MosGatewayPeer::Wrap(RoCreate("RO2", "Night", 2)));
   short_one.remove(41, 1);
-  gateway_.SendRawOnIn(short_one +
-                       MosGatewayPeer::Encode(MosGatewayPeer::Wrap(RoCreate("RO3", "Late", 3))));
+  const QByteArray next = MosGatewayPeer::Encode(MosGatewayPeer::Wrap(RoCreate("RO3", "Late", 3)));
+  gateway_.SendRawOnIn(short_one + next);
+  // A byte too few puts the next message in the other pairing, behind a start that can no
+  // longer end: it is read once the gateway has been quiet for the quiet time.
+  ASSERT_TRUE(WaitUntil([&] { return Link().InBuffered() >= short_one.size() + next.size(); }));
+  fx_.Advance(kMosQuietMs - 1);
+  EXPECT_FALSE(gateway_.WaitForInMessages(2, 30));
+  Tick();
+  Tick();
   ASSERT_TRUE(gateway_.WaitForInMessages(2));
   EXPECT_TRUE(LastIn().contains("<messageID>3</messageID>"));
   EXPECT_EQ(Link().Store().FindMosRunningOrder("RO2"), -1);

@@ -1,5 +1,7 @@
 #include "console/newsroom/mos_message.h"
 
+#include <algorithm>
+
 #include "console/foundation/entry_filters.h"
 #include "platform/text.h"
 
@@ -119,53 +121,149 @@ QString BuildMosRoAck(const QString& message_id, const QString& ro_id) {
          QStringLiteral("</roAck>");
 }
 
-QStringList MosReceiveBuffer::Append(QByteArrayView bytes, bool* overflowed) {
+namespace {
+
+const QByteArray& OpenTag() {
+  static const QByteArray tag = platform::ToUcs2Be(u"<mos>");
+  return tag;
+}
+
+const QByteArray& CloseTag() {
+  static const QByteArray tag = platform::ToUcs2Be(u"</mos>");
+  return tag;
+}
+
+int PairingOf(qsizetype offset) { return static_cast<int>(offset & 1); }
+
+}  // namespace
+
+void MosReceiveBuffer::Drop(qsizetype to_offset) {
+  if (to_offset <= Front()) return;
+  front_ = At(to_offset);
+  scan_ = std::max(scan_, to_offset);
+  // Starts and held messages in what is dropped are gone with it.
+  for (qsizetype& open : open_) {
+    if (open >= 0 && open < to_offset) open = -1;
+  }
+  while (!held_.isEmpty() && held_.front().from < to_offset) held_.removeFirst();
+}
+
+void MosReceiveBuffer::Emit(const Span& message, QStringList& messages) {
+  messages << platform::FromUcs2Be(
+      QByteArrayView(bytes_).sliced(At(message.from), message.to - message.from));
+  Drop(message.to);
+}
+
+void MosReceiveBuffer::Release(QStringList& messages) {
+  while (!held_.isEmpty()) {
+    const Span message = held_.front();
+    const qsizetype outer = open_[1 - PairingOf(message.from)];
+    if (outer >= 0 && outer < message.from) return;
+    held_.removeFirst();
+    Emit(message, messages);
+  }
+}
+
+QStringList MosReceiveBuffer::Append(QByteArrayView bytes, std::int64_t now_ms, bool* overflowed) {
   if (overflowed != nullptr) *overflowed = false;
-  static const QByteArray kOpen = platform::ToUcs2Be(u"<mos>");
-  static const QByteArray kClose = platform::ToUcs2Be(u"</mos>");
-  bytes_.append(bytes);
   QStringList messages;
-  qsizetype consumed = 0;
-  for (;;) {
-    const qsizetype close = bytes_.indexOf(kClose, std::max(consumed, searched_));
-    if (close < 0) break;
-    // Only the bytes since the last message can hold this one's start.
-    const QByteArrayView before = QByteArrayView(bytes_).sliced(consumed, close - consumed);
-    qsizetype open = -1;
-    for (qsizetype from = before.size() - kOpen.size(); from >= 0;) {
-      const qsizetype at = before.lastIndexOf(kOpen, from);
-      if (at < 0) break;
-      if ((before.size() - at) % 2 == 0) {
-        open = consumed + at;
-        break;
+  if (bytes.isEmpty()) return messages;
+  if (last_byte_ms_ && now_ms - *last_byte_ms_ >= kMosQuietMs) messages = GiveUpAfterQuiet();
+  last_byte_ms_ = now_ms;
+  bytes_.append(bytes);
+  const QByteArray& open_tag = OpenTag();
+  const QByteArray& close_tag = CloseTag();
+  for (; scan_ + close_tag.size() <= StreamSize(); ++scan_) {
+    const QByteArrayView at = QByteArrayView(bytes_).sliced(At(scan_));
+    const int pairing = PairingOf(scan_);
+    if (at.startsWith(open_tag)) {
+      // A start of its pairing not yet ended was cut short: what it held is free, and this
+      // start is text where it lies in one of those messages.
+      const qsizetype start = scan_;
+      open_[pairing] = -1;
+      Release(messages);
+      if (start >= Front()) open_[pairing] = start;
+      scan_ = std::max(scan_, start + 1) - 1;
+      continue;
+    }
+    if (!at.startsWith(close_tag)) continue;
+    const qsizetype start = open_[pairing];
+    const qsizetype end = scan_ + close_tag.size();
+    if (start < 0) {
+      // A stray end: what precedes it can start no message, unless a start of the other
+      // pairing waits.
+      if (open_[1 - pairing] < 0 && held_.isEmpty()) {
+        Drop(end);
+        scan_ = end - 1;
       }
-      from = at - 1;
+      continue;
     }
-    const qsizetype end = close + kClose.size();
-    if (open >= 0) {
-      messages << platform::FromUcs2Be(QByteArrayView(bytes_).sliced(open, end - open));
+    open_[pairing] = -1;
+    const Span message{start, end};
+    // Messages found inside this one are its text.
+    while (!held_.isEmpty() && held_.back().from > start) held_.removeLast();
+    const qsizetype outer = open_[1 - pairing];
+    if (outer >= 0 && outer < start) {
+      // Inside a message of the other pairing still arriving: it waits for that one's fate.
+      held_.append(message);
+      continue;
     }
-    consumed = end;
+    Release(messages);
+    if (start >= Front()) Emit(message, messages);
+    scan_ = std::max(scan_, end) - 1;
   }
-  bytes_.remove(0, consumed);
-  if (bytes_.size() > cap_bytes_) {
-    // Only a message start within the cap can still become a message: the text before the last
-    // one goes, and the message it starts (its start perhaps in this very append) stays.
-    const qsizetype open = bytes_.lastIndexOf(kOpen);
-    if (open >= 0 && bytes_.size() - open <= cap_bytes_) {
-      bytes_.remove(0, open);
-    } else {
-      bytes_.clear();
-    }
+  if (Buffered() > cap_bytes_) {
     if (overflowed != nullptr) *overflowed = true;
+    // Only a start within the cap can still become a message: the text before the first one
+    // goes, and a start that would not fit is given up.
+    while (Buffered() > cap_bytes_) {
+      qsizetype first = StreamSize();
+      for (const qsizetype open : open_) {
+        if (open >= 0) first = std::min(first, open);
+      }
+      if (!held_.isEmpty()) first = std::min(first, held_.front().from);
+      if (first > Front()) {
+        Drop(first);
+        continue;
+      }
+      if (!held_.isEmpty() && held_.front().from == first) {
+        Release(messages);
+      }
+      for (qsizetype& open : open_) {
+        if (open == first) open = -1;
+      }
+      Release(messages);
+      if (Front() == first) Drop(first + 1);
+    }
   }
-  searched_ = std::max<qsizetype>(0, bytes_.size() - kClose.size() + 1);
+  if (front_ == bytes_.size()) {
+    base_ += bytes_.size();
+    bytes_.clear();
+    front_ = 0;
+  } else if (front_ >= bytes_.size() / 2) {
+    base_ += front_;
+    bytes_.remove(0, front_);
+    front_ = 0;
+  }
   return messages;
 }
 
-void MosReceiveBuffer::Clear() {
-  bytes_.clear();
-  searched_ = 0;
+QStringList MosReceiveBuffer::Expire(std::int64_t now_ms) {
+  if (!last_byte_ms_ || now_ms - *last_byte_ms_ < kMosQuietMs) return {};
+  return GiveUpAfterQuiet();
 }
+
+QStringList MosReceiveBuffer::GiveUpAfterQuiet() {
+  QStringList messages;
+  open_[0] = open_[1] = -1;
+  Release(messages);
+  Drop(StreamSize());
+  base_ += bytes_.size();
+  bytes_.clear();
+  front_ = 0;
+  return messages;
+}
+
+void MosReceiveBuffer::Clear() { *this = MosReceiveBuffer(cap_bytes_ / 2); }
 
 }  // namespace newsroom

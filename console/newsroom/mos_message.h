@@ -6,8 +6,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 
 namespace newsroom {
 
@@ -34,30 +37,63 @@ QString BuildMosClientRegister();
 QString BuildMosRoReq(const QString& ro_id);
 QString BuildMosRoAck(const QString& message_id, const QString& ro_id);
 
+// How long a connection may be quiet while a message start waits for its end.
+inline constexpr std::int64_t kMosQuietMs = 3000;
+
 // Received bytes of one connection cut into whole "<mos>".."</mos>" messages, each decoded two
 // bytes to a character. The tags are looked for at every byte, so that a byte lost or added on
-// the way costs no more than the message it falls in: a message runs from the last "<mos>"
-// before its "</mos>" in the same byte pairing. Text before a message, a message cut short, and
-// a stray "</mos>" with what precedes it are dropped. A buffer that grows past its cap without
-// completing a message keeps only its last "<mos>" and what follows, or nothing when that is
-// itself past the cap.
+// the way costs no more than the message it falls in: a message runs from the last "<mos>" of
+// a byte pairing to the next "</mos>" of the same pairing, an even distance from it. Tags of the
+// other pairing are text (CJK signs such as U+3C00 read as them), so a message found whole
+// inside one that is still arriving waits: it is dropped when the outer message ends, and read
+// once the outer start can no longer end, when a later start of the outer's pairing comes, or
+// when the connection has been quiet for kMosQuietMs (a byte lost in the outer message put its
+// end in the other pairing). Text before a message, a message cut short, and a stray "</mos>"
+// are dropped. A buffer that grows past its cap without completing a message keeps its first
+// start that can still end, and what follows, within the cap: a start that would not fit is
+// given up as at the quiet time.
 class MosReceiveBuffer {
  public:
   explicit MosReceiveBuffer(qsizetype cap_characters = 4 << 20) : cap_bytes_(2 * cap_characters) {}
 
-  // Appends the bytes and returns every whole message now in the buffer, in order.
-  // `overflowed` is set when the cap dropped text.
-  QStringList Append(QByteArrayView bytes, bool* overflowed = nullptr);
+  // Appends the bytes that arrived at `now_ms` and returns every message now whole and free to
+  // be read, in order. `overflowed` is set when the cap dropped text. After a quiet time, what
+  // waited is given up first.
+  QStringList Append(QByteArrayView bytes, std::int64_t now_ms, bool* overflowed = nullptr);
+  // Once the connection has been quiet for kMosQuietMs, the starts still waiting for their ends
+  // are given up: returns the messages they held. Nothing is left waiting.
+  QStringList Expire(std::int64_t now_ms);
   void Clear();
   // The received bytes not yet taken as messages; never more than Bound().
-  qsizetype Buffered() const { return bytes_.size(); }
+  qsizetype Buffered() const { return bytes_.size() - front_; }
   qsizetype Bound() const { return cap_bytes_; }
 
  private:
+  struct Span {
+    qsizetype from = 0;  // stream offsets
+    qsizetype to = 0;
+  };
+  qsizetype At(qsizetype offset) const { return offset - base_; }
+  qsizetype Front() const { return base_ + front_; }
+  qsizetype StreamSize() const { return base_ + bytes_.size(); }
+  void Emit(const Span& message, QStringList& messages);
+  // Reads the messages at the front of held_ that no start of the other pairing holds.
+  void Release(QStringList& messages);
+  void Drop(qsizetype to_offset);
+  QStringList GiveUpAfterQuiet();
+
   qsizetype cap_bytes_;
   QByteArray bytes_;
-  // No "</mos>" starts before this offset.
-  qsizetype searched_ = 0;
+  // bytes_ from front_ on is held; base_ is the stream offset of bytes_[0]. scan_ is the next
+  // offset to look for a tag at.
+  qsizetype front_ = 0;
+  qsizetype base_ = 0;
+  qsizetype scan_ = 0;
+  // Per byte pairing (the offset's parity), the last start not yet ended, or -1.
+  qsizetype open_[2] = {-1, -1};
+  // Whole messages inside a start of the other pairing that is not yet ended, in stream order.
+  QList<Span> held_;
+  std::optional<std::int64_t> last_byte_ms_;
 };
 
 }  // namespace newsroom

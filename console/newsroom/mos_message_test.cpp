@@ -54,28 +54,33 @@ TEST(MosMessageTest, ReceiveBufferTakesEveryWholeMessage) {
   MosReceiveBuffer buffer(200);
   const QByteArray two = platform::ToUcs2Be(u"junk<mos>A</mos><mos>B</mos><mo");
   // An odd byte waits for its partner.
-  EXPECT_EQ(buffer.Append(two.left(9)), QStringList{});
-  EXPECT_EQ(buffer.Append(two.mid(9)), (QStringList{"<mos>A</mos>", "<mos>B</mos>"}));
+  EXPECT_EQ(buffer.Append(two.left(9), 0), QStringList{});
+  EXPECT_EQ(buffer.Append(two.mid(9), 0), (QStringList{"<mos>A</mos>", "<mos>B</mos>"}));
   EXPECT_EQ(buffer.Buffered(), 6);  // "<mo"
-  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"s>C</mos>")), QStringList{"<mos>C</mos>"});
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"s>C</mos>"), 0), QStringList{"<mos>C</mos>"});
   // A stray end drops what precedes it.
-  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"x</mos><mos>D</mos>")), QStringList{"<mos>D</mos>"});
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"x</mos><mos>D</mos>"), 0),
+            QStringList{"<mos>D</mos>"});
   bool overflowed = false;
-  buffer.Append(platform::ToUcs2Be("<mos>" + QString(300, u'x')), &overflowed);
+  buffer.Append(platform::ToUcs2Be("<mos>" + QString(300, u'x')), 0, &overflowed);
   EXPECT_TRUE(overflowed);
   EXPECT_EQ(buffer.Buffered(), 0);
-  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"<mos>E</mos>")), QStringList{"<mos>E</mos>"});
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"<mos>E</mos>"), 0), QStringList{"<mos>E</mos>"});
   // The read that passes the cap brings a message's start: the text before it goes, the
   // message stays.
-  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(QString(150, u'x'))), QStringList{});
-  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(QString(60, u'x') + "<mos><roID>F"), &overflowed),
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(QString(150, u'x')), 0), QStringList{});
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(QString(60, u'x') + "<mos><roID>F"), 0, &overflowed),
             QStringList{});
   EXPECT_TRUE(overflowed);
   EXPECT_EQ(buffer.Buffered(), 2 * 12);
-  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"</roID></mos>")),
+  EXPECT_EQ(buffer.Append(platform::ToUcs2Be(u"</roID></mos>"), 0),
             QStringList{"<mos><roID>F</roID></mos>"});
 }
 
+// Bad bytes in front of a run of good messages, sent at once or a message per read, and then
+// the quiet time: the run is read, but for the message they run into. A byte lost or added
+// puts the run in the other byte pairing, behind a start that can no longer end: the run waits
+// for the quiet time.
 TEST(MosMessageTest, ReceiveBufferFindsTheMessagesAfterBadBytes) {
   const QStringList run = {"<mos>\r\n<roID>RO1</roID>\r\n</mos>", "<mos><heartbeat/></mos>",
                            "<mos>\u4e25\u25cf</mos>", "<mos><roID>RO2</roID></mos>"};
@@ -98,17 +103,72 @@ TEST(MosMessageTest, ReceiveBufferFindsTheMessagesAfterBadBytes) {
       SCOPED_TRACE(testing::Message()
                    << row.bad_bytes << (message_per_read ? ", a message per read" : ""));
       MosReceiveBuffer buffer(1000);
-      QStringList read = buffer.Append(row.bytes);
+      QStringList read = buffer.Append(row.bytes, 0);
       for (qsizetype i = 0; i < run.size(); ++i) {
         if (!message_per_read && i > 0) break;
         const QByteArray bytes =
             message_per_read ? platform::ToUcs2Be(run[i]) : platform::ToUcs2Be(run.join(QString()));
-        read += buffer.Append(bytes);
+        read += buffer.Append(bytes, 0);
         EXPECT_LE(buffer.Buffered(), buffer.Bound());
       }
+      EXPECT_TRUE(buffer.Expire(kMosQuietMs - 1).isEmpty());
+      read += buffer.Expire(kMosQuietMs);
       EXPECT_TRUE(test::EndsWithRun(read, run)) << read.join(u'|').toStdString();
       EXPECT_EQ(buffer.Buffered(), 0);
     }
+  }
+}
+
+// `text` written so that its bytes, read one byte on, spell the tags it holds: a sign whose low
+// byte is 00, then each character as the high byte of one (U+3C00 for '<', and so on).
+QString InTheOtherPairing(const QString& text) {
+  QString signs(1, QChar(0x4E00));
+  for (const QChar c : text) signs += QChar(static_cast<char16_t>(c.unicode() << 8));
+  return signs;
+}
+
+QString Message(int id, const QString& body = {}) {
+  return QStringLiteral("<mos><messageID>%1</messageID>%2</mos>").arg(id).arg(body);
+}
+
+// Tags in the other byte pairing inside a text are text: whether they end a message or make a
+// whole one, what is read is exactly the messages sent, in one read, split in two at every
+// place, and with the read that passes the cap bringing the start of the message.
+TEST(MosMessageTest, ReceiveBufferReadsTagsOfTheOtherPairingAsText) {
+  struct Row {
+    const char* kind;
+    QString body;
+  };
+  const Row rows[] = {
+      {"an end", "<mosAbstract>before " + InTheOtherPairing("</mos>") + "</mosAbstract>"},
+      {"a start", "<mosAbstract>" + InTheOtherPairing("<mos>") + "</mosAbstract>"},
+      {"a whole message", "<mosAbstract>" + InTheOtherPairing(Message(66)) + "</mosAbstract>"},
+      {"an end, then a whole message",
+       InTheOtherPairing("</mos>") + " and " + InTheOtherPairing(Message(66))},
+  };
+  for (const Row& row : rows) {
+    const QStringList sent = {Message(1), Message(2, row.body), Message(3)};
+    const QByteArray bytes = platform::ToUcs2Be(sent.join(QString()));
+    for (qsizetype split = 0; split < bytes.size(); ++split) {
+      SCOPED_TRACE(testing::Message() << row.kind << ", split at " << split);
+      MosReceiveBuffer buffer;
+      QStringList read = buffer.Append(bytes.left(split), 0);
+      read += buffer.Append(bytes.mid(split), 0);
+      read += buffer.Expire(kMosQuietMs);
+      EXPECT_EQ(read, sent);
+    }
+    SCOPED_TRACE(row.kind);
+    // The cap is passed by the read that brings the second message's start, the tags in its
+    // text among them.
+    const QByteArray filler = platform::ToUcs2Be(QString(150, u'x'));
+    const QByteArray second = platform::ToUcs2Be(sent[1]);
+    MosReceiveBuffer buffer(200);
+    bool overflowed = false;
+    QStringList read = buffer.Append(platform::ToUcs2Be(sent[0]) + filler, 0);
+    read += buffer.Append(second.chopped(12), 0, &overflowed);
+    EXPECT_TRUE(overflowed);
+    read += buffer.Append(second.right(12) + platform::ToUcs2Be(sent[2]), 0);
+    EXPECT_EQ(read, sent);
   }
 }
 
