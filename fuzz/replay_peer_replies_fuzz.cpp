@@ -8,7 +8,8 @@
 // The framer reads the stream, with a quiet moment and a long quiet time where the pauses are
 // that long, as the link's timers run them. Every reply of the run that no disturbance touches is
 // read exactly once, in order, and nothing else is, but for what the format cannot tell apart:
-//   - a head inside a reply's own bytes (or a cut copy's), which ends a name or a clip there;
+//   - a head inside a reply's own bytes (or a cut copy's), which ends a name or a clip there, and
+//     cut copies that together make up the whole reply;
 //   - stray bytes right behind a name or among its copies (they read as more of one), another
 //     name of the same tag and bank among them (it reads as a copy: the server answers a resent
 //     frame with the same bytes), and more copies in a row than the framer follows;
@@ -319,6 +320,10 @@ void MarkWhatCannotBeTold(std::vector<Slot>& run, const QByteArray& stream,
     for (const Piece& piece : slot.before) {
       if (piece.kind == Piece::kCopy && IsName(slot.reply) && piece.end - piece.begin >= 8 &&
           !ChainEndsWhole(run, stream, i, &piece)) {
+        slot.before_any = true;
+      }
+      // Cut copies that together make up the whole reply are one.
+      if (piece.kind == Piece::kCopy && stream.mid(piece.begin, slot.reply.size()) == slot.reply) {
         slot.before_any = true;
       }
     }
