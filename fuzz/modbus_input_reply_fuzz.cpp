@@ -1,17 +1,24 @@
-// The GPI box's serial line: what arrives is cut into replies by their own lengths, and only a
-// 7-byte answer with a good CRC that differs from the last one used counts; only a read-inputs
-// answer changes inputs 1..16 and runs the input handling. Most answers handed to the check
-// directly get a correct CRC from the harness, so the checks after it are reached too.
+// The GPI box's serial line: a run of whole replies as the box sends them, each with what may
+// stand in front of it (stray bytes, copies of it cut short or with a byte changed), cut into
+// reads at fuzzed points, some followed by a quiet poll interval (what is held is given up).
+// Every byte of a reply is drawn from the input over its whole range: unit, function (reads,
+// writes, exceptions), byte count, data, exception code; the CRC is made to fit.
 //
-// Whatever came before (answers, reads of the line at fuzzed points, quiet intervals), a known
-// run of answers that follows is then read whole but for its first, and the held bytes never
-// reach the longest frame.
+// The framer reads the stream: every reply that no disturbance touches is read exactly once, in
+// order, and nothing else is, but where the format cannot tell: a reply's length of bytes from a
+// place that starts none of the run's replies whose CRC happens to hold (a disturbance that is
+// itself a whole reply, or one made up with the reply's own bytes) may be read in its place, and
+// a quiet interval gives up the reply it falls in. Each place is checked at most once, and the
+// held bytes never reach the longest frame. Every reply read goes to the input handling: only a
+// 7-byte answer with a good CRC that differs from the last one used counts, and only a read-inputs
+// answer changes inputs 1..16 and runs the input handling. Answers handed to the check directly
+// first, most with a CRC put right, reach its checks past the CRC too.
 
 #include <QByteArray>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "console/devices/gpi_devices.h"
@@ -22,6 +29,7 @@
 #include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/qt_support.h"
+#include "fuzz/read_as_expected.h"
 #include "platform/gpio.h"
 
 namespace {
@@ -32,33 +40,42 @@ QByteArray WithCrc(const devices::ModbusCrcTable& crc, QByteArray bytes) {
   return bytes + devices::ModbusCrc16(crc, bytes);
 }
 
-QByteArray Frame(std::initializer_list<int> values) {
-  QByteArray bytes;
-  for (int v : values) bytes += static_cast<char>(v);
-  return bytes;
-}
+struct Slot {
+  QByteArray reply;
+  qsizetype front = 0;  // where what stands in front of it starts
+  qsizetype begin = 0;
+  qsizetype end = 0;
+  bool touched = false;     // it may be read otherwise, or not at all
+  bool before_any = false;  // what stands in front may read as replies
+};
 
-// What the box sends in turn: input answers, a coil echo and an exception among them.
-std::vector<QByteArray> KnownRun(const devices::ModbusCrcTable& crc) {
-  return {
-      WithCrc(crc, Frame({0xF7, 0x02, 0x02, 0x01, 0x80})),
-      WithCrc(crc, Frame({0xF7, 0x02, 0x02, 0x03, 0x00})),
-      WithCrc(crc, Frame({0xF7, 0x05, 0x00, 0x03, 0xFF, 0x00})),
-      WithCrc(crc, Frame({0xF7, 0x02, 0x02, 0x00, 0x02})),
-      WithCrc(crc, Frame({0xF7, 0x82, 0x02})),
-      WithCrc(crc, Frame({0xF7, 0x02, 0x02, 0xF7, 0x02})),
-      WithCrc(crc, Frame({0xF7, 0x02, 0x02, 0x02, 0x02})),
-  };
-}
-
-void CheckFramed(const devices::ModbusCrcTable& crc, const ModbusReplyFramer& framer,
-                 const std::vector<QByteArray>& replies) {
-  FUZZ_CHECK(framer.Held() < ModbusReplyFramer::kMaxFrame);
-  for (const QByteArray& reply : replies) {
-    FUZZ_CHECK(ModbusReplyFramer::ReplyLengthAt(reply, 0) == reply.size());
-    FUZZ_CHECK(devices::ModbusCrc16(crc, QByteArrayView(reply).first(reply.size() - 2)) ==
-               QByteArrayView(reply).last(2));
+QByteArray DrawReply(const devices::ModbusCrcTable& crc, fuzz::FuzzInput& input,
+                     const std::vector<Slot>& run) {
+  const std::uint8_t kind = input.Byte() % 4;
+  if (kind == 3 && !run.empty()) return run.back().reply;
+  QByteArray bytes(1, static_cast<char>(input.Byte()));  // the unit
+  if (kind == 1) {
+    const char writes[] = {0x05, 0x06, 0x0F, 0x10};
+    bytes += writes[input.Byte() % 4];
+    for (int i = 0; i < 4; ++i) bytes += static_cast<char>(input.Byte());
+  } else if (kind == 2) {
+    bytes += static_cast<char>(input.Byte() | 0x80);  // an exception and its code
+    bytes += static_cast<char>(input.Byte());
+  } else {
+    bytes += static_cast<char>(1 + input.Byte() % 4);
+    const int count = input.IntInRange(0, ModbusReplyFramer::kMaxFrame - 5);
+    bytes += static_cast<char>(count);
+    for (int i = 0; i < count; ++i) bytes += static_cast<char>(input.Byte());
   }
+  return WithCrc(crc, bytes);
+}
+
+// Whether a reply with a good CRC stands at `at`, and how long it is.
+qsizetype GoodReplyAt(const devices::ModbusCrcTable& crc, const QByteArray& stream, qsizetype at) {
+  const qsizetype length = ModbusReplyFramer::ReplyLengthAt(stream, at);
+  if (length <= 0 || at + length > stream.size()) return 0;
+  const QByteArrayView frame = QByteArrayView(stream).sliced(at, length);
+  return devices::ModbusCrc16(crc, frame.first(length - 2)) == frame.last(2) ? length : 0;
 }
 
 }  // namespace
@@ -97,50 +114,98 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
 
-  ModbusReplyFramer framer(crc);
   fuzz::FuzzInput input(data, size);
-  // How the known run is cut into reads: a byte's bits, from the input's first byte.
-  const std::uint8_t cuts = input.Byte();
-  while (!input.empty()) {
-    const std::uint8_t op = input.Byte();
-    if (op < 0x80) {
-      // One answer straight to the check.
-      QByteArray reply = fuzz::ToByteArray(input.Chunk());
-      if ((op & 1) != 0 && reply.size() == devices::kModbusInputReplySize) {
-        reply.replace(5, 2, devices::ModbusCrc16(crc, QByteArrayView(reply).first(5)));
+  for (int direct = input.IntInRange(0, 7); direct > 0; --direct) {
+    const std::uint8_t how = input.Byte();
+    QByteArray reply = fuzz::ToByteArray(input.Chunk());
+    if ((how & 1) != 0 && reply.size() == devices::kModbusInputReplySize) {
+      reply.replace(5, 2, devices::ModbusCrc16(crc, QByteArrayView(reply).first(5)));
+    }
+    parse(reply);
+  }
+
+  // The run, and what stands in front of each reply.
+  QByteArray stream;
+  std::vector<Slot> run;
+  for (int replies = input.IntInRange(1, 24); replies > 0; --replies) {
+    Slot slot;
+    slot.reply = DrawReply(crc, input, run);
+    slot.front = stream.size();
+    const std::uint8_t disturbances = input.Byte();
+    if (disturbances & 0x01) {
+      for (int bytes = input.IntInRange(1, 16); bytes > 0; --bytes) {
+        stream += static_cast<char>(input.Byte());
       }
-      parse(reply);
-    } else if (op < 0xF0) {
-      // One read of the line, a whole answer with its CRC put right when asked.
-      QByteArray bytes = fuzz::ToByteArray(input.Bytes(op & 0x3F));
-      if ((op & 0x40) != 0 && bytes.size() >= 3) {
-        bytes = WithCrc(crc, bytes.left(bytes.size() - 2));
+    }
+    for (int copies = (disturbances >> 1) & 3; copies > 0; --copies) {
+      QByteArray copy = slot.reply.first(input.IntInRange(1, slot.reply.size() - 1));
+      if (disturbances & 0x08) {
+        const int at = input.IntInRange(0, static_cast<int>(copy.size()) - 1);
+        copy[at] = static_cast<char>(input.Byte());
       }
-      const std::vector<QByteArray> replies = framer.Append(bytes);
-      CheckFramed(crc, framer, replies);
-      for (const QByteArray& reply : replies) parse(reply);
-    } else {
-      framer.Clear();  // a quiet poll interval
+      stream += copy;
+    }
+    slot.begin = stream.size();
+    stream += slot.reply;
+    slot.end = stream.size();
+    run.push_back(std::move(slot));
+  }
+  // The reads, each perhaps followed by a quiet poll interval.
+  std::vector<std::pair<qsizetype, bool>> reads;
+  for (qsizetype at = 0; at < stream.size();) {
+    const std::uint8_t length = input.Byte();
+    at = length == 0 ? stream.size() : std::min(stream.size(), at + length);
+    reads.emplace_back(at, (input.Byte() & 0xE0) == 0xE0);
+  }
+
+  // What the format cannot tell: a quiet interval inside a reply, and a good CRC from a place
+  // that starts none of the run's replies, unless a reply of the run read whole ends within it
+  // first (and so clears it away).
+  for (const auto& [end, quiet] : reads) {
+    for (Slot& slot : run) {
+      if (quiet && end > slot.begin && end < slot.end) slot.touched = true;
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (qsizetype at = 0; at < stream.size(); ++at) {
+      const auto starts = [at](const Slot& slot) { return slot.begin == at; };
+      if (std::any_of(run.begin(), run.end(), starts)) continue;
+      const qsizetype length = GoodReplyAt(crc, stream, at);
+      if (length == 0) continue;
+      const qsizetype end = at + length;
+      const auto clears = [at, end](const Slot& slot) {
+        return !slot.touched && slot.end > at && slot.end < end;
+      };
+      if (std::any_of(run.begin(), run.end(), clears)) continue;
+      for (Slot& slot : run) {
+        if (at >= slot.front && at < slot.begin) slot.before_any = true;
+        if (slot.begin < end && at < slot.end && (end < slot.end || at < slot.begin)) {
+          slot.touched = true;
+        }
+      }
     }
   }
 
-  const std::vector<QByteArray> run = KnownRun(crc);
-  QByteArray stream;
-  for (const QByteArray& reply : run) stream += reply;
+  ModbusReplyFramer framer(crc);
   std::vector<QByteArray> read;
-  for (qsizetype at = 0, piece = 0; at < stream.size(); ++piece) {
-    const qsizetype length = 1 + ((cuts >> (piece % 8)) & 1) * 6 + (piece % 3);
-    const std::vector<QByteArray> replies = framer.Append(
-        QByteArrayView(stream).sliced(at).first(std::min<qsizetype>(length, stream.size() - at)));
-    CheckFramed(crc, framer, replies);
-    read.insert(read.end(), replies.begin(), replies.end());
-    at += length;
+  qsizetype at = 0;
+  for (const auto& [end, quiet] : reads) {
+    for (QByteArray& reply : framer.Append(QByteArrayView(stream).sliced(at, end - at))) {
+      FUZZ_CHECK(ModbusReplyFramer::ReplyLengthAt(reply, 0) == reply.size());
+      read.push_back(std::move(reply));
+    }
+    FUZZ_CHECK(framer.Held() < ModbusReplyFramer::kMaxFrame);
+    at = end;
+    if (quiet) framer.Clear();
   }
-  // The run's answers after its first are the last ones read, in order.
-  FUZZ_CHECK(read.size() >= run.size() - 1);
-  FUZZ_CHECK(std::equal(run.begin() + 1, run.end(),
-                        read.end() - static_cast<std::ptrdiff_t>(run.size() - 1)));
-  FUZZ_CHECK(framer.Held() == 0);
+  FUZZ_CHECK(framer.Checked() <= stream.size());
+
+  std::vector<const QByteArray*> expected;
+  for (const Slot& slot : run) {
+    if (slot.before_any) expected.push_back(nullptr);
+    expected.push_back(slot.touched ? nullptr : &slot.reply);
+  }
+  FUZZ_CHECK(fuzz::ReadAsExpected(expected, read));
   for (const QByteArray& reply : read) parse(reply);
   return 0;
 }

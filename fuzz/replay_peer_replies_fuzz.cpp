@@ -1,18 +1,38 @@
-// The replay peer link's reply stream as a peer console sends it, cut into reads at fuzzed
-// points with fuzzed pauses between them: the client's framing takes whole replies, and every
-// clip it stores in the remote copy can be carried again (its clip text parses back to it).
+// The replay peer link's reply stream as a peer console sends it: a run of whole replies, each
+// with what may stand in front of it (copies of it cut short, as the server answers the resent
+// frame, and stray bytes), cut into reads at fuzzed points with fuzzed pauses between them. Every
+// field of a reply is drawn from the input, over its whole range: tags, the status flag, banks,
+// clips and angles as the console can be sent them, every code unit of a name's text, every byte
+// of a clip's fields (its first 0x1E ends them), cut lengths from one byte on.
 //
-// A framer of its own reads the same stream and then a known run of replies behind it, in reads
-// cut where the input says. The run holds texts whose bytes look like reply heads, a stray byte,
-// bank names cut after 6 and 7 bytes, and replies cut 1 to 7 bytes short (as much as the input
-// says) each followed by its whole repeat, as the server answers the resent frame. Every whole
-// reply of the run is read, once for each copy and nothing else, but for its first reply, which
-// the bytes before may run into; the held bytes never pass their bound.
+// The framer reads the stream, with a quiet moment and a long quiet time where the pauses are
+// that long, as the link's timers run them. Every reply of the run that no disturbance touches is
+// read exactly once, in order, and nothing else is, but for what the format cannot tell apart:
+//   - a head inside a reply's own bytes (or a cut copy's), which ends a name or a clip there, and
+//     cut copies that together make up the whole reply;
+//   - stray bytes right behind a name or among its copies (they read as more of one), another
+//     name of the same tag and bank among them (it reads as a copy: the server answers a resent
+//     frame with the same bytes), and more copies in a row than the framer follows;
+//   - a name whose last characters may be cut copies of the next reply's first bytes, as U+3031
+//     (the bytes 31 30 that start every tag) may be;
+//   - a clip of bank or clip 30 (0x1E, the clip's end mark) cut short, then cut again just behind
+//     that byte; a status cut after its eighth byte, then after its first, and a status whose
+//     flag is 31 (the byte that starts every tag) with stray bytes behind it;
+//   - a long quiet time inside a reply or among its cut copies (what is held ends there, and so
+//     does a name in front of them), and a quiet moment among a name's cut copies or inside its
+//     whole one as far as a cut copy reached.
+// The held bytes never pass their bound. The link reads the same reads and pauses: every bank
+// name it shows is the text of a name reply of the run or of one the framer read, every clip it
+// holds came in a clip reply, and every clip can be carried again (its clip text parses back).
 
 #include <QByteArray>
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "console/foundation/settings_store.h"
@@ -23,81 +43,362 @@
 #include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/qt_support.h"
+#include "fuzz/read_as_expected.h"
 #include "platform/clock.h"
 #include "platform/text.h"
 
 namespace {
+
+using replay::ReplayReplyFramer;
 
 class ConnectedSocket : public replay::ReplayPeerSocket {
  public:
   State state() const override { return State::kConnected; }
   void Connect(const QString&, quint16) override {}
   void Close() override {}
-  void Write(const QByteArray& bytes) override { last = bytes; }
-  QByteArray last;
+  void Write(const QByteArray&) override {}
 };
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+class NameView : public replay::ReplayBankView {
+ public:
+  bool ViewOpen() const override { return true; }
+  int ViewConsole() const override { return 1; }
+  int ViewBank() const override { return 1; }
+  void ResetToFirstBank() override {}
+  void ShowBankName(int bank, const QString& name) override { shown.emplace_back(bank, name); }
+  void RedrawClipGrid(int) override {}
+  void RedrawClipRow(int, int) override {}
+  std::int16_t& UpdatedBankRow(int) override { return updated; }
+  std::vector<std::pair<int, QString>> shown;
+  std::int16_t updated = 0;
+};
 
-// A clip's angle whose texts hold tag digits beside the bytes of reply codes.
-replay::ReplayClipAngle LookAlikeAngle() {
-  replay::ReplayClipAngle angle;
-  angle.Id = QString::fromLatin1("1010\xFF\xC1x");
-  angle.LongId = QStringLiteral("CAM00021");
-  angle.MarkIn = QStringLiteral("10:20:30;00");
-  angle.MarkOut = QString::fromLatin1(
-      "1021\xFF\xC2"
-      "ABC");
-  angle.Description = QStringLiteral("Tor \u3031\u3032\u0110 \u00FF\u00A1 1099");
-  angle.SavedTime = QStringLiteral("10:11:12");
-  angle.Rating = 2;
-  return angle;
+std::uint8_t At(const QByteArray& bytes, qsizetype i) {
+  return static_cast<std::uint8_t>(bytes[i]);
 }
 
-struct RunPiece {
-  QByteArray bytes;
-  bool whole;  // a reply to be read
+std::uint16_t CodeOf(const QByteArray& reply) {
+  return static_cast<std::uint16_t>(At(reply, 4) << 8 | At(reply, 5));
+}
+
+bool IsName(const QByteArray& reply) { return CodeOf(reply) == 0xFFC1; }
+
+// The bytes a reply's head shows when it is found inside other bytes.
+qsizetype HeadSize(std::uint16_t code) { return code == 0x1112 ? 6 : (code == 0xFFC2 ? 9 : 8); }
+
+// Whether `stream` holds at `at` a head as one inside other bytes must show it (tag 10..99, a
+// code this console can be sent, 00 00 behind A1 and C1 codes, bank and clip 0..99, angle 1..4):
+// 1 yes, 0 perhaps (the stream ends first), -1 no.
+int HeadInside(const QByteArray& stream, qsizetype at) {
+  int found = -1;
+  for (const std::uint16_t code : {0xFFA1, 0xF0C1, 0xFFC1, 0xFFC2, 0x1112}) {
+    const qsizetype size = HeadSize(code);
+    bool agrees = true;
+    qsizetype i = 0;
+    for (; i < size && at + i < stream.size() && agrees; ++i) {
+      const int v = At(stream, at + i);
+      const bool named = code == 0xFFC1 || code == 0xFFC2;
+      const std::array<bool, 9> rule = {v == '1',
+                                        v == '0',
+                                        v >= '1' && v <= '9',
+                                        v >= '0' && v <= '9',
+                                        v == code >> 8,
+                                        v == (code & 0xFF),
+                                        named ? v <= 99 : v == 0,
+                                        code == 0xFFC2 ? v <= 99 : v == 0,
+                                        v >= 1 && v <= 4};
+      agrees = rule[static_cast<std::size_t>(i)];
+    }
+    if (agrees) found = std::max(found, i == size ? 1 : 0);
+  }
+  return found;
+}
+
+// The places, `until` or less before `next`, from which the bytes up to `next` are copies end to
+// end of the first bytes of the reply there, each shorter than its head.
+std::vector<bool> CopiesUpTo(const QByteArray& stream, qsizetype until, qsizetype next) {
+  const qsizetype shorter_than = HeadSize(CodeOf(stream.sliced(next)));
+  std::vector<bool> copies(static_cast<std::size_t>(until + 1));
+  copies[0] = true;
+  for (qsizetype back = 1; back <= until; ++back) {
+    const qsizetype from = next - back;
+    for (qsizetype piece = 1; piece < shorter_than && piece <= back; ++piece) {
+      if (copies[static_cast<std::size_t>(back - piece)] &&
+          stream.mid(from, piece) == stream.mid(next, piece)) {
+        copies[static_cast<std::size_t>(back)] = true;
+      }
+    }
+  }
+  return copies;
+}
+
+struct Piece {
+  enum Kind { kReply, kCopy, kStray } kind;
+  qsizetype begin;
+  qsizetype end;
 };
 
-// The known run; `cuts` says how many bytes (1 to 7) each cut copy lacks.
-std::vector<RunPiece> KnownRun(std::uint8_t cuts) {
-  const QByteArray clip =
-      QByteArray("1022") + Hex("FFC2030201") + replay::EncodeAngleGroup(LookAlikeAngle());
-  const QByteArray name =
-      QByteArray("1021") + Hex("FFC10300") +
-      platform::ToUtf16Le(QStringLiteral("Tor \u3031\u3032\u0110 \u00FF\u00A1"));
-  std::vector<RunPiece> run = {
-      {QByteArray("1020") + Hex("FFA1000001"), true},
-      {name, true},
-      {name, true},  // the server's repeat
-      {clip, true},
-      {Hex("05"), false},
-      {QByteArray("1023") + Hex("FFC1"), false},
-      {QByteArray("1024") + Hex("F0C10000"), true},
-      {QByteArray("1025") + Hex("FFC103"), false},
-      {QByteArray("1026") + Hex("1112"), true},
+// One reply of the run and what stands in front of it.
+struct Slot {
+  QByteArray reply;
+  std::vector<Piece> before;
+  Piece whole{Piece::kReply, 0, 0};
+  bool touched = false;     // the reply may be read otherwise, or not at all
+  bool before_any = false;  // what stands in front may read as replies
+};
+
+QByteArray DrawReply(fuzz::FuzzInput& input, const std::vector<Slot>& run) {
+  const std::uint8_t kind = input.Byte() % 6;
+  if (kind == 5 && !run.empty()) return run.back().reply;  // the server's answer to a resend
+  const int counter = input.IntInRange(10, 99);
+  QByteArray reply = QByteArray("10") + QByteArray::number(counter);
+  const auto add = [&reply](std::initializer_list<int> bytes) {
+    for (const int b : bytes) reply += static_cast<char>(b);
   };
-  // Replies this console can be sent, each cut short and then whole.
-  const QByteArray cut_ones[] = {
-      QByteArray("1030") + Hex("FFA1000001"),
-      QByteArray("1031") + Hex("F0C10000"),
-      QByteArray("1032") + Hex("FFC2040501") + replay::EncodeAngleGroup(LookAlikeAngle()),
-      QByteArray("1033") + Hex("FFC10400") + platform::ToUtf16Le(QStringLiteral("Tor für Ελλάδα")),
-      QByteArray("1034") + Hex("1112"),
-  };
-  int k = 0;
-  for (const QByteArray& reply : cut_ones) {
-    const qsizetype cut = 1 + (cuts >> (k++ % 8)) % 7;
-    if (cut < reply.size()) run.push_back({reply.chopped(cut), false});
-    run.push_back({reply, true});
-    // A reply of another code behind each, so that a name's end is not the next cut copy.
-    run.push_back({QByteArray("1035") + Hex("FFA1000000"), true});
+  switch (kind) {
+    case 1:
+      add({0xF0, 0xC1, 0, 0});
+      break;
+    case 2:
+      add({0x11, 0x12});
+      break;
+    case 3: {
+      const int bank = input.IntInRange(0, replay::kBankCount - 1);
+      add({0xFF, 0xC1, bank, 0});
+      for (int units = input.IntInRange(0, 24); units > 0; --units) {
+        const std::uint16_t unit = input.Le16();
+        add({unit & 0xFF, unit >> 8});
+      }
+      break;
+    }
+    case 4: {
+      const int bank = input.IntInRange(0, replay::kBankCount - 1);
+      const int clip = input.IntInRange(0, replay::kClipCount - 1);
+      const int angle = input.IntInRange(1, replay::kAngleCount);
+      add({0xFF, 0xC2, bank, clip, angle});
+      for (int bytes = input.IntInRange(0, 60); bytes > 0 && !reply.endsWith('\x1E'); --bytes) {
+        reply += static_cast<char>(input.Byte());
+      }
+      if (!reply.endsWith('\x1E')) reply += '\x1E';
+      break;
+    }
+    default:
+      add({0xFF, 0xA1, 0, 0, input.Byte()});
+      break;
+  }
+  return reply;
+}
+
+std::vector<Slot> DrawRun(fuzz::FuzzInput& input, QByteArray& stream) {
+  std::vector<Slot> run;
+  for (int replies = input.IntInRange(1, 24); replies > 0; --replies) {
+    Slot slot;
+    slot.reply = DrawReply(input, run);
+    const std::uint8_t disturbances = input.Byte();
+    const auto stray = [&] {
+      const qsizetype from = stream.size();
+      for (int bytes = input.IntInRange(1, 16); bytes > 0; --bytes) {
+        stream += static_cast<char>(input.Byte());
+      }
+      slot.before.push_back({Piece::kStray, from, stream.size()});
+    };
+    if (disturbances & 0x08) stray();
+    const qsizetype head = HeadSize(CodeOf(slot.reply));
+    for (int copies = (disturbances & 7) % (ReplayReplyFramer::kMaxCutCopies + 1); copies > 0;
+         --copies) {
+      // Cut anywhere, or (as often) within its head, where it shows no head of its own.
+      const std::uint8_t cut = input.Byte();
+      const qsizetype kept = std::min<qsizetype>(
+          1 + cut % ((cut & 0x80) ? head : slot.reply.size() - 1), slot.reply.size() - 1);
+      slot.before.push_back({Piece::kCopy, stream.size(), stream.size() + kept});
+      stream += slot.reply.first(kept);
+    }
+    if (disturbances & 0x10) stray();
+    slot.whole = {Piece::kReply, stream.size(), stream.size() + slot.reply.size()};
+    stream += slot.reply;
+    run.push_back(std::move(slot));
   }
   return run;
 }
 
-void CheckHeld(const replay::ReplayReplyFramer& framer) {
-  FUZZ_CHECK(framer.Held() <= replay::ReplayReplyFramer::kMaxHeld);
+struct Read {
+  qsizetype end;
+  std::int64_t pause_ms;
+};
+
+std::vector<Read> DrawReads(fuzz::FuzzInput& input, qsizetype size) {
+  std::vector<Read> reads;
+  for (qsizetype at = 0; at < size;) {
+    // Input spent, the rest comes in one read.
+    const std::uint8_t length = input.Byte();
+    at = length == 0 ? size : std::min(size, at + length);
+    const std::uint8_t pause = input.Byte();
+    std::int64_t ms = 0;
+    if (pause >= 0xF0) {
+      ms = replay::kPeerStaleMs + (pause - 0xF0) * 20;
+    } else if (pause >= 0x80) {
+      ms = pause - 0x80;
+    }
+    reads.push_back({at, ms});
+  }
+  return reads;
+}
+
+// The stream's first head after `from` (a piece that shows one, or the stream's end).
+qsizetype FirstHeadFrom(const std::vector<Slot>& run, std::size_t slot, const Piece* after) {
+  for (std::size_t i = slot; i < run.size(); ++i) {
+    for (const Piece& piece : run[i].before) {
+      if (piece.begin < after->end) continue;
+      if (piece.kind == Piece::kStray) return -1;
+      if (piece.end - piece.begin >= HeadSize(CodeOf(run[i].reply))) return piece.begin;
+    }
+    return run[i].whole.begin;
+  }
+  return -2;
+}
+
+// Whether the copies of a name that follow it (the reply of slot `i`, or its cut copy `copy`), as
+// far as the framer follows them, end with a whole one: not when stray bytes stand among them,
+// another name of the same tag and bank reads as one, or more follow than the framer looks at.
+bool ChainEndsWhole(const std::vector<Slot>& run, const QByteArray& stream, std::size_t i,
+                    const Piece* copy) {
+  const QByteArray head = run[i].reply.first(8);
+  const qsizetype after = copy != nullptr ? copy->end : run[i].whole.end;
+  bool whole = true;
+  int copies = 0;
+  for (std::size_t k = i; k < run.size(); ++k) {
+    const qsizetype shows = HeadSize(CodeOf(run[k].reply));
+    std::vector<Piece> pieces = run[k].before;
+    pieces.push_back(run[k].whole);
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const Piece& piece = pieces[p];
+      if (piece.begin < after) continue;
+      if (piece.kind == Piece::kStray) return false;
+      if (piece.kind == Piece::kCopy && piece.end - piece.begin < shows) continue;
+      if (stream.mid(piece.begin, 8) != head || ++copies > ReplayReplyFramer::kMaxCopies) {
+        return copies == 0 || whole;
+      }
+      if (run[k].reply != run[i].reply) return false;
+      whole = p + 1 == pieces.size();
+    }
+  }
+  return copies == 0 || whole;
+}
+
+// Marks what the format cannot tell apart (see the top of this file).
+void MarkWhatCannotBeTold(std::vector<Slot>& run, const QByteArray& stream,
+                          const std::vector<Read>& reads) {
+  // A head inside other bytes.
+  std::vector<int> owner(static_cast<std::size_t>(stream.size()), -1);  // slot, or -2 - slot
+  std::vector<bool> starts(static_cast<std::size_t>(stream.size()), false);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const int in_front = -2 - static_cast<int>(i);
+    for (const Piece& piece : run[i].before) {
+      for (qsizetype at = piece.begin; at < piece.end; ++at) {
+        owner[static_cast<std::size_t>(at)] = in_front;
+      }
+      if (piece.kind == Piece::kStray) run[i].before_any = true;
+      starts[static_cast<std::size_t>(piece.begin)] = piece.kind == Piece::kCopy;
+    }
+    for (qsizetype at = run[i].whole.begin; at < run[i].whole.end; ++at) {
+      owner[static_cast<std::size_t>(at)] = static_cast<int>(i);
+    }
+    starts[static_cast<std::size_t>(run[i].whole.begin)] = true;
+  }
+  for (qsizetype at = 0; at < stream.size(); ++at) {
+    if (starts[static_cast<std::size_t>(at)]) continue;
+    if (HeadInside(stream, at) < 0) continue;
+    const int slot = owner[static_cast<std::size_t>(at)];
+    if (slot >= 0) {
+      run[static_cast<std::size_t>(slot)].touched = true;
+    } else {
+      run[static_cast<std::size_t>(-2 - slot)].before_any = true;
+    }
+  }
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    Slot& slot = run[i];
+    for (const Piece& piece : slot.before) {
+      if (piece.kind == Piece::kCopy && IsName(slot.reply) && piece.end - piece.begin >= 8 &&
+          !ChainEndsWhole(run, stream, i, &piece)) {
+        slot.before_any = true;
+      }
+      // Cut copies that together make up the whole reply are one.
+      if (piece.kind == Piece::kCopy && stream.mid(piece.begin, slot.reply.size()) == slot.reply) {
+        slot.before_any = true;
+      }
+    }
+    // A clip of bank or clip 30 cut short, then cut again behind that byte.
+    const QByteArray& reply = slot.reply;
+    if (CodeOf(reply) == 0xFFC2 && (At(reply, 6) == 0x1E || At(reply, 7) == 0x1E)) {
+      const qsizetype end_mark = At(reply, 6) == 0x1E ? 7 : 8;
+      int copies = 0;
+      for (const Piece& piece : slot.before) {
+        if (piece.kind == Piece::kCopy && copies++ > 0 && piece.end - piece.begin >= end_mark) {
+          slot.before_any = true;
+        }
+      }
+    }
+    // A status cut after its eighth byte, then cut after its first: a status whose flag is 31.
+    for (std::size_t k = 0; k + 1 < slot.before.size(); ++k) {
+      const Piece& cut = slot.before[k];
+      const Piece& then = slot.before[k + 1];
+      if (CodeOf(reply) == 0xFFA1 && cut.kind == Piece::kCopy && cut.end - cut.begin == 8 &&
+          then.kind == Piece::kCopy && then.end - then.begin == 1) {
+        slot.before_any = true;
+      }
+    }
+    // A status whose flag is 31 and stray bytes behind it: it may read as cut after its eighth
+    // byte, its flag the first of a copy cut short.
+    if (CodeOf(reply) == 0xFFA1 && At(reply, 8) == '1' && i + 1 < run.size() &&
+        !run[i + 1].before.empty() && run[i + 1].before.front().kind == Piece::kStray) {
+      slot.touched = true;
+    }
+    if (!IsName(reply) || i + 1 >= run.size()) continue;
+    if (!ChainEndsWhole(run, stream, i, nullptr)) slot.touched = true;
+    const qsizetype next = FirstHeadFrom(run, i + 1, &slot.whole);
+    if (next < 0) continue;
+    // Last characters that may be cut copies too.
+    const qsizetype copies = next - slot.whole.end;
+    const qsizetype span = next - slot.whole.begin;
+    const std::vector<bool> runs =
+        CopiesUpTo(stream, std::min(span - 8, ReplayReplyFramer::kMaxCutRun), next);
+    for (qsizetype back = 0; back < static_cast<qsizetype>(runs.size()); ++back) {
+      if (runs[static_cast<std::size_t>(back)] && back != copies && (span - back) % 2 == 0) {
+        slot.touched = true;
+      }
+    }
+  }
+  // Pauses: a long quiet time inside a reply or among its cut copies; a quiet moment among a
+  // name's cut copies or inside its whole one as far as a cut copy reached.
+  for (const Read& read : reads) {
+    if (read.pause_ms < replay::kPeerQuietMs) continue;
+    for (Slot& slot : run) {
+      const qsizetype front = slot.before.empty() ? slot.whole.begin : slot.before.front().begin;
+      if (read.pause_ms >= replay::kPeerStaleMs) {
+        if (read.end > slot.whole.begin && read.end < slot.whole.end) slot.touched = true;
+        if (read.end > front && read.end <= slot.whole.begin) slot.before_any = true;
+        // A name in front ends where the held bytes do, its cut copies unseen before a head
+        // still arriving.
+        if (read.end > front && read.end <= slot.whole.begin + HeadSize(CodeOf(slot.reply)) &&
+            &slot != &run.front() && IsName((&slot - 1)->reply)) {
+          (&slot - 1)->touched = true;
+        }
+        continue;
+      }
+      if (!IsName(slot.reply)) continue;
+      qsizetype first = -1;
+      qsizetype longest = 0;
+      for (const Piece& piece : slot.before) {
+        if (piece.kind != Piece::kCopy || piece.end - piece.begin < 8) continue;
+        if (first < 0) first = piece.begin;
+        longest = std::max(longest, piece.end - piece.begin);
+      }
+      if (first >= 0 && read.end > first &&
+          read.end <= slot.whole.begin + longest + 8 + ReplayReplyFramer::kMaxCutRun) {
+        slot.before_any = true;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -113,74 +414,71 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.ReplaySettings.RemoteIp[1] = QStringLiteral("127.0.0.1");
     return s;
   }();
+  fuzz::FuzzInput input(data, size);
+  QByteArray stream;
+  std::vector<Slot> run = DrawRun(input, stream);
+  const std::vector<Read> reads = DrawReads(input, stream.size());
+  MarkWhatCannotBeTold(run, stream, reads);
+
   replay::ReplayBanks banks;
   platform::ManualClock clock;
   replay::ReplayPeerClient client(banks, settings, clock, [] { return quint16(790); });
   ConnectedSocket socket;
+  NameView view;
   client.SetSocket(1, &socket);
+  client.AddView(&view);
   client.Start();
 
-  replay::ReplayReplyFramer framer;
-  std::int64_t quiet_ms = 0;
-  fuzz::FuzzInput input(data, size);
-  while (!input.empty()) {
-    const std::uint8_t op = input.Byte();
-    if (op & 0x80) {
-      // A pause: the timers that come due run (polls, resends, the quiet moment, redraws).
-      clock.AdvanceMs(op & 0x7F);
-      client.Tick();
-      // As the client's framer, after a quiet moment and after a long quiet time.
-      const std::int64_t before = quiet_ms;
-      quiet_ms += op & 0x7F;
-      if (before < replay::kPeerQuietMs && quiet_ms >= replay::kPeerQuietMs) framer.Settle();
-      if (quiet_ms >= replay::kPeerStaleMs) {
-        framer.Flush();
-        quiet_ms = 0;
-      }
-      continue;
-    }
-    // Replies usually carry the tag of the frame last sent; the fuzzer may keep it or not.
-    QByteArray chunk = fuzz::ToByteArray(input.Chunk());
-    if ((op & 0x40) && chunk.size() >= 4 && socket.last.size() >= 4) {
-      chunk.replace(0, 4, socket.last.left(4));
-    }
-    client.OnData(1, chunk);
-    framer.Append(chunk);
-    quiet_ms = 0;
-    CheckHeld(framer);
-  }
-  clock.AdvanceMs(2000);
-  client.Tick();
-
-  // Where the run is cut into reads and how short its cut copies are, from the input's first
-  // two bytes (read again, not taken).
-  const std::uint8_t reads = size > 0 ? data[0] : 0;
-  const std::vector<RunPiece> run = KnownRun(size > 1 ? data[1] : 0);
-  QByteArray stream;
-  std::vector<QByteArray> expected;
-  for (const RunPiece& piece : run) {
-    stream += piece.bytes;
-    if (piece.whole) expected.push_back(piece.bytes);
-  }
+  ReplayReplyFramer framer;
   std::vector<QByteArray> read;
-  for (qsizetype at = 0, piece = 0; at < stream.size(); ++piece) {
-    const qsizetype length =
-        std::min<qsizetype>(1 + ((reads >> (piece % 8)) & 1) * 12 + piece % 5, stream.size() - at);
-    for (QByteArray& reply : framer.Append(QByteArrayView(stream).sliced(at, length))) {
-      read.push_back(std::move(reply));
-    }
-    CheckHeld(framer);
-    at += length;
+  const auto keep = [&read](std::vector<QByteArray> replies) {
+    for (QByteArray& reply : replies) read.push_back(std::move(reply));
+  };
+  qsizetype at = 0;
+  for (const Read& piece : reads) {
+    const QByteArrayView bytes = QByteArrayView(stream).sliced(at, piece.end - at);
+    at = piece.end;
+    client.OnData(1, bytes);
+    keep(framer.Append(bytes));
+    FUZZ_CHECK(framer.Held() <= ReplayReplyFramer::kMaxHeld);
+    if (piece.pause_ms == 0) continue;
+    clock.AdvanceMs(piece.pause_ms);
+    client.Tick();
+    if (piece.pause_ms >= replay::kPeerQuietMs) keep(framer.Settle());
+    if (piece.pause_ms >= replay::kPeerStaleMs) keep(framer.Flush());
   }
-  FUZZ_CHECK(read.size() >= expected.size() - 1);
-  FUZZ_CHECK(std::equal(expected.begin() + 1, expected.end(),
-                        read.end() - static_cast<std::ptrdiff_t>(expected.size() - 1)));
+  clock.AdvanceMs(2 * replay::kPeerStaleMs);
+  client.Tick();
+  keep(framer.Settle());
+  keep(framer.Flush());
   FUZZ_CHECK(!framer.Holding());
 
+  std::vector<const QByteArray*> expected;
+  for (const Slot& slot : run) {
+    if (slot.before_any) expected.push_back(nullptr);
+    expected.push_back(slot.touched ? nullptr : &slot.reply);
+  }
+  FUZZ_CHECK(fuzz::ReadAsExpected(expected, read));
+
+  // The link keeps only what came in replies.
+  std::set<std::pair<int, QString>> names;
+  std::set<std::pair<int, int>> clips;
+  const auto note = [&](const QByteArray& reply) {
+    if (reply.size() < 8) return;
+    if (IsName(reply)) {
+      names.emplace(At(reply, 6), replay::ReplayWideText(platform::FromUtf16Le(reply.sliced(8))));
+    } else if (CodeOf(reply) == 0xFFC2) {
+      clips.emplace(At(reply, 6), At(reply, 7));
+    }
+  };
+  for (const Slot& slot : run) note(slot.reply);
+  for (const QByteArray& reply : read) note(reply);
+  for (const auto& shown : view.shown) FUZZ_CHECK(names.count(shown) == 1);
   for (int bank = 0; bank < replay::kBankCount; ++bank) {
     for (int clip = 0; clip < replay::kClipCount; ++clip) {
       const replay::ReplayClip& stored = banks.Clip(1, bank, clip);
       if (!stored.InUse) continue;
+      FUZZ_CHECK(clips.count({bank, clip}) == 1);
       const QByteArray text = replay::EncodeClipForFile(banks.Set(1), bank, clip);
       FUZZ_CHECK(text.size() <= 65535);
       FUZZ_CHECK(replay::ParseReplayClip(text.mid(2), true) == stored);

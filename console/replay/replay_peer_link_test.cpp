@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <memory>
+#include <string>
 
 #include "console/foundation/settings_store.h"
 #include "console/replay/qt_replay_peer_socket.h"
@@ -225,6 +226,30 @@ TEST_F(PeerClientTest, ChangeChainFetchesUntilNoChangeIsLeft) {
   EXPECT_EQ(view_.redraws, std::vector<int>{3});
 }
 
+// A client of remote 1 with its socket up, a view of bank 3 of that remote and the clock in the
+// test's hands: one for each case of a table.
+struct ConnectedClient {
+  ConnectedClient() : client(banks, settings, clock, [] { return quint16(7790); }) {
+    settings.ReplaySettings.RemoteIp[1] = QStringLiteral("10.0.0.9");
+    view.bank = 3;
+    client.SetSocket(1, &socket);
+    client.AddView(&view);
+    client.Start();
+    socket.state_ = FakeSocket::State::kConnected;
+  }
+  void Advance() {
+    clock.AdvanceMs(10);
+    client.Tick();
+  }
+
+  foundation::SettingsStore settings;
+  platform::ManualClock clock;
+  ReplayBanks banks;
+  ReplayPeerClient client;
+  FakeSocket socket;
+  FakeView view;
+};
+
 // A bank name split by the network: its first piece, a pause, then the rest. As the server does,
 // every resend of the frame is answered with the same reply again, which TCP delivers behind the
 // rest of the first copy.
@@ -233,59 +258,44 @@ TEST(PeerClientSplitNameTest, BankNameSplitByTheNetworkIsTakenWhole) {
   for (const std::int64_t pause : {40, 120, 400}) {
     for (const qsizetype cut : {7, 8, 9, 20, 31, 47, 0}) {
       SCOPED_TRACE(testing::Message() << "pause " << pause << " ms, cut at " << cut);
-      foundation::SettingsStore settings;
-      settings.ReplaySettings.RemoteIp[1] = QStringLiteral("10.0.0.9");
-      platform::ManualClock clock;
-      ReplayBanks banks;
-      ReplayPeerClient client(banks, settings, clock, [] { return quint16(7790); });
-      FakeSocket socket;
-      FakeView view;
-      view.bank = 3;
-      client.SetSocket(1, &socket);
-      client.AddView(&view);
-      client.Start();
-      socket.state_ = FakeSocket::State::kConnected;
-      const auto advance = [&] {
-        clock.AdvanceMs(10);
-        client.Tick();
-      };
-      while (socket.written.empty()) advance();
-      client.HandleReply(1, Reply(Tag(socket.written.back()), "FFA1", FromHex("000001")));
-      const QByteArray request = socket.written.back();
+      ConnectedClient rig;
+      while (rig.socket.written.empty()) rig.Advance();
+      rig.client.HandleReply(1, Reply(Tag(rig.socket.written.back()), "FFA1", FromHex("000001")));
+      const QByteArray request = rig.socket.written.back();
       ASSERT_EQ(request.mid(4), FromHex("E2C1"));
       const QByteArray reply =
           Reply(Tag(request), "FFC1", FromHex("0300") + platform::ToUtf16Le(name));
       // Cut 0: the reply comes in one piece.
       const qsizetype first = cut == 0 ? reply.size() : cut;
-      std::size_t asked = socket.written.size();
-      client.OnData(1, reply.first(first));
-      for (std::int64_t waited = 0; waited < pause; waited += 10) advance();
+      std::size_t asked = rig.socket.written.size();
+      rig.client.OnData(1, reply.first(first));
+      for (std::int64_t waited = 0; waited < pause; waited += 10) rig.Advance();
       QByteArray rest = reply.sliced(first);
-      for (; asked < socket.written.size(); ++asked) {
-        if (socket.written[asked] == request) rest += reply;  // the repeats queue behind
+      for (; asked < rig.socket.written.size(); ++asked) {
+        if (rig.socket.written[asked] == request) rest += reply;  // the repeats queue behind
       }
-      client.OnData(1, rest);
+      rig.client.OnData(1, rest);
       // Past the resends the link polls on; the chain goes on with the next change request.
       const auto next_change_request = [&] {
-        const QByteArray& last = socket.written.back();
+        const QByteArray& last = rig.socket.written.back();
         return Tag(last) != Tag(request) && last.mid(4) == FromHex("E2C1");
       };
       for (int step = 0; step < 150 && !next_change_request(); ++step) {
-        advance();
-        for (; asked < socket.written.size(); ++asked) {
-          const QByteArray& frame = socket.written[asked];
+        rig.Advance();
+        for (; asked < rig.socket.written.size(); ++asked) {
+          const QByteArray& frame = rig.socket.written[asked];
           if (frame == request) {
-            client.OnData(1, reply);
+            rig.client.OnData(1, reply);
           } else if (frame.mid(4, 2) == FromHex("E2A1")) {
-            client.OnData(1, Reply(Tag(frame), "FFA1", FromHex("000000")));
+            rig.client.OnData(1, Reply(Tag(frame), "FFA1", FromHex("000000")));
           }
         }
       }
-      EXPECT_EQ(banks.Bank(1, 3).Name, name);
-      EXPECT_EQ(view.names, (std::vector<std::pair<int, QString>>{{3, name}}));
+      EXPECT_EQ(rig.banks.Bank(1, 3).Name, name);
+      EXPECT_EQ(rig.view.names, (std::vector<std::pair<int, QString>>{{3, name}}));
       // The next change is asked for once, however many copies of the name came.
       std::size_t next_requests = 0;
-      for (const QByteArray& frame : socket.written) {
+      for (const QByteArray& frame : rig.socket.written) {
         if (Tag(frame) != Tag(request) && frame.mid(4) == FromHex("E2C1")) ++next_requests;
       }
       EXPECT_EQ(next_requests, 1u);
@@ -314,53 +324,88 @@ TEST(PeerClientCutReplyTest, CutReplyFollowedByItsWholeRepeatCountsOnce) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    foundation::SettingsStore settings;
-    settings.ReplaySettings.RemoteIp[1] = QStringLiteral("10.0.0.9");
-    platform::ManualClock clock;
-    ReplayBanks banks;
-    ReplayPeerClient client(banks, settings, clock, [] { return quint16(7790); });
-    FakeSocket socket;
-    client.SetSocket(1, &socket);
-    client.Start();
-    socket.state_ = FakeSocket::State::kConnected;
-    const auto advance = [&] {
-      clock.AdvanceMs(10);
-      client.Tick();
-    };
-    while (socket.written.empty()) advance();
-    QByteArray request = socket.written.back();
+    ConnectedClient rig;
+    while (rig.socket.written.empty()) rig.Advance();
+    QByteArray request = rig.socket.written.back();
     if (QByteArray(row.code) != "FFA1") {
-      client.OnData(1, Reply(Tag(request), "FFA1", FromHex("000001")));
-      request = socket.written.back();
+      rig.client.OnData(1, Reply(Tag(request), "FFA1", FromHex("000001")));
+      request = rig.socket.written.back();
       ASSERT_EQ(request.mid(4), FromHex("E2C1"));
     }
     const QByteArray reply = Reply(Tag(request), row.code, row.data);
     // Like the server: the first copy cut, every resend answered with the whole reply; polls
     // answered "nothing changed", change requests "nothing left".
-    std::size_t answered = socket.written.size() - 1;
+    std::size_t answered = rig.socket.written.size() - 1;
     bool first = true;
     std::vector<QByteArray> next_requests;
     for (int step = 0; step < 100; ++step) {
-      for (; answered < socket.written.size(); ++answered) {
-        const QByteArray& frame = socket.written[answered];
+      for (; answered < rig.socket.written.size(); ++answered) {
+        const QByteArray& frame = rig.socket.written[answered];
         if (frame == request) {
-          client.OnData(1, first ? reply.first(row.kept) : reply);
+          rig.client.OnData(1, first ? reply.first(row.kept) : reply);
           first = false;
         } else if (frame.mid(4, 2) == FromHex("E2A1")) {
-          client.OnData(1, Reply(Tag(frame), "FFA1", FromHex("000000")));
+          rig.client.OnData(1, Reply(Tag(frame), "FFA1", FromHex("000000")));
         } else {
           next_requests.push_back(frame);
-          client.OnData(1, Reply(Tag(frame), "F0C1", FromHex("0000")));
+          rig.client.OnData(1, Reply(Tag(frame), "F0C1", FromHex("0000")));
         }
       }
-      advance();
+      rig.Advance();
     }
     EXPECT_EQ(next_requests.size(), 1u);
     if (QByteArray(row.code) == "FFC2") {
-      EXPECT_EQ(banks.Clip(1, 3, 7).Angle(2), SampleAngle(2));
+      EXPECT_EQ(rig.banks.Clip(1, 3, 7).Angle(2), SampleAngle(2));
     } else if (QByteArray(row.code) == "FFC1") {
-      EXPECT_EQ(banks.Bank(1, 3).Name, name);
+      EXPECT_EQ(rig.banks.Bank(1, 3).Name, name);
     }
+  }
+}
+
+// A bank name and its repeat, the repeat held until the next reply's head ends it; that reply
+// comes cut shorter than a head first (too short to be told from more of the name by its own
+// bytes), then whole as the answer to the resend. The cut piece is no part of the name.
+TEST(PeerClientCutReplyTest, ReplyCutShorterThanAHeadBehindANameIsNoPartOfIt) {
+  const QString name = QStringLiteral("Goals");
+  for (const qsizetype kept : {1, 2, 4, 6, 7}) {
+    SCOPED_TRACE(testing::Message() << "the status reply cut to " << kept << " bytes");
+    ConnectedClient rig;
+    while (rig.socket.written.empty()) rig.Advance();
+    rig.client.OnData(1, Reply(Tag(rig.socket.written.back()), "FFA1", FromHex("000001")));
+    const QByteArray name_request = rig.socket.written.back();
+    ASSERT_EQ(name_request.mid(4), FromHex("E2C1"));
+    const QByteArray name_reply =
+        Reply(Tag(name_request), "FFC1", FromHex("0300") + platform::ToUtf16Le(name));
+    // Every frame is answered as the server does: the name's request and every resend of it with
+    // the name, the next change request with a status cut short and then, resent, whole.
+    std::size_t answered = rig.socket.written.size() - 1;
+    QByteArray status_request;
+    bool cut_sent = false;
+    std::vector<QByteArray> more_requests;
+    for (int step = 0; step < 100; ++step) {
+      for (; answered < rig.socket.written.size(); ++answered) {
+        const QByteArray& frame = rig.socket.written[answered];
+        if (frame == name_request) {
+          rig.client.OnData(1, name_reply);
+        } else if (frame.mid(4, 2) == FromHex("E2A1")) {
+          rig.client.OnData(1, Reply(Tag(frame), "FFA1", FromHex("000000")));
+        } else if (status_request.isEmpty() || frame == status_request) {
+          status_request = frame;
+          const QByteArray status = Reply(Tag(frame), "FFA1", FromHex("000000"));
+          rig.client.OnData(1, cut_sent ? status : status.first(kept));
+          cut_sent = true;
+        } else {
+          more_requests.push_back(frame);
+          rig.client.OnData(1, Reply(Tag(frame), "F0C1", FromHex("0000")));
+        }
+      }
+      rig.Advance();
+    }
+    EXPECT_EQ(rig.banks.Bank(1, 3).Name, name);
+    EXPECT_EQ(rig.view.names, (std::vector<std::pair<int, QString>>{{3, name}}));
+    // The next change was asked for once, after the name; the status behind it asks for none.
+    EXPECT_EQ(status_request.mid(4), FromHex("E2C1"));
+    EXPECT_TRUE(more_requests.empty());
   }
 }
 
@@ -552,12 +597,15 @@ TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
   const QByteArray name =
       QByteArray("1014") + FromHex("FFC10500") +
       platform::ToUtf16Le(QStringLiteral("Tor \u3031\u3032\u0110 \u00FF\u00A1"));
-  const struct {
-    const char* what;
+  const QByteArray ends_like_a_tag =
+      QByteArray("1012") + FromHex("FFC10600") + platform::ToUtf16Le(QStringLiteral("Tor \u3031"));
+  struct Row {
+    std::string what;
     QByteArray bytes;
     std::vector<QByteArray> whole;  // the replies among the bytes
     qsizetype small_reads = 5;
-  } rows[] = {
+  };
+  std::vector<Row> rows = {
       {"a stray byte", QByteArray(1, '\0'), {}},
       {"a stray tag digit", QByteArray("1", 1), {}},
       {"a reply shorter than its shape", QByteArray("1019") + FromHex("FFA100"), {}},
@@ -577,7 +625,31 @@ TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
        QByteArray((ReplayReplyFramer::kMaxHeld / 1000 + 1) * 1000 - 3, 'x'),
        {},
        1000},
+      {"a bank name whose text ends in U+3031 (the bytes 31 30 that start every reply), then its "
+       "repeat",
+       ends_like_a_tag + ends_like_a_tag,
+       {ends_like_a_tag, ends_like_a_tag}},
   };
+  // A cut piece too short to show a head, right behind a name: the first copy of the reply that
+  // follows, or of the name's own repeat.
+  const QByteArray goals =
+      QByteArray("1013") + FromHex("FFC10300") + platform::ToUtf16Le(QStringLiteral("Goals"));
+  for (const qsizetype cut : {1, 2, 4, 6, 7}) {
+    rows.push_back({"a bank name, then the next reply cut to " + std::to_string(cut) + " bytes",
+                    goals + run[0].first(cut),
+                    {goals}});
+  }
+  for (const qsizetype cut : {2, 7}) {
+    rows.push_back({"a bank name, its repeat cut to " + std::to_string(cut) + " bytes, then whole",
+                    goals + goals.first(cut) + goals,
+                    {goals, goals}});
+  }
+  rows.push_back({"a bank name, its repeat, then the next reply cut to 2 bytes",
+                  goals + goals + run[0].first(2),
+                  {goals, goals}});
+  rows.push_back({"a bank name cut twice at the same place, then whole",
+                  goals.first(12) + goals.first(12) + goals,
+                  {goals}});
   for (const auto& row : rows) {
     std::vector<QByteArray> expected = row.whole;
     expected.insert(expected.end(), run.begin(), run.end());
@@ -597,6 +669,20 @@ TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
       EXPECT_FALSE(framer.Holding());
     }
   }
+}
+
+// A bank name whose text ends in U+3031 (the bytes 31 30 that start every tag), taken once its
+// repeat has come and the stream went quiet: the repeat keeps the same length when the next
+// reply behind it starts with a copy of it cut short.
+TEST(ReplyFramerTest, RepeatOfTheNameTakenLastKeepsItsLength) {
+  const QByteArray name =
+      QByteArray("1012") + FromHex("FFC10600") + platform::ToUtf16Le(QStringLiteral("Tor \u3031"));
+  const QByteArray status = QByteArray("1013") + FromHex("FFA1000000");
+  ReplayReplyFramer framer;
+  EXPECT_TRUE(framer.Append(name + name).empty());
+  EXPECT_EQ(framer.Settle(), std::vector<QByteArray>({name}));
+  EXPECT_EQ(framer.Append(status.first(2) + status), std::vector<QByteArray>({name, status}));
+  EXPECT_FALSE(framer.Holding());
 }
 
 // The link against a scripted peer on loopback, on the manual clock.
