@@ -638,8 +638,13 @@ TEST_F(CommandLinkTest, AReplyOutOfStepWhileReconnectingLeavesTheRepairToTheNext
     if (static_cast<std::uint8_t>(r[1]) != 0xC7 || spoiled->exchange(true)) return std::nullopt;
     return S({0xD4, 0xC7, 0, 0, 4, 0, 0x00});
   });
+  const int accepted = server_.CommandConnectionsAccepted();
   server_.DropCommandConnections();
   ASSERT_TRUE(server_.WaitFor([&] { return spoiled->load(); }));
+  // Once the link has read that reply and broken (or been reopened after it): a query that came
+  // before would find the link whole and then broken under it.
+  ASSERT_TRUE(server_.WaitFor(
+      [&] { return !link->IsUsable() || server_.CommandConnectionsAccepted() >= accepted + 2; }));
   std::uint32_t n = 0;
   EXPECT_TRUE(link->QueryMaxIdLength(&n));
   EXPECT_EQ(n, 64u);
