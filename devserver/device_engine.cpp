@@ -6,6 +6,7 @@
 #include "devserver/blank_trim.h"
 #include "devserver/device_server_log.h"
 #include "devserver/timecode_reader.h"
+#include "devserver/vtr_reply_reader.h"
 #include "platform/clock.h"
 
 namespace devserver {
@@ -41,38 +42,6 @@ bool StartsWith(const QByteArray& bytes, std::uint8_t a) {
 bool StartsWith(const QByteArray& bytes, std::uint8_t a, std::uint8_t b) {
   return bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == a &&
          static_cast<std::uint8_t>(bytes[1]) == b;
-}
-
-// Whether the bytes at `at` can begin a status reply (7B 20, or 7A 20 from a VTR that sends ten
-// status bytes) or a time reply (74); a last 7B or 7A may still be followed by its 20.
-bool BeginsCachedReply(const QByteArray& bytes, qsizetype at) {
-  const auto first = static_cast<std::uint8_t>(bytes[at]);
-  if (first == 0x74) return true;
-  if (first != 0x7B && first != 0x7A) return false;
-  return at + 1 == bytes.size() || static_cast<std::uint8_t>(bytes[at + 1]) == 0x20;
-}
-
-// The 9-pin checksum: the last byte is the low eight bits of the sum of those before it.
-bool ChecksumHolds(const QByteArray& bytes, qsizetype at, qsizetype length) {
-  unsigned sum = 0;
-  for (qsizetype i = at; i < at + length - 1; ++i) sum += static_cast<std::uint8_t>(bytes[i]);
-  return (sum & 0xFF) == static_cast<std::uint8_t>(bytes[at + length - 1]);
-}
-
-// A time reply carries frames, seconds, minutes and hours as BCD, with flags in the high bits
-// of each byte; whatever flags are set, a tens digit reads at most 7 once they are cleared, so
-// only a units digit can be no digit at all. One above 9 shows a chance frame that passed the
-// eight-bit checksum, as a noisy line with a silent deck makes often, and not a reply. A 74 20
-// carries no time and is not looked at.
-bool TimeDigitsHold(const QByteArray& bytes, qsizetype at) {
-  if (static_cast<std::uint8_t>(bytes[at]) != 0x74 ||
-      static_cast<std::uint8_t>(bytes[at + 1]) == 0x20) {
-    return true;
-  }
-  for (qsizetype i = at + 2; i < at + 6; ++i) {
-    if ((static_cast<std::uint8_t>(bytes[i]) & 0x0F) > 9) return false;
-  }
-  return true;
 }
 
 // Routers' answers are not interpreted; a lone byte waits for the rest.
@@ -119,7 +88,7 @@ bool DeviceEngine::WritingPacedCommand(int port) const {
 }
 
 qsizetype DeviceEngine::HeldReplyBytes(int port) const {
-  return ValidSerialPort(port) ? ports_[static_cast<std::size_t>(port)].vtr_partial.size() : 0;
+  return ValidSerialPort(port) ? ports_[static_cast<std::size_t>(port)].vtr_replies.HeldBytes() : 0;
 }
 
 bool DeviceEngine::PortOpen(int port) const {
@@ -247,7 +216,7 @@ void DeviceEngine::ServiceReplyWaits() {
 void DeviceEngine::ReadReply(int port, PortState& state) {
   const ComPortSettings& com = settings_.Com[static_cast<std::size_t>(port)];
   const qint64 waiting_bytes = PortOpen(port) ? state.line->BytesWaiting() : 0;
-  if (com.ComDeviceType != kDeviceVtr) state.vtr_partial.clear();
+  if (com.ComDeviceType != kDeviceVtr) state.vtr_replies.Clear();
   switch (com.ComDeviceType) {
     case kDeviceVtr:
       ReadVtrReply(port, state);
@@ -276,47 +245,21 @@ void DeviceEngine::BytesArrived(int port) {
 void DeviceEngine::ReadVtrReply(int port, PortState& state) {
   const ComPortSettings& com = settings_.Com[static_cast<std::size_t>(port)];
   state.waiting = false;
-  if (!PortOpen(port) || state.line->BytesWaiting() < 1) {
-    // Nothing came for a whole reply wait: a reply begun before it stopped for good, and the
-    // next bytes start a reply of their own rather than finish that one.
-    state.vtr_partial.clear();
+  if (!PortOpen(port)) {
+    state.vtr_replies.Clear();
     return;
   }
-  const QByteArray bytes = state.vtr_partial + state.line->ReadAll();
-  state.vtr_partial.clear();
-  if (com.ComProtocol != 1 || !ValidUnit(com.ComDeviceId)) return;
-  VtrUnitState& vtr = vtrs_[static_cast<std::size_t>(com.ComDeviceId)];
-  // A late reply and the next one can come in one read, a reply can be cut by the end of a
-  // wait, and acknowledges, error replies and line noise come between them. A reply the caches
-  // take is one whose checksum holds and, for a time reply, whose digits are BCD, wherever it
-  // starts, so no stray or short bytes before it can hide it; everything else is passed over a
-  // byte at a time, so a chance frame that is passed over hides no reply inside it either.
-  bool rest = false;
-  std::optional<qsizetype> unfinished;
-  qsizetype at = 0;
-  while (at < bytes.size()) {
-    if (!BeginsCachedReply(bytes, at)) {
-      ++at;
-      continue;
-    }
-    const qsizetype length = SonyReplyLength(static_cast<std::uint8_t>(bytes[at]));
-    if (bytes.size() - at < length) {
-      if (!unfinished) unfinished = at;
-      ++at;
-      continue;
-    }
-    if (!ChecksumHolds(bytes, at, length) || !TimeDigitsHold(bytes, at)) {
-      ++at;
-      continue;
-    }
-    rest = TakeVtrReply(vtr, bytes.mid(at, length)) || rest;
-    // A whole reply over an unfinished one's place shows that one began nowhere.
-    unfinished.reset();
-    at += length;
+  // A read that finds nothing still counts: it is how the reader learns that the line is quiet.
+  const QByteArray bytes = state.line->BytesWaiting() > 0 ? state.line->ReadAll() : QByteArray();
+  if (com.ComProtocol != 1 || !ValidUnit(com.ComDeviceId)) {
+    state.vtr_replies.Clear();
+    return;
   }
-  // Only the start of a reply the caches take waits for its rest, so it is shorter than the
-  // longest reply; anything else that is left is dropped.
-  if (unfinished) state.vtr_partial = bytes.mid(*unfinished);
+  VtrUnitState& vtr = vtrs_[static_cast<std::size_t>(com.ComDeviceId)];
+  bool rest = false;
+  for (const QByteArray& reply : state.vtr_replies.Read(bytes, clock_.MonotonicMs())) {
+    rest = TakeVtrReply(vtr, reply) || rest;
+  }
   if (rest) ArmReplyWait(state);
 }
 

@@ -17,6 +17,7 @@
 
 #include "devserver/device_links.h"
 #include "devserver/device_server_settings.h"
+#include "devserver/vtr_reply_reader.h"
 
 namespace platform {
 class Clock;
@@ -129,8 +130,9 @@ class DeviceEngine {
     QByteArray paced;
     qsizetype paced_sent = 0;
     std::int64_t paced_due_ms = 0;
-    // The start of a status or time reply whose rest has not come yet.
-    QByteArray vtr_partial;
+    // The status and time replies of a VTR on this port, with the start of one whose rest has not
+    // come yet.
+    VtrReplyReader vtr_replies;
   };
 
   bool PortOpen(int port) const;

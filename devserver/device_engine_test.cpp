@@ -412,6 +412,28 @@ TEST_F(ScriptedEngineTest, VtrRepliesAreCachedOneByOneHoweverTheReadsCutOrJoinTh
        time},
       {"a reply whose rest never came", {status.left(5), {}, other_status}, other_status, {}},
   };
+  // Status bytes of a deck that hold a whole time reply, 74 04 11 22 33 10 EE: cut after it, the
+  // status reply still waits for its rest, and the time reply inside it is not taken.
+  const QByteArray inner_time = WithChecksum(QByteArray("\x74\x04\x11\x22\x33\x10", 6));
+  const QByteArray holding_time =
+      WithChecksum(QByteArray("\x7B\x20", 2) + inner_time + QByteArray(4, '\0'));
+  ASSERT_EQ(holding_time.toHex(' '), "7b 20 74 04 11 22 33 10 ee 00 00 00 00 77");
+  for (qsizetype cut : {9, 11, 13}) {
+    cases.push_back({"a status reply holding a time reply, cut before byte " + std::to_string(cut),
+                     {holding_time.left(cut), holding_time.mid(cut)},
+                     holding_time,
+                     {}});
+  }
+  cases.push_back({"a status reply holding a time reply, its rest 45 ms later",
+                   {holding_time.left(9), {}, holding_time.mid(9)},
+                   holding_time,
+                   {}});
+  // A start that never finishes is given up once the line has been quiet for the stuck time, and
+  // the whole reply behind it is taken then.
+  cases.push_back({"a status start before a time reply, then silence",
+                   {QByteArray("\x7B\x20", 2) + time, {}, {}, {}, {}},
+                   {},
+                   time});
   // Every cut of a status reply and the time reply that follows it.
   const QByteArray both = status + time;
   for (qsizetype cut = 1; cut < both.size(); ++cut) {
@@ -539,6 +561,13 @@ TEST_F(ScriptedEngineTest, TimeRepliesWhoseDigitsAreNotBcdAreNoRepliesAndDoNotHo
       {"minutes not BCD", WithChecksum(QByteArray("\x74\x04\x11\x20\x3F\x01", 6)), false},
       {"hours not BCD", WithChecksum(QByteArray("\x74\x04\x11\x20\x30\x0C", 6)), false},
       {"VITC time not BCD", WithChecksum(QByteArray("\x74\x06\x11\x20\x30\xFF", 6)), false},
+      {"seconds tens 7", WithChecksum(QByteArray("\x74\x04\x11\x75\x30\x01", 6)), false},
+      {"minutes tens 6", WithChecksum(QByteArray("\x74\x04\x11\x20\x60\x01", 6)), false},
+      {"hours tens 3", WithChecksum(QByteArray("\x74\x04\x11\x20\x30\x31", 6)), false},
+      {"frames tens 3 under the drop-frame flag",
+       WithChecksum(QByteArray("\x74\x04\x70\x20\x30\x01", 6)), false},
+      {"hours tens 3 under both flags", WithChecksum(QByteArray("\x74\x14\x11\x20\x30\xF2", 6)),
+       false},
       {"every flag bit set over BCD digits",
        WithChecksum(QByteArray("\x74\x04\xD1\xA0\xB9\xC1", 6)), true},
   };

@@ -5,17 +5,25 @@
 // the bytes it gets back). A scripted server on loopback sends the input, so the library reads
 // it through its own sockets and threads as the program does. Any bytes end in records taken,
 // a streamer marked dirty or a command that fails; never a read or write outside a slot, an
-// answer buffer or a record. After the replies, whatever they were, the command link finds its
-// way back: in a run of job queries answered with their own numbers (payloads that look like
-// reply headers), one of them maybe with its reply cut 1 to 7 bytes short, every query but the
-// first, which the replies' bytes may still overlap, and the cut one is answered within the
-// link's reconnect time, and none is ever answered with what another one was sent.
+// answer buffer or a record.
+//
+// After every run, whatever came before, the command link finds its way back: a run of job
+// queries, their numbers any at all, each answered with its own number, with the disturbances the
+// input chooses. One answer is cut 1 to 7 bytes short; one comes in two parts with a pause of up to
+// 63 ms between them; the server sends every answer again a few milliseconds later, and its small
+// sends may wait for this end's acknowledgement, so a copy comes between exchanges or inside one,
+// ahead of an answer held back behind it. Every query is answered with its own answer or not at
+// all, and every query but the first (which what came before may still overlap), the cut one and
+// the paused one is answered within the link's reconnect time. The one thing the format cannot
+// tell: the copy of a cut answer gives the bytes that its length still lacks, so the cut query
+// may be answered with what they make.
 //
 // Headers carry a checksum that random bytes almost never match: a piece of the stream may ask
 // for its first bytes to be stamped as a header of either version with a correct sum, so the
 // fuzzer reaches what lies behind the check.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -144,7 +152,124 @@ Station* StationFor(bool is_625) {
   return station;
 }
 
+// How the recovery run after the input's replies is disturbed.
+struct RecoveryPlan {
+  std::array<std::uint32_t, 6> jobs{};
+  std::uint32_t cut_query = 0;  // 1 to 6, or none
+  std::size_t cut_bytes = 0;
+  std::uint32_t split_query = 0;  // 1 to 6, or none
+  std::size_t split_at = 0;
+  int split_pause_ms = 0;
+  int repeat_ms = 0;     // the server's copies of its answers, this long after them (0: none)
+  int ack_delay_ms = 0;  // small sends coalesced, acknowledged this long after (0: not)
+};
+
+RecoveryPlan ReadPlan(fuzz::FuzzInput& in) {
+  RecoveryPlan plan;
+  for (std::uint32_t& job : plan.jobs) job = in.Le32();
+  const std::uint8_t cut = in.Byte();
+  plan.cut_query = cut & 0x07;
+  plan.cut_bytes = 1 + (cut >> 3) % 7;
+  const std::uint8_t split = in.Byte();
+  plan.split_query = split & 0x07;
+  plan.split_at = 1 + (split >> 3) % 5;
+  plan.split_pause_ms = in.Byte() & 0x3F;
+  const std::uint8_t copies = in.Byte();
+  plan.repeat_ms = (copies & 0x10) != 0 ? 1 + (copies & 0x0F) : 0;
+  plan.ack_delay_ms = (copies & 0x20) != 0 ? 1 + (copies >> 6) : 0;
+  return plan;
+}
+
+// Job queries that the server answers with their own numbers: a status query's reply is D4 B3
+// and the number, a result query's D8 B4 and the number twice.
+void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link, const RecoveryPlan& plan) {
+  const auto asked = [jobs = plan.jobs](std::uint32_t job) {
+    return std::find(jobs.begin(), jobs.end(), job) != jobs.end();
+  };
+  const auto query_of = [jobs = plan.jobs](std::uint32_t job) {
+    return 1 + static_cast<std::uint32_t>(std::find(jobs.begin(), jobs.end(), job) - jobs.begin());
+  };
+  server.SetResponder([=](const std::string& r) -> std::optional<std::string> {
+    if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4) return std::nullopt;
+    std::uint32_t job = 0;
+    for (int i = 2; i < 6; ++i) job = (job << 8) | static_cast<std::uint8_t>(r[i]);
+    if (!asked(job)) return std::nullopt;
+    std::string answer;
+    if (static_cast<std::uint8_t>(r[1]) == 0xB3) {
+      answer = std::string("\xD4\xB3", 2) + r.substr(2);
+    } else if (static_cast<std::uint8_t>(r[1]) == 0xB4) {
+      answer = std::string("\xD8\xB4", 2) + r.substr(2) + r.substr(2);
+    } else {
+      return std::nullopt;
+    }
+    // A number asked twice is cut in both its queries.
+    if (query_of(job) == plan.cut_query) {
+      answer.resize(answer.size() - std::min(plan.cut_bytes, answer.size() - 1));
+    }
+    return answer;
+  });
+  server.RepeatReplies(plan.repeat_ms);
+  server.CoalesceSends(plan.ack_delay_ms);
+  for (std::uint32_t k = 1; k <= 6; ++k) {
+    const std::uint32_t job = plan.jobs[k - 1];
+    const bool cut = query_of(job) == plan.cut_query;
+    const bool may_fail = k == 1 || cut || k == plan.split_query;
+    const bool may_be_other = cut && plan.repeat_ms > 0;
+    if (k == plan.split_query) {
+      auto since = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+      const auto pause = std::chrono::milliseconds(plan.split_pause_ms);
+      server.HoldBackNextReply(plan.split_at, [since, pause] {
+        const auto now = std::chrono::steady_clock::now();
+        if (!*since) *since = now;
+        return now - **since >= pause;
+      });
+    }
+    // A query that fails is asked again, as a caller would, until the link's reconnect time has
+    // passed: a link that does not come back within it fails the run.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReconnectMs);
+    bool answered = false;
+    while (true) {
+      if (k % 2 == 0) {
+        // The status queries go through the transport alone, which looks at no header.
+        const std::vector<std::uint8_t> request = {0xC4,
+                                                   0xB3,
+                                                   static_cast<std::uint8_t>(job >> 24),
+                                                   static_cast<std::uint8_t>(job >> 16),
+                                                   static_cast<std::uint8_t>(job >> 8),
+                                                   static_cast<std::uint8_t>(job)};
+        std::uint8_t reply[16] = {};
+        std::size_t received = 0;
+        answered = link.Exchange(request, reply, sizeof(reply), &received);
+        FUZZ_CHECK(received <= sizeof(reply));
+        // Another query's answer, or a piece that is no whole reply: the link read bytes that
+        // were not this exchange's reply.
+        if (answered && !may_be_other) {
+          FUZZ_CHECK(received == 6 && reply[0] == 0xD4 && reply[1] == 0xB3);
+          FUZZ_CHECK(std::equal(reply + 2, reply + 6, request.begin() + 2));
+        }
+      } else {
+        // The result queries go through the command, which checks the reply's header.
+        brennic::ClipId id;
+        answered = link.QueryJobResult(job, &id);
+        if (answered && !may_be_other) {
+          for (int i = 0; i < 8; ++i) {
+            FUZZ_CHECK(id.bytes[i] == static_cast<std::uint8_t>(job >> (24 - 8 * (i % 4))));
+          }
+        }
+      }
+      if (answered || may_fail || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FUZZ_CHECK(answered || may_fail);
+  }
+  server.RepeatReplies(0);
+  server.CoalesceSends(0);
+  server.SetResponder(nullptr);
+}
+
 void FuzzTransfer(fuzz::FuzzInput& in, std::uint8_t choice) {
+  const RecoveryPlan plan = ReadPlan(in);
   static const std::int32_t kKinds[] = {brennic::kDataKindCompressed, brennic::kDataKindAll,
                                         brennic::kDataKindAudio, brennic::kDataKindAll};
   const std::int32_t data_kind = kKinds[(choice >> 1) & 3];
@@ -193,80 +318,11 @@ void FuzzTransfer(fuzz::FuzzInput& in, std::uint8_t choice) {
     FUZZ_CHECK(slot.ancillary_size <= slot.payload_size);
   }
   FUZZ_CHECK(streamer.Close());
-}
-
-// Job queries, after the input's replies, that the server answers with their own numbers: the
-// status queries' numbers read D4 B3, the result queries' D8 B4, as their replies begin. The
-// reply to query `cut_query` is cut `cut_bytes` short (at least its first byte goes).
-void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link, std::uint32_t cut_query,
-                   std::size_t cut_bytes) {
-  constexpr std::uint32_t kStatusMarker = 0xD4B30000;
-  constexpr std::uint32_t kResultMarker = 0xD8B40000;
-  server.SetResponder([=](const std::string& r) -> std::optional<std::string> {
-    if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4) return std::nullopt;
-    std::uint32_t job = 0;
-    for (int i = 2; i < 6; ++i) job = (job << 8) | static_cast<std::uint8_t>(r[i]);
-    std::string answer;
-    if (static_cast<std::uint8_t>(r[1]) == 0xB3 && (job & 0xFFFF0000) == kStatusMarker) {
-      answer = std::string("\xD4\xB3", 2) + r.substr(2);
-    } else if (static_cast<std::uint8_t>(r[1]) == 0xB4 && (job & 0xFFFF0000) == kResultMarker) {
-      answer = std::string("\xD8\xB4", 2) + r.substr(2) + r.substr(2);
-    } else {
-      return std::nullopt;
-    }
-    if ((job & 0xFFFF) == cut_query) {
-      answer.resize(answer.size() - std::min(cut_bytes, answer.size() - 1));
-    }
-    return answer;
-  });
-  for (std::uint32_t k = 1; k <= 6; ++k) {
-    const bool may_fail = k == 1 || k == cut_query;
-    // A query that fails is asked again, as a caller would, until the link's reconnect time has
-    // passed: a link that does not come back within it fails the run.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kReconnectMs);
-    bool answered = false;
-    while (true) {
-      if (k % 2 == 0) {
-        // The status queries go through the transport alone, which looks at no header.
-        const std::uint32_t job = kStatusMarker + k;
-        const std::vector<std::uint8_t> request = {0xC4,
-                                                   0xB3,
-                                                   static_cast<std::uint8_t>(job >> 24),
-                                                   static_cast<std::uint8_t>(job >> 16),
-                                                   static_cast<std::uint8_t>(job >> 8),
-                                                   static_cast<std::uint8_t>(job)};
-        std::uint8_t reply[16] = {};
-        std::size_t received = 0;
-        answered = link.Exchange(request, reply, sizeof(reply), &received);
-        FUZZ_CHECK(received <= sizeof(reply));
-        // Another query's answer, or a piece that is no whole reply: the link read bytes that
-        // were not this exchange's reply.
-        if (answered) {
-          FUZZ_CHECK(received == 6 && reply[0] == 0xD4 && reply[1] == 0xB3);
-          FUZZ_CHECK(std::equal(reply + 2, reply + 6, request.begin() + 2));
-        }
-      } else {
-        // The result queries go through the command, which checks the reply's header.
-        const std::uint32_t job = kResultMarker + k;
-        brennic::ClipId id;
-        answered = link.QueryJobResult(job, &id);
-        if (answered) {
-          for (int i = 0; i < 8; ++i) {
-            FUZZ_CHECK(id.bytes[i] == static_cast<std::uint8_t>(job >> (24 - 8 * (i % 4))));
-          }
-        }
-      }
-      if (answered || may_fail || std::chrono::steady_clock::now() >= deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FUZZ_CHECK(answered || may_fail);
-  }
+  CheckRecovery(station.server, *station.link, plan);
 }
 
 void FuzzCommand(fuzz::FuzzInput& in, std::uint8_t choice) {
-  // Which query of the recovery run gets a cut reply (none from 7 on), and by how many bytes.
-  const std::uint8_t cut = in.Byte();
+  const RecoveryPlan plan = ReadPlan(in);
   const std::uint8_t code = in.Byte();
   const std::uint32_t max = in.Le16();
   const std::uint32_t value = in.Le32();
@@ -371,7 +427,7 @@ void FuzzCommand(fuzz::FuzzInput& in, std::uint8_t choice) {
       break;
     }
   }
-  CheckRecovery(station->server, link, cut & 0x07, 1 + ((cut >> 3) % 7));
+  CheckRecovery(station->server, link, plan);
 }
 
 }  // namespace

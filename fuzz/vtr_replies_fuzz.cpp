@@ -1,21 +1,30 @@
-// The device server's reader of VTR replies: whatever a VTR (or a noisy line) sends on its serial
-// port, cut into reads at fuzzed points, with the reply waits, idle polls and queued commands of
-// the engine running between reads and consoles asking for status and time from the caches.
-// Whatever arrives, each cache holds one reply of its kind, never two glued together, and a port
-// holds less than one reply of what it has not yet taken. After whatever came before, a VTR that
-// answers well is read again at once: of a known run of replies, all but the first (which the
-// bytes before it may overlap) reach the caches, one of them after a copy of it cut 1 to 7 bytes
-// short, and a time look-alike whose digits are not BCD, alone or beside a reply, reaches none
-// and does not count as an answer.
+// The device server's reader of VTR replies, two ways over the same input.
+//
+// Through the engine: whatever a VTR (or a noisy line) sends on its serial port, cut into reads at
+// fuzzed points, with the reply waits, idle polls and queued commands running between reads and
+// consoles asking for status and time from the caches. Each cache holds one reply of its kind,
+// never two glued together, and a port holds less than one reply of what it has not yet taken.
+//
+// Through the reader: a stream of status, ten-byte status and time replies, their bytes from the
+// whole range (a time reply's digits any that a time can have, under any flags, or any bytes at
+// all), with disturbances between them: any bytes, a reply cut short before its whole repeat, a
+// reply with a wrong checksum, and time look-alikes whose digits are no time. The stream arrives
+// in reads cut at any byte, with pauses of any length between them and reads that find nothing
+// during the pauses. Every reply that no disturbance touches is taken exactly once, in its order,
+// and nothing else is taken. A disturbance touches a reply when a pause as long as the stuck time
+// falls inside it, or when a place in the disturbance (or in a reply so touched) begins a whole
+// reply that holds and runs over the reply's first byte: such a place is itself a reply, as the
+// format cannot tell it from one, and it may be taken too.
 
 #include <QByteArray>
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "console/foundation/bcd_time.h"
 #include "devserver/devserver_test_support.h"
+#include "devserver/vtr_reply_reader.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/qt_support.h"
@@ -73,114 +82,13 @@ class Rig : protected devserver_test::EngineRig {
     FUZZ_CHECK(engine_.HeldReplyBytes(1) < devserver::kLongestCachedReply);
   }
 
-  // Status and time in turn, as an idle VTR answers its polls, each read on its own, with two
-  // disturbances in the run that `variant` chooses (see LLVMFuzzerTestOneInput). One reply comes
-  // first cut 1 to 7 bytes short and then whole, as a VTR repeats a reply that was cut on the
-  // line: the cut piece reaches no cache and the whole repeat does. A time look-alike that
-  // passes the checksum but whose digits are not BCD comes alone or beside a reply: it reaches
-  // no cache, and alone it does not count as an answer for the silent-VTR expiry. The time
-  // replies carry flag bits over their digits, which must not keep them out, and status bytes
-  // look like the heads of replies, which must not change how a reply in step is read.
-  void CheckRecovery(bool sony, std::uint16_t variant) {
-    const auto flags = static_cast<std::uint8_t>((variant >> 7) & 0x3);
-    const auto time = [flags](char frames) {
-      return WithChecksum(QByteArray("\x74\x04", 2) +
-                          static_cast<char>(frames | ((flags & 1) ? 0x40 : 0)) +
-                          static_cast<char>(0x20 | ((flags & 2) ? 0x80 : 0)) + '\x30' +
-                          static_cast<char>(0x01 | ((flags & 2) ? 0xC0 : 0)));
-    };
-    const std::array<QByteArray, 6> run = {
-        WithChecksum(QByteArray("\x7B\x20\x01\x00\x00\x01", 6) + QByteArray(7, '\0')),
-        time(0x11),
-        // Status bytes that look like the heads of replies.
-        WithChecksum(QByteArray("\x7B\x20\x74\x04\x11\x20\x30\x01\x7B\x20\x7A\x20\x02", 13)),
-        time(0x12),
-        // A VTR that sends ten status bytes.
-        WithChecksum(QByteArray("\x7A\x20\x7B\x20\x74\x20\x00\x00\x00\x00\x00\x03", 12)),
-        time(0x13),
-    };
-    // What the caches hold of each: the ten status bytes in the eleven-byte form.
-    std::array<QByteArray, 6> cached = run;
-    cached[4][0] = static_cast<char>(0x7B);
-    cached[4].insert(cached[4].size() - 1, '\0');
-
-    const int cut_short = 1 + (variant >> 1 & 0x7) % 7;
-    const std::size_t cut_reply = 1 + (variant >> 4 & 0x7) % 5;
-    // The look-alike's units digit above 9, in one of its four digits.
-    QByteArray digits("\x11\x20\x30\x01", 4);
-    const auto bad = static_cast<std::size_t>(variant >> 9 & 0x3);
-    digits[static_cast<qsizetype>(bad)] = static_cast<char>(
-        (digits[static_cast<qsizetype>(bad)] & 0xF0) | (0xA + (variant >> 11 & 0x7) % 6));
-    const QByteArray lookalike = WithChecksum(QByteArray("\x74\x04", 2) + digits);
-    // 0 alone after the first time reply, 1 in the read of that reply, 2 in the read of the next.
-    const int beside = (variant >> 14 & 0x3) % 3;
-
-    struct Read {
-      QByteArray bytes;
-      int whole = -1;  // the reply of the run that this read brings whole
-      bool lookalike_alone = false;
-    };
-    std::vector<Read> reads;
-    for (std::size_t i = 0; i < run.size(); ++i) {
-      if (i == cut_reply) reads.push_back({run[i].left(run[i].size() - cut_short)});
-      reads.push_back({run[i], static_cast<int>(i)});
-      if (i == 1 && beside == 0) reads.push_back({lookalike, -1, true});
-      if (i == 1 && beside == 1) reads.back().bytes += lookalike;
-      if (i == 2 && beside == 2) reads.back().bytes.prepend(lookalike);
-    }
-
-    // From the run's first whole reply of a kind that must be taken (not the very first, which
-    // the bytes before it may overlap), that kind's cache holds only the run's own replies.
-    std::array<bool, 2> in_step = {false, false};  // status, time
-    for (const Read& read : reads) {
-      line_.input += read.bytes;
-      const std::int64_t answered = engine_.Vtr(1).VtrLastReplyTime;
-      // Every port's reply wait is on between passes, so the next one to end reads the reply.
-      // The caches are looked at before the pump goes on, as its next time poll may empty the
-      // time cache of a VTR whose queued commands kept time polls away for three seconds.
-      clock_.AdvanceMs(30);
-      engine_.ServiceReplyWaits();
-      FUZZ_CHECK(line_.input.isEmpty());
-      Check();
-      const devserver::VtrUnitState& vtr = engine_.Vtr(1);
-      const std::array<const QByteArray*, 2> caches = {&vtr.VtrStatusCache, &vtr.VtrTimeCache};
-      if (!sony) {
-        FUZZ_CHECK(caches[0]->isEmpty() && caches[1]->isEmpty());
-      } else {
-        if (read.whole > 0) {
-          const std::size_t kind = static_cast<std::size_t>(read.whole % 2);
-          FUZZ_CHECK(*caches[kind] == cached[static_cast<std::size_t>(read.whole)]);
-          in_step[kind] = true;
-        }
-        for (std::size_t kind = 0; kind < 2; ++kind) {
-          FUZZ_CHECK(!in_step[kind] ||
-                     std::find(cached.begin(), cached.end(), *caches[kind]) != cached.end());
-        }
-        if (read.lookalike_alone) FUZZ_CHECK(vtr.VtrLastReplyTime == answered);
-      }
-      engine_.PumpSerialQueues();
-    }
-  }
-
  private:
   InputLine line_;
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::EnsureQtApplication();
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // How the closing good run is disturbed, from the input's first and last bytes (read again,
-  // not taken): the first byte's bit 0 is the protocol, the rest choose the disturbances.
-  const auto variant =
-      static_cast<std::uint16_t>((size > 0 ? data[0] : 0) | (size > 0 ? data[size - 1] : 0) << 8);
+void ThroughTheEngine(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput input(data, size);
-  const bool sony = input.Bool();
-  Rig rig(sony ? 1 : 2);
+  Rig rig(input.Bool() ? 1 : 2);
   while (!input.empty()) {
     const std::uint8_t op = input.Byte();
     switch (op >> 6) {
@@ -197,7 +105,225 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     rig.Check();
   }
-  // A VTR that answers well after whatever came before; a port of another protocol keeps none.
-  rig.CheckRecovery(sony, variant);
+}
+
+// The format, as a VTR's manual gives it, for the property's own judgement.
+std::uint8_t At(const QByteArray& bytes, qsizetype at) {
+  return static_cast<std::uint8_t>(bytes[at]);
+}
+qsizetype LengthAt(const QByteArray& bytes, qsizetype at) { return 3 + (At(bytes, at) & 0x0F); }
+// Whether the reply at `at` is whole in `bytes` and is a status or time reply that holds.
+bool ReplyHolds(const QByteArray& bytes, qsizetype at) {
+  const std::uint8_t first = At(bytes, at);
+  if (first != 0x74 && first != 0x7A && first != 0x7B) return false;
+  const qsizetype length = LengthAt(bytes, at);
+  if (bytes.size() - at < length) return false;
+  if (first != 0x74 && At(bytes, at + 1) != 0x20) return false;
+  if (WithChecksum(bytes.mid(at, length - 1)) != bytes.mid(at, length)) return false;
+  return first != 0x74 || At(bytes, at + 1) == 0x20 ||
+         foundation::BcdTimeDigitsHold(bytes.mid(at + 2, 4));
+}
+
+// A time reply's digit byte from any byte: its flags as they come, its tens and units brought into
+// the digit's range, so that every byte a time can have comes out of some input.
+char TimeDigit(std::uint8_t raw, std::uint8_t mask, int most_tens) {
+  const int tens = ((raw & mask) >> 4) % (most_tens + 1);
+  const int units = (raw & 0x0F) % 10;
+  return static_cast<char>((raw & ~mask) | tens << 4 | units);
+}
+
+struct Stream {
+  QByteArray bytes;
+  struct Frame {
+    qsizetype start;
+    qsizetype length;
+  };
+  std::vector<Frame> frames;  // the good replies, in order
+
+  void Good(const QByteArray& reply) {
+    frames.push_back({bytes.size(), reply.size()});
+    bytes += reply;
+  }
+  void Disturb(const QByteArray& junk) { bytes += junk; }
+};
+
+// Appends the next item the input asks for: a good reply, or a disturbance.
+void NextItem(fuzz::FuzzInput& input, Stream& stream) {
+  const std::uint8_t op = input.Byte();
+  const auto payload = [&input](qsizetype n) {
+    QByteArray bytes = fuzz::ToByteArray(input.Bytes(static_cast<std::size_t>(n)));
+    return bytes + QByteArray(n - bytes.size(), '\0');
+  };
+  QByteArray reply;
+  switch (op & 3) {
+    case 0:
+      reply = WithChecksum(QByteArray("\x7B\x20", 2) + payload(11));
+      break;
+    case 1:
+      reply = WithChecksum(QByteArray("\x7A\x20", 2) + payload(10));
+      break;
+    default: {
+      QByteArray time = QByteArray(1, '\x74') + payload(5);
+      if ((op & 4) == 0) {
+        static constexpr std::uint8_t kMasks[4] = {0x3F, 0x7F, 0x7F, 0x3F};
+        static constexpr int kMostTens[4] = {2, 5, 5, 2};
+        for (int i = 0; i < 4; ++i)
+          time[2 + i] = TimeDigit(At(time, 2 + i), kMasks[i], kMostTens[i]);
+      }
+      reply = WithChecksum(time);
+      break;
+    }
+  }
+  switch ((op >> 3) & 7) {
+    case 0: {  // any bytes
+      stream.Disturb(fuzz::ToByteArray(input.Chunk()));
+      return;
+    }
+    case 1: {  // the reply cut short, then its whole repeat
+      const qsizetype cut = 1 + input.Byte() % (reply.size() - 1);
+      stream.Disturb(reply.left(cut));
+      break;
+    }
+    case 2: {  // a wrong checksum
+      reply[reply.size() - 1] =
+          static_cast<char>(At(reply, reply.size() - 1) + 1 + input.Byte() % 255);
+      stream.Disturb(reply);
+      return;
+    }
+    default:
+      break;
+  }
+  // A time reply whose digits are no time is a look-alike, however it came.
+  if (ReplyHolds(reply, 0)) {
+    stream.Good(reply);
+  } else {
+    stream.Disturb(reply);
+  }
+}
+
+void ThroughTheReader(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput input(data, size);
+  Stream stream;
+  devserver::VtrReplyReader reader;
+  std::vector<QByteArray> taken;
+  std::vector<qsizetype> cuts;  // where the reader gave up what it held: after so many bytes
+  std::int64_t now = 0;
+  std::int64_t last_bytes = 0;
+  qsizetype delivered = 0;
+  const auto read = [&](const QByteArray& bytes) {
+    for (QByteArray& reply : reader.Read(bytes, now)) taken.push_back(std::move(reply));
+    FUZZ_CHECK(reader.HeldBytes() < devserver::kLongestCachedReply);
+  };
+  // A pause of `ms`, with a read that finds nothing every `step` ms, then a read of `count` bytes.
+  const auto deliver = [&](int ms, int step, qsizetype count) {
+    const std::int64_t until = now + ms;
+    for (now += step; now < until; now += step) {
+      if (now - last_bytes >= devserver::kStuckReplyMs &&
+          (cuts.empty() || cuts.back() != delivered)) {
+        cuts.push_back(delivered);
+      }
+      read(QByteArray());
+    }
+    now = until;
+    if (count == 0) return;
+    read(stream.bytes.mid(delivered, count));
+    delivered += count;
+    last_bytes = now;
+  };
+  while (!input.empty()) {
+    const std::uint8_t op = input.Byte();
+    if ((op & 1) == 0) {
+      NextItem(input, stream);
+      continue;
+    }
+    // A read of some of the bytes sent so far, after a pause.
+    const qsizetype pending = stream.bytes.size() - delivered;
+    const int ms = input.Byte();
+    const int step = 1 + (op >> 1) % 64;
+    deliver(ms, step, pending == 0 ? 0 : 1 + input.Le16() % pending);
+  }
+  deliver(0, 1, stream.bytes.size() - delivered);
+  deliver(static_cast<int>(devserver::kStuckReplyMs) + 1, 1, 0);
+  FUZZ_CHECK(reader.HeldBytes() == 0);
+
+  // Which replies a disturbance touches, in stream order: a place that may be taken out of step
+  // lies in a disturbance or in a reply it touched.
+  const QByteArray& bytes = stream.bytes;
+  std::vector<char> free_place(static_cast<std::size_t>(bytes.size()), 1);
+  std::vector<char> frame_start(static_cast<std::size_t>(bytes.size()), 0);
+  for (const Stream::Frame& f : stream.frames) {
+    std::fill(free_place.begin() + f.start, free_place.begin() + f.start + f.length, 0);
+    frame_start[static_cast<std::size_t>(f.start)] = 1;
+  }
+  const auto spans_cut = [&cuts](qsizetype start, qsizetype end) {
+    const auto c = std::upper_bound(cuts.begin(), cuts.end(), start);
+    return c != cuts.end() && *c < end;
+  };
+  // A whole reply that holds at `at`, not cut by a give-up: one the reader may take there.
+  const auto window = [&](qsizetype at) {
+    return ReplyHolds(bytes, at) && !spans_cut(at, at + LengthAt(bytes, at));
+  };
+  std::vector<char> touched(stream.frames.size(), 0);
+  for (std::size_t i = 0; i < stream.frames.size(); ++i) {
+    const Stream::Frame& f = stream.frames[i];
+    bool t = spans_cut(f.start, f.start + f.length);
+    for (qsizetype p = std::max<qsizetype>(0, f.start - 13); p < f.start && !t; ++p) {
+      t = free_place[static_cast<std::size_t>(p)] != 0 && window(p) &&
+          p + LengthAt(bytes, p) > f.start;
+    }
+    if (t) {
+      touched[i] = 1;
+      std::fill(free_place.begin() + f.start, free_place.begin() + f.start + f.length, 1);
+    }
+  }
+  // What may be taken, in stream order: every reply (those untouched must be), and every whole
+  // reply that holds at a place out of step.
+  struct Take {
+    QByteArray bytes;
+    bool must;
+  };
+  std::vector<Take> takes;
+  std::size_t next_frame = 0;
+  for (qsizetype p = 0; p < bytes.size(); ++p) {
+    if (frame_start[static_cast<std::size_t>(p)] != 0) {
+      const Stream::Frame& f = stream.frames[next_frame];
+      takes.push_back({bytes.mid(f.start, f.length), touched[next_frame] == 0});
+      ++next_frame;
+    } else if (free_place[static_cast<std::size_t>(p)] != 0 && window(p)) {
+      takes.push_back({bytes.mid(p, LengthAt(bytes, p)), false});
+    }
+  }
+  // What was taken must be those, in order, with none of the musts left out: reach[j] says that
+  // the replies taken so far match takes before j with every must among them.
+  std::vector<char> reach(takes.size() + 1, 0);
+  reach[0] = 1;
+  for (const QByteArray& reply : taken) {
+    std::vector<char> next(takes.size() + 1, 0);
+    bool open = false;
+    for (std::size_t j = 0; j < takes.size(); ++j) {
+      open = open || reach[j] != 0;
+      if (open && takes[j].bytes == reply) next[j + 1] = 1;
+      if (takes[j].must) open = false;
+    }
+    reach.swap(next);
+  }
+  bool whole = false;
+  for (std::size_t j = takes.size() + 1; j-- > 0 && !whole;) {
+    whole = reach[j] != 0;
+    if (j > 0 && takes[j - 1].must) break;
+  }
+  FUZZ_CHECK(whole);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::EnsureQtApplication();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ThroughTheEngine(data, size);
+  ThroughTheReader(data, size);
   return 0;
 }

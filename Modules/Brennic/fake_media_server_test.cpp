@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "Modules/Brennic/fake_media_server_test_support.h"
 
@@ -161,9 +163,18 @@ Key KeyOf(const std::string& text) {
 }
 
 struct FakeMediaServer::Connection {
+  using Clock = std::chrono::steady_clock;
   int fd = -1;
   std::mutex write_lock;
   std::atomic<bool> closed{false};
+  // The line's own state (RepeatReplies, CoalesceSends): copies by the time they come due, and
+  // what waits for the client's acknowledgement of the last send.
+  std::mutex line_lock;
+  std::condition_variable line_changed;
+  std::multimap<Clock::time_point, std::string> copies;
+  std::string held;
+  bool unacknowledged = false;
+  Clock::time_point sent_at;
 };
 
 // A data connection stays with its client across transfers; one transfer uses it at a time.
@@ -287,6 +298,7 @@ void FakeMediaServer::AcceptCommands() {
     connection->fd = fd;
     connections_.push_back(connection);
     threads_.emplace_back(&FakeMediaServer::Serve, this, connection);
+    threads_.emplace_back(&FakeMediaServer::PaceLine, this, connection);
   }
 }
 
@@ -313,8 +325,14 @@ void FakeMediaServer::AcceptData() {
 
 void FakeMediaServer::Serve(std::shared_ptr<Connection> c) {
   std::string head(3, '\0');
+  int ack_delay_ms = 0;
   while (!stopping_.load() && !c->closed.load()) {
     if (!ReadFull(c->fd, head.data(), 2, stopping_)) break;
+    {
+      std::lock_guard guard(lock_);
+      ack_delay_ms = ack_delay_ms_;
+    }
+    Acknowledge(*c, ack_delay_ms);
     const auto cmd1 = static_cast<std::uint8_t>(head[0]);
     const auto cmd2 = static_cast<std::uint8_t>(head[1]);
     std::string request = head.substr(0, 2);
@@ -356,6 +374,7 @@ void FakeMediaServer::Serve(std::shared_ptr<Connection> c) {
       std::lock_guard guard(lock_);
       if (!trickle) trickle = trickle_all_;
     }
+    const std::string whole = *reply;
     if (held && held->head_bytes < reply->size()) {
       if (!SendReply(*c, reply->substr(0, held->head_bytes), trickle)) break;
       while (!stopping_.load() && !held->release()) {
@@ -364,6 +383,16 @@ void FakeMediaServer::Serve(std::shared_ptr<Connection> c) {
       reply->erase(0, held->head_bytes);
     }
     if (!reply->empty() && !SendReply(*c, *reply, trickle)) break;
+    int repeat_ms = 0;
+    {
+      std::lock_guard guard(lock_);
+      repeat_ms = repeat_ms_;
+    }
+    if (repeat_ms > 0 && !whole.empty()) {
+      std::lock_guard line(c->line_lock);
+      c->copies.emplace(Connection::Clock::now() + std::chrono::milliseconds(repeat_ms), whole);
+      c->line_changed.notify_all();
+    }
   }
   c->closed.store(true);
 }
@@ -371,8 +400,12 @@ void FakeMediaServer::Serve(std::shared_ptr<Connection> c) {
 bool FakeMediaServer::SendReply(Connection& c, const std::string& bytes,
                                 const std::optional<Trickle>& trickle) {
   if (!trickle) {
-    std::lock_guard write(c.write_lock);
-    return SendFull(c.fd, bytes, stopping_);
+    int ack_delay_ms = 0;
+    {
+      std::lock_guard guard(lock_);
+      ack_delay_ms = ack_delay_ms_;
+    }
+    return Post(c, bytes, ack_delay_ms);
   }
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i > 0) {
@@ -389,6 +422,72 @@ bool FakeMediaServer::SendReply(Connection& c, const std::string& bytes,
     if (c.closed.load() || !SendFull(c.fd, bytes.substr(i, 1), stopping_)) return false;
   }
   return true;
+}
+
+bool FakeMediaServer::Post(Connection& c, const std::string& bytes, int ack_delay_ms) {
+  std::lock_guard line(c.line_lock);
+  if (ack_delay_ms > 0 && c.unacknowledged) {
+    c.held += bytes;
+    return true;
+  }
+  c.unacknowledged = ack_delay_ms > 0;
+  c.sent_at = Connection::Clock::now();
+  c.line_changed.notify_all();
+  std::lock_guard write(c.write_lock);
+  return SendFull(c.fd, bytes, stopping_);
+}
+
+void FakeMediaServer::Acknowledge(Connection& c, int ack_delay_ms) {
+  std::string waiting;
+  {
+    std::lock_guard line(c.line_lock);
+    c.unacknowledged = false;
+    waiting.swap(c.held);
+  }
+  if (!waiting.empty()) Post(c, waiting, ack_delay_ms);
+}
+
+void FakeMediaServer::PaceLine(std::shared_ptr<Connection> c) {
+  using Clock = Connection::Clock;
+  while (!stopping_.load() && !c->closed.load()) {
+    int ack_delay_ms = 0;
+    {
+      std::lock_guard guard(lock_);
+      ack_delay_ms = ack_delay_ms_;
+    }
+    const auto ack_delay = std::chrono::milliseconds(ack_delay_ms);
+    std::vector<std::string> due;
+    bool acknowledged = false;
+    {
+      std::unique_lock line(c->line_lock);
+      // Woken now and then, so that a closed connection or a stop is seen.
+      auto wake = Clock::now() + std::chrono::milliseconds(20);
+      if (!c->copies.empty()) wake = std::min(wake, c->copies.begin()->first);
+      if (ack_delay_ms > 0 && c->unacknowledged) wake = std::min(wake, c->sent_at + ack_delay);
+      c->line_changed.wait_until(line, wake);
+      const auto now = Clock::now();
+      while (!c->copies.empty() && c->copies.begin()->first <= now) {
+        due.push_back(std::move(c->copies.begin()->second));
+        c->copies.erase(c->copies.begin());
+      }
+      acknowledged = ack_delay_ms > 0 && c->unacknowledged && now >= c->sent_at + ack_delay;
+    }
+    for (const std::string& copy : due) {
+      copies_sent_.fetch_add(1);
+      if (!Post(*c, copy, ack_delay_ms)) return;
+    }
+    if (acknowledged) Acknowledge(*c, ack_delay_ms);
+  }
+}
+
+void FakeMediaServer::RepeatReplies(int delay_ms) {
+  std::lock_guard guard(lock_);
+  repeat_ms_ = std::max(0, delay_ms);
+}
+
+void FakeMediaServer::CoalesceSends(int ack_delay_ms) {
+  std::lock_guard guard(lock_);
+  ack_delay_ms_ = std::max(0, ack_delay_ms);
 }
 
 std::uint32_t FakeMediaServer::NewJob(std::uint32_t status) {

@@ -115,6 +115,16 @@ class FakeMediaServer {
   void TrickleNextReply(int min_gap_ms, int max_gap_ms);
   // Every reply from now on goes out so (0 and 0: at once again).
   void TrickleReplies(int min_gap_ms, int max_gap_ms);
+  // From now on every reply goes out again `delay_ms` after it has gone out whole, as from a
+  // server that repeats its answers (0: no more copies).
+  void RepeatReplies(int delay_ms);
+  // From now on a send waits while the one before it is not acknowledged, and goes out with what
+  // else waited once it is, as over a connection that coalesces small sends: the client
+  // acknowledges with its next request, or by itself `ack_delay_ms` after a send (0: every send
+  // goes out at once again).
+  void CoalesceSends(int ack_delay_ms);
+  // The copies that have come due since the server started.
+  int CopiesSent() const { return copies_sent_.load(); }
   // The next `count` requests get a negative acknowledgement with `code`.
   void NakNext(std::uint8_t code, int count = 1);
   // Closes every command connection now.
@@ -143,6 +153,13 @@ class FakeMediaServer {
   void AcceptCommands();
   void AcceptData();
   void Serve(std::shared_ptr<Connection> connection);
+  // Sends the copies of a connection as they come due, and its acknowledgements that come by
+  // themselves.
+  void PaceLine(std::shared_ptr<Connection> connection);
+  // A send of the server's, as the connection's line treats it.
+  bool Post(Connection& c, const std::string& bytes, int ack_delay_ms);
+  // The client's acknowledgement of what was sent: what waited for it goes out.
+  void Acknowledge(Connection& c, int ack_delay_ms);
   std::optional<std::string> Answer(const std::string& request);
   std::string StartTransfer(TransferRequest request);
   void RunTransfer(TransferRequest request, TransferScript script);
@@ -181,6 +198,9 @@ class FakeMediaServer {
   std::optional<Trickle> trickle_all_;
   std::uint32_t trickle_seed_ = 1;
   bool SendReply(Connection& c, const std::string& bytes, const std::optional<Trickle>& trickle);
+  int repeat_ms_ = 0;
+  int ack_delay_ms_ = 0;
+  std::atomic<int> copies_sent_{0};
   int nak_count_ = 0;
   std::uint8_t nak_code_ = 0;
   std::vector<std::string> requests_;

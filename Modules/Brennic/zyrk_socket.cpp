@@ -7,7 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "Modules/Brennic/brennic_exception.h"
 #include "Modules/Brennic/standards.h"
@@ -31,12 +35,45 @@ std::int64_t NowUs() {
 
 // Pieces of a reply that come less than this apart came in one burst.
 constexpr std::int64_t kBurstGapUs = 500;
+// How long a reply is remembered as one a later copy may be the same as, and how many replies at
+// most. A server that sends a reply again does so within moments.
+constexpr std::int64_t kLateCopyWindowMs = 1000;
+constexpr std::size_t kRememberedReplies = 1 << 16;
+// How long the line must stay quiet behind a reply that may be a late copy before it is trusted.
+// A server whose small sends wait for this end's acknowledgement holds the real reply back behind
+// the copy until the acknowledgement comes, which this end's system delays by tens of
+// milliseconds when no request carries it.
+constexpr std::int64_t kLateCopySettleMs = 100;
 
 // The first bytes of the replies that this library's requests are answered with: an
 // acknowledgement, a negative one, the device type, the time sense and the extended replies. A
 // reply read from any other byte on was framed from the wrong place.
 bool BeginsAReply(std::uint8_t cmd1) {
   return cmd1 == 0x10 || cmd1 == 0x11 || cmd1 == 0x12 || cmd1 == 0x74 || (cmd1 & 0xF0) == 0xD0;
+}
+
+// Whether the reply whose first bytes are `head` gives its data's count in its third byte.
+bool CountsInThirdByte(const std::uint8_t* head) {
+  return head[0] == 0xDF && (head[1] == 0x51 || head[1] == 0xC3 || head[1] == 0xB1);
+}
+
+// The count of the reply's data, from its first two bytes or (CountsInThirdByte) its first three.
+std::size_t DataCount(const std::uint8_t* head) {
+  if (head[0] == 0xDF && head[1] == 0x5F) return 95;
+  return CountsInThirdByte(head) ? head[2] : head[0] & 0x0FU;
+}
+
+// Whether `bytes` are whole replies, one after another, and nothing else.
+bool WholeReplies(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t at = 0;
+  while (at < size) {
+    const std::size_t left = size - at;
+    if (!BeginsAReply(bytes[at]) || left < 2) return false;
+    const std::size_t head = CountsInThirdByte(bytes + at) ? 3 : 2;
+    if (left < head || left < head + DataCount(bytes + at)) return false;
+    at += head + DataCount(bytes + at);
+  }
+  return true;
 }
 
 std::uint32_t LastFrameOfDay(std::int32_t standard) {
@@ -132,18 +169,20 @@ bool CZyrkSocket::WriteToVtr(const std::uint8_t* message, std::size_t available)
   }
   try {
     std::lock_guard io(io_lock());
-    // No request is out, so bytes already here belong to none: the server is out of step with
-    // this end. Dropping them would not do, as more of the same may still be on the way; on a
-    // new connection the next reply is the first thing to come.
-    const Unread unread = UnreadInput(socket_handle());
-    if (unread != Unread::kNothing) {
-      if (unread == Unread::kBytes) {
+    // No request is out, so bytes already here belong to none. Whole replies are late ones, a
+    // copy the server sent again or a reply that came after its exchange, and are dropped. Other
+    // bytes leave the stream at an unknown place, and more of the same may still be on the way;
+    // on a new connection the next reply is the first thing to come.
+    if (!DropWaitingReplies()) {
+      if (UnreadInput(socket_handle()) == Unread::kBytes) {
         SetLastError(kErrorUnexpectedReply);
         services().Log(u"Brennic - WriteToVtr - unread bytes before the request.");
       }
       SetBroken(true);
       return false;
     }
+    request_ = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(message), length));
     const ssize_t sent = ::send(socket_handle(), message, length, MSG_NOSIGNAL);
     if (sent < 0) throw CBrennicException(u"send failed (SOCKET_ERROR).");
     if (static_cast<std::size_t>(sent) < length) {
@@ -194,72 +233,143 @@ bool CZyrkSocket::ReadExact(std::uint8_t* buffer, std::size_t count, const char*
   return true;
 }
 
+bool CZyrkSocket::DropWaitingReplies() {
+  const int fd = socket_handle();
+  std::array<std::uint8_t, 4096> bytes;
+  const ssize_t seen = ::recv(fd, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
+  if (seen < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+  const auto size = static_cast<std::size_t>(seen);
+  if (size == 0 || size == bytes.size() || !WholeReplies(bytes.data(), size)) return false;
+  if (::recv(fd, bytes.data(), size, MSG_DONTWAIT) != seen) return false;
+  // Remembered as answers to no request, so that copies of them are known for what they are.
+  const std::size_t held_request = std::exchange(request_, 0);
+  const std::int64_t now = NowMs();
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t length =
+        (CountsInThirdByte(bytes.data() + at) ? 3 : 2) + DataCount(bytes.data() + at);
+    RememberReply(std::string_view(reinterpret_cast<const char*>(bytes.data() + at), length), now);
+    at += length;
+  }
+  request_ = held_request;
+  services().LogCategory(kLogSockets, u"Brennic - late replies between exchanges dropped.");
+  return true;
+}
+
+bool CZyrkSocket::LooksLikeLateCopy(std::string_view reply, std::int64_t now_ms) const {
+  const auto it = answered_.find(std::hash<std::string_view>{}(reply));
+  return it != answered_.end() && now_ms - it->second.at_ms <= kLateCopyWindowMs &&
+         it->second.request != request_;
+}
+
+void CZyrkSocket::RememberReply(std::string_view reply, std::int64_t now_ms) {
+  const std::size_t key = std::hash<std::string_view>{}(reply);
+  answered_[key] = Answered{request_, now_ms};
+  answered_order_.emplace_back(now_ms, key);
+  while (!answered_order_.empty() && (now_ms - answered_order_.front().first > kLateCopyWindowMs ||
+                                      answered_order_.size() > kRememberedReplies)) {
+    const auto it = answered_.find(answered_order_.front().second);
+    // A reply that came again since is kept for its later time.
+    if (it != answered_.end() && it->second.at_ms == answered_order_.front().first) {
+      answered_.erase(it);
+    }
+    answered_order_.pop_front();
+  }
+}
+
+std::optional<CZyrkSocket::ReadFault> CZyrkSocket::ReadReply(Reply* reply, std::int64_t deadline_ms,
+                                                             bool first) {
+  const ReadFault short_head{u"Brennic - ReadFromVtr - minimum bytes not received.",
+                             kErrorShortReceive};
+  const char* timeout_text = first ? "Brennic::CZyrkSocket::ReadFromVtr timed out." : nullptr;
+  std::uint8_t* bytes = reply->bytes.data();
+  reply->pace = ReplyPace{};
+  if (!ReadExact(bytes, 1, timeout_text, deadline_ms, &reply->pace)) return short_head;
+  // Taken as a reply, a byte that begins none would give a length from nothing (00 D4 would
+  // pass as a whole reply) and leave the real one behind for the next request.
+  if (!BeginsAReply(bytes[0])) {
+    return ReadFault{u"Brennic - ReadFromVtr - no reply header.", kErrorUnexpectedReply};
+  }
+  if (!ReadExact(bytes + 1, 1, timeout_text, deadline_ms, &reply->pace)) return short_head;
+  std::size_t head = 2;
+  if (CountsInThirdByte(bytes)) {
+    if (!ReadExact(bytes + 2, 1,
+                   first ? "Brennic::CZyrkSocket::ReadFromVtr timed out(2)." : nullptr, deadline_ms,
+                   &reply->pace)) {
+      return short_head;
+    }
+    head = 3;
+  }
+  const std::size_t length = DataCount(bytes);
+  if (length != 0 && !ReadExact(bytes + head, length, nullptr, deadline_ms, &reply->pace)) {
+    return ReadFault{u"Brennic - ReadFromVtr - incomplete recv.", kErrorShortReceive};
+  }
+  reply->size = head + length;
+  return std::nullopt;
+}
+
 bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::size_t* received) {
   if (received != nullptr) *received = 0;
   if (!EnsureConnected(false)) return false;
   // A reply that stops short or runs on leaves the stream at an unknown place, and what comes
   // after would be read as the next reply: the link is broken at once, and the exchange after
   // it waits for the new connection, which starts at a reply.
-  auto out_of_step = [this](const char16_t* text, std::uint32_t error) {
-    SetLastError(error);
-    services().Log(text);
+  auto out_of_step = [this](const ReadFault& fault) {
+    SetLastError(fault.error);
+    services().Log(fault.text);
     SetBroken(true);
     return false;
   };
+  const ReadFault bytes_behind{u"Brennic - ReadFromVtr - bytes after the reply.",
+                               kErrorUnexpectedReply};
   try {
     std::lock_guard io(io_lock());
     const std::int64_t deadline = NowMs() + read_timeout_ms_;
-    ReplyPace pace;
-    std::uint8_t reply[2 + 1 + 255];
-    if (!ReadExact(reply, 2, "Brennic::CZyrkSocket::ReadFromVtr timed out.", deadline, &pace)) {
-      return out_of_step(u"Brennic - ReadFromVtr - minimum bytes not received.",
-                         kErrorShortReceive);
-    }
-    // Taken as a reply, a byte that begins none would give a length from nothing (00 D4 would
-    // pass as a whole reply) and leave the real one behind for the next request.
-    if (!BeginsAReply(reply[0])) {
-      return out_of_step(u"Brennic - ReadFromVtr - no reply header.", kErrorUnexpectedReply);
-    }
-    std::size_t head = 2;
-    std::size_t length = reply[0] & 0x0F;
-    if (reply[0] == 0xDF && reply[1] == 0x5F) {
-      length = 95;
-    } else if (reply[0] == 0xDF && (reply[1] == 0x51 || reply[1] == 0xC3 || reply[1] == 0xB1)) {
-      if (!ReadExact(reply + 2, 1, "Brennic::CZyrkSocket::ReadFromVtr timed out(2).", deadline,
-                     &pace)) {
-        return out_of_step(u"Brennic - ReadFromVtr - minimum bytes not received.",
-                           kErrorShortReceive);
-      }
-      length = reply[2];
-      head = 3;
-    }
-    if (length != 0 && !ReadExact(reply + head, length, nullptr, deadline, &pace)) {
-      return out_of_step(u"Brennic - ReadFromVtr - incomplete recv.", kErrorShortReceive);
-    }
-    // One request has one reply: more bytes behind it mean that this reply was framed from the
+    Reply reply;
+    if (const auto fault = ReadReply(&reply, deadline, true)) return out_of_step(*fault);
+    // One request has one reply. A new reply behind this one means that it was framed from the
     // wrong place or that its length was wrong, so it is not to be trusted either. A line that
     // kept the reply's own bytes waiting may still be bringing such bytes: they are waited for
     // twice the longest of its pauses, which covers the spread of a slow line's pace. A reply
-    // that came in one burst is looked behind at once, as a fast line's reply has come whole.
-    const std::int64_t settle_ms =
-        pace.longest_gap_us < kBurstGapUs
-            ? 0
-            : std::min((2 * pace.longest_gap_us + 999) / 1000, deadline - NowMs());
-    const Unread unread = UnreadWithin(socket_handle(), settle_ms);
-    if (unread == Unread::kBytes) {
-      return out_of_step(u"Brennic - ReadFromVtr - bytes after the reply.", kErrorUnexpectedReply);
+    // that came in one burst is looked behind at once, as a fast line's reply has come whole;
+    // one that may be a late copy is looked behind for as long as a real reply may be held back
+    // behind it. Late copies in either place are passed over, and so are copies of this reply.
+    bool maybe_copy = LooksLikeLateCopy(reply.View(), NowMs());
+    const auto line_settle_ms = [](const ReplyPace& pace) -> std::int64_t {
+      return pace.longest_gap_us < kBurstGapUs ? 0 : (2 * pace.longest_gap_us + 999) / 1000;
+    };
+    std::int64_t settle_ms = line_settle_ms(reply.pace);
+    std::int64_t settled_at = NowMs() + std::max(settle_ms, maybe_copy ? kLateCopySettleMs : 0);
+    // The line is looked at once at least, however little time the exchange has left.
+    for (bool looked = false; !looked || NowMs() < deadline; looked = true) {
+      const Unread unread = UnreadWithin(
+          socket_handle(), std::max<std::int64_t>(0, std::min(settled_at, deadline) - NowMs()));
+      // A server that closed after a whole reply: the reply stands, the next exchange waits for
+      // the new connection instead of failing on this one.
+      if (unread == Unread::kClosed) SetBroken(true);
+      if (unread != Unread::kBytes) break;
+      // What comes behind comes at the line's pace, or it is no reply.
+      Reply next;
+      if (ReadReply(&next, std::min(deadline, NowMs() + kLateCopySettleMs + settle_ms), false)) {
+        return out_of_step(bytes_behind);
+      }
+      if (next.View() == reply.View() || LooksLikeLateCopy(next.View(), NowMs())) continue;
+      if (!maybe_copy) return out_of_step(bytes_behind);
+      // The real reply, behind a late copy.
+      reply = next;
+      maybe_copy = false;
+      settle_ms = line_settle_ms(reply.pace);
+      settled_at = NowMs() + settle_ms;
     }
-    // A server that closed after a whole reply: the reply stands, the next exchange waits for
-    // the new connection instead of failing on this one.
-    if (unread == Unread::kClosed) SetBroken(true);
-    if (reply[0] == 0x11 && reply[1] == 0x12) {
+    RememberReply(reply.View(), NowMs());
+    const std::uint8_t* bytes = reply.bytes.data();
+    if (bytes[0] == 0x11 && bytes[1] == 0x12) {
       SetLastError(kErrorNak);
-      SetNakCode(length > 0 ? reply[2] : 0);
+      SetNakCode(reply.size > 2 ? bytes[2] : 0);
       services().Log(u"Brennic - ReadFromVtr - NAK condition.");
       return false;
     }
-    const std::size_t total = std::min(head + length, capacity);
-    std::memcpy(buffer, reply, total);
+    const std::size_t total = std::min(reply.size, capacity);
+    std::memcpy(buffer, bytes, total);
     if (received != nullptr) *received = total;
     return true;
   } catch (const CBrennicException& e) {
@@ -280,6 +390,8 @@ bool CZyrkSocket::CheckAlive() {
   {
     std::lock_guard exchange(exchange_lock());
     std::lock_guard io(io_lock());
+    // Late replies that came between exchanges are no fault of the link's.
+    if (DropWaitingReplies()) return true;
     pollfd p{socket_handle(), POLLIN, 0};
     ready = ::poll(&p, 1, 0);
   }
@@ -313,6 +425,12 @@ CZyrkSocket::RegistrationNames CZyrkSocket::MakeRegistrationNames(
 }
 
 void CZyrkSocket::OnConnected(bool first) {
+  {
+    // A new connection: no copy of an earlier one's replies can come on it.
+    std::lock_guard io(io_lock());
+    answered_.clear();
+    answered_order_.clear();
+  }
   if (first) {
     DeviceType type;
     DeviceTypeRequest(&type);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -576,6 +577,57 @@ TEST_F(CommandLinkTest, AStrayByteOnASlowLineCostsOnlyTheQueryItRunsInto) {
   server_.TrickleReplies(0, 0);
 }
 
+// A server that sends every answer again 50 ms later. The copies come between exchanges or
+// inside one, ahead of the answer. With its small sends coalesced, each send also waits for this
+// end's acknowledgement, which comes with its next request (or by itself 20 ms after the send): a
+// copy then comes in an exchange with the answer held back behind it, and the next answer is held
+// back until the next request, and so on for as long as the queries come back to back. Each of
+// a run of back-to-back queries is answered with its own answer; a copy may cost the query it
+// lands in, and none after it.
+TEST_F(CommandLinkTest, LateCopiesOfRepliesCostNoQueryBehindTheOneTheyLandIn) {
+  constexpr std::uint32_t kMarker = 0x5A5A0000;
+  struct Row {
+    const char* name;
+    int ack_delay_ms;
+  };
+  for (const Row& row : {Row{"each send at once", 0}, Row{"small sends coalesced", 20}}) {
+    SCOPED_TRACE(row.name);
+    auto link = Connected(false);
+    server_.SetResponder([](const std::string& r) -> std::optional<std::string> {
+      if (r.size() != 6 || static_cast<std::uint8_t>(r[0]) != 0xC4 ||
+          static_cast<std::uint8_t>(r[1]) != 0xB3) {
+        return std::nullopt;
+      }
+      return S({0xD4, 0xB3}) + r.substr(2);
+    });
+    server_.RepeatReplies(50);
+    server_.CoalesceSends(row.ack_delay_ms);
+    // The queries go on for a while after the first copy has come, so that copies keep coming
+    // between the exchanges and inside them.
+    const int copies_before = server_.CopiesSent();
+    std::optional<std::chrono::steady_clock::time_point> first_copy;
+    int lost = 0;
+    int others = 0;
+    for (std::uint32_t k = 1; others <= 5; ++k) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!first_copy && server_.CopiesSent() > copies_before) first_copy = now;
+      if (first_copy && now - *first_copy > std::chrono::milliseconds(250)) break;
+      std::uint32_t status = 0;
+      if (!link->QueryJobStatus(kMarker + k, &status)) {
+        ++lost;
+      } else if (status != kMarker + k) {
+        ++others;
+        ADD_FAILURE() << "query " << k << " got the answer of " << status - kMarker;
+      }
+    }
+    EXPECT_LE(lost, 1);
+    server_.RepeatReplies(0);
+    server_.CoalesceSends(0);
+    link.reset();
+    server_.SetResponder(nullptr);
+  }
+}
+
 TEST_F(CommandLinkTest, AReplyOutOfStepWhileReconnectingLeavesTheRepairToTheNextOpen) {
   rirade_.SetSetting(setting::kTimeoutCommandSocketReconnect, 5000);
   auto link = Connected(false);
@@ -586,8 +638,13 @@ TEST_F(CommandLinkTest, AReplyOutOfStepWhileReconnectingLeavesTheRepairToTheNext
     if (static_cast<std::uint8_t>(r[1]) != 0xC7 || spoiled->exchange(true)) return std::nullopt;
     return S({0xD4, 0xC7, 0, 0, 4, 0, 0x00});
   });
+  const int accepted = server_.CommandConnectionsAccepted();
   server_.DropCommandConnections();
   ASSERT_TRUE(server_.WaitFor([&] { return spoiled->load(); }));
+  // Once the link has read that reply and broken (or been reopened after it): a query that came
+  // before would find the link whole and then broken under it.
+  ASSERT_TRUE(server_.WaitFor(
+      [&] { return !link->IsUsable() || server_.CommandConnectionsAccepted() >= accepted + 2; }));
   std::uint32_t n = 0;
   EXPECT_TRUE(link->QueryMaxIdLength(&n));
   EXPECT_EQ(n, 64u);

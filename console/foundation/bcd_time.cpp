@@ -106,6 +106,21 @@ bool BcdToHmsf(const QByteArray& bcd, std::uint8_t& frames, std::uint8_t& second
   return true;
 }
 
+bool BcdTimeDigitsHold(const QByteArray& bcd) {
+  if (bcd.size() != 4) return false;
+  struct Digits {
+    std::uint8_t mask;
+    int most_tens;
+  };
+  // Frames, seconds, minutes, hours: the masks the readers clear the flags with.
+  static constexpr Digits kDigits[4] = {{0x3F, 2}, {0x7F, 5}, {0x7F, 5}, {0x3F, 2}};
+  for (int i = 0; i < 4; ++i) {
+    const std::uint8_t byte = At(bcd, i) & kDigits[i].mask;
+    if ((byte & 0x0F) > 9 || (byte >> 4) > kDigits[i].most_tens) return false;
+  }
+  return true;
+}
+
 std::uint8_t BcdToValue(std::uint8_t byte) {
   if (byte <= 0x5F) return std::uint8_t((byte >> 4) * 10 + (byte & 0x0F));
   return std::uint8_t(BcdHexDigitValue(byte));

@@ -43,6 +43,11 @@ QString LongBcdToTimecode(const QByteArray& bcd);
 bool BcdToHmsf(const QByteArray& bcd, std::uint8_t& frames, std::uint8_t& seconds,
                std::uint8_t& minutes, std::uint8_t& hours);
 
+// Whether 4 BCD bytes, their flags cleared, hold digits that a time of day can have: every units
+// digit 0 to 9, the tens of seconds and minutes 0 to 5, of hours 0 to 2, and of frames 0 to 2, as
+// no frame rate runs past 30 frames a second. False for another length.
+bool BcdTimeDigitsHold(const QByteArray& bcd);
+
 // Up to 0x5F: 10 * high nibble + low nibble (0x1A -> 20); from 0x60 the hex-digit reading.
 std::uint8_t BcdToValue(std::uint8_t byte);
 // BCD byte of 0 to 99; nullopt for 100 or more.

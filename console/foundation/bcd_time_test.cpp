@@ -56,6 +56,35 @@ TEST(BcdTime, ReadersClearFlagsAndCheckLength) {
   EXPECT_EQ(BcdToTimecode(QByteArray()), "");
 }
 
+TEST(BcdTime, TimeDigitsHoldEachInItsOwnRangeWhateverTheFlags) {
+  struct Case {
+    QByteArray bcd;
+    bool holds;
+  };
+  const Case cases[] = {
+      {Bytes({0x29, 0x59, 0x59, 0x23}), true},
+      {Bytes({0x00, 0x00, 0x00, 0x00}), true},
+      {Bytes({0xE9, 0xD9, 0xD9, 0xE3}), true},   // every flag set over 23:59:59;29
+      {Bytes({0x30, 0x00, 0x00, 0x00}), false},  // frames 30
+      {Bytes({0xF0, 0x00, 0x00, 0x00}), false},  // frames 30 under both flags
+      {Bytes({0x0A, 0x00, 0x00, 0x00}), false},
+      {Bytes({0x00, 0x60, 0x00, 0x00}), false},  // seconds 60
+      {Bytes({0x00, 0x75, 0x00, 0x00}), false},
+      {Bytes({0x00, 0xF5, 0x00, 0x00}), false},
+      {Bytes({0x00, 0x0B, 0x00, 0x00}), false},
+      {Bytes({0x00, 0x00, 0x60, 0x00}), false},  // minutes 60
+      {Bytes({0x00, 0x00, 0x0C, 0x00}), false},
+      {Bytes({0x00, 0x00, 0x00, 0x30}), false},  // hours 30
+      {Bytes({0x00, 0x00, 0x00, 0xF0}), false},
+      {Bytes({0x00, 0x00, 0x00, 0x0F}), false},
+      {Bytes({0x00, 0x00, 0x00}), false},
+      {Bytes({0x00, 0x00, 0x00, 0x00, 0x00}), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BcdTimeDigitsHold(c.bcd), c.holds) << c.bcd.toHex(' ').toStdString();
+  }
+}
+
 TEST(BcdTime, LongBcdReadsHundredsOfHours) {
   QByteArray bytes = Bytes({0x10, 0x20, 0x30, 0x45, 0x01, 9, 9, 9, 9, 9});
   EXPECT_EQ(LongBcdToTimecode(bytes), "145:30:20;10");
