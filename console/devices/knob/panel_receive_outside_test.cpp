@@ -210,6 +210,8 @@ class PanelConsole {
   KnobArea& area() { return *area_; }
   qint64 ReadFromPort() const { return serial_ ? serial_->read : 0; }
   platform::ManualClock& clock() { return clock_; }
+  // When the panel reader's poll timer runs next, counted from now.
+  std::int64_t NextTickInMs() { return port_.dnf_poll_timer().DueMs() - clock_.MonotonicMs(); }
 
  private:
   foundation::SettingsStore settings_;
@@ -498,6 +500,19 @@ TEST(PanelReceiveOutside, AKeyAfterAFloodOfLookAlikesAtTheBoundIsRead) {
   ASSERT_FALSE(sent.isEmpty());
   EXPECT_EQ(Listed(sent.last()), Listed(kStopSent));
   EXPECT_LE(line.console().area().state().PanelBuffer.size(), kPanelReceiveLimit);
+}
+
+// A whole Stop read as it comes, then stray bytes that would make a key with its tail, later
+// than the quiet time: the Stop is read and the strays go.
+TEST(PanelReceiveOutside, KeyStraysLaterThanTheQuietTimeBehindAWholeKeyCostNothing) {
+  PANEL_LINE(line, false);
+  References ref;
+  for (std::int64_t after : {21, 25, 40, 200}) {
+    const std::int64_t tick = line.console().NextTickInMs();
+    const Schedule s = {
+        {tick - 1, kStop}, {tick - 1 + after, Bytes({'K', 0x41, 0x42, 3})}, {tick + 300, kPlay}};
+    EXPECT_EQ(Listed(PlayCase(line, s)), Listed(ref.Of({kStop, kPlay}))) << after;
+  }
 }
 
 // --- Generated runs ---
@@ -792,6 +807,20 @@ TEST(PanelReceiveOutside, DISABLED_AWholeKeyIsNotHeldBehindAFloodOfKeyLookAlikes
 TEST(PanelReceiveOutside, DISABLED_FourStrayBytesAfterAWholeKeyCostNothing) {
   PANEL_LINE(line, false);
   const QStringList sent = PlayCase(line, AtOnce(kStop + Bytes({'K', 0x41, 0x42, 3}) + kPlay));
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_EQ(Listed(sent.first()), Listed(kStopSent));
+}
+
+// The reader idles at 33 ms. A whole Stop comes just after an idle tick and four stray bytes
+// 4B 41 42 03 come 29 ms later, before the next tick: the line was quiet behind the Stop for
+// longer than the quiet time, yet the reader sees both in one read, counts the quiet from that
+// read, and reads the key the strays make with the Stop's tail in place of the Stop.
+TEST(PanelReceiveOutside, DISABLED_TheQuietTimeBehindAFrameCountsFromWhenItsBytesCame) {
+  PANEL_LINE(line, false);
+  ASSERT_EQ(line.console().area().readers().DnfIntervalMs(), kPanelIdleIntervalMs);
+  const std::int64_t tick = line.console().NextTickInMs();
+  const Schedule s = {{tick, kStop}, {tick + 29, Bytes({'K', 0x41, 0x42, 3})}};
+  const QStringList sent = PlayCase(line, s);
   ASSERT_FALSE(sent.isEmpty());
   EXPECT_EQ(Listed(sent.first()), Listed(kStopSent));
 }
