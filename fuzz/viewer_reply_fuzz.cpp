@@ -1,17 +1,26 @@
-// The rundown viewer's connection to a console's playlist server: whatever the console (or
-// anything at its address) sends, cut into reads at fuzzed points, goes through the viewer's
-// reply framing and reply handling into its window logic (channel states, console information,
-// changed and requested rows, settings downloads), with the send loop, the resends and the
-// settle wait of a partial reply running between reads. Most pieces start with the tag of the
-// request the viewer sent last, as the console's replies do, so they reach the handlers.
+// The rundown viewer's connection to a console's playlist server, in one of three ways as the
+// input's first byte says.
 //
-// A framer of its own reads the same bytes (settling where time passes) and then a known run of
-// replies, each behind the tag of its request, in reads cut where the input says. The run holds
-// texts and data that look like headers (of requests not sent lately), a state reply whose last
-// byte is the first of a tag, and a reply of every code cut 1 to 7 bytes short (as much as the
-// input says), each followed by its whole repeat, as the console answers the resent request.
-// Every whole reply of the run is read, once for each copy and nothing else, but for its first
-// reply, which the bytes before may run into; the held bytes never pass their bound.
+// The window: whatever the console (or anything at its address) sends, cut into reads at fuzzed
+// points, goes through the viewer's reply framing and reply handling into its window logic
+// (channel states, console information, changed and requested rows, settings downloads), with
+// the send loop, the resends and the settle wait running between reads.
+//
+// The framer: a run of replies of every code, as the console writes them, each behind the tag of
+// its request, with texts of any code units, data of any bytes and, planted anywhere in them,
+// header look-alikes of recent requests (the reply's own among them) and raw bytes. Each reply
+// comes as one to three copies, any but the last cut short, and noise may come ahead of it;
+// every copy and noise is split into reads at fuzzed points, with pauses of any length between
+// them (short of the settle wait, about it, up to the resend time and over it). The promise:
+// every reply no disturbance touches is handed over once for each whole copy sent, in order, and
+// nothing else is; the held bytes never pass their bound, and the quiet the framer asks for is the
+// one after which it moves. The disturbances that the format cannot tell apart from good replies
+// are left out of the promise, each by the rule that names it below, and nothing else is.
+//
+// A download: the viewer fetches both files of a console that answers every request, a resent
+// one with the same bytes, and cuts some answers short, splits them and pauses between reads.
+// The files on disk are at every moment the old ones or the console's whole files, never a cut
+// copy; once the viewer has reloaded its settings, both are whole.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,108 +29,746 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "console/rundown/event_record_text.h"
 #include "console/rundown/playlist_server_protocol.h"
+#include "console/rundown/rundown_event.h"
 #include "fuzz/check.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/qt_support.h"
 #include "fuzz/scratch_files.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/text.h"
+#include "viewer/viewer_client.h"
 #include "viewer/viewer_reply_framer.h"
 #include "viewer/viewer_test_support.h"
 #include "viewer/viewer_window_logic.h"
 
 namespace {
 
+using viewer::ReplyQuiet;
+
 constexpr int kSettleMs = 30;
+constexpr int kResendQuietMs = viewer::kResendIntervalMs + kSettleMs;
+constexpr qsizetype kWholeChunk = viewer::kReplyDataOffset + rundown::kFileSliceSize;
+// Pauses between reads: none, short of the settle wait, about it, about the resend time and over.
+constexpr int kPauses[] = {0, 0, 0, 0, 1, 10, 29, 30, 31, 50, 69, 70, 71, 99, 100, 101, 150, 400};
+constexpr std::uint16_t kCodes[] = {0xFFA1, 0xFFC1, 0x1001, 0x1112, 0xF08C,
+                                    0xFF8C, 0xFF7A, 0xFFF1, 0xFFF2};
 
-const platform::DataRoot& ViewerRoot() {
-  static const platform::DataRoot root = [] {
-    const std::filesystem::path path = fuzz::ScratchFolder() / "viewer";
-    std::filesystem::create_directories(path);
-    const auto write = [&](const char* name, const QByteArray& text) {
-      QFile f(QString::fromStdString((path / name).string()));
-      if (f.open(QIODevice::WriteOnly)) f.write(text);
-    };
-    write("REMOTE.INI",
-          "[General_Settings]\r\nVersion=3\r\n[Network_Settings]\r\nVortan_IP_1=10.0.0.1\r\n"
-          "Vortan_Download_Config_1=0\r\nVortan_IP_2=10.0.0.2\r\nVortan_Download_Config_2=1\r\n");
-    write("Cadmere.INI", "[Zyrk3]\r\nZyrk_Label=Server 3\r\n[Cadmere_1]\r\nEnd_Warning=10\r\n");
-    return platform::DataRoot(QString::fromStdString(path.string()));
+std::chrono::system_clock::time_point Noon() {
+  return std::chrono::system_clock::time_point(
+      std::chrono::milliseconds(QDateTime(QDate(2024, 6, 3), QTime(12, 0)).toMSecsSinceEpoch()));
+}
+
+const platform::DataRoot& ScratchRoot(const char* name) {
+  static std::map<std::string, platform::DataRoot> roots;
+  auto found = roots.find(name);
+  if (found != roots.end()) return found->second;
+  const std::filesystem::path path = fuzz::ScratchFolder() / name;
+  std::filesystem::create_directories(path);
+  return roots.emplace(name, platform::DataRoot(QString::fromStdString(path.string())))
+      .first->second;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+QByteArray Code(std::uint16_t code) {
+  QByteArray bytes(2, '\0');
+  bytes[0] = static_cast<char>(code >> 8);
+  bytes[1] = static_cast<char>(code & 0xFF);
+  return bytes;
+}
+
+// Bytes from the input, as many as asked (zeros once it runs out).
+QByteArray Data(fuzz::FuzzInput& input, qsizetype size) {
+  QByteArray bytes = fuzz::ToByteArray(input.Bytes(static_cast<std::size_t>(size)));
+  bytes.append(QByteArray(size - bytes.size(), '\0'));
+  return bytes;
+}
+
+// A text of any UTF-16 code units.
+QString Text(fuzz::FuzzInput& input, int most) {
+  const int length = input.IntInRange(0, most);
+  QString text;
+  for (int i = 0; i < length; ++i) {
+    const std::uint16_t unit = input.Le16();
+    text += QChar(unit);
+  }
+  return text;
+}
+
+// A time whose bytes are mostly within what BCD holds; one above 99 leaves the row unwritable.
+rundown::TimeBytes Time(fuzz::FuzzInput& input) {
+  rundown::TimeBytes time{};
+  for (std::uint8_t& value : time) {
+    const std::uint8_t byte = input.Byte();
+    value = static_cast<std::uint8_t>(byte < 250 ? byte % 100 : 100 + byte - 250);
+  }
+  return time;
+}
+
+// A row's record as the console writes it, or nothing for a row it cannot write.
+QByteArray Record(fuzz::FuzzInput& input) {
+  rundown::RundownEvent event = rundown::NewRundownEvent(QDate(2024, 6, 3));
+  event.Type = input.Byte();
+  event.ServerId = Text(input, 8);
+  event.Agency = Text(input, 15);
+  for (int u = 1; u <= 4; ++u) event.Udf[static_cast<std::size_t>(u)] = Text(input, 25);
+  event.StartTime = Time(input);
+  event.Id = Text(input, 32);
+  event.Title = Text(input, 40);
+  event.AirTime = Time(input);
+  event.Duration = Time(input);
+  event.Device = input.Byte();
+  event.Panel = input.Byte();
+  event.TrailingText = Text(input, 80);
+  return rundown::BuildEventRecordText(event).value_or(QByteArray());
+}
+
+// A reply to the request `tag` went with, as the console writes it.
+QByteArray BuildReply(fuzz::FuzzInput& input, const QByteArray& tag, std::uint16_t code) {
+  QByteArray reply = tag + Code(code);
+  if (code == 0x1112) return reply;
+  // The request's playlist (or chunk) byte and row, as the console echoes them.
+  reply += tag[2];
+  reply += Data(input, 2);
+  switch (code) {
+    case 0xFFA1:
+      return reply + Data(input, rundown::kChannelStateReplySize);
+    case 0xFFC1: {
+      QString name = Text(input, 20);
+      name.replace(QChar(u'\0'), QChar(u' '));
+      reply += platform::ToAnsi(name.trimmed()) + '\0';
+      for (int panel = 1; panel <= 4; ++panel) reply += platform::ToAnsi(Text(input, 10)) + '\0';
+      return reply;
+    }
+    case 0xFF8C:
+    case 0xFF7A:
+      return reply + Record(input);
+    case 0xFFF1:
+    case 0xFFF2: {
+      const bool whole = input.Bool();
+      const int length = whole ? rundown::kFileSliceSize : input.IntInRange(0, 999);
+      return reply + Data(input, length);
+    }
+    default:
+      return reply;
+  }
+}
+
+bool IsRow(const QByteArray& reply) {
+  return reply.size() >= 6 && static_cast<std::uint8_t>(reply[4]) == 0xFF &&
+         (static_cast<std::uint8_t>(reply[5]) == 0x8C ||
+          static_cast<std::uint8_t>(reply[5]) == 0x7A);
+}
+bool IsChunk(const QByteArray& reply) {
+  return reply.size() >= 6 && static_cast<std::uint8_t>(reply[4]) == 0xFF &&
+         (static_cast<std::uint8_t>(reply[5]) == 0xF1 ||
+          static_cast<std::uint8_t>(reply[5]) == 0xF2);
+}
+bool IsInfo(const QByteArray& reply) {
+  return reply.size() >= 6 && static_cast<std::uint8_t>(reply[4]) == 0xFF &&
+         static_cast<std::uint8_t>(reply[5]) == 0xC1;
+}
+// A reply that its bytes alone do not tell whole: a chunk shorter than a whole one, a row
+// without its record.
+bool EndsOnlyByWhatFollows(const QByteArray& reply) {
+  return (IsChunk(reply) && reply.size() < kWholeChunk) ||
+         (IsRow(reply) && reply.size() == viewer::kReplyDataOffset);
+}
+
+// Header look-alikes of the recent requests (the reply's own among them), with the reply's
+// playlist byte and row behind them at times, and raw bytes, written over the reply's data; a
+// row keeps the length its record gives its trailing text, the console information the NULs
+// that close its fields.
+void Plant(fuzz::FuzzInput& input, QByteArray& reply, const std::deque<QByteArray>& tags) {
+  const int plants = input.IntInRange(0, 3);
+  for (int i = 0; i < plants; ++i) {
+    if (reply.size() <= viewer::kReplyDataOffset) return;
+    const qsizetype at =
+        input.IntInRange(viewer::kReplyDataOffset, static_cast<int>(reply.size()) - 1);
+    const std::uint8_t what = input.Byte();
+    QByteArray bytes;
+    if (what % 4 == 0) {
+      bytes = Data(input, input.IntInRange(1, 8));
+    } else {
+      const std::uint8_t tag = input.Byte();
+      const std::uint8_t code = input.Byte();
+      bytes = tags[tag % tags.size()] + Code(kCodes[code % std::size(kCodes)]);
+      if (what % 4 == 3) bytes += reply.mid(6, 3);
+    }
+    const qsizetype length = std::min(bytes.size(), reply.size() - at);
+    const qsizetype trailing_length = viewer::kReplyDataOffset + 365;
+    if (IsRow(reply) && at < trailing_length + 2 && at + length > trailing_length) continue;
+    // The console information keeps the NULs that close its fields.
+    if (IsInfo(reply) && QByteArrayView(reply).sliced(at, length).contains('\0')) continue;
+    reply.replace(at, length, bytes.left(length));
+  }
+}
+
+// A header of the viewer's form ("1", "0", any byte, a digit, a known code) somewhere in `bytes`.
+bool HoldsViewerHeader(QByteArrayView bytes) {
+  for (qsizetype i = 0; i + viewer::kReplyHeaderSize <= bytes.size(); ++i) {
+    if (bytes[i] == '1' && bytes[i + 1] == '0' && bytes[i + 3] >= '0' && bytes[i + 3] <= '9' &&
+        viewer::MinimumReplyLength(bytes.sliced(i, viewer::kReplyHeaderSize)) > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A reply whose data holds its own tag and code, as a repeat behind a cut copy of it does.
+bool HoldsItsOwnHeader(const QByteArray& reply) {
+  const QByteArrayView head = QByteArrayView(reply).first(viewer::kReplyHeaderSize);
+  return QByteArrayView(reply).sliced(viewer::kReplyHeaderSize).indexOf(head) >= 0;
+}
+
+// The console information's bytes behind its fifth NUL (empty when it has no more NULs).
+QByteArray PastFifthNul(const QByteArray& reply) {
+  int nuls = 0;
+  for (qsizetype i = viewer::kReplyDataOffset; i < reply.size(); ++i) {
+    if (reply[i] == '\0' && ++nuls == 5) return reply.mid(i + 1);
+  }
+  return {};
+}
+
+// ---- The window ----
+
+void FeedTheWindow(fuzz::FuzzInput& input) {
+  static const platform::DataRoot& root = []() -> const platform::DataRoot& {
+    const platform::DataRoot& r = ScratchRoot("viewer");
+    WriteFile(
+        r.Map(QStringLiteral("\\REMOTE.INI")),
+        "[General_Settings]\r\nVersion=3\r\n[Network_Settings]\r\nVortan_IP_1=10.0.0.1\r\n"
+        "Vortan_Download_Config_1=0\r\nVortan_IP_2=10.0.0.2\r\nVortan_Download_Config_2=1\r\n");
+    WriteFile(r.Map(QStringLiteral("\\Cadmere.INI")),
+              "[Zyrk3]\r\nZyrk_Label=Server 3\r\n[Cadmere_1]\r\nEnd_Warning=10\r\n");
+    return r;
   }();
-  return root;
+  platform::ManualClock clock;
+  clock.SetWallClock(Noon());
+  viewer::FakeTransport transport;
+  transport.state_after_connect = viewer::LinkState::kConnected;
+  viewer::FakeWindowUi ui;
+  viewer::ViewerWindowLogic logic(clock, root, transport, ui, {{4790, kSettleMs}, true});
+  logic.Load();
+  if (input.Bool()) logic.ChooseConsole(2);  // the console whose files are downloaded
+  while (!input.empty()) {
+    const std::uint8_t op = input.Byte();
+    switch (op >> 6) {
+      case 0:
+      case 1: {  // bytes from the console; with bit 6 clear they answer the last request
+        QByteArray bytes;
+        const QByteArray& last = logic.client().link().LastRequest;
+        if ((op & 0x40) == 0 && last.size() >= 4) bytes = last.left(4);
+        bytes += fuzz::ToByteArray(input.Chunk());
+        transport.Receive(bytes);
+        break;
+      }
+      case 2:  // time passes: polls, resends, the settle wait
+        for (int ms = (op & 0x3F) + 1; ms > 0; --ms) {
+          clock.AdvanceMs(2);
+          logic.Tick();
+        }
+        break;
+      default:
+        logic.ChoosePlaylist(1 + (op & 0x1F));
+        break;
+    }
+  }
+  logic.Redraw();
 }
 
-QByteArray RunTag(int playlist, int k) {
-  return QByteArray("10", 2) + static_cast<char>(playlist) + static_cast<char>('0' + k);
-}
+// ---- The framer ----
 
-// The header of a request that is not among the last ones sent.
-const QByteArray kLookAlike = QByteArray(
-    "10\x04"
-    "9\xFF\x8C",
-    6);
-
-QByteArray Row(const QByteArray& tag, std::uint8_t code, const QByteArray& trailing) {
-  QByteArray record(rundown::kRecordSizeAnsi, 'r');
-  record.replace(40, kLookAlike.size(), kLookAlike);
-  record[365] = static_cast<char>(trailing.size() / 256);
-  record[366] = static_cast<char>(trailing.size() % 256);
-  return tag + QByteArray(1, '\xFF') + static_cast<char>(code) + QByteArray("\x02\x00\x05", 3) +
-         record + trailing;
-}
-
-struct RunReply {
-  QByteArray reply;
-  qsizetype cut = 0;  // when not 0: first a copy that lacks this many bytes
+struct Piece {
+  QByteArray bytes;
+  int group = 0;
+  bool noise = false;
+  bool whole = false;                                  // a whole copy of its group's reply
+  std::vector<std::pair<qsizetype, int>> pauses = {};  // after so many of its bytes, so many ms
+  qsizetype start = 0;                                 // in the stream
 };
 
-// Replies of every length rule, each with the tag of its own request; the last one ends by its
-// length, so nothing waits for a settle. `cuts` says how short each cut copy is (1 to 7).
-std::vector<RunReply> KnownRun(std::uint8_t cuts) {
-  const QByteArray state_data = QByteArray(rundown::kChannelStateReplySize - 1, '0') + '1';
-  QByteArray chunk_data(rundown::kFileSliceSize, 'x');
-  chunk_data.replace(500, kLookAlike.size(), kLookAlike);
-  const QByteArray info_data = "f" + kLookAlike + QByteArray("\0a\0b\0c\0d\0", 9);
-  std::vector<RunReply> run = {
-      {RunTag(2, 0) + QByteArray("\x10\x01\x02\x00\x00", 5)},
-      {RunTag(2, 1) + QByteArray("\xFF\xA1\x02\x00\x00", 5) + state_data},
-      {RunTag(2, 2) + QByteArray("\xFF\xF2\x00\x00\x00", 5) + "the last chunk 1"},
-      {RunTag(2, 3) + QByteArray("\x11\x12", 2)},
-      // The look-alikes behind four tags of the run, when the viewer remembers no other.
-      {RunTag(2, 4) + QByteArray("\xFF\xC1\x02\x00\x00", 5) + info_data},
-      {RunTag(2, 5) + QByteArray("\xFF\xF1\x00\x00\x00", 5) + chunk_data},
-      {Row(RunTag(2, 6), 0x8C, "text " + kLookAlike)},
-  };
-  const QByteArray cut_ones[] = {
-      QByteArray("\x10\x01\x02\x00\x00", 5),
-      QByteArray("\xF0\x8C\x02\x00\x00", 5),
-      QByteArray("\xFF\xA1\x02\x00\x00", 5) + state_data,
-      Row(QByteArray(), 0x8C, "text"),
-      Row(QByteArray(), 0x7A, "text " + kLookAlike),
-      QByteArray("\xFF\xC1\x02\x00\x00", 5) + info_data,
-      QByteArray("\xFF\xF1\x00\x00\x00", 5) + chunk_data,
-      QByteArray("\xFF\xF2\x03\x00\x00", 5) + "a last chunk",
-  };
-  int k = 0;
-  for (const QByteArray& reply : cut_ones) {
-    const qsizetype cut = 1 + ((cuts >> (k % 8)) + k) % 7;
-    run.push_back({RunTag(3, k++) + reply, cut});
-  }
-  run.push_back({RunTag(3, k) + QByteArray("\xF0\x8C\x02\x00\x00", 5)});
-  return run;
+struct Group {
+  QByteArray tag;
+  QByteArray reply;
+  std::vector<int> copies;  // pieces
+  int noise = -1;           // the piece of noise ahead of it
+  bool touched = false;     // by a disturbance the format cannot tell apart
+  bool mixed = false;       // a cut copy of it and bytes behind may read as a reply
+};
+
+// The viewer's last four distinct tags, as the framer remembers them.
+void Note(std::deque<QByteArray>& tags, const QByteArray& tag) {
+  if (std::find(tags.begin(), tags.end(), tag) != tags.end()) return;
+  tags.push_back(tag);
+  if (tags.size() > 4) tags.pop_front();
 }
 
-void Drain(viewer::ViewerReplyFramer& framer, std::vector<QByteArray>* read) {
-  while (std::optional<QByteArray> reply = framer.Next()) {
-    if (read != nullptr) read->push_back(*reply);
+void SplitWithPauses(fuzz::FuzzInput& input, Piece& piece) {
+  const int splits = input.IntInRange(0, 2);
+  std::vector<qsizetype> at;
+  for (int i = 0; i < splits && piece.bytes.size() > 1; ++i) {
+    at.push_back(input.IntInRange(1, static_cast<int>(piece.bytes.size()) - 1));
   }
-  FUZZ_CHECK(framer.Held() <= viewer::kMaxHeldReply);
+  at.push_back(piece.bytes.size());
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  for (const qsizetype point : at) {
+    const std::uint8_t pause = input.Byte();
+    piece.pauses.push_back({point, kPauses[pause % std::size(kPauses)]});
+  }
+}
+
+// Whether the stream pauses for at least `ms` after `from` and up to `to` bytes of it have come.
+bool PausesWithin(const std::vector<Piece>& pieces, qsizetype from, qsizetype to, int ms) {
+  for (const Piece& piece : pieces) {
+    for (const auto& [after, pause] : piece.pauses) {
+      const qsizetype at = piece.start + after;
+      if (pause >= ms && at >= from && at <= to) return true;
+    }
+  }
+  return false;
+}
+
+void CheckTheFramer(fuzz::FuzzInput& input) {
+  std::vector<Group> groups;
+  std::vector<Piece> pieces;
+  std::deque<QByteArray> tags;
+  for (int g = 0; !input.empty() && g < 24; ++g) {
+    Group group;
+    const std::uint8_t playlist = input.Byte();
+    group.tag = QByteArray("10", 2) + static_cast<char>(playlist) + static_cast<char>('0' + g % 10);
+    Note(tags, group.tag);
+    const std::uint8_t code = input.Byte();
+    group.reply = BuildReply(input, group.tag, kCodes[code % std::size(kCodes)]);
+    Plant(input, group.reply, tags);
+    if (input.Bool()) {
+      Piece noise{Data(input, input.IntInRange(1, 40)), g, true};
+      if (input.Bool()) {
+        const std::uint8_t tag = input.Byte();
+        const std::uint8_t noise_code = input.Byte();
+        const QByteArray header =
+            tags[tag % tags.size()] + Code(kCodes[noise_code % std::size(kCodes)]);
+        const qsizetype at = input.IntInRange(0, static_cast<int>(noise.bytes.size()));
+        noise.bytes.insert(at, header);
+      }
+      group.noise = static_cast<int>(pieces.size());
+      SplitWithPauses(input, noise);
+      pieces.push_back(noise);
+    }
+    const int copies = input.IntInRange(1, 3);
+    for (int c = 0; c < copies; ++c) {
+      Piece copy{group.reply, g, false, true};
+      if (c + 1 < copies && input.Bool()) {
+        copy.bytes.truncate(input.IntInRange(1, static_cast<int>(group.reply.size()) - 1));
+        copy.whole = false;
+      }
+      group.copies.push_back(static_cast<int>(pieces.size()));
+      SplitWithPauses(input, copy);
+      pieces.push_back(copy);
+    }
+    groups.push_back(group);
+  }
+  // The reply to one more request ends the run, so that a reply that only what follows ends
+  // (a last chunk, a row without its record) has something behind it.
+  {
+    Group last;
+    last.tag = QByteArray("10\x01", 3) + static_cast<char>('0' + groups.size() % 10);
+    last.reply = last.tag + Code(0xF08C) + QByteArray("\x01\x00\x00", 3);
+    last.copies.push_back(static_cast<int>(pieces.size()));
+    Piece copy{last.reply, static_cast<int>(groups.size()), false, true};
+    SplitWithPauses(input, copy);
+    pieces.push_back(copy);
+    groups.push_back(last);
+  }
+  qsizetype offset = 0;
+  for (Piece& piece : pieces) {
+    piece.start = offset;
+    offset += piece.bytes.size();
+  }
+
+  // What the format cannot tell apart, each named with its bytes in the README's list of what
+  // the system does not do.
+  bool any_extras = false;   // pieces that are no reply may be handed over as replies
+  bool free_extras = false;  // ... with any header, a recent one's too
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    Group& group = groups[g];
+    const QByteArray& reply = group.reply;
+    const Piece& first = pieces[static_cast<std::size_t>(group.copies.front())];
+    int first_whole = -1;
+    for (const int c : group.copies) {
+      if (pieces[static_cast<std::size_t>(c)].whole) {
+        first_whole = c;
+        break;
+      }
+    }
+    const Piece& whole = pieces[static_cast<std::size_t>(first_whole)];
+    bool touched = false;
+    // Noise holding a header of the viewer's form reads as a reply, and its length as read
+    // may take in the reply behind it.
+    if (group.noise >= 0 &&
+        HoldsViewerHeader(pieces[static_cast<std::size_t>(group.noise)].bytes)) {
+      touched = true;
+      free_extras = true;
+    }
+    // A reply whose data holds its own tag and code reads as a cut copy and its repeat, and so
+    // does one whose last bytes start them and noise behind goes on with them.
+    if (HoldsItsOwnHeader(reply)) touched = true;
+    for (const int c : group.copies) {
+      const std::size_t after = static_cast<std::size_t>(c) + 1;
+      if (!pieces[static_cast<std::size_t>(c)].whole || after >= pieces.size() ||
+          !pieces[after].noise) {
+        continue;
+      }
+      const QByteArray joined = reply + pieces[after].bytes.left(viewer::kReplyHeaderSize - 1);
+      const qsizetype own = joined.indexOf(reply.left(viewer::kReplyHeaderSize), 1);
+      if (own >= 0 && own < reply.size()) touched = true;
+    }
+    // A console information whose IDs hold a NUL ends at its fifth NUL; what follows is noise.
+    if (IsInfo(reply)) {
+      const QByteArray rest = PastFifthNul(reply);
+      if (!rest.isEmpty()) {
+        touched = true;
+        if (HoldsViewerHeader(rest)) {
+          free_extras = true;
+          if (g + 1 < groups.size()) groups[g + 1].touched = true;
+        }
+      }
+    }
+    // A chunk whose bytes pause for the resend time before a whole copy of it has come is
+    // taken for the file's last chunk as it stands.
+    if (IsChunk(reply) && PausesWithin(pieces, first.start + viewer::kReplyHeaderSize,
+                                       whole.start + whole.bytes.size() - 1, kResendQuietMs)) {
+      touched = true;
+    }
+    // A row cut right behind its first nine bytes whose repeat pauses for a moment before it
+    // has shown more reads as a row the console could not write.
+    if (IsRow(reply)) {
+      for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
+        const Piece& cut = pieces[static_cast<std::size_t>(group.copies[c])];
+        if (cut.whole) break;
+        if (cut.bytes.size() != viewer::kReplyDataOffset) continue;
+        const Piece& next = pieces[static_cast<std::size_t>(group.copies[c + 1])];
+        if (PausesWithin(pieces, cut.start + cut.bytes.size(),
+                         next.start + viewer::kReplyDataOffset, kSettleMs)) {
+          touched = true;
+        }
+      }
+    }
+    // Noise (or a copy cut short within its header) right behind a copy of a reply that only
+    // what follows ends is read as its last bytes, or hides where the next copy starts.
+    for (const int c : group.copies) {
+      const std::size_t after = static_cast<std::size_t>(c) + 1;
+      if (after >= pieces.size()) continue;
+      const bool noise_like =
+          pieces[after].noise || pieces[after].bytes.size() < viewer::kReplyHeaderSize;
+      if (noise_like && EndsOnlyByWhatFollows(reply)) touched = true;
+    }
+    // A reply found behind bytes that started none (noise, a copy cut within its header, the
+    // rest of a console information past its fifth NUL, or a disturbance that the format
+    // cannot tell apart) may be a look-alike there: when it stops short of its length for a
+    // moment with a header of a recent request inside, it is given up for that header (a chunk
+    // that stops short is taken for the file's last one instead).
+    const auto out_of_step = [&](int c) {
+      if (c == 0) return false;
+      const Piece& before = pieces[static_cast<std::size_t>(c) - 1];
+      if (before.noise || before.bytes.size() < viewer::kReplyHeaderSize) return true;
+      const Group& owner = groups[static_cast<std::size_t>(before.group)];
+      if (IsInfo(owner.reply) && !PastFifthNul(owner.reply).isEmpty()) return true;
+      return before.group != static_cast<int>(g) && (owner.touched || owner.mixed);
+    };
+    if (!IsChunk(reply) &&
+        HoldsViewerHeader(QByteArrayView(reply).sliced(viewer::kReplyHeaderSize))) {
+      const Piece& last = pieces[static_cast<std::size_t>(group.copies.back())];
+      for (const int c : group.copies) {
+        if (out_of_step(c) &&
+            PausesWithin(pieces,
+                         pieces[static_cast<std::size_t>(c)].start + viewer::kReplyHeaderSize,
+                         last.start + last.bytes.size() - 1, kSettleMs)) {
+          touched = true;
+          free_extras = true;  // the look-alike, whatever request's header it holds
+        }
+      }
+    }
+    // A copy cut short, followed by bytes that are no header (a copy cut within its header)
+    // filling its length, reads as a whole reply.
+    for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
+      const std::size_t cut = static_cast<std::size_t>(group.copies[c]);
+      if (!pieces[cut].whole && pieces[cut + 1].bytes.size() < viewer::kReplyHeaderSize) {
+        group.mixed = true;
+        any_extras = true;
+      }
+    }
+    if (touched) {
+      group.touched = true;
+      any_extras = true;
+    }
+  }
+
+  viewer::ViewerReplyFramer framer;
+  std::vector<QByteArray> handed;
+  const auto drain = [&] {
+    while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
+    FUZZ_CHECK(framer.Held() <= viewer::kMaxHeldReply);
+  };
+  // The framer asks for the quiet after which it moves, as the viewer's settle timer waits.
+  const auto quiet = [&](int ms) {
+    if (ms < kSettleMs) return;
+    ReplyQuiet need = framer.QuietNeeded();
+    std::size_t before = handed.size();
+    while (std::optional<QByteArray> reply = framer.Settle(ReplyQuiet::kMoment)) {
+      handed.push_back(*reply);
+    }
+    FUZZ_CHECK(need == ReplyQuiet::kMoment || handed.size() == before);
+    FUZZ_CHECK(framer.QuietNeeded() != ReplyQuiet::kMoment);
+    drain();
+    if (ms < kResendQuietMs) return;
+    need = framer.QuietNeeded();
+    before = handed.size();
+    while (std::optional<QByteArray> reply = framer.Settle(ReplyQuiet::kResend)) {
+      handed.push_back(*reply);
+    }
+    FUZZ_CHECK(need != ReplyQuiet::kNone || handed.size() == before);
+    FUZZ_CHECK(framer.QuietNeeded() == ReplyQuiet::kNone);
+    drain();
+  };
+  int noted = -1;
+  for (const Piece& piece : pieces) {
+    if (piece.group > noted) {
+      noted = piece.group;
+      framer.NoteSentTag(groups[static_cast<std::size_t>(noted)].tag);
+    }
+    qsizetype at = 0;
+    for (const auto& [upto, pause] : piece.pauses) {
+      framer.Append(QByteArrayView(piece.bytes).sliced(at, upto - at));
+      at = upto;
+      drain();
+      quiet(pause);
+    }
+  }
+  quiet(kResendQuietMs);
+
+  // Every untouched reply once for each whole copy, in order, and nothing else: a touched one's
+  // copies may be missing, and pieces that are no reply may come only where a disturbance was.
+  std::vector<QByteArray> expected;
+  std::vector<QByteArray> excused;
+  std::vector<QByteArray> untouched_heads;
+  for (const Group& group : groups) {
+    for (const int c : group.copies) {
+      const Piece& copy = pieces[static_cast<std::size_t>(c)];
+      if (!copy.whole) continue;
+      (group.touched ? excused : expected).push_back(copy.bytes);
+    }
+    if (!group.touched) untouched_heads.push_back(group.reply.left(viewer::kReplyHeaderSize));
+  }
+  // A tag comes back after ten requests: a head that a touched reply has too tells nothing.
+  for (const Group& group : groups) {
+    if (!group.touched && !group.mixed) continue;
+    const QByteArray head = group.reply.left(viewer::kReplyHeaderSize);
+    untouched_heads.erase(std::remove(untouched_heads.begin(), untouched_heads.end(), head),
+                          untouched_heads.end());
+  }
+  std::size_t next = 0;
+  for (const QByteArray& reply : handed) {
+    if (next < expected.size() && reply == expected[next]) {
+      ++next;
+      continue;
+    }
+    if (std::find(excused.begin(), excused.end(), reply) != excused.end()) continue;
+    FUZZ_CHECK(any_extras);
+    // A piece of an untouched reply is never handed over in its place.
+    FUZZ_CHECK(free_extras ||
+               std::find(untouched_heads.begin(), untouched_heads.end(),
+                         reply.left(viewer::kReplyHeaderSize)) == untouched_heads.end());
+  }
+  FUZZ_CHECK(next == expected.size());
+}
+
+// ---- A download ----
+
+class DownloadHost : public viewer::ViewerClientHost {
+ public:
+  int CurrentPlaylist() const override { return 1; }
+  QString CurrentConsoleAddress() const override { return QStringLiteral("10.0.0.2"); }
+  void ApplyViewerChannelStates(int, QByteArrayView) override {}
+  void ApplyViewerConsoleInfo(QByteArrayView) override {}
+  void StoreChangedRow(int, int, QByteArrayView) override {}
+  void StoreRequestedRow(int, int, QByteArrayView) override {}
+  void ReloadViewerSettings() override { ++reloads; }
+  void ShowCommunicationError() override {}
+  void Log(const QString&) override {}
+  int reloads = 0;
+};
+
+struct Delivery {
+  std::int64_t at = 0;
+  QByteArray bytes;
+  bool ends_copy = false;  // the last bytes of a whole copy of a reply
+  bool junk = false;       // of a copy cut within its header: noise to the format
+  bool chunk = false;
+  bool short_chunk = false;
+  QByteArray reply;         // whole, as the console wrote it
+  std::size_t request = 0;  // the one it answers, in the order they were sent
+};
+
+// Whether `reply` holds behind its header the header of a request sent after `request`: a
+// reply that comes once the viewer has gone on to that request ends there. Once the viewer has
+// gone on past four requests, the reply's tag is no recent one, and then any header of the
+// viewer's form in it ends it.
+bool HoldsALaterHeader(const QByteArray& reply, std::size_t request,
+                       const std::vector<QByteArray>& sent) {
+  for (std::size_t later = request + 1; later < sent.size(); ++later) {
+    const QByteArray tag = sent[later].left(4);
+    for (qsizetype at = reply.indexOf(tag, 1); at >= 0; at = reply.indexOf(tag, at + 1)) {
+      if (viewer::MinimumReplyLength(QByteArrayView(reply).sliced(at)) > 0) return true;
+    }
+  }
+  std::deque<QByteArray> recent;
+  for (const QByteArray& request_sent : sent) Note(recent, request_sent.left(4));
+  return std::find(recent.begin(), recent.end(), reply.left(4)) == recent.end() &&
+         HoldsViewerHeader(QByteArrayView(reply).sliced(1));
+}
+
+void CheckADownload(fuzz::FuzzInput& input) {
+  const platform::DataRoot& root = ScratchRoot("viewer_download");
+  const QString settings_path = root.Map(QString::fromUtf16(viewer::kDownloadedSettingsName));
+  const QString grid_path = root.Map(QString::fromUtf16(viewer::kDownloadedGridName));
+  WriteFile(settings_path, "old");
+  WriteFile(grid_path, "old");
+  const QByteArray settings = Data(input, input.IntInRange(0, 2600));
+  const QByteArray grid = Data(input, input.IntInRange(0, 1100));
+
+  platform::ManualClock clock;
+  clock.SetWallClock(Noon());
+  viewer::FakeTransport transport;
+  DownloadHost host;
+  viewer::ViewerClient client(transport, host, clock, root, {790, kSettleMs});
+  client.SendViewerRequest(viewer::ViewerClient::RequestText(viewer::kCommandSettingsChunk), 0);
+
+  std::deque<Delivery> deliveries;
+  std::size_t answered = 0;
+  // Whether the console has sent a whole copy of its answer to the last chunk request.
+  QByteArray chunk_tag;
+  bool chunk_whole = true;
+  std::int64_t last_arrival = 0;
+  bool mid_chunk = false;  // the bytes so far end inside a chunk or its cut copy
+  // The bytes so far end with a whole chunk shorter than a whole one, or its cut copies.
+  bool after_short = false;
+  bool excused = false;
+  const auto enqueue = [&](std::int64_t at, const QByteArray& bytes, bool whole_copy,
+                           const QByteArray& reply, std::size_t request) {
+    // Split into reads, each after the one before (TCP keeps their order).
+    const int splits = input.IntInRange(0, 2);
+    qsizetype from = 0;
+    for (int i = 0; i <= splits; ++i) {
+      const qsizetype to =
+          i == splits ? bytes.size()
+                      : input.IntInRange(static_cast<int>(from), static_cast<int>(bytes.size()));
+      if (!deliveries.empty()) at = std::max(at, deliveries.back().at);
+      const bool last = to == bytes.size();
+      deliveries.push_back({at, bytes.mid(from, to - from), whole_copy && last,
+                            !whole_copy && bytes.size() < viewer::kReplyHeaderSize, IsChunk(reply),
+                            IsChunk(reply) && reply.size() < kWholeChunk, reply, request});
+      from = to;
+      const std::uint8_t pause = input.Byte();
+      at += kPauses[pause % std::size(kPauses)];
+    }
+  };
+  for (std::int64_t now = 0; now < 4000; ++now) {
+    const std::size_t sent = transport.sent.size();
+    // The console answers every request; a resent one with the same bytes again.
+    while (answered < transport.sent.size()) {
+      const QByteArray request = transport.sent[answered++];
+      const auto command = static_cast<std::uint8_t>(request[5]);
+      const int chunk = static_cast<std::uint8_t>(request[6]);
+      // The viewer gave up on a chunk the console only ever sent cut short: that chunk ends
+      // where the next reply starts, and no longer copy of it comes (the README says so).
+      if (request.left(4) != chunk_tag && !chunk_whole) excused = true;
+      QByteArray reply = request.left(6);
+      reply[4] = '\x10';
+      reply[5] = '\x01';
+      if (command == viewer::kCommandSettingsChunk || command == viewer::kCommandGridChunk) {
+        const QByteArray& file = command == viewer::kCommandSettingsChunk ? settings : grid;
+        reply = request.left(4) + Code(command == viewer::kCommandSettingsChunk ? 0xFFF1 : 0xFFF2);
+        reply += file.mid(chunk * rundown::kFileSliceSize, rundown::kFileSliceSize);
+        reply.insert(6, request.mid(6, 3));
+      } else {
+        reply += request.mid(6, 3);
+      }
+      // A chunk whose data holds its own tag and code reads as a cut copy and its repeat.
+      if (IsChunk(reply) && HoldsItsOwnHeader(reply)) excused = true;
+      const std::uint8_t how = input.Byte();
+      const std::int64_t at = now + (how >> 4);
+      bool whole = true;
+      if ((how & 3) == 0 && reply.size() > 1) {
+        // Cut short; the whole repeat follows at once, or comes as the answer to the resend.
+        const int cut = input.IntInRange(1, static_cast<int>(reply.size()) - 1);
+        enqueue(at, reply.left(cut), false, reply, answered - 1);
+        whole = (how & 4) != 0;
+        if (whole) enqueue(at, reply, true, reply, answered - 1);
+      } else {
+        enqueue(at, reply, true, reply, answered - 1);
+      }
+      if (IsChunk(reply)) {
+        if (request.left(4) != chunk_tag) chunk_whole = false;
+        chunk_tag = request.left(4);
+        chunk_whole = chunk_whole || whole;
+      }
+    }
+    while (!deliveries.empty() && deliveries.front().at <= now) {
+      const Delivery delivery = deliveries.front();
+      deliveries.pop_front();
+      if (HoldsALaterHeader(delivery.reply, delivery.request, transport.sent)) excused = true;
+      transport.Receive(delivery.bytes);
+      last_arrival = clock.MonotonicMs();
+      if (delivery.ends_copy) {
+        mid_chunk = false;
+        after_short = delivery.short_chunk;
+      } else if (delivery.junk) {
+        // Noise right behind a chunk shorter than a whole one, or among its copies, is read as
+        // its last bytes.
+        if (after_short) excused = true;
+      } else {
+        mid_chunk = mid_chunk || delivery.chunk;
+        after_short = after_short && delivery.chunk;
+      }
+    }
+    // A chunk that pauses for the resend time before it is whole is taken for the file's last
+    // chunk as it stands: the format cannot tell it.
+    clock.AdvanceMs(1);
+    if (mid_chunk && clock.MonotonicMs() - last_arrival >= kResendQuietMs) excused = true;
+    client.Tick(clock.MonotonicMs());
+    if (now % 10 == 0) client.SendViewerRequest({}, 1);
+    // A file is written as its last chunk is handled, and the next request goes out at once.
+    if (!excused && transport.sent.size() != sent) {
+      const QByteArray on_disk = ReadFile(settings_path);
+      FUZZ_CHECK(on_disk == "old" || on_disk == settings);
+      const QByteArray grid_on_disk = ReadFile(grid_path);
+      FUZZ_CHECK(grid_on_disk == "old" || grid_on_disk == grid);
+    }
+  }
+  if (!excused && host.reloads > 0) {
+    FUZZ_CHECK(ReadFile(settings_path) == settings || settings.isEmpty());
+    FUZZ_CHECK(ReadFile(grid_path) == grid || grid.isEmpty());
+  }
 }
 
 }  // namespace
@@ -133,73 +780,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput input(data, size);
-  platform::ManualClock clock;
-  clock.SetWallClock(std::chrono::system_clock::time_point(
-      std::chrono::milliseconds(QDateTime(QDate(2024, 6, 3), QTime(12, 0)).toMSecsSinceEpoch())));
-  viewer::FakeTransport transport;
-  transport.state_after_connect = viewer::LinkState::kConnected;
-  viewer::FakeWindowUi ui;
-  viewer::ViewerWindowLogic logic(clock, ViewerRoot(), transport, ui, {{4790, kSettleMs}, true});
-  logic.Load();
-  if (input.Bool()) logic.ChooseConsole(2);  // the console whose files are downloaded
-
-  viewer::ViewerReplyFramer framer;
-  while (!input.empty()) {
-    const std::uint8_t op = input.Byte();
-    switch (op >> 6) {
-      case 0:
-      case 1: {  // bytes from the console; with bit 6 clear they answer the last request
-        QByteArray bytes;
-        const QByteArray& last = logic.client().link().LastRequest;
-        if ((op & 0x40) == 0 && last.size() >= 4) bytes = last.left(4);
-        bytes += fuzz::ToByteArray(input.Chunk());
-        if (last.size() >= 4) framer.NoteSentTag(QByteArrayView(last).first(4));
-        transport.Receive(bytes);
-        framer.Append(bytes);
-        Drain(framer, nullptr);
-        break;
-      }
-      case 2:  // time passes: polls, resends, the settle wait
-        for (int ms = (op & 0x3F) + 1; ms > 0; --ms) {
-          clock.AdvanceMs(2);
-          logic.Tick();
-        }
-        // As the client's framer when the settle wait has passed.
-        if (2 * ((op & 0x3F) + 1) >= kSettleMs) {
-          framer.Settle();
-          Drain(framer, nullptr);
-        }
-        break;
-      default:
-        logic.ChoosePlaylist(1 + (op & 0x1F));
-        break;
-    }
+  switch (input.Byte() % 3) {
+    case 0:
+      FeedTheWindow(input);
+      break;
+    case 1:
+      CheckTheFramer(input);
+      break;
+    default:
+      CheckADownload(input);
+      break;
   }
-  logic.Redraw();
-
-  // Where the run is cut into reads and how short its cut copies are, from the input's first
-  // two bytes (read again, not taken).
-  const std::uint8_t reads = size > 0 ? data[0] : 0;
-  const std::vector<RunReply> run = KnownRun(size > 1 ? data[1] : 0);
-  std::vector<QByteArray> expected;
-  std::vector<QByteArray> read;
-  for (std::size_t k = 0; k < run.size(); ++k) {
-    const QByteArray& reply = run[k].reply;
-    framer.NoteSentTag(QByteArrayView(reply).first(4));
-    QByteArray bytes = reply;
-    if (run[k].cut > 0) bytes = reply.chopped(std::min(run[k].cut, reply.size())) + reply;
-    expected.push_back(reply);
-    for (qsizetype at = 0, piece = 0; at < bytes.size(); ++piece) {
-      const qsizetype length = std::min<qsizetype>(
-          1 + ((reads >> ((k + piece) % 8)) & 1) * 40 + piece % 7, bytes.size() - at);
-      framer.Append(QByteArrayView(bytes).sliced(at, length));
-      Drain(framer, &read);
-      at += length;
-    }
-  }
-  FUZZ_CHECK(read.size() >= expected.size() - 1);
-  FUZZ_CHECK(std::equal(expected.begin() + 1, expected.end(),
-                        read.end() - static_cast<std::ptrdiff_t>(expected.size() - 1)));
-  FUZZ_CHECK(!framer.HasPending());
   return 0;
 }

@@ -96,7 +96,9 @@ class ViewerClientHost {
 struct ViewerClientOptions {
   quint16 port = kConsolePort;
   // How long a reply without a length of its own waits for more bytes before it is taken as it
-  // stands. One shorter than its code and record require waits for its rest.
+  // stands; a chunk that may be a file's last waits the resend time on top, within which the
+  // answer to the resent request would bring a longer copy of it. One shorter than its code and
+  // record require waits for its rest.
   int reply_settle_ms = 30;
 };
 
@@ -155,6 +157,7 @@ class ViewerClient {
   foundation::ClockTimer resend_timer_{kResendIntervalMs};  // timePLCTS
   foundation::ClockTimer settle_timer_;
   ViewerReplyFramer framer_;
+  std::int64_t last_arrival_ms_ = 0;  // when bytes last came, which the settle wait counts from
   // The last reply handled, so that a resend's duplicate answer is not handled twice.
   QByteArray last_reply_;
   // The file being downloaded (0 none, 1 settings, 2 grid layout), its next chunk and bytes.

@@ -526,21 +526,140 @@ TEST_F(ViewerClientTest, DownloadWritesBothFilesWhole) {
     EXPECT_EQ(File("Cadmere.INI"), "old");  // replaced only when complete
     Answer(Reply(LastSent(), 0xFF, 0xF1, settings.mid(chunk * 1000, 1000)));
   }
-  // The last chunk is shorter: nothing tells where it ends but the quiet after it.
-  EXPECT_EQ(File("Cadmere.INI"), "old");
+  // The last chunk is shorter: nothing tells where it ends but the quiet after it, long enough
+  // for the resent request's answer to have shown a longer copy of it.
   Advance(30);
+  EXPECT_EQ(File("Cadmere.INI"), "old");
+  Advance(69);
+  EXPECT_EQ(File("Cadmere.INI"), "old");
+  Advance(1);
   EXPECT_EQ(File("Cadmere.INI"), QString::fromLatin1(settings));  // the existing name, any case
   ASSERT_EQ(Command(LastSent()), kCommandGridChunk);
   EXPECT_EQ(LastSent()[6], 0);
   EXPECT_FALSE(client_.SettingsReady());
   Answer(Reply(LastSent(), 0xFF, 0xF2, grid));
-  Advance(30);
+  Advance(100);
   EXPECT_EQ(File("KMQX_GRID.INI"), QString::fromLatin1(grid));
   EXPECT_EQ(host_.calls, QStringList{"reload"});
   EXPECT_TRUE(client_.SettingsReady());
   EXPECT_EQ(Command(LastSent()), kCommandRefresh);
   EXPECT_EQ(LastSent()[6], 2);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 2);  // no temporary left
+}
+
+// A changed row whose 25-character user text ends in "10" in front of its start time: the
+// record holds the header of a reply to the row's own request (31 30 01 35 11 12 for
+// 12:11:35:01, 31 30 01 32 10 01 for 01:10:32:01). In one read and split anywhere around it,
+// the row is stored whole and the next row is asked for.
+TEST_F(ViewerClientTest, ARowWhoseRecordHoldsAHeaderIsStoredWhole) {
+  host_.current_playlist = 1;
+  const struct {
+    const char* what;
+    rundown::TimeBytes start;  // frames, seconds, minutes, hours
+    int tag_digit;             // of the request the look-alike answers
+    QByteArray code;           // the look-alike's
+  } rows[] = {
+      {"11 12 from 12:11:35:01", {1, 35, 11, 12}, 5, Bytes({0x11, 0x12})},
+      {"10 01 from 01:10:32:01", {1, 32, 10, 1}, 2, Bytes({0x10, 0x01})},
+  };
+  for (const auto& row : rows) {
+    rundown::RundownEvent event = rundown::NewRundownEvent(QDate(2024, 6, 3));
+    event.Udf[4] =
+        QStringLiteral("user text ending in 10").leftJustified(23, u'.') + QStringLiteral("10");
+    ASSERT_EQ(event.Udf[4].size(), 25);
+    event.StartTime = row.start;
+    event.TrailingText = QStringLiteral("notes");
+    const QByteArray record = *rundown::BuildEventRecordText(event);
+    for (const qsizetype split :
+         {qsizetype(0), qsizetype(9 + 141), qsizetype(9 + 146), qsizetype(9 + 300)}) {
+      SCOPED_TRACE(testing::Message() << row.what << ", split at " << split);
+      client_.ResetLink();
+      transport_.state = LinkState::kConnected;
+      host_.calls.clear();
+      while (client_.link().TagSequence != row.tag_digit - 1) client_.BuildViewerRequestTag(1);
+      client_.SendViewerRequest(ViewerClient::RequestText(kCommandNextRow), 1);
+      const QByteArray request = LastSent();
+      ASSERT_EQ(request[3], '0' + row.tag_digit);
+      const QByteArray reply = Reply(request, 0xFF, 0x8C, record, 40);
+      ASSERT_EQ(reply.mid(9 + 140, 6), request.left(4) + row.code);
+      Answer(reply.left(split));
+      Answer(reply.mid(split));
+      EXPECT_EQ(host_.calls, QStringList{QStringLiteral("8C 1 40 %1").arg(record.size())});
+      EXPECT_EQ(Command(LastSent()), kCommandNextRow);
+      EXPECT_NE(LastSent(), request);
+    }
+  }
+}
+
+// The console's settings file comes with its first chunk cut short, then its whole repeat:
+// right behind it (the repeat's last bytes looking like the start of a tag), or as the answer to
+// the resent request. The file is written whole, and never as a cut copy.
+TEST_F(ViewerClientTest, ACutChunkIsNeverWrittenAsTheFile) {
+  host_.current_playlist = 2;
+  const QByteArray grid("[Grid_Settings]\r\n");
+  const struct {
+    const char* what;
+    int cut;
+    bool repeat_at_resend;
+    QByteArray first_chunk_tail;
+  } cases[] = {
+      {"its last two bytes cut, repeated at once", 2, false, "10"},
+      {"its last byte cut, repeated at once", 1, false, "01"},
+      {"one byte cut, repeated when the request is resent", 1, true, "\r\n"},
+      {"three bytes cut, repeated when the request is resent", 3, true, "\r\n"},
+      {"seven bytes cut, repeated when the request is resent", 7, true, "\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray settings;
+    for (int i = 0; settings.size() < 1500; ++i)
+      settings += "Key" + QByteArray::number(i) + "=1\r\n";
+    settings.truncate(1500);
+    settings.replace(1000 - c.first_chunk_tail.size(), c.first_chunk_tail.size(),
+                     c.first_chunk_tail);
+    {
+      QFile old(dir_.filePath("Cadmere.INI"));
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      old.write("old");
+    }
+    client_.ResetLink();
+    transport_.state = LinkState::kConnected;
+    transport_.sent.clear();
+    host_.calls.clear();
+    client_.SendViewerRequest(ViewerClient::RequestText(kCommandSettingsChunk), 0);
+    // The console answers every request, a resent one with the same bytes again; its first
+    // answer to the first chunk's request is cut.
+    std::size_t answered = 0;
+    bool cut_sent = false;
+    for (int ms = 0; ms < 3000 && !host_.calls.contains("reload"); ++ms) {
+      while (answered < transport_.sent.size()) {
+        const QByteArray request = transport_.sent[answered++];
+        const int chunk = static_cast<std::uint8_t>(request[6]);
+        QByteArray reply = Reply(request, 0x10, 0x01);
+        if (Command(request) == kCommandSettingsChunk) {
+          reply = Reply(request, 0xFF, 0xF1, settings.mid(chunk * 1000, 1000));
+        } else if (Command(request) == kCommandGridChunk) {
+          reply = Reply(request, 0xFF, 0xF2, grid.mid(chunk * 1000, 1000));
+        }
+        if (Command(request) == kCommandSettingsChunk && chunk == 0 && !cut_sent) {
+          cut_sent = true;
+          Answer(reply.chopped(c.cut));
+          if (c.repeat_at_resend) continue;
+        }
+        Answer(reply);
+      }
+      Advance(1);
+      if (ms % 10 == 0) client_.SendViewerRequest({}, host_.current_playlist);
+      const QString file = File("Cadmere.INI");
+      if (file != "old" && file != QString::fromLatin1(settings)) {
+        ADD_FAILURE() << "written with " << file.size() << " bytes";
+        break;
+      }
+    }
+    EXPECT_EQ(File("Cadmere.INI"), QString::fromLatin1(settings));
+    EXPECT_EQ(File("KMQX_GRID.INI"), QString::fromLatin1(grid));
+    EXPECT_TRUE(host_.calls.contains("reload"));
+  }
 }
 
 TEST_F(ViewerClientTest, BrokenOrOverlongDownloadsKeepThePreviousCopy) {
@@ -626,10 +745,12 @@ TEST(ViewerReplyFramerTest, JoinsSplitsAndFindsTheNextReply) {
   const QByteArray chunk = tag1 + Bytes({0xFF, 0xF1, 0, 0, 0}) + "short file";
   framer.Append(chunk.left(3));
   EXPECT_FALSE(framer.Next());
-  EXPECT_FALSE(framer.Settleable());  // not even a whole header
+  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kNone);  // not even a whole header
   framer.Append(chunk.mid(3));
   EXPECT_FALSE(framer.Next());  // may still grow
-  EXPECT_TRUE(framer.Settleable());
+  // The file's last chunk once no longer copy of it has come within the resend time.
+  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kResend);
+  EXPECT_FALSE(framer.Settle(ReplyQuiet::kMoment));
   // Its duplicate, and the start of the next reply: the first copy is whole, since what follows
   // the duplicate's copy of it is no more of it.
   framer.NoteSentTag(tag2);
@@ -641,23 +762,32 @@ TEST(ViewerReplyFramerTest, JoinsSplitsAndFindsTheNextReply) {
   EXPECT_EQ(framer.Next(), tag2 + Bytes({0x10, 0x01, 1, 0, 0}));
   EXPECT_FALSE(framer.HasPending());
 
-  // A quiet moment ends a last chunk as it stands, and a reply whose last byte looked like the
-  // start of the next reply's tag; a row short of its record waits.
-  framer.Append(chunk);
-  EXPECT_EQ(framer.Settle(), chunk);
-  const QByteArray state = tag1 + Bytes({0xFF, 0xA1, 1, 0, 0}) +
+  // The resend time ends a last chunk as it stands; a reply whose last byte may start the
+  // header of a copy of it waits for the bytes that tell, however long the quiet, and so does a
+  // row short of its record.
+  const auto tag = [](char digit) { return QByteArray("10\x01", 3) + digit; };
+  const QByteArray last = tag('3') + Bytes({0xFF, 0xF1, 0, 0, 0}) + "short file";
+  framer.NoteSentTag(tag('3'));
+  framer.Append(last);
+  EXPECT_EQ(framer.Settle(ReplyQuiet::kResend), last);
+  const QByteArray state = tag('4') + Bytes({0xFF, 0xA1, 1, 0, 0}) +
                            QByteArray(rundown::kChannelStateReplySize - 1, '0') + '1';
+  framer.NoteSentTag(tag('4'));
   framer.Append(state);
   EXPECT_FALSE(framer.Next());
-  EXPECT_EQ(framer.Settle(), state);
-  const QByteArray no_record = tag1 + Bytes({0xFF, 0x8C, 1, 0, 5});
+  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kNone);
+  EXPECT_FALSE(framer.Settle(ReplyQuiet::kResend));
+  const QByteArray no_record = tag('5') + Bytes({0xFF, 0x8C, 1, 0, 5});
+  framer.NoteSentTag(tag('5'));
   framer.Append(no_record);
-  EXPECT_FALSE(framer.Settleable());
-  EXPECT_FALSE(framer.Settle());
+  EXPECT_EQ(framer.Next(), state);
+  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kNone);
+  EXPECT_FALSE(framer.Settle(ReplyQuiet::kResend));
   // A row the console could not write is its first nine bytes alone.
-  framer.Append(tag2 + Bytes({0x11, 0x12}));
+  framer.NoteSentTag(tag('6'));
+  framer.Append(tag('6') + Bytes({0x11, 0x12}));
   EXPECT_EQ(framer.Next(), no_record);
-  EXPECT_EQ(framer.Next(), tag2 + Bytes({0x11, 0x12}));
+  EXPECT_EQ(framer.Next(), tag('6') + Bytes({0x11, 0x12}));
 
   // Bytes that start no reply are no reply.
   framer.Append("junk");
@@ -701,11 +831,26 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
   for (int i = 0; i < kMaxHeldReply + 5000; ++i) garbage += static_cast<char>((i * 37 + 5) & 0x7F);
   const QByteArray chunk =
       tag(0) + Bytes({0xFF, 0xF1, 2, 0, 0}) + QByteArray(rundown::kFileSliceSize, 'x');
+  // A whole chunk whose data ends in `tail`.
+  auto chunk_ending = [&](const QByteArray& tail) { return chunk.chopped(tail.size()) + tail; };
+  // A row as the console writes it, whose user text ends in "10" in front of its start time:
+  // with the time's frames 01 and seconds 30 the record holds 31 30 01 30 11 12, the header of
+  // an 11 12 reply to the row's own request.
+  rundown::RundownEvent event = rundown::NewRundownEvent(QDate(2024, 6, 3));
+  event.Udf[4] = QString(23, u'u') + QStringLiteral("10");
+  event.StartTime = {1, 30, 11, 12};
+  event.TrailingText = QStringLiteral("trailing text");
+  const QByteArray written_row =
+      tag(0) + Bytes({0xFF, 0x8C, 1, 0, 5}) + *rundown::BuildEventRecordText(event);
+  ASSERT_TRUE(written_row.contains(tag(0) + Bytes({0x11, 0x12})));
   const struct {
     const char* what;
     QByteArray bad;
     std::vector<QByteArray> whole;  // the replies among the bytes
     qsizetype small_reads = 7;
+    // The connection is quiet that long behind the bad bytes, and then `then` comes.
+    ReplyQuiet quiet = ReplyQuiet::kNone;
+    QByteArray then = {};
   } rows[] = {
       {"a stray byte", QByteArray(1, '\xFF'), {}},
       {"five bytes of noise", QByteArray("\x00\x10\x01\x31\xFF", 5), {}},
@@ -720,6 +865,36 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
       {"an F0 8C two bytes short", tag(0) + Bytes({0xF0, 0x8C, 1}), {}},
       {"the header of a changed row alone", tag(0) + Bytes({0xFF, 0x8C}), {}},
       {"a chunk cut three bytes short, then its whole repeat", chunk.chopped(3) + chunk, {chunk}},
+      {"a chunk cut two bytes short, then its whole repeat, whose last two are 10, and a quiet",
+       chunk_ending("10").chopped(2) + chunk_ending("10"),
+       {chunk_ending("10")},
+       7,
+       ReplyQuiet::kMoment,
+       {}},
+      {"a chunk cut one byte short, then its whole repeat, whose last is 1, and a quiet",
+       chunk_ending("1").chopped(1) + chunk_ending("1"),
+       {chunk_ending("1")},
+       7,
+       ReplyQuiet::kMoment,
+       {}},
+      {"a chunk cut one byte short, a quiet moment, then its whole repeat",
+       chunk.chopped(1),
+       {chunk},
+       7,
+       ReplyQuiet::kMoment,
+       chunk},
+      {"a chunk cut seven bytes short, a quiet moment, then its whole repeat",
+       chunk.chopped(7),
+       {chunk},
+       7,
+       ReplyQuiet::kMoment,
+       chunk},
+      {"a row whose record holds the header of an 11 12 reply to its own request",
+       written_row,
+       {written_row},
+       7,
+       ReplyQuiet::kNone,
+       {}},
       // In reads of 1000 bytes, the one that takes the held bytes past the bound ends with the
       // first three bytes of the run.
       {"noise past the bound, a header in the read that passes it",
@@ -735,13 +910,23 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
       ViewerReplyFramer framer;
       framer.NoteSentTag(tag(0));
       std::vector<QByteArray> read;
-      for (std::size_t k = 0; k < run.size(); ++k) {
-        framer.NoteSentTag(tag(static_cast<int>(k) + 1));
-        const QByteArray bytes = k == 0 ? row_case.bad + run[0] : run[k];
+      const auto arrive = [&](const QByteArray& bytes) {
         for (qsizetype at = 0; at < bytes.size(); at += read_size) {
           framer.Append(QByteArrayView(bytes).sliced(at, std::min(read_size, bytes.size() - at)));
           while (std::optional<QByteArray> reply = framer.Next()) read.push_back(*reply);
           ASSERT_LE(framer.Held(), kMaxHeldReply);
+        }
+      };
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        framer.NoteSentTag(tag(static_cast<int>(k) + 1));
+        if (k == 0 && row_case.quiet != ReplyQuiet::kNone) {
+          arrive(row_case.bad);
+          while (std::optional<QByteArray> reply = framer.Settle(row_case.quiet)) {
+            read.push_back(*reply);
+          }
+          arrive(row_case.then + run[0]);
+        } else {
+          arrive(k == 0 ? row_case.bad + run[0] : run[k]);
         }
       }
       EXPECT_EQ(read, expected);
