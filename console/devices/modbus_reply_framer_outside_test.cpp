@@ -57,7 +57,7 @@ QByteArray ReadReply(int unit, int function, const QByteArray& data) {
   return WithCrc(Bytes({unit, function, static_cast<int>(data.size())}) + data);
 }
 
-std::string Hex(const QByteArray& b) { return b.toHex(' ').toStdString(); }
+std::string BoxHex(const QByteArray& b) { return b.toHex(' ').toStdString(); }
 
 // --- The console's side ---
 
@@ -156,7 +156,7 @@ std::vector<QByteArray> Framed(const QByteArray& bytes, const std::vector<qsizet
 
 std::string Listed(const std::vector<QByteArray>& replies) {
   std::string s;
-  for (const QByteArray& r : replies) s += Hex(r) + " | ";
+  for (const QByteArray& r : replies) s += BoxHex(r) + " | ";
   return s;
 }
 
@@ -276,7 +276,7 @@ GeneratedRun Generate(std::mt19937& rng) {
     sent.start = run.stream.size();
     run.stream += sent.bytes;
     run.replies.push_back(sent);
-    run.story += (sent.untouched ? "" : "~") + Hex(sent.bytes) + " | ";
+    run.story += (sent.untouched ? "" : "~") + BoxHex(sent.bytes) + " | ";
   }
   for (qsizetype at = 0; at < run.stream.size();) {
     const qsizetype n = rng() % 4 == 0 ? 1 : 1 + static_cast<qsizetype>(rng() % 24);
@@ -344,13 +344,13 @@ bool OnlyWhatTheBytesCannotTell(const GeneratedRun& run, const Judged& j, std::s
       if (gs < s.start && ge > s.start) earlier = true;
     }
     if (!earlier) {
-      *why = "lost " + Hex(s.bytes);
+      *why = "lost " + BoxHex(s.bytes);
       return false;
     }
   }
   for (const QByteArray& x : j.extra) {
     if (!run.stream.contains(x)) {
-      *why = "handed over " + Hex(x);
+      *why = "handed over " + BoxHex(x);
       return false;
     }
   }
@@ -377,7 +377,7 @@ TEST(ModbusReplyFramerOutside, TwoAndMoreRepliesInOneWriteAreAllRead) {
   };
   for (const auto& [bytes, inputs] : cases) {
     box.Send(bytes);
-    EXPECT_EQ(box.EndCase(), inputs) << Hex(bytes);
+    EXPECT_EQ(box.EndCase(), inputs) << BoxHex(bytes);
   }
 }
 
@@ -391,7 +391,7 @@ TEST(ModbusReplyFramerOutside, AStrayByteOfEveryValueBeforeOrBetweenRepliesCosts
       EXPECT_EQ(box.EndCase(),
                 (std::vector<std::uint16_t>{static_cast<std::uint16_t>(v),
                                             static_cast<std::uint16_t>(v << 4 | 0x1000)}))
-          << Hex(bytes);
+          << BoxHex(bytes);
     }
   }
 }
@@ -409,7 +409,7 @@ TEST(ModbusReplyFramerOutside, LookAlikeHeadsBeforeAReplyDoNotHoldItBack) {
       // Only the reply and what stands before it have been sent: no closing replies.
       EXPECT_TRUE(box.ReadUntil([&] {
         return box.gpi().ModbusLastReply() == InputReply(1, inputs);
-      })) << Hex(head);
+      })) << BoxHex(head);
       box.EndCase();
     }
   }
@@ -432,12 +432,12 @@ TEST(ModbusReplyFramerOutside, ACutReplyThenItsWholeRepeatIsReadOnce) {
             box.Send(before + copy + reply);
           } else {
             box.Send(before + copy);
-            EXPECT_TRUE(box.ReadUntilHeld(copy.size())) << Hex(copy);
+            EXPECT_TRUE(box.ReadUntilHeld(copy.size())) << BoxHex(copy);
             for (int t = 0; t < ticks; ++t) box.Tick();
             box.Send(reply);
           }
           EXPECT_EQ(box.EndCase(), std::vector<std::uint16_t>{inputs})
-              << Hex(copy) << " then " << Hex(reply) << ", ticks " << ticks;
+              << BoxHex(copy) << " then " << BoxHex(reply) << ", ticks " << ticks;
           // The next case starts from another reply.
           box.Send(InputReply(1, 0x3000));
           box.EndCase();
