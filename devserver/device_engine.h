@@ -60,6 +60,10 @@ constexpr qsizetype SonyReplyLength(std::uint8_t cmd1) { return 3 + (cmd1 & 0x0F
 // The status reply, the longest the caches take: a port never holds this much of a reply whose
 // rest has not come.
 inline constexpr qsizetype kLongestCachedReply = SonyReplyLength(0x7B);
+// The most a port holds of replies it has not taken yet: a whole reading that does not hold,
+// while the bytes behind it may still show it a cut copy of the next reply, and all but that
+// reply's last byte.
+inline constexpr qsizetype kMostHeldReplyBytes = 2 * kLongestCachedReply - 2;
 
 // Per VTR unit 0..16.
 struct VtrUnitState {

@@ -547,7 +547,8 @@ TEST_F(ScriptedEngineTest, AfterBadBytesEveryReplyButTheOneTheyOverlapIsCached) 
   }
 }
 
-TEST_F(ScriptedEngineTest, TimeRepliesWhoseDigitsAreNotBcdAreNoRepliesAndDoNotHoldOffTheExpiry) {
+TEST_F(ScriptedEngineTest,
+       TimeRepliesWhoseKindOrDigitsAreNoTimeAreNoRepliesAndDoNotHoldOffTheExpiry) {
   Wire(1, kDeviceVtr, 1, 1);
   struct Case {
     std::string name;
@@ -568,6 +569,8 @@ TEST_F(ScriptedEngineTest, TimeRepliesWhoseDigitsAreNotBcdAreNoRepliesAndDoNotHo
        WithChecksum(QByteArray("\x74\x04\x70\x20\x30\x01", 6)), false},
       {"hours tens 3 under both flags", WithChecksum(QByteArray("\x74\x14\x11\x20\x30\xF2", 6)),
        false},
+      {"a second byte that names no time, as a stray 74 before a status makes",
+       WithChecksum(QByteArray("\x74\x7B\x12\x34\x56\x01", 6)), false},
       {"every flag bit set over BCD digits",
        WithChecksum(QByteArray("\x74\x04\xD1\xA0\xB9\xC1", 6)), true},
   };

@@ -4,15 +4,21 @@
 // and out come the whole status and time replies that the caches take, in the order they came.
 //
 // Such a reply begins 7B 20 (status), 7A 20 (ten status bytes) or 74 (time), is as long as its
-// first byte says and ends in the 9-pin checksum; a time reply's digits are BCD. Acknowledges,
-// error replies and line noise come between them, so a reply is looked for at every byte, and each
-// place is decided in the order the bytes came. A place where a reply may begin but whose rest has
-// not come waits, and nothing behind it is taken meanwhile, not even a whole reply inside it: the
-// status bytes of a deck are free to look like a time reply. Once its bytes are there it is taken
-// whole if its checksum and digits hold; only when they do not are the bytes after its first byte
-// looked at. A reply still unfinished once the line has been quiet for kStuckReplyMs is given up:
-// the bytes held are looked through as they stand, and what cannot be finished is dropped. What
-// waits is always shorter than the longest reply.
+// first byte says and ends in the 9-pin checksum; a time reply's second byte names a time and
+// its digits are BCD. Acknowledges, error replies and line noise come between them, so a reply
+// is looked for at every byte, and each place is decided in the order the bytes came. A place
+// where a reply may begin but whose rest has not come waits, and nothing behind it is taken
+// meanwhile, not even a whole reply inside it: the status bytes of a deck are free to look like
+// a time reply. Once its bytes are there it is taken whole if its checksum and time hold, unless
+// those bytes show it a cut copy: a deck that was cut off sends its reply again whole, so when
+// the bytes of a place up to a later one inside it copy the head of a whole reply that holds
+// there, they are a cut copy of that reply and it is the next place. A reading that holds and
+// is followed by a reply's head is never read so: a reply and the next are read as they came. A
+// reading that does not hold waits while the rest of such a repeat may come, and only when it is
+// no cut copy are the bytes after its first byte looked at. A place still undecided once the
+// line has been quiet for kStuckReplyMs is decided as the bytes stand, and a reply that cannot
+// be finished is given up. What waits is never more than kMostHeldReplyBytes: a reading and all
+// but the last byte of its repeat.
 
 #include <QByteArray>
 #include <cstdint>
@@ -31,7 +37,7 @@ class VtrReplyReader {
   // the line has been quiet for kStuckReplyMs, what waits is given up.
   std::vector<QByteArray> Read(const QByteArray& bytes, std::int64_t now_ms);
   void Clear() { held_.clear(); }
-  // How many bytes of an unfinished reply wait for the next read.
+  // How many bytes of a place still undecided wait for the next read.
   qsizetype HeldBytes() const { return held_.size(); }
 
  private:

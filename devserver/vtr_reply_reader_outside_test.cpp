@@ -459,8 +459,8 @@ TEST_F(VtrRepliesFromOutside, StrayBytesOfEveryValueCostNoReply) {
 }
 
 // Whether the bytes of a cut copy and the whole repeat behind it hold a reply with a good
-// checksum (and good digits) that begins in the cut copy and runs into the repeat: a place that
-// the cases of clean cuts leave to the ones that show it.
+// checksum (and good digits) that begins in the cut copy and runs into the repeat: the cuts that
+// show a reading of the copy standing in for its repeat.
 bool CutCopyRunsIntoItsRepeat(const QByteArray& reply, qsizetype k) {
   const QByteArray bytes = reply.left(reply.size() - k) + reply;
   const qsizetype repeat_at = reply.size() - k;
@@ -489,7 +489,7 @@ TEST_F(VtrRepliesFromOutside, ACutReplyFollowedByItsWholeRepeatStoresTheRepeat) 
     for (qsizetype k = 1; k <= 8; ++k) {
       for (const int pause : {0, 30, 60, 90, 150}) {
         const QByteArray reply = NumberedReply(kind, ++n);
-        if (k >= reply.size() || (pause < 100 && CutCopyRunsIntoItsRepeat(reply, k))) continue;
+        if (k >= reply.size()) continue;
         const std::vector<Piece> pieces = {{reply.left(reply.size() - k)}, {reply, pause}};
         ExpectTaken(SendAndWatch(*vtr_, pieces), kind, reply, Describe(pieces));
       }
@@ -613,13 +613,12 @@ TEST_F(VtrRepliesFromOutside, RunsDisturbedAtRandomKeepEveryReply) {
   EXPECT_EQ(tried, 1500);
 }
 
-// The cases below show what the reader does not keep yet.
-
 // A status cut short and followed within the quiet time by its whole repeat, where the cut copy
-// with the repeat's first bytes passes the checksum: it is stored in place of the repeat. Mostly
-// zero status bytes after a head that sums to a multiple of 128 (7B 20 65 00 ..., 7A 20 01 E5 00
-// ...) do it for every cut of four to eleven bytes; 7B 20 01 09 00 ... (sum A5) for a cut of two.
-TEST_F(VtrRepliesFromOutside, DISABLED_ACutStatusWhoseBytesSumAlikeIsNotStoredInPlaceOfItsRepeat) {
+// with the repeat's first bytes passes the checksum: the repeat is stored and not the copy.
+// Mostly zero status bytes after a head that sums to a multiple of 128 (7B 20 65 00 ...,
+// 7A 20 01 E5 00 ...) do it for every cut of four to eleven bytes; 7B 20 01 09 00 ... (sum A5)
+// for a cut of two.
+TEST_F(VtrRepliesFromOutside, ACutStatusWhoseBytesSumAlikeIsNotStoredInPlaceOfItsRepeat) {
   const QByteArray status = StatusReply(Bytes({0x65}) + QByteArray(10, '\0'));
   const QByteArray ten = TenByteStatusReply(Bytes({0x01, 0xE5}) + QByteArray(8, '\0'));
   const QByteArray a5 = StatusReply(Bytes({0x01, 0x09}) + QByteArray(9, '\0'));
@@ -634,40 +633,78 @@ TEST_F(VtrRepliesFromOutside, DISABLED_ACutStatusWhoseBytesSumAlikeIsNotStoredIn
   }
 }
 
-// A status cut inside the time reply its status bytes hold, followed within the quiet time by its
-// whole repeat: the time inside the cut copy is stored as the deck's time code.
-TEST_F(VtrRepliesFromOutside, DISABLED_ATimeInsideACutStatusIsNotTakenWhenItsWholeRepeatFollows) {
-  QByteArray eleven(11, static_cast<char>(0x05));
-  eleven.replace(2, 7, NumberedTime(999));
-  const QByteArray status = StatusReply(eleven);
-  for (qsizetype cut = 11; cut <= 13; ++cut) {
-    for (const int pause : {0, 30, 90}) {
-      const std::vector<Piece> pieces = {{status.left(cut)}, {status, pause}};
-      ExpectTaken(SendAndWatch(*vtr_, pieces), Kind::kStatus, status, Describe(pieces));
+// A status cut inside or just after the time reply its status bytes hold, at any place, and
+// followed within the quiet time by its whole repeat: the time inside the cut copy belongs to the
+// repeat, and only the status is stored.
+TEST_F(VtrRepliesFromOutside, ATimeInsideACutStatusIsNotTakenWhenItsWholeRepeatFollows) {
+  for (qsizetype at = 0; at + 7 <= 11; ++at) {
+    QByteArray eleven(11, static_cast<char>(0x05));
+    eleven.replace(at, 7, NumberedTime(999));
+    const QByteArray status = StatusReply(eleven);
+    for (qsizetype cut = 2 + at + 7; cut <= 13; ++cut) {
+      for (const int pause : {0, 30, 90}) {
+        const std::vector<Piece> pieces = {{status.left(cut)}, {status, pause}};
+        ExpectTaken(SendAndWatch(*vtr_, pieces), Kind::kStatus, status, Describe(pieces));
+      }
     }
   }
 }
 
-// A stray header byte just before a reply, where that byte and the reply's first bytes pass the
-// checksum (and the digits): the stray frame, whose second byte is no time kind, is stored and
-// the real reply behind it is lost. 74 | 74 04 14 00 00 00 8C stores 74 74 04 14 00 00 00;
-// 74 | 7B 20 00 00 00 0F ... stores 74 7B 20 00 00 00 0F as the time; 7A 20 | 7B 20 2D ...
-// stores a status made of both.
-TEST_F(VtrRepliesFromOutside, DISABLED_AStrayHeaderByteBeforeAReplyCostsNothing) {
+// A stray 74 just before a reply, where that byte and the reply's first bytes pass the checksum
+// and the digits: its second byte, the reply's head, names no time, so the stray frame is no
+// reply and the reply behind it is stored. 74 | 74 04 14 00 00 00 8C once stored
+// 74 74 04 14 00 00 00 as the time; 74 | 7B 20 00 00 00 0F ... stored 74 7B 20 00 00 00 0F, and
+// 74 | 7A 20 00 00 00 0E ... stored 74 7A 20 00 00 00 0E.
+TEST_F(VtrRepliesFromOutside, AStrayHeaderByteBeforeAReplyCostsNothing) {
   const QByteArray time = TimeReply(0x04, 0x14, 0, 0, 0);
   const QByteArray status = StatusReply(Bytes({0, 0, 0, 0x0F}) + QByteArray(7, '\0'));
-  const QByteArray other = StatusReply(Bytes({0x2D, 0, 0, 0x15, 0xB1, 0, 0, 0xD8, 0, 0, 0xAA}));
+  const QByteArray ten = TenByteStatusReply(Bytes({0, 0, 0, 0x0E}) + QByteArray(6, '\0'));
   struct Case {
-    QByteArray stray;
     QByteArray reply;
     Kind kind;
   };
   for (const Case& c :
-       {Case{Bytes({0x74}), time, Kind::kTime}, Case{Bytes({0x74}), status, Kind::kStatus},
-        Case{Bytes({0x7A, 0x20}), other, Kind::kStatus}}) {
+       {Case{time, Kind::kTime}, Case{status, Kind::kStatus}, Case{ten, Kind::kTenByteStatus}}) {
     for (const int pause : {0, 30}) {
-      const std::vector<Piece> pieces = {{c.stray}, {c.reply, pause}};
+      const std::vector<Piece> pieces = {{Bytes({0x74})}, {c.reply, pause}};
       ExpectTaken(SendAndWatch(*vtr_, pieces), c.kind, c.reply, Describe(pieces));
+    }
+  }
+}
+
+// Bytes that two readings fit, each with a whole reply that holds, which the format cannot tell
+// apart: each is read the one way that the README's list of what the reader does not do gives.
+TEST_F(VtrRepliesFromOutside, BytesThatTwoReadingsFitAreReadTheOneWayTheReadmeGives) {
+  struct Case {
+    std::string name;
+    std::vector<Piece> pieces;
+    QByteArray stored;  // the status the consoles are answered with
+  };
+  // A stray 7A 20 that makes a ten-byte status with the status behind it, as the outside tester
+  // sent it.
+  const QByteArray other = StatusReply(Bytes({0x2D, 0, 0, 0x15, 0xB1, 0, 0, 0xD8, 0, 0, 0xAA}));
+  const QByteArray stray_and_other = Bytes({0x7A, 0x20}) + other.left(11);
+  // A status whose first two bytes come again at its third, followed by bytes that begin no
+  // reply: with them the bytes from its third on are a whole status, so it reads as a cut copy.
+  const QByteArray doubled = StatusReply(Bytes({0x7B, 0x20}) + QByteArray(9, '\0'));
+  const QByteArray behind = Bytes({0x00, 0xD1});
+  // A status cut ten bytes in and sent again whole, where the copy with its repeat's first four
+  // bytes holds and the repeat's fifth byte, 74, may begin a time reply.
+  const QByteArray cut = StatusReply(Bytes({0x2B, 0x00, 0x74}) + QByteArray(8, '\0'));
+  const std::vector<Case> cases = {
+      {"a stray ten-byte status head", {{Bytes({0x7A, 0x20})}, {other}}, AsStored(stray_and_other)},
+      {"a status whose head comes again inside it", {{doubled + behind}}, doubled.mid(2) + behind},
+      {"a cut copy whose reading ends before a time head",
+       {{cut.left(10)}, {cut}},
+       cut.left(10) + cut.left(4)},
+  };
+  for (const Case& c : cases) {
+    for (const int pause : {0, 30}) {
+      std::vector<Piece> pieces = c.pieces;
+      pieces.back().pause_ms = pause;
+      const Answers got = SendAndWatch(*vtr_, pieces);
+      EXPECT_EQ(got.statuses, std::vector<QByteArray>{c.stored}) << c.name << Describe(pieces);
+      EXPECT_TRUE(got.times.empty()) << c.name << Describe(pieces);
     }
   }
 }

@@ -3,18 +3,24 @@
 // Through the engine: whatever a VTR (or a noisy line) sends on its serial port, cut into reads at
 // fuzzed points, with the reply waits, idle polls and queued commands running between reads and
 // consoles asking for status and time from the caches. Each cache holds one reply of its kind,
-// never two glued together, and a port holds less than one reply of what it has not yet taken.
+// never two glued together, and a port holds no more than a reply and all but the last byte of
+// its repeat of what it has not yet taken.
 //
 // Through the reader: a stream of status, ten-byte status and time replies, their bytes from the
-// whole range (a time reply's digits any that a time can have, under any flags, or any bytes at
-// all), with disturbances between them: any bytes, a reply cut short before its whole repeat, a
-// reply with a wrong checksum, and time look-alikes whose digits are no time. The stream arrives
-// in reads cut at any byte, with pauses of any length between them and reads that find nothing
-// during the pauses. Every reply that no disturbance touches is taken exactly once, in its order,
-// and nothing else is taken. A disturbance touches a reply when a pause as long as the stuck time
-// falls inside it, or when a place in the disturbance (or in a reply so touched) begins a whole
-// reply that holds and runs over the reply's first byte: such a place is itself a reply, as the
-// format cannot tell it from one, and it may be taken too.
+// whole range (a time reply's kind any that names a time and its digits any that a time can
+// have, under any flags, or both any bytes at all), with disturbances between them: any bytes, a
+// reply cut short before its whole repeat, a reply with a wrong checksum, and time look-alikes
+// whose kind or digits are no time. The stream arrives in reads cut at any byte, with pauses of
+// any length between them and reads that find nothing during the pauses. Every reply that no
+// disturbance touches is taken exactly once, in its order, and nothing else is taken. A
+// disturbance touches a reply when a pause as long as the stuck time falls inside it, or when a
+// place in the disturbance (or in a reply so touched) begins a whole reply that holds and runs
+// over the reply's first byte: such a place is itself a reply, as the format cannot tell it from
+// one, and it may be taken too. It touches a reply that begins between such a place and a whole
+// reply that holds less than one reply's length later and whose head the bytes between copy:
+// they read as a cut copy of that reply. And a disturbance right behind a reply touches it when
+// it begins no reply's head and a whole reply that holds begins inside the reply, runs into the
+// disturbance and has the reply's first bytes for its head: the reply reads as a cut copy too.
 
 #include <QByteArray>
 #include <algorithm>
@@ -79,7 +85,7 @@ class Rig : protected devserver_test::EngineRig {
     const QByteArray& time = engine_.Vtr(1).VtrTimeCache;
     FUZZ_CHECK(status.isEmpty() || status.size() == 14);
     FUZZ_CHECK(time.isEmpty() || time.size() == 7);
-    FUZZ_CHECK(engine_.HeldReplyBytes(1) < devserver::kLongestCachedReply);
+    FUZZ_CHECK(engine_.HeldReplyBytes(1) <= devserver::kMostHeldReplyBytes);
   }
 
  private:
@@ -112,16 +118,24 @@ std::uint8_t At(const QByteArray& bytes, qsizetype at) {
   return static_cast<std::uint8_t>(bytes[at]);
 }
 qsizetype LengthAt(const QByteArray& bytes, qsizetype at) { return 3 + (At(bytes, at) & 0x0F); }
-// Whether the reply at `at` is whole in `bytes` and is a status or time reply that holds.
+bool BeginsReply(std::uint8_t first) { return first == 0x74 || first == 0x7A || first == 0x7B; }
+// Whether a reply's head is at `at`: a time's 74, or a status's two bytes.
+bool HeadAt(const QByteArray& bytes, qsizetype at) {
+  if (at >= bytes.size() || !BeginsReply(At(bytes, at))) return false;
+  return At(bytes, at) == 0x74 || (at + 1 < bytes.size() && At(bytes, at + 1) == 0x20);
+}
+// Whether the reply at `at` is whole in `bytes` and is a status or time reply that holds. A time
+// reply's second byte names the time it carries (all below 40, 20 for none).
 bool ReplyHolds(const QByteArray& bytes, qsizetype at) {
   const std::uint8_t first = At(bytes, at);
-  if (first != 0x74 && first != 0x7A && first != 0x7B) return false;
+  if (!BeginsReply(first)) return false;
   const qsizetype length = LengthAt(bytes, at);
   if (bytes.size() - at < length) return false;
   if (first != 0x74 && At(bytes, at + 1) != 0x20) return false;
   if (WithChecksum(bytes.mid(at, length - 1)) != bytes.mid(at, length)) return false;
-  return first != 0x74 || At(bytes, at + 1) == 0x20 ||
-         foundation::BcdTimeDigitsHold(bytes.mid(at + 2, 4));
+  if (first != 0x74) return true;
+  return At(bytes, at + 1) == 0x20 ||
+         (At(bytes, at + 1) < 0x40 && foundation::BcdTimeDigitsHold(bytes.mid(at + 2, 4)));
 }
 
 // A time reply's digit byte from any byte: its flags as they come, its tens and units brought into
@@ -165,6 +179,7 @@ void NextItem(fuzz::FuzzInput& input, Stream& stream) {
     default: {
       QByteArray time = QByteArray(1, '\x74') + payload(5);
       if ((op & 4) == 0) {
+        time[1] = static_cast<char>(At(time, 1) & 0x3F);
         static constexpr std::uint8_t kMasks[4] = {0x3F, 0x7F, 0x7F, 0x3F};
         static constexpr int kMostTens[4] = {2, 5, 5, 2};
         for (int i = 0; i < 4; ++i)
@@ -193,7 +208,7 @@ void NextItem(fuzz::FuzzInput& input, Stream& stream) {
     default:
       break;
   }
-  // A time reply whose digits are no time is a look-alike, however it came.
+  // A time reply whose kind or digits are no time is a look-alike, however it came.
   if (ReplyHolds(reply, 0)) {
     stream.Good(reply);
   } else {
@@ -212,7 +227,7 @@ void ThroughTheReader(const std::uint8_t* data, std::size_t size) {
   qsizetype delivered = 0;
   const auto read = [&](const QByteArray& bytes) {
     for (QByteArray& reply : reader.Read(bytes, now)) taken.push_back(std::move(reply));
-    FUZZ_CHECK(reader.HeldBytes() < devserver::kLongestCachedReply);
+    FUZZ_CHECK(reader.HeldBytes() <= devserver::kMostHeldReplyBytes);
   };
   // A pause of `ms`, with a read that finds nothing every `step` ms, then a read of `count` bytes.
   const auto deliver = [&](int ms, int step, qsizetype count) {
@@ -263,13 +278,25 @@ void ThroughTheReader(const std::uint8_t* data, std::size_t size) {
   const auto window = [&](qsizetype at) {
     return ReplyHolds(bytes, at) && !spans_cut(at, at + LengthAt(bytes, at));
   };
+  // Where the bytes from `at` read as a cut copy: the first place less than a reply's length on
+  // that begins a whole reply that holds, whose head they copy, with no give-up between; or -1.
+  const auto repeat_of = [&](qsizetype at) -> qsizetype {
+    if (!BeginsReply(At(bytes, at))) return -1;
+    const qsizetype length = LengthAt(bytes, at);
+    for (qsizetype q = at + 1; q < at + length && q + length <= bytes.size(); ++q) {
+      if (At(bytes, q) != At(bytes, at) || bytes.mid(at, q - at) != bytes.mid(q, q - at)) continue;
+      if (ReplyHolds(bytes, q) && !spans_cut(at, q + length)) return q;
+    }
+    return -1;
+  };
   std::vector<char> touched(stream.frames.size(), 0);
   for (std::size_t i = 0; i < stream.frames.size(); ++i) {
     const Stream::Frame& f = stream.frames[i];
-    bool t = spans_cut(f.start, f.start + f.length);
+    bool t = spans_cut(f.start, f.start + f.length) ||
+             (!HeadAt(bytes, f.start + f.length) && repeat_of(f.start) >= 0);
     for (qsizetype p = std::max<qsizetype>(0, f.start - 13); p < f.start && !t; ++p) {
-      t = free_place[static_cast<std::size_t>(p)] != 0 && window(p) &&
-          p + LengthAt(bytes, p) > f.start;
+      if (free_place[static_cast<std::size_t>(p)] == 0) continue;
+      t = (window(p) && p + LengthAt(bytes, p) > f.start) || repeat_of(p) > f.start;
     }
     if (t) {
       touched[i] = 1;
