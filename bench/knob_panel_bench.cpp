@@ -4,8 +4,8 @@
 // tick of the jog knob's reader, and one panel refresh that runs every lamp rule (every window
 // part active, bank display, blinking panels, flashes). The budget of an idle tick is 50 us: the
 // reader runs every 33 ms on the user-interface thread. Last, the panel's receive text on 256 KB
-// of header look-alikes in 8-byte reads, a millisecond apart, with the reader's takes after each
-// read: it must be read in well under 100 ms.
+// of header look-alikes in 8-byte reads, a millisecond apart, and in one read, with the reader's
+// takes after each read: it must be read in well under 100 ms.
 
 #include <benchmark/benchmark.h>
 
@@ -212,10 +212,11 @@ void BM_PanelReceiveHeaderLookAlikes(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     QByteArray text;
-    devices::PanelReceiveBuffer buffer(text, {});
+    devices::PanelReceiveBuffer buffer(text);
     std::int64_t now_ms = 0;
-    for (qsizetype at = 0; at < bytes.size(); at += 8) {
-      buffer.Append(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(8, bytes.size() - at)),
+    const qsizetype read = state.range(1);
+    for (qsizetype at = 0; at < bytes.size(); at += read) {
+      buffer.Append(QByteArrayView(bytes).sliced(at, std::min<qsizetype>(read, bytes.size() - at)),
                     ++now_ms);
       while (buffer.Take()) ++frames;
     }
@@ -227,12 +228,15 @@ void BM_PanelReceiveHeaderLookAlikes(benchmark::State& state) {
 }
 // 0: cut headers and frames ending as a key frame begins; 1: whole frames that all end so; 2: whole
 // T-bar frames only; 3: one run of key frames, each from the last two bytes of the one before,
-// that never ends, so the text stays at its limit.
+// that never ends. In 8-byte reads, and in one read of all 256 KB, as a console that has not read
+// for a long time gets them.
 BENCHMARK(BM_PanelReceiveHeaderLookAlikes)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->Args({0, 8})
+    ->Args({1, 8})
+    ->Args({2, 8})
+    ->Args({3, 8})
+    ->Args({1, 256 * 1024})
+    ->Args({3, 256 * 1024})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,23 +1,28 @@
 // The control panel's frames as the knob port delivers them. A stream of frames of every kind,
 // their data bytes from the whole range, with disturbances between them (stray bytes from the
-// whole range, frames cut short, frames without their first bytes, frames with a byte changed,
-// the key letter with any byte behind it), is cut into reads at fuzzed points, each read a
-// fuzzed pause (shorter or longer than the quiet time) after the one before, the reader taking
-// out every frame it has decided on each read and on every millisecond between them, as it does
-// on its fast interval. The key frames' bytes are decoded into key records.
+// whole range, frames cut short, frames without their first bytes, frames with a byte changed or
+// left out, the key letter with any byte behind it) and items repeated up to 256 times (floods
+// of look-alikes, bursts of frames), comes in lots of fuzzed sizes, all that is left at once
+// among them (past the receive text's limit when that is longer), each a fuzzed pause after the
+// one before: short, about the quiet time, or about the stall time. The reader looks at an
+// interval of its own, fuzzed too, and appends every lot that came since its last look with the
+// time it came, as the knob port's reader does, then takes out every frame decided. The key
+// frames' bytes are decoded into key records.
 //
 // The property: every frame sent that no disturbance touches is taken exactly once, in the order
-// sent, and nothing is taken that does not stand whole in the stream where it is taken. A sent
-// frame is touched only where the format cannot tell: where disturbances make whole frames that
-// the panel never sent out of their own bytes and the last or first two bytes of sent frames, a
-// run of whole frames stands, each beginning with the last two bytes (02 03) of the one before
-// (a frame ending in 02 03 followed by 4B k1 k2 03; a cut T-bar header 02 02 54 ahead of a key
-// frame). Of such a run every second frame is taken, counting back from its last, so a sent frame
-// an odd number of places from the run's end is touched; so is every sent frame of a run that a
-// pause longer than the quiet time interrupts (the run ends there) or that outgrows what the
-// receive text holds. The receive text never outgrows its limit, its front after a read can
-// always start a frame, and once the line has been quiet for the quiet time what is left is at
-// most a frame's head still arriving.
+// sent, and nothing else is taken but whole frames of the stream that stand on bytes of a
+// disturbance. A sent frame is touched only where the format cannot tell or the line held it:
+// - its last two bytes (02 03) begin a whole key frame that the disturbance behind it made with
+//   them: the frame with four stray bytes 4B xx yy 03 behind it is the same bytes as a header cut
+//   short that the key ran into, and the key is read;
+// - a pause of the stall time or longer falls within its bytes: it is given up;
+// - a pause of the quiet time or longer falls before its third byte or a later one, while its
+//   first two bytes end a whole frame before it: that frame was decided at the quiet without it.
+// The receive text holds back no more than can still change what its front is (a key frame, the
+// key on its tail and all but the last byte of the key on that one's), so a flood of look-alikes
+// holds nothing back and a burst past its limit outgrows nothing; its front can always start a
+// frame, and once the line has been quiet for the stall time nothing is left undecided or
+// untaken.
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +30,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "console/devices/panel_frames.h"
@@ -38,6 +44,14 @@ namespace {
 constexpr std::array<const devices::PanelFrameKind*, 5> kKinds = {
     &devices::kPanelKeyFrame, &devices::kPanelTBarFrame, &devices::kPanelWheelFrame,
     &devices::kPanelShortFrame4, &devices::kPanelShortFrame5};
+
+// Four times the receive text's limit, short enough for the check's matching.
+constexpr qsizetype kMostStream = 4 * devices::kPanelReceiveLimit;
+
+// What may still change what the front of the receive text is: a key frame, the key frame
+// standing from its last two bytes and all but the last byte of the one standing from that one's.
+constexpr qsizetype kMostHeldBack = 3 * devices::kPanelKeyFrame.length - 2 * 2 - 1;
+static_assert(kMostHeldBack < devices::kPanelReceiveLimit);
 
 void CheckKeys(QByteArrayView bytes) {
   const devices::PanelKeyRecord keys = devices::DecodePanelKeys(bytes);
@@ -65,13 +79,150 @@ qsizetype WholeFrameAt(const QByteArray& stream, qsizetype at) {
   return 0;
 }
 
-// The most one read of the port brings here: more than the panel's line brings in the reader's
-// 33 ms idle interval (about 115 bytes at 38400 baud).
-constexpr qsizetype kMaxRead = 255;
-
 struct Span {
   qsizetype start;
   qsizetype end;
+};
+
+// What the panel sent: the stream, where its frames stand, and which bytes no frame sent holds.
+struct Sent {
+  QByteArray stream;
+  std::vector<Span> frames;
+  std::vector<bool> disturbance;
+
+  void Add(const QByteArray& bytes, bool frame) {
+    if (frame) frames.push_back({stream.size(), stream.size() + bytes.size()});
+    stream += bytes;
+    disturbance.resize(static_cast<std::size_t>(stream.size()), !frame);
+  }
+};
+
+Sent Generate(fuzz::FuzzInput& input) {
+  Sent sent;
+  QByteArray last;
+  bool last_was_frame = false;
+  const int items = 1 + input.Byte() % 64;
+  for (int i = 0; i < items && sent.stream.size() < kMostStream; ++i) {
+    const std::uint8_t op = input.Byte();
+    const devices::PanelFrameKind& kind = *kKinds[op % kKinds.size()];
+    QByteArray bytes;
+    bool frame = false;
+    switch (op >> 5) {
+      case 0:
+      case 1:
+      case 2:  // a frame
+        bytes = MakeFrame(kind, input);
+        frame = true;
+        break;
+      case 3:  // stray bytes
+        bytes = fuzz::ToByteArray(input.Bytes(1 + (op & 0x1F)));
+        break;
+      case 4: {  // a frame cut short
+        bytes = MakeFrame(kind, input);
+        bytes.truncate(1 + input.Byte() % (kind.length - 1));
+        break;
+      }
+      case 5: {  // a frame without its first bytes
+        bytes = MakeFrame(kind, input).mid(1 + input.Byte() % (kind.length - 1));
+        break;
+      }
+      case 6: {  // a frame with one byte changed, or left out
+        bytes = MakeFrame(kind, input);
+        const qsizetype at = input.Byte() % kind.length;
+        const std::uint8_t value = input.Byte();
+        if ((op & 0x10) != 0) {
+          bytes.remove(at, 1);
+        } else {
+          bytes[at] = static_cast<char>(value);
+        }
+        break;
+      }
+      default:
+        if ((op & 0x10) != 0) {  // the item before, again and again
+          const int times = 1 + input.Byte();
+          for (int t = 0; t < times && sent.stream.size() < kMostStream; ++t) {
+            sent.Add(last, last_was_frame);
+          }
+          continue;
+        }
+        // The key letter and any byte behind it.
+        bytes = "K";
+        bytes += static_cast<char>(input.Byte());
+        break;
+    }
+    sent.Add(bytes, frame);
+    last = bytes;
+    last_was_frame = frame;
+  }
+  return sent;
+}
+
+// Whether the frames taken can stand, in their order and without overlapping, on whole frames of
+// the stream that are sent frames or stand on bytes of a disturbance, every untouched sent frame
+// among them.
+class Matching {
+ public:
+  Matching(const Sent& sent, const std::vector<Span>& whole, const std::vector<bool>& must,
+           const std::vector<QByteArray>& taken)
+      : sent_(sent), whole_(whole), must_(must), taken_(taken) {
+    const std::size_t w = whole_.size();
+    next_.assign(w, w);
+    next_must_.assign(w + 1, w);
+    for (std::size_t k = w; k-- > 0;) next_must_[k] = must_[k] ? k : next_must_[k + 1];
+    std::size_t after = 0;
+    for (std::size_t k = 0; k < w; ++k) {
+      while (after < w && whole_[after].start < whole_[k].end) ++after;
+      next_[k] = after;
+    }
+    memo_.assign((taken_.size() + 1) * (w + 1), -1);
+    is_sent_.assign(w, false);
+    std::size_t k = 0;
+    for (const Span& f : sent_.frames) {
+      while (k < w && whole_[k].start < f.start) ++k;
+      if (k < w && whole_[k].start == f.start) is_sent_[k] = true;
+    }
+  }
+
+  bool From(std::size_t i, std::size_t j) {
+    const std::size_t w = whole_.size();
+    const std::size_t u = next_must_[j];
+    if (i == taken_.size()) return u == w;
+    std::int8_t& memo = memo_[i * (w + 1) + j];
+    if (memo >= 0) return memo == 1;
+    // Of the frames before the next untouched one and clear of it, the one that fits and ends
+    // first leaves the most room; the untouched one itself is the other way on.
+    const qsizetype clear_by = u < w ? whole_[u].start : sent_.stream.size();
+    std::size_t best = w;
+    for (std::size_t k = j; k < u; ++k) {
+      if (whole_[k].end <= clear_by && Fits(i, k) && (best == w || next_[k] < next_[best])) {
+        best = k;
+      }
+    }
+    bool found = best < w && From(i + 1, next_[best]);
+    if (!found && u < w && Fits(i, u)) found = From(i + 1, next_[u]);
+    memo = found ? 1 : 0;
+    return found;
+  }
+
+ private:
+  bool Fits(std::size_t i, std::size_t k) const {
+    const Span& s = whole_[k];
+    if (QByteArrayView(sent_.stream).sliced(s.start, s.end - s.start) != taken_[i]) return false;
+    if (is_sent_[k]) return true;
+    for (qsizetype b = s.start; b < s.end; ++b) {
+      if (sent_.disturbance[static_cast<std::size_t>(b)]) return true;
+    }
+    return false;
+  }
+
+  const Sent& sent_;
+  const std::vector<Span>& whole_;
+  const std::vector<bool>& must_;
+  const std::vector<QByteArray>& taken_;
+  std::vector<std::size_t> next_;
+  std::vector<std::size_t> next_must_;
+  std::vector<bool> is_sent_;
+  std::vector<std::int8_t> memo_;
 };
 
 }  // namespace
@@ -83,140 +234,92 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput input(data, size);
-
-  // What the panel sends, and where in it the frames it sent stand.
-  QByteArray stream;
-  std::vector<qsizetype> sent;
-  const int items = 1 + input.Byte() % 64;
-  for (int i = 0; i < items; ++i) {
-    const std::uint8_t op = input.Byte();
-    const devices::PanelFrameKind& kind = *kKinds[op % kKinds.size()];
-    switch (op >> 5) {
-      case 0:
-      case 1:
-      case 2:  // a frame
-        sent.push_back(stream.size());
-        stream += MakeFrame(kind, input);
-        break;
-      case 3:  // stray bytes
-        stream += fuzz::ToByteArray(input.Bytes(1 + (op & 0x1F)));
-        break;
-      case 4: {  // a frame cut short
-        const QByteArray frame = MakeFrame(kind, input);
-        stream += frame.left(1 + input.Byte() % (kind.length - 1));
-        break;
-      }
-      case 5: {  // a frame without its first bytes
-        const QByteArray frame = MakeFrame(kind, input);
-        stream += frame.mid(1 + input.Byte() % (kind.length - 1));
-        break;
-      }
-      case 6: {  // a frame with one byte changed
-        QByteArray frame = MakeFrame(kind, input);
-        const qsizetype at = input.Byte() % kind.length;
-        frame[at] = static_cast<char>(input.Byte());
-        stream += frame;
-        break;
-      }
-      default:  // the key letter and any byte behind it
-        stream += 'K';
-        stream += static_cast<char>(input.Byte());
-        break;
-    }
-  }
-
-  // Every whole frame that stands in the stream, sent or not, by its start.
-  std::vector<Span> whole;
-  std::vector<qsizetype> whole_at(static_cast<std::size_t>(stream.size()), -1);
-  for (qsizetype at = 0; at < stream.size(); ++at) {
-    const qsizetype length = WholeFrameAt(stream, at);
-    if (length == 0) continue;
-    whole_at[static_cast<std::size_t>(at)] = static_cast<qsizetype>(whole.size());
-    whole.push_back({at, at + length});
-  }
+  const Sent sent = Generate(input);
+  const QByteArray& stream = sent.stream;
 
   QByteArray text;
-  devices::PanelReceiveBuffer buffer(text, [](const QString&) {});
-  std::int64_t now_ms = 0;
-  qsizetype delivered = 0;
-  // When each byte of the stream came, and how often each whole frame was taken.
+  devices::PanelReceiveBuffer buffer(text);
+  std::vector<QByteArray> taken;
+  // When each byte of the stream came, and the lots that came since the reader last looked.
   std::vector<std::int64_t> came(static_cast<std::size_t>(stream.size()), 0);
-  std::vector<int> taken(whole.size(), 0);
-  qsizetype last_end = 0;
-  // A read of the port a millisecond after the one before, and the reader's takes.
-  auto tick = [&](qsizetype bytes) {
-    ++now_ms;
-    for (qsizetype i = delivered; i < delivered + bytes; ++i) {
-      came[static_cast<std::size_t>(i)] = now_ms;
-    }
-    buffer.Append(QByteArrayView(stream).sliced(delivered, bytes), now_ms);
-    delivered += bytes;
+  std::vector<Span> waiting;
+  auto append = [&](QByteArrayView bytes, std::int64_t at_ms) {
+    buffer.Append(bytes, at_ms);
     FUZZ_CHECK(buffer.Size() == text.size());
-    FUZZ_CHECK(text.size() <= devices::kPanelReceiveLimit);
+    FUZZ_CHECK(text.size() <= kMostHeldBack);
     FUZZ_CHECK(text.isEmpty() || text[0] == '\x02');
+  };
+  auto look = [&](std::int64_t now_ms) {
+    for (const Span& lot : waiting) {
+      append(QByteArrayView(stream).sliced(lot.start, lot.end - lot.start),
+             came[static_cast<std::size_t>(lot.start)]);
+    }
+    waiting.clear();
+    append({}, now_ms);
     devices::PanelFrame frame;
     while (buffer.Take(&frame)) {
       FUZZ_CHECK(frame.kind != nullptr);
       FUZZ_CHECK(frame.data.size() == frame.kind->length - 4);
       if (frame.kind == &devices::kPanelKeyFrame) CheckKeys(frame.data);
-      // Taking a frame removes it and what stands before it, nothing behind it: where it stood
-      // in the stream follows from what is left.
-      const qsizetype end = delivered - buffer.Size();
-      const qsizetype start = end - frame.kind->length;
-      // In the order of the stream, each at most once.
-      FUZZ_CHECK(start >= last_end);
-      last_end = end;
-      // Nothing is taken that does not stand whole where it is taken.
-      const qsizetype index = whole_at[static_cast<std::size_t>(start)];
-      FUZZ_CHECK(index >= 0 && whole[static_cast<std::size_t>(index)].end == end);
-      FUZZ_CHECK(QByteArrayView(stream).sliced(start, frame.kind->length) ==
-                 QByteArray(frame.kind->header, 3) + frame.data + '\x03');
-      ++taken[static_cast<std::size_t>(index)];
+      taken.push_back(QByteArray(frame.kind->header, 3) + frame.data + '\x03');
     }
   };
 
-  // How the stream is delivered: reads of up to kMaxRead bytes, each followed by a pause of up
-  // to 63 ms in which the reader looks every millisecond; what is left comes at the end.
+  // The reader looks every millisecond (its busy pace) up to past its idle interval.
+  const int look_every = 1 + input.Byte() % 40;
+  std::int64_t now_ms = 0;
+  auto wait_until = [&](std::int64_t until_ms) {
+    while (now_ms < until_ms) {
+      ++now_ms;
+      if (now_ms % look_every == 0) look(now_ms);
+    }
+  };
+  qsizetype delivered = 0;
   while (delivered < stream.size()) {
-    qsizetype bytes = stream.size() - delivered;
-    if (!input.empty()) bytes = std::min<qsizetype>(bytes, input.Byte());
-    tick(std::min(bytes, kMaxRead));
-    const int pause_ms = input.Byte() % 64;
-    for (int t = 0; t < pause_ms; ++t) tick(0);
+    const std::uint8_t length = input.Byte();
+    const qsizetype bytes = length == 0 ? stream.size() - delivered
+                                        : std::min<qsizetype>(length, stream.size() - delivered);
+    waiting.push_back({delivered, delivered + bytes});
+    std::fill(came.begin() + delivered, came.begin() + delivered + bytes, now_ms);
+    delivered += bytes;
+    const std::uint8_t pause = input.Byte();
+    wait_until(now_ms + (pause < 224 ? pause % 64 : devices::kPanelStalledMs - 16 + (pause - 224)));
   }
-  for (std::int64_t t = 0; t <= devices::kPanelQuietMs; ++t) tick(0);
+  wait_until(now_ms + devices::kPanelStalledMs + look_every);
+  look(now_ms);
+  FUZZ_CHECK(buffer.Empty());
   FUZZ_CHECK(!buffer.WaitsOnATail());
-  FUZZ_CHECK(buffer.Size() < devices::kPanelKeyFrame.length);
 
-  // The runs of whole frames each beginning with the last two bytes of the one before, and the
-  // sent frames they touch.
-  std::vector<bool> touched(whole.size(), false);
-  std::vector<bool> follows(whole.size(), false);
-  auto next_of = [&](std::size_t w) {
-    return whole_at[static_cast<std::size_t>(whole[w].end - 2)];
-  };
-  for (std::size_t w = 0; w < whole.size(); ++w) {
-    if (next_of(w) >= 0) follows[static_cast<std::size_t>(next_of(w))] = true;
+  // Every whole frame that stands in the stream, sent or not, by its start, and where one ends.
+  std::vector<Span> whole;
+  std::vector<qsizetype> whole_at(static_cast<std::size_t>(stream.size()), -1);
+  std::vector<bool> ends_at(static_cast<std::size_t>(stream.size()) + 1, false);
+  for (qsizetype at = 0; at < stream.size(); ++at) {
+    const qsizetype length = WholeFrameAt(stream, at);
+    if (length == 0) continue;
+    whole_at[static_cast<std::size_t>(at)] = static_cast<qsizetype>(whole.size());
+    whole.push_back({at, at + length});
+    ends_at[static_cast<std::size_t>(at + length)] = true;
   }
-  for (std::size_t first = 0; first < whole.size(); ++first) {
-    if (follows[first]) continue;
-    std::vector<std::size_t> run = {first};
-    while (next_of(run.back()) >= 0) run.push_back(static_cast<std::size_t>(next_of(run.back())));
-    if (run.size() == 1) continue;
-    const qsizetype run_start = whole[run.front()].start;
-    const qsizetype run_end = whole[run.back()].end;
-    bool cut = run_end - run_start > devices::kPanelReceiveLimit - kMaxRead;
-    for (qsizetype i = run_start + 1; i < run_end; ++i) {
-      const auto u = static_cast<std::size_t>(i);
-      if (came[u] - came[u - 1] > devices::kPanelQuietMs) cut = true;
+
+  // The sent frames no disturbance touches.
+  std::vector<bool> must(whole.size(), false);
+  for (const Span& f : sent.frames) {
+    bool touched = whole_at[static_cast<std::size_t>(f.end - 2)] >= 0;
+    for (qsizetype i = f.start + 1; i < f.end; ++i) {
+      const std::int64_t pause =
+          came[static_cast<std::size_t>(i)] - came[static_cast<std::size_t>(i - 1)];
+      if (pause >= devices::kPanelStalledMs) touched = true;
+      if (i >= f.start + 2 && pause >= devices::kPanelQuietMs &&
+          ends_at[static_cast<std::size_t>(f.start + 2)]) {
+        touched = true;
+      }
     }
-    for (std::size_t j = 0; j < run.size(); ++j) {
-      touched[run[j]] = cut || (run.size() - 1 - j) % 2 == 1;
-    }
+    const qsizetype index = whole_at[static_cast<std::size_t>(f.start)];
+    FUZZ_CHECK(index >= 0);
+    if (!touched) must[static_cast<std::size_t>(index)] = true;
   }
-  for (const qsizetype start : sent) {
-    const auto index = static_cast<std::size_t>(whole_at[static_cast<std::size_t>(start)]);
-    if (!touched[index]) FUZZ_CHECK(taken[index] == 1);
-  }
+  Matching matching(sent, whole, must, taken);
+  FUZZ_CHECK(matching.From(0, 0));
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "console/devices/panel_receive.h"
 
-#include <QString>
+#include <algorithm>
 #include <array>
 
 namespace devices {
@@ -9,96 +9,111 @@ namespace {
 constexpr std::array<const PanelFrameKind*, 5> kKinds = {
     &kPanelKeyFrame, &kPanelTBarFrame, &kPanelWheelFrame, &kPanelShortFrame4, &kPanelShortFrame5};
 
-// A key frame standing from the last two bytes of the one before it starts this far behind it.
-constexpr qsizetype kRunStep = kPanelKeyFrame.length - 2;
+// A key frame standing from the last two bytes of a key frame starts this far behind it.
+constexpr qsizetype kKeyStep = kPanelKeyFrame.length - 2;
+
+// The most Decide leaves undecided: a key frame, the key standing from its tail and all but the
+// last byte of the key standing from that one's. Appending in slices of the room left keeps the
+// text within its limit.
+constexpr qsizetype kMostUndecided = 2 * kKeyStep + kPanelKeyFrame.length - 1;
+static_assert(kMostUndecided < kPanelReceiveLimit);
 
 }  // namespace
 
-PanelReceiveBuffer::FrameAt PanelReceiveBuffer::BytesAt(qsizetype at,
-                                                        const PanelFrameKind& kind) const {
+PanelReceiveBuffer::Bytes PanelReceiveBuffer::BytesAt(qsizetype at,
+                                                      const PanelFrameKind& kind) const {
   const qsizetype available = text_.size() - at;
   for (qsizetype i = 0; i < 3 && i < available; ++i) {
-    if (text_[at + i] != kind.header[i]) return FrameAt::kNone;
+    if (text_[at + i] != kind.header[i]) return Bytes::kNone;
   }
-  if (available < kind.length) return FrameAt::kArriving;
-  return text_[at + kind.length - 1] == 0x03 ? FrameAt::kWhole : FrameAt::kNone;
+  if (available < kind.length) return Bytes::kArriving;
+  return text_[at + kind.length - 1] == 0x03 ? Bytes::kWhole : Bytes::kNone;
 }
 
-PanelReceiveBuffer::FrameAt PanelReceiveBuffer::DecideAt(qsizetype at,
-                                                         const PanelFrameKind** kind) const {
-  // The kinds' headers differ in their first three bytes, so at most one kind is whole here.
+PanelReceiveBuffer::Bytes PanelReceiveBuffer::FrameAt(qsizetype at,
+                                                      const PanelFrameKind** kind) const {
+  // The kinds' headers differ in their first three bytes, so at most one kind is whole here;
+  // before its third byte has come, a place may still become one of several.
+  Bytes found = Bytes::kNone;
   for (const PanelFrameKind* k : kKinds) {
-    const FrameAt bytes = BytesAt(at, *k);
-    if (bytes == FrameAt::kNone) continue;
-    if (kind != nullptr) *kind = k;
-    if (bytes == FrameAt::kArriving) return bytes;
-    const qsizetype tail = at + k->length - 2;
-    if (text_[tail] != kPanelKeyFrame.header[0]) return FrameAt::kWhole;
-    return DecideTail(tail);
-  }
-  return FrameAt::kNone;
-}
-
-PanelReceiveBuffer::FrameAt PanelReceiveBuffer::DecideTail(qsizetype first) const {
-  // The frame's last two bytes begin a key frame, whose own last two may begin another, and so
-  // on: the frame is the cut head of the first key when that key is taken, which it is when it
-  // is not in turn the cut head of the next, so only the number of whole keys on the run tells.
-  // A run found before holds for every frame whose tail key lies on it.
-  if (first < run_first_ || first > run_stop_ || (run_stop_ - first) % kRunStep != 0 ||
-      run_stop_ + 2 > text_.size()) {
-    run_first_ = first;
-    run_stop_ = first;
-  }
-  FrameAt last = BytesAt(run_stop_, kPanelKeyFrame);
-  while (last == FrameAt::kWhole && text_[run_stop_ + kRunStep] == kPanelKeyFrame.header[0]) {
-    run_stop_ += kRunStep;
-    last = BytesAt(run_stop_, kPanelKeyFrame);
-  }
-  // A key still arriving at the run's end may yet be whole, until the line has been quiet.
-  if (last == FrameAt::kArriving && !Quiet()) return FrameAt::kWaitingOnItsTail;
-  const qsizetype keys = (run_stop_ - first) / kRunStep + (last == FrameAt::kWhole ? 1 : 0);
-  return keys % 2 == 0 ? FrameAt::kWhole : FrameAt::kNone;
-}
-
-void PanelReceiveBuffer::Forget(qsizetype front_bytes) {
-  text_.remove(0, front_bytes);
-  run_first_ -= front_bytes;
-  run_stop_ -= front_bytes;
-}
-
-void PanelReceiveBuffer::Append(QByteArrayView bytes, std::int64_t now_ms) {
-  now_ms_ = now_ms;
-  if (!bytes.isEmpty()) last_byte_ms_ = now_ms;
-  text_.append(bytes.data(), bytes.size());
-  DropNoise();
-  if (text_.size() > kPanelReceiveLimit) {
-    const qsizetype dropped = text_.size() - kPanelReceiveLimit;
-    Forget(dropped);
-    DropNoise();
-    // The first time, then every hundredth: a noisy line must not flood the log.
-    if (overflows_++ % 100 == 0 && log_) {
-      log_(QStringLiteral("Control panel input over %1 bytes: %2 bytes dropped")
-               .arg(kPanelReceiveLimit)
-               .arg(dropped));
+    const Bytes bytes = BytesAt(at, *k);
+    if (bytes == Bytes::kWhole) {
+      *kind = k;
+      return bytes;
     }
+    if (bytes == Bytes::kArriving) found = bytes;
   }
+  return found;
 }
 
-void PanelReceiveBuffer::DropNoise() {
-  qsizetype keep = 0;
-  while (keep < text_.size() && DecideAt(keep) == FrameAt::kNone) ++keep;
-  if (keep > 0) Forget(keep);
+PanelReceiveBuffer::Tail PanelReceiveBuffer::TailAt(qsizetype last_two) const {
+  switch (BytesAt(last_two, kPanelKeyFrame)) {
+    case Bytes::kNone:
+      return Tail::kStands;
+    case Bytes::kArriving:
+      // A key still arriving may yet be whole, until the line has been quiet.
+      return QuietFor(kPanelQuietMs) ? Tail::kStands : Tail::kWaits;
+    case Bytes::kWhole:
+      break;
+  }
+  // The key is read in the frame's stead unless it stands in turn on the bytes of a whole key
+  // behind it; one look that far settles a run of look-alikes of any length.
+  switch (BytesAt(last_two + kKeyStep, kPanelKeyFrame)) {
+    case Bytes::kNone:
+      return Tail::kCut;
+    case Bytes::kArriving:
+      return QuietFor(kPanelQuietMs) ? Tail::kCut : Tail::kWaits;
+    case Bytes::kWhole:
+      break;
+  }
+  return Tail::kStands;
+}
+
+void PanelReceiveBuffer::Decide() {
+  waits_on_a_tail_ = false;
+  qsizetype front = 0;
+  while (front < text_.size()) {
+    const PanelFrameKind* kind = nullptr;
+    const Bytes bytes = FrameAt(front, &kind);
+    if (bytes == Bytes::kArriving) {
+      // A frame still short of its length holds everything behind it, until its rest is lost.
+      if (!QuietFor(kPanelStalledMs)) break;
+    } else if (bytes == Bytes::kWhole) {
+      const Tail tail = TailAt(front + kind->length - 2);
+      if (tail == Tail::kWaits) {
+        waits_on_a_tail_ = true;
+        break;
+      }
+      if (tail == Tail::kStands) {
+        decided_.push_back({kind, text_.mid(front + 3, kind->length - 4)});
+        front += kind->length;
+        continue;
+      }
+    }
+    // No frame starts here (noise, a frame given up, the cut head of a key): the next byte may.
+    ++front;
+  }
+  text_.remove(0, front);
+}
+
+void PanelReceiveBuffer::Append(QByteArrayView bytes, std::int64_t came_ms) {
+  // Bytes are appended in the order they came; the clock never runs back.
+  now_ms_ = std::max(now_ms_, came_ms);
+  Decide();
+  if (bytes.isEmpty()) return;
+  last_byte_ms_ = now_ms_;
+  while (!bytes.isEmpty()) {
+    const QByteArrayView slice = bytes.first(std::min(bytes.size(), kPanelReceiveLimit - Size()));
+    text_.append(slice.data(), slice.size());
+    bytes = bytes.sliced(slice.size());
+    Decide();
+  }
 }
 
 bool PanelReceiveBuffer::Take(PanelFrame* frame) {
-  DropNoise();
-  const PanelFrameKind* kind = nullptr;
-  if (text_.isEmpty() || DecideAt(0, &kind) != FrameAt::kWhole) return false;
-  if (frame != nullptr) {
-    frame->kind = kind;
-    frame->data = text_.mid(3, kind->length - 4);
-  }
-  Forget(kind->length);
+  if (decided_.empty()) return false;
+  if (frame != nullptr) *frame = std::move(decided_.front());
+  decided_.pop_front();
   return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -45,8 +44,7 @@ class PanelReceiveTest : public ::testing::Test {
 
   std::int64_t now_ms_ = 0;
   QByteArray text_;
-  QStringList log_;
-  PanelReceiveBuffer buffer_{text_, [this](const QString& l) { log_ << l; }};
+  PanelReceiveBuffer buffer_{text_};
 };
 
 TEST_F(PanelReceiveTest, AFrameSplitAcrossReadsIsTakenOnceWhole) {
@@ -83,16 +81,22 @@ TEST_F(PanelReceiveTest, AFrameWithoutItsEtxIsNotTakenAndGoesAsNoise) {
   EXPECT_TRUE(buffer_.Empty());
 }
 
-TEST_F(PanelReceiveTest, TheTextIsHeldToItsLimitWithALogLine) {
+// A read that brings more than the text's limit, as after a console too busy to read for a
+// while: every frame in it is taken in order, and the text never holds more than its limit.
+TEST_F(PanelReceiveTest, EveryFrameOfAReadPastTheLimitIsTaken) {
+  std::vector<QByteArray> sent;
   QByteArray burst;
-  for (int i = 0; i < 300; ++i) burst += Wheel(i % 100);
+  for (int i = 0; burst.size() <= 3 * kPanelReceiveLimit; ++i) {
+    sent.push_back(i % 2 == 0 ? Wheel(i % 256) : Key(0x08, 0x02));
+    burst += sent.back();
+  }
   Read(burst);
   EXPECT_LE(buffer_.Size(), kPanelReceiveLimit);
-  ASSERT_EQ(log_.size(), 1);
-  EXPECT_TRUE(log_[0].startsWith(QStringLiteral("Control panel input over 1024 bytes")));
-  // What is left starts on a frame again, and the newest frames are the ones kept.
-  EXPECT_EQ(text_.left(3), QByteArray("\x02\x02W", 3));
-  EXPECT_TRUE(text_.endsWith(Wheel(99)));
+  std::vector<QByteArray> read = TakeAll();
+  Read({}, kPanelQuietMs);
+  for (QByteArray& f : TakeAll()) read.push_back(std::move(f));
+  EXPECT_EQ(read, sent);
+  EXPECT_TRUE(buffer_.Empty());
 }
 
 // Bad bytes ahead of a run of frames that the panel sends one after another, the reader ticking
@@ -284,26 +288,123 @@ TEST_F(PanelReceiveTest, WholeFramesInOneReadAreTakenInTheOrderTheyCame) {
 
 // Where the format cannot tell: stray bytes that make a whole key frame with the last two bytes
 // of a frame ending in 02 03 are read as that key, the frame before them as a header cut short
-// ahead of it; and along a longer run of such keys every second one is read, counting back from
-// the last.
+// ahead of it, unless that key's own last two bytes begin another whole key; then the frame is
+// read, and the search goes on behind the key it stood on. So a run of look-alikes of any length
+// is settled two keys at a time, as its bytes come.
 TEST_F(PanelReceiveTest, AKeyFrameStandingFromAFramesTailIsReadInItsStead) {
   const QByteArray tbar2 = Frame('T', QByteArray(1, char(2)));
+  const QByteArray stop = Key(0x04, 0x02);
+  QByteArray flood;
+  std::vector<QByteArray> flood_read = {stop};
+  for (int i = 0; i < 400; ++i) {
+    flood += PanelBytes("4B1002 03");
+    // Every second look-alike, counting from the one standing on Stop's tail, stands on the
+    // next and goes; the others are read.
+    if (i % 2 == 1) flood_read.push_back(Key(0x10, 0x02));
+  }
   const struct {
     const char* what;
     QByteArray read;
     std::vector<QByteArray> taken;
   } rows[] = {
       {"T-bar 2, then 4B 01 01 03", tbar2 + PanelBytes("4B010103"), {Key(0x01, 0x01)}},
+      {"Stop, then 4B 41 42 03", stop + PanelBytes("4B414203"), {Key(0x41, 0x42)}},
       {"T-bar 2, then 4B 01 02 03 4B 05 06 03",
        tbar2 + PanelBytes("4B010203 4B050603"),
        {tbar2, Key(0x05, 0x06)}},
       {"T-bar 2, then 4B 01 02 03 4B 05 02 03 4B 07 08 03",
        tbar2 + PanelBytes("4B010203 4B050203 4B070803"),
-       {Key(0x01, 0x02), Key(0x07, 0x08)}},
+       {tbar2, Key(0x07, 0x08)}},
+      {"Stop, then 4B 10 02 03 400 times", stop + flood, flood_read},
   };
   for (const auto& row : rows) {
     text_.clear();
     Read(row.read);
+    Read({}, kPanelQuietMs);
+    EXPECT_EQ(TakeAll(), row.taken) << row.what;
+    EXPECT_TRUE(buffer_.Empty()) << row.what;
+  }
+}
+
+// A flood of look-alikes standing each on the last two bytes of the one before holds no frame
+// back: Stop comes out as soon as the two look-alikes behind it have come, while the flood runs
+// on, read as it comes, and the text stays a few bytes long.
+TEST_F(PanelReceiveTest, AFloodOfLookAlikesHoldsNoFrameBack) {
+  const QByteArray stop = Key(0x04, 0x02);
+  Read(stop);
+  EXPECT_FALSE(buffer_.Take());
+  QByteArray flood;
+  for (int i = 0; i < 400; ++i) flood += PanelBytes("4B100203");
+  Read(flood.first(8));
+  PanelFrame frame;
+  ASSERT_TRUE(buffer_.Take(&frame));
+  EXPECT_EQ(QByteArray(frame.kind->header, 3) + frame.data + '\x03', stop);
+  for (qsizetype at = 8; at < flood.size(); at += 16) {
+    Read(flood.mid(at, 16));
+    TakeAll();
+    EXPECT_LT(buffer_.Size(), 2 * kPanelKeyFrame.length + 2);
+  }
+}
+
+// The quiet behind a frame ending in 02 03 counts from when its bytes came, not from when the
+// reader looked: Stop came, the line was quiet for the quiet time, then 4B 41 42 03 came; read
+// in one look, Stop is read and the stray bytes make no key with its tail. Within the quiet time
+// they do.
+TEST_F(PanelReceiveTest, TheQuietCountsFromWhenTheBytesCame) {
+  const QByteArray stop = Key(0x04, 0x02);
+  const QByteArray strays = PanelBytes("4B414203");
+  for (const std::int64_t after : {kPanelQuietMs - 1, kPanelQuietMs}) {
+    text_.clear();
+    now_ms_ += 100;
+    buffer_.Append(stop, now_ms_);
+    buffer_.Append(strays, now_ms_ + after);
+    Read({}, 33);
+    Read({}, kPanelQuietMs);
+    EXPECT_EQ(TakeAll(), std::vector<QByteArray>{after < kPanelQuietMs ? Key(0x41, 0x42) : stop})
+        << after;
+    EXPECT_TRUE(buffer_.Empty());
+  }
+}
+
+// A frame that stops short of its length is given up once the line has been quiet for
+// kPanelStalledMs since its last byte: the bytes that come then are not read as its rest, and a
+// frame's start inside it is looked for again. A frame whose rest comes sooner is read.
+TEST_F(PanelReceiveTest, AFrameStalledShortOfItsLengthIsGivenUp) {
+  const QByteArray play = Key(0x08, 0x02);
+  const QByteArray stop = Key(0x04, 0x02);
+  const struct {
+    const char* what;
+    QByteArray head;
+    std::int64_t after_ms;
+    QByteArray rest;
+    std::vector<QByteArray> taken;
+  } rows[] = {
+      {"Play's first four bytes, then 02 03 and Stop",
+       play.first(4),
+       kPanelStalledMs,
+       PanelBytes("0203") + stop,
+       {stop}},
+      {"the same within the stall time",
+       play.first(4),
+       kPanelStalledMs - 1,
+       PanelBytes("0203") + stop,
+       {play, stop}},
+      {"a wheel frame whose ETX is an STX, then the rest of a short frame 01 04 03",
+       PanelBytes("0202570502"),
+       kPanelStalledMs,
+       PanelBytes("010403"),
+       {}},
+      {"Play split after its fourth byte, its rest long after",
+       play.first(4),
+       200,
+       play.mid(4),
+       {play}},
+  };
+  for (const auto& row : rows) {
+    text_.clear();
+    Read(row.head, 100);
+    Read({}, 33);
+    Read(row.rest, row.after_ms - 33);
     Read({}, kPanelQuietMs);
     EXPECT_EQ(TakeAll(), row.taken) << row.what;
     EXPECT_TRUE(buffer_.Empty()) << row.what;

@@ -5,11 +5,17 @@
 // readers take it.
 
 #include <QSerialPort>
+#include <cstdint>
+#include <vector>
 
 #include "console/devices/device_server_link.h"
 #include "console/devices/knob/knob_context.h"
 #include "console/devices/knob/knob_readers.h"
 #include "console/serverlink/server_link.h"
+
+namespace platform {
+class Clock;
+}
 
 namespace devices {
 
@@ -34,15 +40,30 @@ class LinkKnobCommands : public KnobCommandSink {
   DeviceServerLink& devices_;
 };
 
-// Reads the knob port; a closed port holds nothing.
+// Reads the knob port; a closed port holds nothing. Each readyRead of the port marks where what
+// it received ends and when on `clock` it came, as the port itself keeps no times.
 class SerialKnobInput : public KnobPortInput {
  public:
-  explicit SerialKnobInput(QSerialPort& port) : port_(port) {}
+  SerialKnobInput(QSerialPort& port, const platform::Clock& clock);
+  ~SerialKnobInput() override;
+  SerialKnobInput(const SerialKnobInput&) = delete;
+  SerialKnobInput& operator=(const SerialKnobInput&) = delete;
+
   qint64 BytesAvailable() override { return port_.isOpen() ? port_.bytesAvailable() : 0; }
-  QByteArray ReadAll() override { return port_.isOpen() ? port_.readAll() : QByteArray(); }
+  QByteArray ReadAll() override;
+  std::vector<Arrival> ReadAllAsItCame(std::int64_t now_ms) override;
 
  private:
+  struct Mark {
+    qint64 end = 0;  // in what the port holds
+    std::int64_t came_ms = 0;
+  };
+
   QSerialPort& port_;
+  const platform::Clock& clock_;
+  QMetaObject::Connection ready_read_;
+  QMetaObject::Connection about_to_close_;
+  std::vector<Mark> marks_;
 };
 
 }  // namespace devices

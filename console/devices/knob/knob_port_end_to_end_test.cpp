@@ -119,7 +119,7 @@ class KnobPortEndToEndTest : public serverlink::SimChannelTest {
   station::KnobPort knob_port_{clock_};
   RecordingKnobViews knob_views_;
   LinkKnobCommands commands_{link_, device_link_};
-  SerialKnobInput input_{knob_port_.port()};
+  SerialKnobInput input_{knob_port_.port(), clock_};
   std::unique_ptr<KnobArea> area_;
 };
 

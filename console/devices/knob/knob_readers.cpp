@@ -19,10 +19,7 @@ bool IsKnobStatusByte(char byte) {
 }  // namespace
 
 KnobReaders::KnobReaders(KnobContext& context, Parts parts, KnobPortInput& input)
-    : c_(context),
-      p_(parts),
-      input_(input),
-      buffer_(context.state.PanelBuffer, context.services.log) {}
+    : c_(context), p_(parts), input_(input), buffer_(context.state.PanelBuffer) {}
 
 bool KnobReaders::DebounceRunning() const {
   const foundation::ClockTimer& t = c_.timers.debounce;
@@ -171,11 +168,17 @@ void KnobReaders::SetDnfInterval(int interval_ms) {
 
 void KnobReaders::DnfTick() {
   if (dnf_interval_ms_ == kPanelIdleIntervalMs) p_.output.QueueKnobOutput({});
-  // A read that brings nothing goes to the buffer too: its time tells how long the line has been
-  // quiet.
-  const QByteArray bytes = input_.BytesAvailable() > 0 ? input_.ReadAll() : QByteArray();
-  const bool fresh = !bytes.isEmpty();
-  buffer_.Append(bytes, c_.Now());
+  // Each lot of bytes goes to the buffer with the time it came, so the quiet behind a frame is
+  // counted from its bytes, not from this read; then the read's own time, which tells how long
+  // the line has been quiet since.
+  bool fresh = false;
+  if (input_.BytesAvailable() > 0) {
+    for (const KnobPortInput::Arrival& arrival : input_.ReadAllAsItCame(c_.Now())) {
+      fresh = fresh || !arrival.bytes.isEmpty();
+      buffer_.Append(arrival.bytes, arrival.came_ms);
+    }
+  }
+  buffer_.Append({}, c_.Now());
   if (buffer_.Empty()) {
     SetDnfInterval(kPanelIdleIntervalMs);
     return;

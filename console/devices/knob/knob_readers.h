@@ -3,11 +3,14 @@
 // The poll timers of the knob port. timeSK_JLC (50 ms) writes the jog knob's next output, then
 // keeps the newest two-byte message it finds and turns it into a key, a jog step or a shuttle
 // speed. timeSK_DNF (33 ms idle, 1 ms while panel bytes wait) writes the panel's next output only
-// on its 33 ms ticks, collects what the panel sent and takes out its frames in the order they
-// came: keys, T-bar and wheel act, the two short frames go unread.
+// on its 33 ms ticks, collects what the panel sent, with the time each lot of it came, and takes
+// out its frames in the order they came: keys, T-bar and wheel act, the two short frames go
+// unread.
 
 #include <QByteArray>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "console/devices/knob/knob_context.h"
 #include "console/devices/knob/knob_keys.h"
@@ -25,9 +28,20 @@ inline constexpr int kPanelBusyIntervalMs = 1;
 // What the readers read: the knob port's input.
 class KnobPortInput {
  public:
+  // Bytes that came together, and when on the console's clock.
+  struct Arrival {
+    QByteArray bytes;
+    std::int64_t came_ms = 0;
+  };
+
   virtual ~KnobPortInput() = default;
   virtual qint64 BytesAvailable() = 0;
   virtual QByteArray ReadAll() = 0;
+  // What ReadAll reads, as it came. An input that does not know when its bytes came gives them
+  // all the time of the read, `now_ms`.
+  virtual std::vector<Arrival> ReadAllAsItCame(std::int64_t now_ms) {
+    return {{ReadAll(), now_ms}};
+  }
 };
 
 class KnobReaders {

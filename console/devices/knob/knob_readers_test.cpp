@@ -192,10 +192,11 @@ TEST_F(DnfReaderTest, WheelFramesNeedAModeKeyWhileAutoProtectIsOn) {
   state().PanelWheelMode = 2;
   Tick(KnobPanelPeer::PanelWheel(5) + KnobPanelPeer::PanelShort(4));
   EXPECT_TRUE(commands_.lines.isEmpty());
-  // The tick ended at the wheel: the short frame waits for the next.
-  EXPECT_FALSE(state().PanelBuffer.isEmpty());
+  // The tick ended at the wheel: the short frame waits for the next, at the busy pace.
+  EXPECT_EQ(Interval(), 1);
   Tick();
   EXPECT_TRUE(state().PanelBuffer.isEmpty());
+  EXPECT_EQ(Interval(), 33);
   // A Shuttle key asked for the mode; the channel has not reported it yet.
   state().MotionLampActive = true;
   state().MotionLampMode = kMotionLampShuttle;

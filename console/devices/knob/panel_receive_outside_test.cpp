@@ -115,12 +115,17 @@ class ScriptInput : public KnobPortInput {
 // The serial port's input, counting what the readers took from it.
 class CountingSerialInput : public KnobPortInput {
  public:
-  explicit CountingSerialInput(QSerialPort& port) : input_(port) {}
+  CountingSerialInput(QSerialPort& port, const platform::Clock& clock) : input_(port, clock) {}
   qint64 BytesAvailable() override { return input_.BytesAvailable(); }
   QByteArray ReadAll() override {
     QByteArray all = input_.ReadAll();
     read += all.size();
     return all;
+  }
+  std::vector<Arrival> ReadAllAsItCame(std::int64_t now_ms) override {
+    std::vector<Arrival> arrivals = input_.ReadAllAsItCame(now_ms);
+    for (const Arrival& a : arrivals) read += a.bytes.size();
+    return arrivals;
   }
   qint64 read = 0;
 
@@ -146,7 +151,7 @@ class PanelConsole {
       settings_.SearchKnobComPort = 1;
       settings_.SerialPortDevices[1] = line;
       opened_ = port_.Open(settings_).opened;
-      serial_ = std::make_unique<CountingSerialInput>(port_.port());
+      serial_ = std::make_unique<CountingSerialInput>(port_.port(), clock_);
       input = serial_.get();
     }
     area_ =
@@ -273,7 +278,7 @@ struct TextRun {
 TextRun RunText(const Schedule& schedule, std::int64_t tail_ms = 200) {
   TextRun run;
   QByteArray text;
-  PanelReceiveBuffer buffer(text, {});
+  PanelReceiveBuffer buffer(text);
   std::int64_t end = 0;
   for (const Chunk& c : schedule) end = std::max(end, c.at_ms);
   QByteArray line;
@@ -763,8 +768,8 @@ TEST(PanelReceiveOutside, GeneratedRunsOverTheLineSendWhatTheirUntouchedFramesSe
 // --- Faults found from outside ---
 
 // A console that read nothing for a while (a busy user-interface thread) gets a burst of more
-// than the bound in one read: every frame in it is whole, yet the oldest are dropped unread.
-TEST(PanelReceiveOutside, DISABLED_ABurstPastTheBoundInOneReadKeepsEveryWholeFrame) {
+// than the bound in one read: every frame in it is whole, and every one is read, in order.
+TEST(PanelReceiveOutside, ABurstPastTheBoundInOneReadKeepsEveryWholeFrame) {
   PANEL_LINE(line, false);
   QByteArray bytes;
   for (int i = 0; i < 200; ++i) bytes += i % 2 == 0 ? kStop : kPlay;  // 1200 bytes
@@ -774,48 +779,52 @@ TEST(PanelReceiveOutside, DISABLED_ABurstPastTheBoundInOneReadKeepsEveryWholeFra
   EXPECT_EQ(Listed(sent.first()), Listed(kStopSent));
 }
 
-// A key cut short (02 03 4B 08, its 02 03 lost) is never given up, however long the line is
-// quiet: two seconds later a piece of another key (02 03) completes it, and a Play that the
-// panel never sent goes to the VTR before the Stop that it did send.
-TEST(PanelReceiveOutside, DISABLED_APieceOfAStalledFrameIsGivenUpAfterTheQuietTime) {
+// A key cut short (02 03 4B 08, its 02 03 lost) is given up once the line has been quiet for the
+// stall time: two seconds later the first two bytes of another key (02 03) do not complete it into
+// a Play that the panel never sent, and only the Stop that it did send goes to the VTR.
+TEST(PanelReceiveOutside, AStalledFrameIsGivenUpAfterTheStallTime) {
   PANEL_LINE(line, false);
   const Schedule s = {{0, Bytes({2, 3, 'K', 0x08})}, {2000, Bytes({2, 3})}, {2001, kStop}};
   EXPECT_EQ(Listed(PlayCase(line, s)), Listed(kStopSent));
 }
 
 // A whole Stop whose tail 02 03 starts a run of key look-alikes (4B 10 02 03 repeated, an even
-// number of them, read as they come, 16 bytes a millisecond) waits for the whole run: 80 of them
-// hold it back until the run ends, 400 pass the bound and the Stop is dropped unread.
-TEST(PanelReceiveOutside, DISABLED_AWholeKeyIsNotHeldBehindAFloodOfKeyLookAlikes) {
+// number of them, read as they come, 16 bytes a millisecond), short of the bound and past it: the
+// Stop is not held back until the run ends, nor dropped at the bound, but sent within the quiet
+// time. It comes just before the reader's tick, so the time counts the reader's decision and not
+// its wait for the first look, which its 33 ms idle interval makes for any frame.
+TEST(PanelReceiveOutside, AWholeKeyIsNotHeldBehindAFloodOfKeyLookAlikes) {
   PANEL_LINE(line, false);
   for (int count : {80, 400}) {
     QByteArray flood;
     for (int i = 0; i < count; ++i) flood += Bytes({'K', 0x10, 2, 3});
-    Schedule s = {{0, kStop}};
+    const std::int64_t tick = line.console().NextTickInMs();
+    Schedule s = {{tick - 1, kStop}};
     for (qsizetype at = 0; at < flood.size(); at += 16) {
-      s.push_back({1 + at / 16, flood.mid(at, 16)});
+      s.push_back({tick + at / 16, flood.mid(at, 16)});
     }
     const QStringList sent = PlayCase(line, s);
     ASSERT_FALSE(sent.isEmpty()) << count;
     EXPECT_EQ(Listed(sent.first()), Listed(kStopSent)) << count;
-    EXPECT_LE(line.console().SentAfterMs(0), kPanelQuietMs + 1) << count;
+    EXPECT_LE(line.console().SentAfterMs(0) - (tick - 1), kPanelQuietMs + 1) << count;
   }
 }
 
-// A whole Stop followed by four stray bytes 4B 41 42 03: the key those bytes make with the
-// Stop's tail is read and the Stop is lost.
-TEST(PanelReceiveOutside, DISABLED_FourStrayBytesAfterAWholeKeyCostNothing) {
+// A whole Stop followed by four stray bytes 4B 41 42 03 in one write: the format cannot tell
+// these bytes from a key header cut short (02 03 4B 04) that the key 02 03 4B 41 42 03 ran into,
+// as AKeyThatRunsIntoAHeaderCutShortIsRead sends them. The key is read and the Stop is not.
+TEST(PanelReceiveOutside, FourStrayBytesAfterAWholeKeyAreReadAsTheKeyTheyMakeWithItsTail) {
   PANEL_LINE(line, false);
+  References ref;
   const QStringList sent = PlayCase(line, AtOnce(kStop + Bytes({'K', 0x41, 0x42, 3}) + kPlay));
-  ASSERT_FALSE(sent.isEmpty());
-  EXPECT_EQ(Listed(sent.first()), Listed(kStopSent));
+  EXPECT_EQ(Listed(sent), Listed(ref.Of({Key(0x41, 0x42), kPlay})));
 }
 
 // The reader idles at 33 ms. A whole Stop comes just after an idle tick and four stray bytes
 // 4B 41 42 03 come 29 ms later, before the next tick: the line was quiet behind the Stop for
-// longer than the quiet time, yet the reader sees both in one read, counts the quiet from that
-// read, and reads the key the strays make with the Stop's tail in place of the Stop.
-TEST(PanelReceiveOutside, DISABLED_TheQuietTimeBehindAFrameCountsFromWhenItsBytesCame) {
+// longer than the quiet time. The reader sees both in one read, yet counts the quiet from when
+// the Stop's bytes came: the Stop is read, and the strays make no key with its tail.
+TEST(PanelReceiveOutside, TheQuietTimeBehindAFrameCountsFromWhenItsBytesCame) {
   PANEL_LINE(line, false);
   ASSERT_EQ(line.console().area().readers().DnfIntervalMs(), kPanelIdleIntervalMs);
   const std::int64_t tick = line.console().NextTickInMs();

@@ -25,7 +25,7 @@ class StationKnob : public QObject {
       : QObject(&parts.registry),
         port_(parts.knob_port),
         commands_(parts.link, devices.device_link()),
-        input_(parts.knob_port.port()) {
+        input_(parts.knob_port.port(), parts.clock) {
     setObjectName(QStringLiteral("StationKnob"));
     station::KnobPort& port = parts.knob_port;
     KnobServices services;
