@@ -1,18 +1,22 @@
 // The GPI box's serial line: a run of whole replies as the box sends them, each with what may
-// stand in front of it (stray bytes, copies of it cut short or with a byte changed), cut into
-// reads at fuzzed points, some followed by a quiet poll interval (what is held is given up).
-// Every byte of a reply is drawn from the input over its whole range: unit, function (reads,
-// writes, exceptions), byte count, data, exception code; the CRC is made to fit.
+// stand in front of it (stray bytes, copies of it cut short or with a byte changed, a poll going
+// out just before it), cut into reads at fuzzed points, some followed by a poll or by a quiet
+// poll interval; the line goes quiet after the last. Every byte of a reply is drawn from the input
+// over its whole range: unit, function (reads, writes, exceptions), byte count, data, exception
+// code; the CRC is made to fit.
 //
 // The framer reads the stream: every reply that no disturbance touches is read exactly once, in
-// order, and nothing else is, but where the format cannot tell: a reply's length of bytes from a
-// place that starts none of the run's replies whose CRC happens to hold (a disturbance that is
-// itself a whole reply, or one made up with the reply's own bytes) may be read in its place, and
-// a quiet interval gives up the reply it falls in. Each place is checked at most once, and the
-// held bytes never reach the longest frame. Every reply read goes to the input handling: only a
-// 7-byte answer with a good CRC that differs from the last one used counts, and only a read-inputs
-// answer changes inputs 1..16 and runs the input handling. Answers handed to the check directly
-// first, most with a CRC put right, reach its checks past the CRC too.
+// order, and nothing else is, but where the format cannot tell. A reply's length of bytes with a
+// good CRC from a place that starts none of the run's replies (a disturbance that is itself a
+// whole reply, or one made up with a reply's own bytes) may be read, and costs the replies it
+// runs into, unless it starts inside a reply read whole or runs past a poll whose answer is a
+// whole reply. That answer, from the first byte after the poll, may be read in place of a reply
+// split across the poll, and a quiet interval gives up the reply it falls in. Each place is
+// checked at most once, and the held bytes stay below the longest frame, or twice it while a poll
+// is held. Every reply read goes to the input handling: only a 7-byte answer with a good CRC that
+// differs from the last one used counts, and only a read-inputs answer changes inputs 1..16 and
+// runs the input handling. Answers handed to the check directly first, most with a CRC put right,
+// reach its checks past the CRC too.
 
 #include <QByteArray>
 #include <algorithm>
@@ -45,9 +49,12 @@ struct Slot {
   qsizetype front = 0;  // where what stands in front of it starts
   qsizetype begin = 0;
   qsizetype end = 0;
-  bool touched = false;     // it may be read otherwise, or not at all
-  bool before_any = false;  // what stands in front may read as replies
+  bool poll_before = false;  // a poll goes out just before it
+  bool touched = false;      // it may be read otherwise, or not at all
+  bool before_any = false;   // what stands in front may read as replies
 };
+
+enum class After { kNothing, kPoll, kQuiet };
 
 QByteArray DrawReply(const devices::ModbusCrcTable& crc, fuzz::FuzzInput& input,
                      const std::vector<Slot>& run) {
@@ -145,42 +152,93 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       stream += copy;
     }
+    slot.poll_before = (disturbances & 0x10) != 0 && !stream.isEmpty();
     slot.begin = stream.size();
     stream += slot.reply;
     slot.end = stream.size();
     run.push_back(std::move(slot));
   }
-  // The reads, each perhaps followed by a quiet poll interval.
-  std::vector<std::pair<qsizetype, bool>> reads;
+  // The reads, each perhaps followed by a poll or a quiet poll interval; a read ends where a
+  // poll goes out before a reply.
+  std::vector<std::pair<qsizetype, After>> reads;
   for (qsizetype at = 0; at < stream.size();) {
     const std::uint8_t length = input.Byte();
-    at = length == 0 ? stream.size() : std::min(stream.size(), at + length);
-    reads.emplace_back(at, (input.Byte() & 0xE0) == 0xE0);
-  }
-
-  // What the format cannot tell: a quiet interval inside a reply, and a good CRC from a place
-  // that starts none of the run's replies, unless a reply of the run read whole ends within it
-  // first (and so clears it away).
-  for (const auto& [end, quiet] : reads) {
-    for (Slot& slot : run) {
-      if (quiet && end > slot.begin && end < slot.end) slot.touched = true;
+    qsizetype end = length == 0 ? stream.size() : std::min(stream.size(), at + length);
+    bool poll = false;
+    for (const Slot& slot : run) {
+      if (slot.poll_before && slot.begin > at && slot.begin <= end) {
+        end = slot.begin;
+        poll = true;
+        break;
+      }
+    }
+    const std::uint8_t after = input.Byte() & 0xE0;
+    at = end;
+    if (at == stream.size()) {
+      reads.emplace_back(at, After::kQuiet);
+    } else if (poll || after == 0xC0) {
+      reads.emplace_back(at, After::kPoll);
+    } else {
+      reads.emplace_back(at, after == 0xE0 ? After::kQuiet : After::kNothing);
     }
   }
-  for (int pass = 0; pass < 2; ++pass) {
-    for (qsizetype at = 0; at < stream.size(); ++at) {
-      const auto starts = [at](const Slot& slot) { return slot.begin == at; };
-      if (std::any_of(run.begin(), run.end(), starts)) continue;
-      const qsizetype length = GoodReplyAt(crc, stream, at);
-      if (length == 0) continue;
-      const qsizetype end = at + length;
-      const auto clears = [at, end](const Slot& slot) {
-        return !slot.touched && slot.end > at && slot.end < end;
+
+  // What the format cannot tell. A quiet interval inside a reply gives it up.
+  for (const auto& [end, after] : reads) {
+    for (Slot& slot : run) {
+      if (after == After::kQuiet && end > slot.begin && end < slot.end) slot.touched = true;
+    }
+  }
+  // A poll whose answer, from the first byte after it, is a whole reply that comes before the
+  // next poll or quiet: the readings across the poll give way to it.
+  std::vector<std::pair<qsizetype, qsizetype>> answered;
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    if (reads[r].second != After::kPoll) continue;
+    const qsizetype poll = reads[r].first;
+    const qsizetype length = GoodReplyAt(crc, stream, poll);
+    if (length == 0) continue;
+    bool whole = true;
+    for (std::size_t later = r + 1; later < reads.size(); ++later) {
+      if (reads[later].first >= poll + length) break;
+      if (reads[later].second != After::kNothing) whole = false;
+    }
+    if (whole) answered.emplace_back(poll, poll + length);
+  }
+  // A good CRC from a place that starts none of the run's replies, unless the place lies inside
+  // a reply read whole and is no poll's answer, or the reading runs past a poll's answer; what it
+  // runs into may lose it, and more places may come into play.
+  std::vector<std::pair<qsizetype, qsizetype>> good;
+  for (qsizetype at = 0; at < stream.size(); ++at) {
+    const auto starts = [at](const Slot& slot) { return slot.begin == at; };
+    if (std::any_of(run.begin(), run.end(), starts)) continue;
+    const qsizetype length = GoodReplyAt(crc, stream, at);
+    if (length > 0) good.emplace_back(at, at + length);
+  }
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& reading : good) {
+      const qsizetype at = reading.first;
+      const qsizetype end = reading.second;
+      const auto answers = [at](const auto& poll) { return poll.first == at; };
+      const auto inside = [at](const Slot& slot) {
+        return !slot.touched && slot.begin < at && at < slot.end;
       };
-      if (std::any_of(run.begin(), run.end(), clears)) continue;
+      const auto across = [at, end](const auto& poll) {
+        return at < poll.first && poll.first < end;
+      };
+      if (!std::any_of(answered.begin(), answered.end(), answers) &&
+          std::any_of(run.begin(), run.end(), inside)) {
+        continue;
+      }
+      if (std::any_of(answered.begin(), answered.end(), across)) continue;
       for (Slot& slot : run) {
-        if (at >= slot.front && at < slot.begin) slot.before_any = true;
-        if (slot.begin < end && at < slot.end && (end < slot.end || at < slot.begin)) {
+        if (at >= slot.front && at < slot.begin && !slot.before_any) {
+          slot.before_any = true;
+          more = true;
+        }
+        if (slot.begin < end && at < slot.end && !slot.touched) {
           slot.touched = true;
+          more = true;
         }
       }
     }
@@ -188,15 +246,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ModbusReplyFramer framer(crc);
   std::vector<QByteArray> read;
-  qsizetype at = 0;
-  for (const auto& [end, quiet] : reads) {
-    for (QByteArray& reply : framer.Append(QByteArrayView(stream).sliced(at, end - at))) {
+  const auto hand_over = [&read](std::vector<QByteArray> replies) {
+    for (QByteArray& reply : replies) {
       FUZZ_CHECK(ModbusReplyFramer::ReplyLengthAt(reply, 0) == reply.size());
       read.push_back(std::move(reply));
     }
-    FUZZ_CHECK(framer.Held() < ModbusReplyFramer::kMaxFrame);
+  };
+  qsizetype at = 0;
+  bool polled = false;
+  for (const auto& [end, after] : reads) {
+    hand_over(framer.Append(QByteArrayView(stream).sliced(at, end - at)));
+    FUZZ_CHECK(framer.Held() < (polled ? 2 : 1) * ModbusReplyFramer::kMaxFrame);
     at = end;
-    if (quiet) framer.Clear();
+    if (after == After::kPoll) {
+      hand_over(framer.PollSent());
+      polled = true;
+    } else if (after == After::kQuiet) {
+      hand_over(framer.Quiet());
+      FUZZ_CHECK(framer.Held() == 0);
+      polled = false;
+    }
   }
   FUZZ_CHECK(framer.Checked() <= stream.size());
 

@@ -107,9 +107,13 @@ void GpiDevices::LocalPollTick() {
 void GpiDevices::ModbusPollTick() {
   if (!port_.isOpen()) return;
   // A whole poll interval without a byte: the rest of what is held is not coming.
-  if (!line_busy_) framer_.Clear();
+  if (!line_busy_) {
+    for (const QByteArray& reply : framer_.Quiet()) ParseModbusInputReply(reply);
+  }
   line_busy_ = false;
   if (package_builder_open && package_builder_open()) return;
+  // The answer to this poll starts with the next byte the box sends.
+  for (const QByteArray& reply : framer_.PollSent()) ParseModbusInputReply(reply);
   WriteFrame(BuildModbusReadRequest(crc_table_, UnitAddress()));
 }
 
@@ -117,6 +121,7 @@ void GpiDevices::OnModbusReadyRead() {
   const QByteArray received = port_.readAll();
   if (received.isEmpty()) return;
   line_busy_ = true;
+  bytes_read_ += received.size();
   for (const QByteArray& reply : framer_.Append(received)) ParseModbusInputReply(reply);
 }
 

@@ -13,13 +13,15 @@
 // What the box sends is cut into replies by their own lengths as it arrives, whatever the reads
 // deliver: a coil echo, noise or a cut reply is passed over and the next reply still counts, so
 // the inputs never freeze behind one bad byte. A poll interval in which nothing arrived ends
-// whatever unfinished reply is held.
+// whatever unfinished reply is held, and the replies that waited behind it are read; each poll
+// tells the framer where the answer to it starts.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 #include "console/devices/gpi_inputs.h"
@@ -76,7 +78,7 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
 
   // timeSLRead: the board's inputs, handled when they changed.
   void LocalPollTick();
-  // timeSLComRead: asks the box for its inputs; first drops an unfinished reply when nothing
+  // timeSLComRead: asks the box for its inputs; first gives up an unfinished reply when nothing
   // arrived since the last tick.
   void ModbusPollTick();
 
@@ -86,6 +88,8 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
   const QByteArray& ModbusLastReply() const { return last_reply_; }
   // Bytes of the box held as the start of a reply still to come.
   qsizetype ModbusBytesHeld() const { return framer_.Held(); }
+  // All the bytes read from the box so far.
+  std::int64_t ModbusBytesRead() const { return bytes_read_; }
   const ModbusCrcTable& crc_table() const { return crc_table_; }
   // True while the package builder is open (its flag is kept by the main window's tables).
   std::function<bool()> package_builder_open;
@@ -106,6 +110,7 @@ class GpiDevices : public QObject, public foundation::GpiOutputs {
   ModbusReplyFramer framer_{crc_table_};
   // Something arrived from the box since the last poll tick.
   bool line_busy_ = false;
+  std::int64_t bytes_read_ = 0;
   QByteArray last_reply_;
 };
 

@@ -210,7 +210,8 @@ TEST_F(ModbusBoxTest, WritesAndPollsOverASerialLine) {
 }
 
 // Bad bytes on the line ahead of a run of polls: every answer behind them is read, but for at most
-// the one they run into, however the line cuts what it delivers into reads.
+// the one they run into, however the line cuts what it delivers into reads. An answer behind the
+// start of a long reply waits for the next poll's answer, which tells it was none.
 TEST_F(ModbusBoxTest, AnswersAfterBadBytesAreRead) {
   ModbusBoxPeer& box = *box_;
 
@@ -228,15 +229,20 @@ TEST_F(ModbusBoxTest, AnswersAfterBadBytesAreRead) {
       {"a long run of garbage", garbage},
   };
   std::uint16_t inputs = 0;
+  std::int64_t sent = 0;
   for (const auto& row : rows) {
     box.Send(row.bad);
+    sent += row.bad.size();
     seen_.clear();
     std::vector<std::uint16_t> answered;
     for (int k = 0; k < 4; ++k) {
       box.SetInputs(++inputs);
       answered.push_back(inputs);
       gpi_.ModbusPollTick();
-      WaitUntil([&] { return !seen_.empty() && seen_.back() == inputs; }, 2000);
+      sent += kModbusInputReplySize;
+      WaitUntil([&] {
+        return (!seen_.empty() && seen_.back() == inputs) || gpi_.ModbusBytesRead() == sent;
+      });
     }
     const std::vector<std::uint16_t> all_but_first(answered.begin() + 1, answered.end());
     EXPECT_TRUE(seen_ == answered || seen_ == all_but_first) << row.what;

@@ -34,75 +34,107 @@ void ModbusReplyFramer::Clear() {
   buffer_.clear();
   base_ = 0;
   front_ = 0;
-  first_filed_.fill(-1);
-  last_filed_.fill(-1);
+  received_ = 0;
+  poll_ = -1;
+  verdict_.fill(Verdict{});
 }
 
 std::vector<QByteArray> ModbusReplyFramer::Append(QByteArrayView bytes) {
   std::vector<QByteArray> replies;
-  const std::int64_t from = base_ + buffer_.size();
   buffer_.append(bytes);
-  // As if the bytes came one by one: each tells the length at the place one or two before it,
-  // and ends the replies filed under the place behind it.
-  for (std::int64_t at = from; at < from + bytes.size(); ++at) {
-    length_[Slot(at)] = 0;
-    File(at - 2, at + 1);
-    File(at - 1, at + 1);
-    TakeEndingAt(at + 1, replies);
-    DropDecidedFront(at + 1);
-  }
-  qsizetype start = static_cast<qsizetype>(front_ - base_);
-  qsizetype scan = start;
-  foundation::ReleaseTakenFront(buffer_, start, scan);
-  base_ = front_ - start;
+  received_ += bytes.size();
+  Decide(replies);
+  ReleaseFront();
   return replies;
 }
 
-void ModbusReplyFramer::File(std::int64_t place, std::int64_t upto) {
-  if (place < front_ || length_[Slot(place)] != 0) return;
-  const QByteArrayView held = QByteArrayView(buffer_).first(static_cast<qsizetype>(upto - base_));
-  const qsizetype length = ReplyLengthAt(held, static_cast<qsizetype>(place - base_));
-  if (length == 0) return;
-  length_[Slot(place)] = length;
-  if (length < 0) return;
-  // Places are filed in their order, so each end lists its places earliest first.
-  const std::size_t end = Slot(place + length);
-  next_filed_[Slot(place)] = -1;
-  if (last_filed_[end] < 0) {
-    first_filed_[end] = place;
-  } else {
-    next_filed_[Slot(last_filed_[end])] = place;
-  }
-  last_filed_[end] = place;
+std::vector<QByteArray> ModbusReplyFramer::PollSent() {
+  std::vector<QByteArray> replies;
+  // An earlier poll whose answer has not come whole is forgotten: the box answers the last one.
+  poll_ = received_;
+  Decide(replies);
+  ReleaseFront();
+  return replies;
 }
 
-void ModbusReplyFramer::TakeEndingAt(std::int64_t end, std::vector<QByteArray>& replies) {
-  const std::size_t slot = Slot(end);
-  std::int64_t place = first_filed_[slot];
-  first_filed_[slot] = -1;
-  last_filed_[slot] = -1;
-  for (; place >= 0; place = next_filed_[Slot(place)]) {
-    if (place < front_) continue;  // taken or dropped with what went before
-    ++checked_;
-    const qsizetype length = static_cast<qsizetype>(end - place);
-    const QByteArrayView frame =
-        QByteArrayView(buffer_).sliced(static_cast<qsizetype>(place - base_), length);
-    if (ModbusCrc16(crc_table_, frame.first(length - 2)) == frame.last(2)) {
-      replies.push_back(frame.toByteArray());
-      front_ = end;
-      return;
+std::vector<QByteArray> ModbusReplyFramer::Quiet() {
+  std::vector<QByteArray> replies;
+  DecideBefore(received_, replies);
+  Clear();
+  return replies;
+}
+
+void ModbusReplyFramer::Decide(std::vector<QByteArray>& replies) {
+  for (;;) {
+    if (poll_ >= 0 && front_ >= poll_) poll_ = -1;  // the poll's answer is read in its turn
+    if (poll_ >= 0) {
+      const qsizetype length = LengthAt(poll_);
+      if (length < 0) {
+        poll_ = -1;
+      } else if (length > 0 && poll_ + length <= received_) {
+        const std::int64_t answer = poll_;
+        poll_ = -1;
+        if (Good(answer, length)) {
+          // What runs past the poll was cut; whole replies before it still count.
+          DecideBefore(answer, replies);
+          Take(answer, length, replies);
+        }
+      }
+    }
+    if (front_ == received_) return;
+    const qsizetype length = LengthAt(front_);
+    if (length == 0) return;
+    if (length < 0) {
+      ++front_;
+      continue;
+    }
+    if (front_ + length > received_) return;  // it may still come whole
+    if (!Good(front_, length)) {
+      ++front_;
+      continue;
+    }
+    if (poll_ >= 0 && front_ + length > poll_) return;  // late, or cut: the answer tells
+    Take(front_, length, replies);
+  }
+}
+
+void ModbusReplyFramer::DecideBefore(std::int64_t end, std::vector<QByteArray>& replies) {
+  while (front_ < end) {
+    const qsizetype length = LengthAt(front_);
+    if (length > 0 && front_ + length <= end && Good(front_, length)) {
+      Take(front_, length, replies);
+    } else {
+      ++front_;
     }
   }
 }
 
-void ModbusReplyFramer::DropDecidedFront(std::int64_t upto) {
-  // A front byte whose reply has come whole without a good CRC, or that no reply starts with,
-  // is a left-over.
-  while (front_ < upto) {
-    const qsizetype length = length_[Slot(front_)];
-    if (length == 0 || (length > 0 && front_ + length > upto)) return;
-    ++front_;
-  }
+qsizetype ModbusReplyFramer::LengthAt(std::int64_t place) const {
+  return ReplyLengthAt(buffer_, static_cast<qsizetype>(place - base_));
+}
+
+bool ModbusReplyFramer::Good(std::int64_t place, qsizetype length) {
+  Verdict& verdict = verdict_[Slot(place)];
+  if (verdict.place == place) return verdict.good;
+  ++checked_;
+  const QByteArrayView frame =
+      QByteArrayView(buffer_).sliced(static_cast<qsizetype>(place - base_), length);
+  verdict.place = place;
+  verdict.good = ModbusCrc16(crc_table_, frame.first(length - 2)) == frame.last(2);
+  return verdict.good;
+}
+
+void ModbusReplyFramer::Take(std::int64_t place, qsizetype length,
+                             std::vector<QByteArray>& replies) {
+  replies.push_back(buffer_.mid(static_cast<qsizetype>(place - base_), length));
+  front_ = place + length;
+}
+
+void ModbusReplyFramer::ReleaseFront() {
+  qsizetype start = static_cast<qsizetype>(front_ - base_);
+  qsizetype scan = start;
+  foundation::ReleaseTakenFront(buffer_, start, scan);
+  base_ = front_ - start;
 }
 
 }  // namespace devices

@@ -76,11 +76,18 @@ class BoxOnLine {
 
   // Writes the bytes, letting the console read while the line is full.
   void Send(const QByteArray& bytes) {
-    EXPECT_EQ(peer_.SendServing(bytes), bytes.size()) << "the line took only part";
+    const qsizetype sent = peer_.SendServing(bytes);
+    EXPECT_EQ(sent, bytes.size()) << "the line took only part";
+    sent_ += sent;
   }
   // A tick of the box's poll timer (timeSLComRead): a request goes out, and what is held is
-  // dropped when nothing came since the last tick.
+  // given up when nothing came since the last tick.
   void Tick() { gpi_.ModbusPollTick(); }
+  // The line stays quiet for a whole poll interval.
+  void Quiet() {
+    Tick();
+    Tick();
+  }
   // Waits, reading the port as it delivers, until `done` holds.
   bool ReadUntil(const std::function<bool()>& done) {
     QSerialPort& port = gpi_.modbus_port();
@@ -93,20 +100,29 @@ class BoxOnLine {
   bool ReadUntilHeld(qsizetype count) {
     return ReadUntil([&] { return gpi_.ModbusBytesHeld() == count; });
   }
+  // Waits until `done` holds or the console has read everything sent and holds some of it as
+  // the start of a reply that may still come; then the line stays quiet a poll interval.
+  bool ReadUntilOrQuiet(const std::function<bool()>& done) {
+    ReadUntil(
+        [&] { return done() || (gpi_.ModbusBytesRead() == sent_ && gpi_.ModbusBytesHeld() > 0); });
+    if (!done()) Quiet();
+    return done();
+  }
 
-  // Ends a case: two replies with inputs no case uses, the second awaited, so everything sent
-  // before them has been read; returns the inputs the case's replies set, in order.
+  // Ends a case: two replies with inputs no case uses, the second awaited (behind a reading
+  // that may still come whole, until the line has been quiet), so everything sent before them
+  // has been read; returns the inputs the case's replies set, in order.
   std::vector<std::uint16_t> EndCase() {
     const std::uint16_t first = static_cast<std::uint16_t>(0x8000 | (++markers_ & 0x3FFF));
     const std::uint16_t second = static_cast<std::uint16_t>(first | 0x4000);
     Send(InputReply(1, first) + InputReply(1, second));
-    const bool read = ReadUntil([&] { return !seen_.empty() && seen_.back() == second; });
+    const bool read = ReadUntilOrQuiet([&] { return !seen_.empty() && seen_.back() == second; });
     EXPECT_TRUE(read) << "the closing replies were not read";
-    std::vector<std::uint16_t> seen;
-    for (std::uint16_t v : seen_) {
-      if ((v & 0x8000) == 0) seen.push_back(v);
-    }
+    // The closing replies are the last read; a case's own inputs may have any bits.
+    std::vector<std::uint16_t> seen = std::move(seen_);
     seen_.clear();
+    if (!seen.empty() && seen.back() == second) seen.pop_back();
+    if (!seen.empty() && seen.back() == first) seen.pop_back();
     return seen;
   }
 
@@ -131,6 +147,7 @@ class BoxOnLine {
   bool opened_ = false;
   std::vector<std::uint16_t> seen_;
   int markers_ = 0;
+  std::int64_t sent_ = 0;
 };
 
 #define BOX_LINE(name, unit)   \
@@ -140,7 +157,8 @@ class BoxOnLine {
 
 // --- The framer alone ---
 
-// Hands the bytes to a framer in reads of the given sizes (the last read takes the rest).
+// Hands the bytes to a framer in reads of the given sizes (the last read takes the rest), then
+// the line goes quiet.
 std::vector<QByteArray> Framed(const QByteArray& bytes, const std::vector<qsizetype>& reads) {
   ModbusReplyFramer framer(Crc());
   std::vector<QByteArray> replies;
@@ -151,6 +169,7 @@ std::vector<QByteArray> Framed(const QByteArray& bytes, const std::vector<qsizet
     for (QByteArray& r : framer.Append(QByteArrayView(bytes).sliced(at, n))) replies.push_back(r);
     at += n;
   }
+  for (QByteArray& r : framer.Quiet()) replies.push_back(r);
   return replies;
 }
 
@@ -397,16 +416,27 @@ TEST(ModbusReplyFramerOutside, AStrayByteOfEveryValueBeforeOrBetweenRepliesCosts
 }
 
 // A unit and a function byte of every value, and reads with every count up to the longest, stand
-// before a reply: the reply is read as soon as it has come, without waiting for theirs.
-TEST(ModbusReplyFramerOutside, LookAlikeHeadsBeforeAReplyDoNotHoldItBack) {
+// before a reply: the reply is read as soon as it has come when every reading from the head ends
+// within it; a read whose count runs on past it may still come whole, so the reply waits for it
+// until the line has been quiet a poll interval, and is read then.
+TEST(ModbusReplyFramerOutside, LookAlikeHeadsBeforeAReplyHoldItBackAtMostUntilTheLineIsQuiet) {
   BOX_LINE(box, 1);
   int cases = 0;
   for (int v = 0; v < 256; ++v) {
     for (const QByteArray& head :
          {Bytes({0x01, v}), Bytes({0x01, 0x03, v}), Bytes({v, 0x04, 0xFB})}) {
       const std::uint16_t inputs = static_cast<std::uint16_t>(++cases & 0x3FFF);
-      box.Send(head + InputReply(1, inputs));
+      const QByteArray bytes = head + InputReply(1, inputs);
+      bool runs_on = false;
+      for (qsizetype p = 0; p < head.size(); ++p) {
+        runs_on = runs_on || p + ModbusReplyFramer::ReplyLengthAt(bytes, p) > bytes.size();
+      }
+      box.Send(bytes);
       // Only the reply and what stands before it have been sent: no closing replies.
+      if (runs_on) {
+        EXPECT_TRUE(box.ReadUntilHeld(bytes.size())) << BoxHex(head);
+        box.Quiet();
+      }
       EXPECT_TRUE(box.ReadUntil([&] {
         return box.gpi().ModbusLastReply() == InputReply(1, inputs);
       })) << BoxHex(head);
@@ -491,7 +521,8 @@ TEST(ModbusReplyFramerOutside, APipelinedBurstIsReadInOrder) {
 }
 
 // A flood of look-alikes (reads with long counts, exceptions, writes) then a reply: the reply is
-// read, and the framer holds less than the longest reply all along.
+// read (once the line is quiet, if a long count runs on past it), and the framer holds less than
+// the longest reply all along.
 TEST(ModbusReplyFramerOutside, AReplyAfterAFloodOfLookAlikesIsRead) {
   BOX_LINE(box, 1);
   const char kinds[] = {'\x01', '\x03', '\xFA', '\x83', '\x05', '\x10', '\x04', '\xFB'};
@@ -500,7 +531,7 @@ TEST(ModbusReplyFramerOutside, AReplyAfterAFloodOfLookAlikesIsRead) {
   box.Send(flood + InputReply(1, 0x0ABC));
   // Looked at after every read of the port.
   qsizetype most_held = 0;
-  EXPECT_TRUE(box.ReadUntil([&] {
+  EXPECT_TRUE(box.ReadUntilOrQuiet([&] {
     most_held = std::max(most_held, box.gpi().ModbusBytesHeld());
     return box.gpi().ModbusLastReply() == InputReply(1, 0x0ABC);
   }));
@@ -588,23 +619,22 @@ TEST(ModbusReplyFramerOutside, AFloodReadAByteAtATimeIsCheckedOnceAPlace) {
   EXPECT_LT(most_held, ModbusReplyFramer::kMaxFrame);
 }
 
-// --- Faults found from outside ---
+// --- Replies holding replies, cut copies before a poll ---
 
 // The box at unit 43 answers inputs 9, 13, 15 and 16 on, 1 to 8 off: 2B 02 02 00 D1 60 22. From
-// its second byte on stand 02 02 00 D1 60, a shorter reply with a good CRC that ends first; it is
-// handed over in place of the whole reply (and passed over as no input reply), so this input
-// state never reaches the input table. The same holds for unit 235.
-TEST(ModbusReplyFramerOutside, DISABLED_AnInputReplyWhoseBytesHoldAShorterReplyIsRead) {
+// its second byte on stand 02 02 00 D1 60, a shorter reply with a good CRC that ends first; the
+// whole reply, which began first, is the one read, and this input state reaches the input
+// table. The same holds for unit 235.
+TEST(ModbusReplyFramerOutside, AnInputReplyWhoseBytesHoldAShorterReplyIsRead) {
   BOX_LINE(box, 43);
   box.Send(InputReply(43, 0xD100));
   EXPECT_EQ(box.EndCase(), std::vector<std::uint16_t>{0xD100});
   EXPECT_EQ(Listed(Framed(InputReply(43, 0xD100), {})), Listed({InputReply(43, 0xD100)}));
 }
 
-// A whole read of holding registers whose data holds an input reply (01 02 02 34 12 and its CRC)
-// loses to that inner reply, which ends first: the inputs are set from bytes inside another
-// reply, and the whole one is never handed over.
-TEST(ModbusReplyFramerOutside, DISABLED_AWholeReplyIsTakenWholeWhateverItsDataHolds) {
+// A whole read of holding registers whose data holds an input reply (01 02 02 34 12 and its CRC):
+// the whole read is handed over, and no inputs are set from bytes inside it.
+TEST(ModbusReplyFramerOutside, AWholeReplyIsTakenWholeWhateverItsDataHolds) {
   BOX_LINE(box, 1);
   const QByteArray outer = ReadReply(1, 0x03, InputReply(1, 0x1234) + QByteArray(7, '\0'));
   box.Send(outer);
@@ -614,10 +644,10 @@ TEST(ModbusReplyFramerOutside, DISABLED_AWholeReplyIsTakenWholeWhateverItsDataHo
 
 // The box's answer 02 02 02 7D 19 1D 22 (unit 2, inputs 197D) is cut to 02 02 02; the console's
 // next poll goes out and the box answers whole. From the copy's second byte on stand
-// 02 02 02 02 02 7D 19, a whole input reply (inputs 0202) with a good CRC, and it is used in
-// place of the repeat: the inputs read 0202, which the box never sent. The bytes alone allow
-// it; the poll request between the copy and the repeat tells them apart.
-TEST(ModbusReplyFramerOutside, DISABLED_ACutCopyBeforeTheNextPollIsNeverUsedInPlaceOfItsRepeat) {
+// 02 02 02 02 02 7D 19, a whole input reply (inputs 0202) with a good CRC, which the box never
+// sent. The bytes alone allow it; the poll request between the copy and the repeat tells them
+// apart, and the repeat is the one used.
+TEST(ModbusReplyFramerOutside, ACutCopyBeforeTheNextPollIsNeverUsedInPlaceOfItsRepeat) {
   BOX_LINE(box, 2);
   const QByteArray reply = InputReply(2, 0x197D);
   box.Send(reply.first(3));
