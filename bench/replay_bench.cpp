@@ -2,7 +2,8 @@
 // console's resync of the whole set over loopback (the client's link against the playlist
 // server, change by change), the server's cost of one change request, and the bank file built,
 // parsed and written. Also the peer link's reply framing of 256 KB of reply-head look-alikes in
-// 32-byte reads (target: well under 100 ms).
+// 32-byte reads (target: well under 100 ms), and of a long bank name's copies in small reads,
+// whose time grows with the bytes, not with the bytes times the reads.
 
 #include <benchmark/benchmark.h>
 
@@ -196,7 +197,8 @@ QByteArray ReplyHeadLookAlikes(qsizetype size, int lead, int set) {
   return bytes;
 }
 
-// Followed by one status reply, which is read.
+// Followed by one status reply, which is read: at once, or, where the head of a clip whose end
+// may still come stands in front of it, once the stream has been quiet for long.
 void BM_FramerReadsHeadLookAlikesInSmallReads(benchmark::State& state) {
   const QByteArray noise = ReplyHeadLookAlikes(256 * 1024, static_cast<int>(state.range(0)),
                                                static_cast<int>(state.range(1)));
@@ -212,7 +214,8 @@ void BM_FramerReadsHeadLookAlikesInSmallReads(benchmark::State& state) {
               .Append(QByteArrayView(noise).sliced(at, std::min<qsizetype>(32, noise.size() - at)))
               .size();
     }
-    const std::vector<QByteArray> last = framer.Append(status);
+    std::vector<QByteArray> last = framer.Append(status);
+    if (last.empty()) last = framer.Flush();
     status_read = !last.empty() && last.back() == status;
     replies += last.size();
     benchmark::DoNotOptimize(replies);
@@ -224,5 +227,38 @@ void BM_FramerReadsHeadLookAlikesInSmallReads(benchmark::State& state) {
 BENCHMARK(BM_FramerReadsHeadLookAlikesInSmallReads)
     ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
+
+// A bank name of `size` bytes, a copy of it cut two bytes short and its whole repeat read 64
+// bytes at a time, then the next reply, which ends the copies: they are compared once, when it
+// comes, however many reads (and quiet moments between them) brought them.
+void BM_FramerFollowsALongNamesCopiesInSmallReads(benchmark::State& state) {
+  const qsizetype size = state.range(0);
+  QByteArray name("1020\xFF\xC1\x03\x00", 8);
+  while (name.size() < size) name += QByteArray("n\0", 2);
+  const QByteArray status("1021\xFF\xA1\x00\x00\x00", 9);
+  std::vector<QByteArray> read;
+  for (auto _ : state) {
+    replay::ReplayReplyFramer framer;
+    read = framer.Append(name + name.first(name.size() - 2));
+    for (qsizetype at = 0; at < name.size(); at += 64) {
+      for (QByteArray& reply :
+           framer.Append(QByteArrayView(name).sliced(at, std::min<qsizetype>(64, size - at)))) {
+        read.push_back(std::move(reply));
+      }
+    }
+    for (QByteArray& reply : framer.Append(status)) read.push_back(std::move(reply));
+    benchmark::DoNotOptimize(read.data());
+  }
+  if (read != std::vector<QByteArray>{name, name, status}) {
+    state.SkipWithError("the name and its repeat were not read whole");
+  }
+  state.SetComplexityN(size);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size * 3);
+}
+BENCHMARK(BM_FramerFollowsALongNamesCopiesInSmallReads)
+    ->RangeMultiplier(2)
+    ->Range(8 << 10, 64 << 10)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

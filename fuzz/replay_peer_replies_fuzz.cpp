@@ -5,22 +5,28 @@
 // clips and angles as the console can be sent them, every code unit of a name's text, every byte
 // of a clip's fields (its first 0x1E ends them), cut lengths from one byte on.
 //
-// The framer reads the stream, with a quiet moment and a long quiet time where the pauses are
-// that long, as the link's timers run them. Every reply of the run that no disturbance touches is
-// read exactly once, in order, and nothing else is, but for what the format cannot tell apart:
-//   - a head inside a reply's own bytes (or a cut copy's), which ends a name or a clip there, and
-//     cut copies that together make up the whole reply;
-//   - stray bytes right behind a name or among its copies (they read as more of one), another
-//     name of the same tag and bank among them (it reads as a copy: the server answers a resent
-//     frame with the same bytes), and more copies in a row than the framer follows;
-//   - a name whose last characters may be cut copies of the next reply's first bytes, as U+3031
-//     (the bytes 31 30 that start every tag) may be;
+// The framer reads the stream, with a long quiet time where the pauses are that long, as the
+// link's timer runs it. Every reply of the run that no disturbance touches is read exactly once,
+// in order, and nothing else is, but for what the format cannot tell apart:
+//   - a head inside a reply's own bytes (or a cut copy's, or where a copy cut shorter than its
+//     head meets stray bytes), which ends a fixed reply or a name there, and a clip where it is
+//     the clip's own head again or a second head (one head of another reply inside a clip is its
+//     own bytes; a clip's head read there may run into the reply behind it); and cut copies that
+//     together make up the whole reply;
+//   - a name's copies, as far as the framer follows them, that do not tell its length: stray
+//     bytes among them or right behind one (they read as more of it, and the whole copies as cut
+//     ones), another name of the same tag and bank among them or a look-alike of their head in
+//     front (it reads as a copy: the server answers a resent frame with the same bytes), none of
+//     them whole, more of them than the framer follows, and a copy whose bytes up to the next
+//     allow another length: its last characters may be copies of the next head cut shorter than
+//     a head, as U+3031 (the bytes 31 30 that start every tag) may be, or such copies behind it
+//     its last characters;
 //   - a clip of bank or clip 30 (0x1E, the clip's end mark) cut short, then cut again just behind
 //     that byte; a status cut after its eighth byte, then after its first, and a status whose
 //     flag is 31 (the byte that starts every tag) with stray bytes behind it;
-//   - a long quiet time inside a reply or among its cut copies (what is held ends there, and so
-//     does a name in front of them), and a quiet moment among a name's cut copies or inside its
-//     whole one as far as a cut copy reached.
+//   - a long quiet time inside a reply, among its cut copies or among a name's copies (what is
+//     held ends there, and so does a name in front of them), or right behind a name whose last
+//     bytes may start a head.
 // The held bytes never pass their bound. The link reads the same reads and pauses: every bank
 // name it shows is the text of a name reply of the run or of one the framer read, every clip it
 // holds came in a clip reply, and every clip can be carried again (its clip text parses back).
@@ -244,45 +250,113 @@ std::vector<Read> DrawReads(fuzz::FuzzInput& input, qsizetype size) {
   return reads;
 }
 
-// The stream's first head after `from` (a piece that shows one, or the stream's end).
-qsizetype FirstHeadFrom(const std::vector<Slot>& run, std::size_t slot, const Piece* after) {
-  for (std::size_t i = slot; i < run.size(); ++i) {
-    for (const Piece& piece : run[i].before) {
-      if (piece.begin < after->end) continue;
-      if (piece.kind == Piece::kStray) return -1;
-      if (piece.end - piece.begin >= HeadSize(CodeOf(run[i].reply))) return piece.begin;
-    }
-    return run[i].whole.begin;
+// The pieces of the stream in order, each with its slot.
+struct Item {
+  Piece piece;
+  std::size_t slot;
+};
+
+std::vector<Item> ItemsOf(const std::vector<Slot>& run) {
+  std::vector<Item> items;
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    for (const Piece& piece : run[i].before) items.push_back({piece, i});
+    items.push_back({run[i].whole, i});
   }
-  return -2;
+  return items;
 }
 
-// Whether the copies of a name that follow it (the reply of slot `i`, or its cut copy `copy`), as
-// far as the framer follows them, end with a whole one: not when stray bytes stand among them,
-// another name of the same tag and bank reads as one, or more follow than the framer looks at.
-bool ChainEndsWhole(const std::vector<Slot>& run, const QByteArray& stream, std::size_t i,
-                    const Piece* copy) {
-  const QByteArray head = run[i].reply.first(8);
-  const qsizetype after = copy != nullptr ? copy->end : run[i].whole.end;
-  bool whole = true;
-  int copies = 0;
-  for (std::size_t k = i; k < run.size(); ++k) {
-    const qsizetype shows = HeadSize(CodeOf(run[k].reply));
-    std::vector<Piece> pieces = run[k].before;
-    pieces.push_back(run[k].whole);
-    for (std::size_t p = 0; p < pieces.size(); ++p) {
-      const Piece& piece = pieces[p];
-      if (piece.begin < after) continue;
-      if (piece.kind == Piece::kStray) return false;
-      if (piece.kind == Piece::kCopy && piece.end - piece.begin < shows) continue;
-      if (stream.mid(piece.begin, 8) != head || ++copies > ReplayReplyFramer::kMaxCopies) {
-        return copies == 0 || whole;
-      }
-      if (run[k].reply != run[i].reply) return false;
-      whole = p + 1 == pieces.size();
+// The copies of a name as the framer follows them: from one that shows its head, every piece up
+// to the head of another reply (or the stream's end). They read as the run made them when every
+// copy is that name, one of them whole, no more than the framer follows, and the bytes behind
+// each (up to the next copy or reply) tell its length alone: no stray bytes, no head inside,
+// and no other run of copies cut shorter than a head in front of what follows than the one there
+// is (a name's last characters may read as such copies, or such copies as its last characters:
+// U+3031 is the bytes 31 30 that start every tag). Nor does a long quiet time come among them,
+// or right behind them when the name's last bytes may be the start of a head. Otherwise every
+// name of them may read otherwise.
+void MarkNameCopies(std::vector<Slot>& run, const QByteArray& stream,
+                    const std::vector<bool>& look_alike, const std::vector<Read>& reads) {
+  const std::vector<Item> items = ItemsOf(run);
+  qsizetype last_head = -1;  // where the last piece that shows a head starts
+  for (std::size_t first = 0; first < items.size();) {
+    const Item& lead = items[first];
+    const QByteArray& reply = run[lead.slot].reply;
+    const bool shows_head = lead.piece.kind != Piece::kStray &&
+                            lead.piece.end - lead.piece.begin >= HeadSize(CodeOf(reply));
+    if (!shows_head || !IsName(reply)) {
+      if (shows_head) last_head = lead.piece.begin;
+      ++first;
+      continue;
     }
+    const QByteArray head = stream.mid(lead.piece.begin, 8);
+    bool unclear = false;
+    // A look-alike of its head in front of it reads as a copy.
+    for (qsizetype at = last_head + 1; at < lead.piece.begin; ++at) {
+      if (look_alike[static_cast<std::size_t>(at)] && stream.mid(at, 8) == head) unclear = true;
+    }
+    bool whole = false;
+    std::vector<std::size_t> copies;
+    std::size_t k = first;
+    for (; k < items.size(); ++k) {
+      const Item& item = items[k];
+      if (item.piece.kind == Piece::kStray) {
+        unclear = true;
+        continue;
+      }
+      const QByteArray& of = run[item.slot].reply;
+      if (item.piece.end - item.piece.begin < HeadSize(CodeOf(of))) continue;  // shows no head
+      if (stream.mid(item.piece.begin, 8) != head) break;
+      if (of != reply) unclear = true;
+      if (item.piece.kind == Piece::kReply) whole = true;
+      copies.push_back(k);
+    }
+    const qsizetype begin = lead.piece.begin;
+    const qsizetype close = k < items.size() ? items[k].piece.begin : stream.size();
+    if (!whole || copies.size() > static_cast<std::size_t>(ReplayReplyFramer::kMaxCopies)) {
+      unclear = true;
+    }
+    for (qsizetype at = begin + 1; at < close; ++at) {
+      if (look_alike[static_cast<std::size_t>(at)]) unclear = true;
+    }
+    // The last bytes of the last copy the start of a head, where what is held may end.
+    const qsizetype last = items[copies.back()].piece.begin;
+    bool open_tail = false;
+    for (qsizetype at = std::max(last + 8, close - 8); at < close; ++at) {
+      if (HeadInside(stream.first(close), at) >= 0) open_tail = true;
+    }
+    for (const Read& read : reads) {
+      if (read.pause_ms < replay::kPeerStaleMs) continue;
+      if (read.end > begin && (read.end < close || (read.end == close && open_tail))) {
+        unclear = true;
+      }
+    }
+    if (close == stream.size() && open_tail) unclear = true;
+    for (std::size_t c = 0; c < copies.size() && !unclear; ++c) {
+      const Piece& copy = items[copies[c]].piece;
+      const qsizetype next = c + 1 < copies.size() ? items[copies[c + 1]].piece.begin : close;
+      if (next == stream.size()) continue;
+      const qsizetype pieces = next - copy.end;
+      const qsizetype until = std::min(next - copy.begin - 8, ReplayReplyFramer::kMaxCutRun);
+      const std::vector<bool> runs = CopiesUpTo(stream, until, next);
+      if (pieces > until || !runs[static_cast<std::size_t>(pieces)]) unclear = true;
+      for (qsizetype back = 0; back <= until; ++back) {
+        if (runs[static_cast<std::size_t>(back)] && back != pieces) unclear = true;
+      }
+    }
+    if (unclear) {
+      for (std::size_t c = first; c < k; ++c) {
+        const Item& item = items[c];
+        if (item.piece.kind == Piece::kStray || !IsName(run[item.slot].reply)) continue;
+        if (item.piece.kind == Piece::kReply) {
+          run[item.slot].touched = true;
+        } else {
+          run[item.slot].before_any = true;
+        }
+      }
+    }
+    last_head = items[copies.back()].piece.begin;
+    first = k;
   }
-  return copies == 0 || whole;
 }
 
 // Marks what the format cannot tell apart (see the top of this file).
@@ -298,30 +372,48 @@ void MarkWhatCannotBeTold(std::vector<Slot>& run, const QByteArray& stream,
         owner[static_cast<std::size_t>(at)] = in_front;
       }
       if (piece.kind == Piece::kStray) run[i].before_any = true;
-      starts[static_cast<std::size_t>(piece.begin)] = piece.kind == Piece::kCopy;
+      // A copy cut shorter than its head starts no reply: with the bytes behind it, it may
+      // show a head as any other bytes may.
+      starts[static_cast<std::size_t>(piece.begin)] =
+          piece.kind == Piece::kCopy && piece.end - piece.begin >= HeadSize(CodeOf(run[i].reply));
     }
     for (qsizetype at = run[i].whole.begin; at < run[i].whole.end; ++at) {
       owner[static_cast<std::size_t>(at)] = static_cast<int>(i);
     }
     starts[static_cast<std::size_t>(run[i].whole.begin)] = true;
   }
+  // A clip reads whole by its end mark past one head of another reply inside it; its own head
+  // again or a second head ends it there.
+  std::vector<bool> look_alike(static_cast<std::size_t>(stream.size()), false);
+  std::vector<int> inside(run.size(), 0);
   for (qsizetype at = 0; at < stream.size(); ++at) {
     if (starts[static_cast<std::size_t>(at)]) continue;
     if (HeadInside(stream, at) < 0) continue;
+    look_alike[static_cast<std::size_t>(at)] = true;
     const int slot = owner[static_cast<std::size_t>(at)];
     if (slot >= 0) {
-      run[static_cast<std::size_t>(slot)].touched = true;
+      Slot& mine = run[static_cast<std::size_t>(slot)];
+      const bool own = stream.mid(at, 9) == mine.reply.first(9);
+      if (CodeOf(mine.reply) != 0xFFC2 || own || ++inside[static_cast<std::size_t>(slot)] > 1) {
+        mine.touched = true;
+      }
     } else {
       run[static_cast<std::size_t>(-2 - slot)].before_any = true;
     }
+    // A clip's head there reads as one up to the next end mark: it may run into the reply behind.
+    if (stream.mid(at + 4, 2) == QByteArray("\xFF\xC2", 2)) {
+      for (Slot& behind : run) {
+        if (behind.whole.begin > at) {
+          behind.touched = true;
+          break;
+        }
+      }
+    }
   }
+  MarkNameCopies(run, stream, look_alike, reads);
   for (std::size_t i = 0; i < run.size(); ++i) {
     Slot& slot = run[i];
     for (const Piece& piece : slot.before) {
-      if (piece.kind == Piece::kCopy && IsName(slot.reply) && piece.end - piece.begin >= 8 &&
-          !ChainEndsWhole(run, stream, i, &piece)) {
-        slot.before_any = true;
-      }
       // Cut copies that together make up the whole reply are one.
       if (piece.kind == Piece::kCopy && stream.mid(piece.begin, slot.reply.size()) == slot.reply) {
         slot.before_any = true;
@@ -353,49 +445,19 @@ void MarkWhatCannotBeTold(std::vector<Slot>& run, const QByteArray& stream,
         !run[i + 1].before.empty() && run[i + 1].before.front().kind == Piece::kStray) {
       slot.touched = true;
     }
-    if (!IsName(reply) || i + 1 >= run.size()) continue;
-    if (!ChainEndsWhole(run, stream, i, nullptr)) slot.touched = true;
-    const qsizetype next = FirstHeadFrom(run, i + 1, &slot.whole);
-    if (next < 0) continue;
-    // Last characters that may be cut copies too.
-    const qsizetype copies = next - slot.whole.end;
-    const qsizetype span = next - slot.whole.begin;
-    const std::vector<bool> runs =
-        CopiesUpTo(stream, std::min(span - 8, ReplayReplyFramer::kMaxCutRun), next);
-    for (qsizetype back = 0; back < static_cast<qsizetype>(runs.size()); ++back) {
-      if (runs[static_cast<std::size_t>(back)] && back != copies && (span - back) % 2 == 0) {
-        slot.touched = true;
-      }
-    }
   }
-  // Pauses: a long quiet time inside a reply or among its cut copies; a quiet moment among a
-  // name's cut copies or inside its whole one as far as a cut copy reached.
+  // A long quiet time inside a reply or among its cut copies.
   for (const Read& read : reads) {
-    if (read.pause_ms < replay::kPeerQuietMs) continue;
+    if (read.pause_ms < replay::kPeerStaleMs) continue;
     for (Slot& slot : run) {
       const qsizetype front = slot.before.empty() ? slot.whole.begin : slot.before.front().begin;
-      if (read.pause_ms >= replay::kPeerStaleMs) {
-        if (read.end > slot.whole.begin && read.end < slot.whole.end) slot.touched = true;
-        if (read.end > front && read.end <= slot.whole.begin) slot.before_any = true;
-        // A name in front ends where the held bytes do, its cut copies unseen before a head
-        // still arriving.
-        if (read.end > front && read.end <= slot.whole.begin + HeadSize(CodeOf(slot.reply)) &&
-            &slot != &run.front() && IsName((&slot - 1)->reply)) {
-          (&slot - 1)->touched = true;
-        }
-        continue;
-      }
-      if (!IsName(slot.reply)) continue;
-      qsizetype first = -1;
-      qsizetype longest = 0;
-      for (const Piece& piece : slot.before) {
-        if (piece.kind != Piece::kCopy || piece.end - piece.begin < 8) continue;
-        if (first < 0) first = piece.begin;
-        longest = std::max(longest, piece.end - piece.begin);
-      }
-      if (first >= 0 && read.end > first &&
-          read.end <= slot.whole.begin + longest + 8 + ReplayReplyFramer::kMaxCutRun) {
-        slot.before_any = true;
+      if (read.end > slot.whole.begin && read.end < slot.whole.end) slot.touched = true;
+      if (read.end > front && read.end <= slot.whole.begin) slot.before_any = true;
+      // A name in front ends where the held bytes do, its cut copies unseen before a head still
+      // arriving.
+      if (read.end > front && read.end <= slot.whole.begin + HeadSize(CodeOf(slot.reply)) &&
+          &slot != &run.front() && IsName((&slot - 1)->reply)) {
+        (&slot - 1)->touched = true;
       }
     }
   }
@@ -444,12 +506,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (piece.pause_ms == 0) continue;
     clock.AdvanceMs(piece.pause_ms);
     client.Tick();
-    if (piece.pause_ms >= replay::kPeerQuietMs) keep(framer.Settle());
     if (piece.pause_ms >= replay::kPeerStaleMs) keep(framer.Flush());
   }
   clock.AdvanceMs(2 * replay::kPeerStaleMs);
   client.Tick();
-  keep(framer.Settle());
   keep(framer.Flush());
   FUZZ_CHECK(!framer.Holding());
 

@@ -66,7 +66,6 @@ std::int64_t ReplayPeerClient::NextDueMs() const {
     const LinkSlot& link = links_[Index(n)];
     due = foundation::EarlierDue(due, link.resend.DueMs());
     due = foundation::EarlierDue(due, link.redraw.DueMs());
-    due = foundation::EarlierDue(due, link.quiet.DueMs());
     due = foundation::EarlierDue(due, link.stale.DueMs());
   }
   return due;
@@ -76,10 +75,6 @@ void ReplayPeerClient::Tick() {
   const std::int64_t now = clock_.MonotonicMs();
   for (int n = 1; n <= kRemoteCount; ++n) {
     LinkSlot& link = links_[Index(n)];
-    if (link.quiet.Due(now)) {
-      link.quiet.Stop();
-      for (const QByteArray& reply : link.framer.Settle()) HandleReply(n, reply);
-    }
     if (link.stale.Due(now)) {
       link.stale.Stop();
       for (const QByteArray& reply : link.framer.Flush()) HandleReply(n, reply);
@@ -151,7 +146,6 @@ void ReplayPeerClient::SendReplayPeerFrame(int remote, const QByteArray& text) {
   } else if (state == ReplayPeerSocket::State::kClosed && socket != nullptr) {
     socket->Close();
     link.framer.Clear();
-    link.quiet.Stop();
     link.stale.Stop();
     link.ForgetReplies();
     if (s.ConnectAttempts < kPeerConnectAttempts) {
@@ -199,10 +193,8 @@ void ReplayPeerClient::OnData(int remote, QByteArrayView bytes) {
   for (const QByteArray& reply : link.framer.Append(bytes)) HandleReply(remote, reply);
   // The quiet time counts from the last byte: a reply that trickles in is not given up.
   if (link.framer.Holding()) {
-    link.quiet.Start(now);
     link.stale.Start(now);
   } else {
-    link.quiet.Stop();
     link.stale.Stop();
   }
   Changed();
@@ -290,7 +282,6 @@ void ReplayPeerClient::ConnectCommand(int remote) {
   link.state.LastFrame.clear();
   link.resend.Stop();
   link.framer.Clear();
-  link.quiet.Stop();
   link.stale.Stop();
   link.ForgetReplies();
   Changed();

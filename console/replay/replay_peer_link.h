@@ -40,10 +40,9 @@ class ReplayBanks;
 inline constexpr std::int64_t kPeerPollMs = 100;     // timeEVS
 inline constexpr std::int64_t kPeerResendMs = 70;    // timeEvsTxCts
 inline constexpr std::int64_t kPeerRedrawMs = 1000;  // timeEVSUpdate
-// A quiet moment after a bank name and a repeat as long as it: the name was whole.
-inline constexpr std::int64_t kPeerQuietMs = 10;
 // How long the stream must stay quiet, counted from its last byte, before what is held ends as
-// it stands: a bank name whose repeat never comes is taken, a cut reply is given up.
+// it stands: a bank name that no other reply follows is decided from the copies that came, a cut
+// reply is given up.
 inline constexpr std::int64_t kPeerStaleMs = 1000;
 inline constexpr int kPeerResends = 4;
 inline constexpr int kPeerConnectAttempts = 100;
@@ -133,7 +132,6 @@ class ReplayPeerClient {
     ReplayPeerSocket* socket = nullptr;
     foundation::ClockTimer resend{kPeerResendMs};
     foundation::ClockTimer redraw{kPeerRedrawMs};
-    foundation::ClockTimer quiet{kPeerQuietMs};
     foundation::ClockTimer stale{kPeerStaleMs};
     ReplayReplyFramer framer;
     // The replies handled last, newest at next_recent - 1: the server answers a resent frame

@@ -541,15 +541,12 @@ TEST(ReplyFramerTest, RepliesAreCutByTheirShapes) {
     EXPECT_TRUE(framer.Append(clip.first(cut)).empty()) << cut;
     EXPECT_EQ(framer.Append(clip.sliced(cut)), std::vector<QByteArray>({clip})) << cut;
   }
-  // A name waits for the next reply's head. When that is the server's repeat of it, the name is
-  // taken once the repeat has shown as much as the name and what follows it is not more of it:
-  // the next reply's head, or a quiet moment. The repeat waits in turn.
+  // A name waits for the next reply's head. When that is the server's repeat of it, the copies
+  // wait in turn until another reply's head ends them; then every whole one is handed over.
   EXPECT_TRUE(framer.Append(name).empty());
   EXPECT_TRUE(framer.Append(name.first(5)).empty());
   EXPECT_TRUE(framer.Append(name.sliced(5)).empty());
-  EXPECT_EQ(framer.Settle(), std::vector<QByteArray>({name}));
-  EXPECT_TRUE(framer.Settle().empty());  // the repeat, as long as no head follows it
-  EXPECT_EQ(framer.Append(name + status), std::vector<QByteArray>({name, name, status}));
+  EXPECT_EQ(framer.Append(name + status), std::vector<QByteArray>({name, name, name, status}));
   // Quiet for long: a name ends as it stands, a clip without its end and a cut head are given up.
   framer.Append(name);
   EXPECT_EQ(framer.Flush(), std::vector<QByteArray>({name}));
@@ -631,13 +628,14 @@ TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
        {ends_like_a_tag, ends_like_a_tag}},
   };
   // A cut piece too short to show a head, right behind a name: the first copy of the reply that
-  // follows, or of the name's own repeat.
+  // follows, or of the name's own repeat. With no copy of the name behind it, one of even length
+  // cannot be told from the name's last characters, and reads as them.
   const QByteArray goals =
       QByteArray("1013") + FromHex("FFC10300") + platform::ToUtf16Le(QStringLiteral("Goals"));
   for (const qsizetype cut : {1, 2, 4, 6, 7}) {
     rows.push_back({"a bank name, then the next reply cut to " + std::to_string(cut) + " bytes",
                     goals + run[0].first(cut),
-                    {goals}});
+                    {cut % 2 == 0 ? goals + run[0].first(cut) : goals}});
   }
   for (const qsizetype cut : {2, 7}) {
     rows.push_back({"a bank name, its repeat cut to " + std::to_string(cut) + " bytes, then whole",
@@ -671,17 +669,15 @@ TEST(ReplyFramerTest, RepliesAfterBadBytesAreRead) {
   }
 }
 
-// A bank name whose text ends in U+3031 (the bytes 31 30 that start every tag), taken once its
-// repeat has come and the stream went quiet: the repeat keeps the same length when the next
-// reply behind it starts with a copy of it cut short.
-TEST(ReplyFramerTest, RepeatOfTheNameTakenLastKeepsItsLength) {
+// A bank name whose text ends in U+3031 (the bytes 31 30 that start every tag) and its repeat,
+// which the next reply follows cut short first: the first copy tells the repeat's length.
+TEST(ReplyFramerTest, ACopyOfANameTellsTheLengthOfTheNextBesideAPieceOfTheNextReply) {
   const QByteArray name =
       QByteArray("1012") + FromHex("FFC10600") + platform::ToUtf16Le(QStringLiteral("Tor \u3031"));
   const QByteArray status = QByteArray("1013") + FromHex("FFA1000000");
   ReplayReplyFramer framer;
   EXPECT_TRUE(framer.Append(name + name).empty());
-  EXPECT_EQ(framer.Settle(), std::vector<QByteArray>({name}));
-  EXPECT_EQ(framer.Append(status.first(2) + status), std::vector<QByteArray>({name, status}));
+  EXPECT_EQ(framer.Append(status.first(2) + status), std::vector<QByteArray>({name, name, status}));
   EXPECT_FALSE(framer.Holding());
 }
 
@@ -773,9 +769,10 @@ TEST_F(PeerLoopbackTest, SplitJoinedRepeatedAndMalformedRepliesAreTakenOnce) {
             Reply(tag, "FFC2", FromHex("020201") + EncodeAngleGroup(SampleAngle(5)));
         return reply + reply;
       }
-      case 4:  // malformed: an angle that does not exist, then garbage
+      case 4:  // a clip's tag and code with an angle that does not exist, garbage, the reply
         return Reply(tag, "FFC2", FromHex("020309") + QByteArray("X\x1F\x1E")) +
-               QByteArray("\x01\x02\x03", 3);
+               QByteArray("\x01\x02\x03", 3) +
+               Reply(tag, "FFC2", FromHex("020301") + EncodeAngleGroup(SampleAngle(6)));
       default:
         return Reply(tag, "F0C1", FromHex("0000"));
     }
@@ -786,7 +783,7 @@ TEST_F(PeerLoopbackTest, SplitJoinedRepeatedAndMalformedRepliesAreTakenOnce) {
   EXPECT_EQ(banks_.Bank(1, 2).Name, QStringLiteral("One"));
   EXPECT_EQ(banks_.Clip(1, 2, 1).Angle(1), SampleAngle(4));
   EXPECT_EQ(banks_.Clip(1, 2, 2).Angle(1), SampleAngle(5));
-  EXPECT_FALSE(banks_.Clip(1, 2, 3).InUse);
+  EXPECT_EQ(banks_.Clip(1, 2, 3).Angle(1), SampleAngle(6));
   // The doubled clip reply asked for one next change, not two: five changes for five replies.
   EXPECT_EQ(changes, 5);
 }

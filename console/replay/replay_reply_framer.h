@@ -1,41 +1,45 @@
 #pragma once
 
 // Cuts the replay peer link's replies out of the TCP byte stream. The server writes each reply
-// in one piece, but a stream read may hold part of a reply or several, and a reply the server
-// cut short is followed by its whole repeat once the unanswered frame is sent again (a repeated
-// tag gets the same bytes back). A reply is a 4-byte tag ("10" and the counter 10..99 as this
-// console's client sends them), a 2-byte code and its data:
+// in one piece, but a stream read may hold part of a reply or several, and the server answers the
+// frame and each resend of it with the same reply, any of them cut short (a repeated tag gets the
+// same bytes back, or their first part). A reply is a 4-byte tag ("10" and the counter 10..99 as
+// this console's client sends them), a 2-byte code and its data:
 //   FF A1  00 00 and a flag    F0 C1  00 00    10 01  2 bytes    11 12  none
 //   FF C2  bank, clip and angle bytes, then the fields up to and including the first 0x1E
 //   FF C1  bank, 00, the name: up to the next reply's head
-// Only whole replies are handed over. Where a reply's head is seen before the reply in front of
-// it has reached its end, that one was cut short by its sender: it is dropped, and so are bytes
-// that start no reply. A head found inside other bytes must show what no reply to this console
-// lacks: a counter of 10..99, a code this console can be sent, 00 00 behind A1 and C1 codes, a
-// bank and a clip of 0..99 and an angle of 1..4. No realistic text of a clip or a name holds
-// that (a wide text would need such characters as U+3031 beside U+A1FF or U+C1FF); the bytes
-// right behind a reply taken whole need only a counter and a known code.
+// Only whole replies are handed over. A head shows what no reply to this console lacks: a counter
+// of 10..99, a code this console can be sent, 00 00 behind FF A1 and F0 C1, a bank of 0..99 and
+// 00 behind FF C1, a bank and a clip of 0..99 and an angle of 1..4 behind FF C2 (10 01, which
+// answers a request this console never sends, is taken only right behind a reply taken whole).
+// Bytes that start no reply are dropped.
 //
-// A reply cut shorter than its head shows no head of its own. Copies that short of the next
-// reply's first bytes (one for each resend the server answers cut) are dropped wherever they
-// stand in front of it: behind a reply taken whole, where they might make up one, and behind a
-// reply of known length cut short whose length they would fill.
+// A fixed reply is as long as its code says; one whose length holds the head of another was cut
+// short by its sender and is dropped there. A clip ends at its end mark. A head found in front of
+// that ends it where the clip's own head stands again (it was cut short, and that is its repeat);
+// another reply's head may be the clip's own bytes, but not two of them (read whole, the clip
+// would cost more than the one reply it ran into), and not when no end mark comes within the
+// longest clip or before the stream stays quiet for long.
+//
+// A reply cut shorter than its head shows no head of its own. Such pieces of the next reply's
+// first bytes (one for each resend the server answers that short) are dropped wherever they
+// stand in front of it.
 //
 // A bank name carries no length and no end mark, and silence does not end it either: the network
-// may hold back its second half. Its end is the next reply's head, less any such cut copies of
-// that reply in front of it, which never become part of the name. The server answers the frame
-// and each resend with the same reply, cut short or whole, so the next head is usually a copy of
-// the name, and the last copy before another reply is the whole one: a name as long as that copy
-// and holding what it holds is taken, any other was cut short and is dropped. A quiet moment ends
-// the copies that have come (those before the last stand whole; a last one that is a cut copy of
-// the name is waited for, and taken as it stands once the stream has been quiet for long). Where
-// the name's own last characters may be cut copies as well (U+3031 is the bytes 31 30 that start
-// every tag), the copies tell its length; with none behind it, a name that repeats the one taken
-// last keeps that length, and any other is taken without every copy its last bytes may be.
+// may hold back its second half. It ends at the next reply's head. When that is the head of the
+// name again (the same tag, code and bank), it is another answer to the same frame: the copies
+// are followed until another reply's head ends them or the stream stays quiet for long, and only
+// then is the name decided, since any copy, however many came alike before it, may be the first
+// whole one. Every copy is the whole name or its first part, and each may be followed by pieces
+// of the next copy or reply; where the bytes allow more than one reading, the one with the fewest
+// cut answers (a piece of a head, a copy cut short) is taken, then the one with the most whole
+// copies, then the shortest name. Every whole copy is handed over; copies cut short are dropped.
+// So a name's last characters are its own unless a copy of it tells otherwise (U+3031 is the
+// bytes 31 30 that start every tag), and so are pieces of the next reply of even length that
+// stand behind a name no copy follows.
 //
-// The work is linear in the bytes received: every position is looked at once for a head, the
-// held bytes are never searched again from their start, and a name's copies are followed only
-// as far as the server sends them and a few more.
+// The work is linear in the bytes received: every position is looked at for a head a bounded
+// number of times, and a name's copies are compared once, when they have ended.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -51,57 +55,55 @@ class ReplayReplyFramer {
   static constexpr qsizetype kMaxReplyLength = 9 + 65535;
   // The bytes held never pass this (a reply and the start of its repeat fit well within it).
   static constexpr qsizetype kMaxHeld = 256 * 1024;
-  // Copies of a reply cut shorter than its head (9 bytes at most) that may stand in front of its
-  // whole repeat behind a name: one for each resend the server answers cut.
+  // Copies of a reply cut shorter than its head (9 bytes at most) that may stand in front of the
+  // next copy or reply: one for each resend the server answers cut.
   static constexpr qsizetype kMaxCutCopies = 4;
   static constexpr qsizetype kMaxCutRun = kMaxCutCopies * 8;
-  // The copies of a bank name behind it, cut short or whole, that are followed to find the whole
-  // one: a few more than the server sends (an answer to the frame and to each resend).
+  // The copies of a bank name, cut short or whole, that are followed to find the whole one: a
+  // few more than the server sends (an answer to the frame and to each resend).
   static constexpr int kMaxCopies = kMaxCutCopies + 2;
 
   // Adds bytes read from the stream; returns the whole replies they completed, in order.
   std::vector<QByteArray> Append(QByteArrayView bytes);
-  // The stream has been quiet for a moment: a bank name followed by a repeat that has shown as
-  // much as the name, and no more, is taken (it was whole).
-  std::vector<QByteArray> Settle();
   // The stream has been quiet for a long while: what is held ends where it stands. A bank name
-  // is taken as it stands; anything that is not whole is given up.
+  // is decided from the copies that came; anything that is not whole is given up.
   std::vector<QByteArray> Flush();
   bool Holding() const { return Held() > 0; }
   qsizetype Held() const { return buffer_.size() - start_; }
   void Clear();
 
  private:
-  enum class Quiet { kNo, kMoment, kLong };
   enum class Verdict { kWait, kTake, kDrop };
   struct Step {
     Verdict verdict = Verdict::kWait;
     qsizetype length = 0;
-    qsizetype cut_copies = 0;  // bytes behind a name taken, dropped with it
-  };
-  // The lengths a name at the head may have, longest first.
-  struct NameLengths {
-    std::array<qsizetype, kMaxCutRun + 2> length{};
-    int count = 0;
   };
   using CopyRun = std::array<bool, kMaxCutRun + 1>;
+  // The lengths one copy of a name may have, longest first: its bytes up to the next copy or
+  // reply (`own`), less any run of pieces of that one's head in front of it.
+  struct CopyLengths {
+    qsizetype own = 0;
+    // shorter[k]: `own` - k is one of them (a head still arriving where the stream ended is a
+    // piece too, up to 8 bytes more).
+    std::array<bool, kMaxCutRun + 10> shorter{};
+    qsizetype shortest = 0;
+    bool Has(qsizetype value) const;
+  };
 
-  std::vector<QByteArray> Take(Quiet quiet);
+  std::vector<QByteArray> Take(bool ended);
   // The first position after the head where a reply's head is or may be (the end of the held
   // bytes when there is none).
   qsizetype NextHead();
   Step MeasureFixed(qsizetype length, bool ended);
-  Step MeasureName(Quiet quiet);
-  // The lengths a name whose bytes start at `from` may have when the reply at `next` ends it:
-  // the bytes up to it, less any run of cut copies of that reply's first bytes in front of it.
-  void AddLengths(qsizetype from, qsizetype next, NameLengths& lengths);
-  // Finds the copies of the name at the head that follow it, from the first at `next`.
-  void FollowCopies(qsizetype next);
-  Step TakeName(const NameLengths& lengths, qsizetype span) const;
+  Step MeasureClip(bool ended);
+  // Follows the copies of the name at the head; true once they have ended.
+  bool FollowCopies(bool ended);
+  // Decides the name from its copies, hands over the whole ones and drops the rest.
+  void TakeNames(std::vector<QByteArray>& replies);
+  CopyLengths LengthsOf(int copy, int count) const;
   // Which runs of bytes in front of `next`, back to the head, are copies cut short of the reply
   // whose head stands there.
   const CopyRun& CopiesBefore(qsizetype next);
-  Step MeasureClip(bool ended);
   void Advance(qsizetype length, bool whole);
 
   QByteArray buffer_;
@@ -110,20 +112,20 @@ class ReplayReplyFramer {
   qsizetype scan_ = 1;
   // The head follows a reply taken whole (or the stream's start).
   bool in_step_ = true;
-  // For the reply at the head: where its clip fields have been searched up to for their end.
-  qsizetype clip_searched_ = 0;
+  // For a clip at the head, counted from it: how far its bytes have been looked at, and where the
+  // first head of another reply stands inside it (0: none).
+  qsizetype clip_scan_ = 0;
+  qsizetype clip_inner_ = 0;
   CopyRun run_{};
   qsizetype run_next_ = 0;  // the place `run_` was found for (0: none)
   // For a bank name at the head, counted from it: where its copies start, how far the next has
-  // been looked for, where another reply ends them (0: not yet), and how many bytes of the last
-  // have been found equal to the name.
+  // been looked for, and where they end (0: not yet).
   std::array<qsizetype, kMaxCopies> copies_{};
   int copy_count_ = 0;
   qsizetype copies_scan_ = 0;
   qsizetype copies_end_ = 0;
-  qsizetype last_matched_ = 0;
-  // The bank name taken last: its repeat may end where a cut copy of the next reply would.
-  QByteArray last_name_;
+  // The copies ended with the stream (quiet for long), not at another reply's head.
+  bool copies_end_with_stream_ = false;
 };
 
 }  // namespace replay

@@ -35,6 +35,8 @@ namespace replay {
 namespace outside_rig {
 
 constexpr int kLinkRemote = 1;
+// A pause of a few milliseconds, well within the resend time.
+constexpr std::int64_t kShortPauseMs = 10;
 
 // Runs the event loop until `done` holds; false after ten seconds.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -403,6 +405,13 @@ bool ShowsAHead(const QByteArray& s, qsizetype at) {
   }
 }
 
+// The bytes of `reply` that show its head: a piece cut shorter shows none.
+qsizetype HeadShown(const QByteArray& reply) {
+  const QByteArray code = reply.mid(4, 2);
+  if (code == QByteArray("\xFF\xC2", 2)) return 9;
+  return code == QByteArray("\x11\x12", 2) ? 6 : 8;
+}
+
 struct StreamWrite {
   QByteArray bytes;
   std::int64_t quiet_after = 0;
@@ -418,37 +427,9 @@ struct StreamPlan {
   std::vector<qsizetype> starts;
   qsizetype size = 0;
 
-  // Per write the copy it carries (-1: stray bytes); per copy its reply; per reply its length.
-  std::vector<int> write_copy;
-  std::vector<int> copy_reply;
-  std::vector<qsizetype> reply_length;
-  std::vector<bool> reply_is_name;
-
   void Add(const QByteArray& bytes, std::int64_t quiet_after = 0, bool bytewise = false) {
     writes.push_back({bytes, quiet_after, bytewise});
-    write_copy.push_back(-1);
     size += bytes.size();
-  }
-  // At a quiet moment two copies of a name show the same bytes, fewer than the whole: read as a
-  // whole name sent twice (a server's answers cut alike are tested on their own).
-  bool EqualCopiesAtAQuietMoment() const {
-    std::vector<qsizetype> shown(copy_reply.size(), 0);
-    for (std::size_t w = 0; w < writes.size(); ++w) {
-      if (write_copy[w] >= 0)
-        shown[static_cast<std::size_t>(write_copy[w])] += writes[w].bytes.size();
-      if (writes[w].quiet_after < kPeerQuietMs) continue;
-      for (std::size_t a = 0; a < copy_reply.size(); ++a) {
-        for (std::size_t b = a + 1; b < copy_reply.size(); ++b) {
-          const int reply = copy_reply[a];
-          if (copy_reply[b] != reply || !reply_is_name[static_cast<std::size_t>(reply)]) continue;
-          if (shown[a] == shown[b] && shown[a] >= 8 &&
-              shown[a] < reply_length[static_cast<std::size_t>(reply)]) {
-            return true;
-          }
-        }
-      }
-    }
-    return false;
   }
   QByteArray Stream() const {
     QByteArray all;
@@ -465,36 +446,53 @@ struct StreamPlan {
     }
     return -1;
   }
-  // The last characters of a name copy read as copies cut short of the head of a reply that
-  // follows within a few bytes (U+3031 is the bytes 31 30, U+3131 31 31): where such a name ends
-  // is a matter of its copies and its timing, tested on their own.
+  // A name copy may end elsewhere when the bytes in front of the head of the reply that follows
+  // it within a few bytes read as copies of that head cut short: its own last characters (U+3031
+  // is the bytes 31 30, U+3131 31 31), or such copies behind it, which read as its last
+  // characters. Where such a name ends is a matter of its other copies (a whole repeat tells),
+  // tested on their own.
   bool NameTailLookAlike() const {
     const QByteArray all = Stream();
+    const auto copy_end = [&](std::size_t k) {
+      return k + 1 < starts.size() ? starts[k + 1] : all.size();
+    };
     for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
       const qsizetype at = starts[i];
       const qsizetype own_end = starts[i + 1];
       if (own_end - at < 8 || all.mid(at + 4, 2) != QByteArray("\xFF\xC1", 2)) continue;
-      for (std::size_t j = i + 1; j < starts.size() && starts[j] - own_end <= 40; ++j) {
-        const qsizetype next = starts[j];
-        // run[k]: the k bytes in front of `next` are short copies of its first bytes, end to end.
-        std::vector<bool> run(static_cast<std::size_t>(next - at - 8 + 1), false);
-        run[0] = true;
-        for (std::size_t k = 1; k < run.size(); ++k) {
-          const auto back = static_cast<qsizetype>(k);
-          for (qsizetype c = 1; c <= std::min<qsizetype>(back, 8) && !run[k]; ++c) {
-            run[k] = run[k - static_cast<std::size_t>(c)] && next + c <= all.size() &&
-                     all.mid(next - back, c) == all.mid(next, c);
-          }
-          if (run[k] && k % 2 == 0 && back > next - own_end) return true;
+      // The first head behind it: of another reply, or a copy of the name that goes on.
+      std::size_t j = i + 1;
+      while (j < starts.size() && !(ShowsAHead(all, starts[j]) &&
+                                    copy_end(j) - starts[j] >= HeadShown(all.mid(starts[j], 6)))) {
+        ++j;
+      }
+      if (j == starts.size() || all.mid(starts[j], 8) == all.mid(at, 8)) continue;
+      const qsizetype next = starts[j];
+      if (next - own_end > 40) continue;
+      int whole = 0;
+      for (std::size_t k = 0; k < starts.size(); ++k) {
+        if (copy_end(k) - starts[k] >= own_end - at &&
+            all.mid(starts[k], own_end - at) == all.mid(at, own_end - at)) {
+          ++whole;
         }
+      }
+      if (whole > 1) continue;
+      // run[k]: the k bytes in front of `next` are short copies of its first bytes, end to end.
+      std::vector<bool> run(static_cast<std::size_t>(next - at - 8 + 1), false);
+      run[0] = true;
+      for (std::size_t k = 0; k < run.size(); ++k) {
+        const auto back = static_cast<qsizetype>(k);
+        for (qsizetype c = 1; c <= std::min<qsizetype>(back, 8) && !run[k]; ++c) {
+          run[k] = run[k - static_cast<std::size_t>(c)] && next + c <= all.size() &&
+                   all.mid(next - back, c) == all.mid(next, c);
+        }
+        if (run[k] && (next - at - back) % 2 == 0 && back != next - own_end) return true;
       }
     }
     return false;
   }
   // Bytes the format cannot tell apart, or that are tested on their own.
-  bool Undecidable() const {
-    return LookAlike() >= 0 || NameTailLookAlike() || EqualCopiesAtAQuietMoment();
-  }
+  bool Undecidable() const { return LookAlike() >= 0 || NameTailLookAlike(); }
   std::string Describe() const {
     std::string out;
     for (const StreamWrite& w : writes) {
@@ -526,7 +524,7 @@ std::string RunPlan(const StreamPlan& plan) {
 
 // Seeded runs of replies as the server sends them: names whose text holds every kind of code
 // unit, clips, statuses, cut copies in front of each whole reply and whole repeats behind it,
-// pauses shorter and longer than the quiet moment (all shorter than the stale time), splits and
+// pauses of a few milliseconds and longer (all shorter than the stale time), splits and
 // stray bytes where no name runs.
 class PlanMaker {
  public:
@@ -598,14 +596,6 @@ class PlanMaker {
   }
   // One copy of a reply, as one write or split in pieces with pauses between them.
   void Send(StreamPlan& plan, const QByteArray& copy) {
-    const std::size_t first_write = plan.writes.size();
-    SendPieces(plan, copy);
-    for (std::size_t w = first_write; w < plan.writes.size(); ++w) {
-      plan.write_copy[w] = static_cast<int>(plan.copy_reply.size());
-    }
-    plan.copy_reply.push_back(static_cast<int>(plan.reply_length.size()) - 1);
-  }
-  void SendPieces(StreamPlan& plan, const QByteArray& copy) {
     plan.starts.push_back(plan.size);
     if (Chance(5)) {
       plan.Add(copy, Pause(), true);
@@ -641,9 +631,6 @@ class PlanMaker {
           bytes += static_cast<char>(Below(256));
       }
     }
-    // Right behind a whole reply a tag and a known code are read as a reply's head whatever
-    // follows them (tested on their own): stray bytes here start otherwise.
-    if (bytes.size() >= 6 && ShowsAHead(bytes.first(6), 0)) bytes.prepend('\x7F');
     return bytes;
   }
 
@@ -662,8 +649,6 @@ class PlanMaker {
       bool is_name = false;
       const QByteArray reply = Reply(counter, is_name);
       counter = CounterAfter(counter);
-      plan.reply_length.push_back(reply.size());
-      plan.reply_is_name.push_back(is_name);
       if (!after_name && Chance(20)) plan.Add(Stray(), Pause());
       for (int cuts = Chance(40) ? 1 + Below(3) : 0; cuts > 0; --cuts) {
         const int most = static_cast<int>(reply.size()) - 1;
@@ -684,8 +669,6 @@ class PlanMaker {
     }
     if (after_name && Chance(70)) {
       const QByteArray end = EndReply(counter);
-      plan.reply_length.push_back(end.size());
-      plan.reply_is_name.push_back(false);
       Send(plan, end);
       plan.whole.push_back(end);
     }
@@ -802,12 +785,12 @@ std::string RunAnswering(std::vector<QByteArray> bodies,
 TEST(ReplayReplyFramerOutsideTest, ANameAndItsRepeatAreShownOnce) {
   const QByteArray name = NameReply(kFirstCounter, 3, {u'A', u'b'});
   const QByteArray end = EndReply(CounterAfter(kFirstCounter));
-  EXPECT_EQ(RunPlan(Plan({{name, kPeerResendMs}, {name, kPeerQuietMs}, {end}}, {name, end})), "");
+  EXPECT_EQ(RunPlan(Plan({{name, kPeerResendMs}, {name, kShortPauseMs}, {end}}, {name, end})), "");
 }
 
 // Runs of names (their text of every kind of code unit), clips and statuses, each reply with
 // cut copies in front of it and whole repeats behind it, split in pieces, read a byte at a time,
-// with pauses shorter and longer than the quiet moment and stray bytes where no name runs.
+// with pauses of a few milliseconds and longer and stray bytes where no name runs.
 TEST(ReplayReplyFramerOutsideTest, SeededRunsOfCutRepeatedSplitAndPausedRepliesTakeEachOnce) {
   int judged = 0;
   for (std::uint32_t seed = 1; seed <= 300; ++seed) {
@@ -841,6 +824,8 @@ TEST(ReplayReplyFramerOutsideTest, AServerAnsweringResendsCutThenWholeIsReadRepl
   }
 }
 
+// A cut to an even length shorter than the next reply's head reads as the name's last characters:
+// with no copy of the name behind it, nothing tells them from a name that ends in them.
 TEST(ReplayReplyFramerOutsideTest, ANameFollowedByTheNextReplyCutToEveryLengthOfItsHeadKeepsBoth) {
   // Look-alikes in the text: U+3031 is the bytes 31 30, U+3131 31 31, U+C1FF FF C1.
   const QByteArray name =
@@ -856,7 +841,9 @@ TEST(ReplayReplyFramerOutsideTest, ANameFollowedByTheNextReplyCutToEveryLengthOf
   for (const QByteArray& next : nexts) {
     for (qsizetype cut = 1; cut <= 9 && cut < next.size(); ++cut) {
       for (std::int64_t pause : {0, 5, 9, 10, 11, 70, 999}) {
-        StreamPlan plan = Plan({{name}, {next.first(cut), pause}, {next}}, {name, next});
+        const bool read_as_characters = cut % 2 == 0 && cut < HeadShown(next);
+        StreamPlan plan = Plan({{name}, {next.first(cut), pause}, {next}},
+                               {read_as_characters ? name + next.first(cut) : name, next});
         if (next.mid(4, 2) == QByteArray("\xFF\xC1", 2)) {
           const QByteArray end = EndReply(CounterAfter(next_counter));
           plan.Add(end);
@@ -870,7 +857,9 @@ TEST(ReplayReplyFramerOutsideTest, ANameFollowedByTheNextReplyCutToEveryLengthOf
 }
 
 // All 65536 code units, each in the middle of a name; each name is followed by a copy of the
-// next cut to 1..9 bytes and then by that name whole, 256 names a write.
+// next cut to 1..9 bytes and then by that name whole, 256 names a write. A copy cut to 2, 4 or 6
+// bytes shows no head and reads as the last characters of the name in front (nothing behind that
+// name tells them apart).
 TEST(ReplayReplyFramerOutsideTest, BankNamesHoldingEveryCodeUnitAreShownWhole) {
   StreamPlan plan;
   int counter = kFirstCounter;
@@ -890,6 +879,10 @@ TEST(ReplayReplyFramerOutsideTest, BankNamesHoldingEveryCodeUnitAreShownWhole) {
     }
   }
   plan.whole = names;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    const qsizetype cut = 1 + static_cast<qsizetype>(i % 9);
+    if (cut % 2 == 0 && cut < 8) plan.whole[i - 1] += names[i].first(cut);
+  }
   EXPECT_EQ(RunPlan(plan), "");
 }
 
@@ -916,8 +909,8 @@ TEST(ReplayReplyFramerOutsideTest, BankNamesEndingInAnyOtherCodeUnitAreShownWhol
   EXPECT_EQ(RunPlan(plan), "");
 }
 
-// Copies cut short at every length, each followed by the whole repeat after a pause shorter or
-// longer than the quiet moment; a cut fixed reply or clip also across the stale time.
+// Copies cut short at every length, each followed by the whole repeat after pauses from none to
+// just under the stale time; a cut fixed reply or clip also across it.
 TEST(ReplayReplyFramerOutsideTest, CutCopiesBeforeTheirWholeRepeatAtPausesAroundTheQuietTimes) {
   ReplayClipAngle angle;
   angle.Id = "1010";
@@ -1045,19 +1038,20 @@ TEST(ReplayReplyFramerOutsideTest, TheLongestNameAndClipAreTakenAndLongerOnesDro
   EXPECT_EQ(RunPlan(plan), "");
 }
 
-// Shows: a clip ten bytes longer than the longest record is taken when its end mark comes in the
-// read that passes the length bound (here: the whole clip in one write), and dropped when it is
-// read in smaller pieces.
-TEST(ReplayReplyFramerOutsideTest, DISABLED_AClipLongerThanTheLongestIsDroppedHoweverItIsRead) {
+// A clip ten bytes longer than the longest record is dropped also when its end mark comes in the
+// read that passes the length bound (here: the whole clip in one write), as it is when read in
+// smaller pieces.
+TEST(ReplayReplyFramerOutsideTest, AClipLongerThanTheLongestIsDroppedHoweverItIsRead) {
   const QByteArray status = StatusReply(kFirstCounter, 0);
   const QByteArray too_long = LongClip(ReplayReplyFramer::kMaxReplyLength + 10);
   EXPECT_EQ(RunPlan(Plan({{too_long, kPeerPollMs + 50}, {status}}, {status})), "");
 }
 
-// Shows: right behind a whole reply (and at the stream's start) a tag and a known code are taken
-// as a reply although the bytes behind the code are none that a reply to this console holds
-// (00 behind a C1 code's bank, 00 00 behind A1): a stray status with 05 05 empties the banks.
-TEST(ReplayReplyFramerOutsideTest, DISABLED_BytesWithATagAndCodeButNoReplysBankBytesAreNoReply) {
+// Right behind a whole reply (and at the stream's start) a tag and a known code are no reply
+// unless the bytes behind the code are what every reply to this console holds: a bank of 0..99
+// and 00 behind C1, 00 00 behind A1 and F0 C1, a bank, a clip and an angle of 1..4 behind C2. A
+// stray status with 05 05 does not empty the banks.
+TEST(ReplayReplyFramerOutsideTest, BytesWithATagAndCodeButNoReplysBankBytesAreNoReply) {
   const QByteArray status = StatusReply(kFirstCounter, 0);
   const QByteArray end = EndReply(CounterAfter(kFirstCounter));
   EXPECT_EQ(
@@ -1072,12 +1066,18 @@ TEST(ReplayReplyFramerOutsideTest, DISABLED_BytesWithATagAndCodeButNoReplysBankB
       "");
   EXPECT_EQ(RunPlan(Plan({{status + QByteArray("1077\xFF\xA1\x05\x05\x02", 9)}}, {status})), "");
   EXPECT_EQ(RunPlan(Plan({{QByteArray("1077\xFF\xA1\x05\x05\x02", 9)}}, {})), "");
+  // A change request's reply: "no more changes", and a clip of an angle that does not exist.
+  for (const QByteArray& stray : {QByteArray("1077\xF0\xC1\x05\x05", 8),
+                                  QByteArray("1077\xFF\xC2\x05\x05\x09\x41\x1E", 11)}) {
+    EXPECT_EQ(RunPlan(Plan({{status + stray, kPeerPollMs + 50}, {end}}, {status, end})), "")
+        << stray.toHex(' ').toStdString();
+  }
 }
 
-// Shows: a whole name whose last character is U+3031 (31 30) or U+3131 (31 31) loses it when the
-// next reply follows with no copy of the name between, in the same write or the next, or when
-// nothing follows before the stale time; so does one whose first answer was cut one byte short.
-TEST(ReplayReplyFramerOutsideTest, DISABLED_ANameEndingInU3031OrU3131KeepsItsLastCharacter) {
+// A whole name whose last character is U+3031 (31 30) or U+3131 (31 31) keeps it when the next
+// reply follows with no copy of the name between, in the same write or the next, or when nothing
+// follows before the stale time; so does one whose first answer was cut one byte short.
+TEST(ReplayReplyFramerOutsideTest, ANameEndingInU3031OrU3131KeepsItsLastCharacter) {
   const QByteArray end = EndReply(CounterAfter(kFirstCounter));
   for (char16_t last : {char16_t{0x3031}, char16_t{0x3131}}) {
     const QByteArray name = NameReply(kFirstCounter, 5, {u'A', last});
@@ -1095,10 +1095,10 @@ TEST(ReplayReplyFramerOutsideTest, DISABLED_ANameEndingInU3031OrU3131KeepsItsLas
   }
 }
 
-// Shows: copies of a name that come cut short after its whole copy (answers to the link's later
-// resends) are taken in its place when another reply or the stale time ends them: the name
-// shown is the cut one, and with a server whose later answers are all cut the whole is lost.
-TEST(ReplayReplyFramerOutsideTest, DISABLED_ACopyCutShortAfterTheWholeNameIsNotTakenInItsPlace) {
+// Copies of a name that come cut short after its whole copy (answers to the link's later
+// resends) are dropped when another reply or the stale time ends them: the name shown is the
+// whole one, also with a server whose later answers are all cut.
+TEST(ReplayReplyFramerOutsideTest, ACopyCutShortAfterTheWholeNameIsNotTakenInItsPlace) {
   const QByteArray whole = NameReply(kFirstCounter, 5, {u'A', u'1'});
   const QByteArray cut = NameReply(kFirstCounter, 5, {u'A'});
   const QByteArray end = EndReply(CounterAfter(kFirstCounter));
@@ -1110,29 +1110,29 @@ TEST(ReplayReplyFramerOutsideTest, DISABLED_ACopyCutShortAfterTheWholeNameIsNotT
       "");
 }
 
-// Shows: a name cut short, its whole copy and one byte of a reply's head (31), then a quiet
-// moment: the framer counts the whole copy's last character "1" (31 00) as a copy of that head
-// cut short, since only its first byte is compared, and takes the cut copy as the whole name.
-TEST(ReplayReplyFramerOutsideTest, DISABLED_BytesBeforeAHeadStillArrivingAreNotItsCopiesByOneByte) {
+// A name cut short, its whole copy and one byte of a reply's head (31), then a pause: the whole
+// copy's last character "1" (31 00) is no copy of that head cut short (the second byte of every
+// head is 30), and the whole copy is the name.
+TEST(ReplayReplyFramerOutsideTest, BytesBeforeAHeadStillArrivingAreNotItsCopiesByOneByte) {
   const QByteArray whole = NameReply(kFirstCounter, 5, {u'A', u'1'});
   const QByteArray cut = NameReply(kFirstCounter, 5, {u'A'});
   const QByteArray end = EndReply(CounterAfter(kFirstCounter));
-  EXPECT_EQ(RunPlan(Plan({{cut + whole + end.first(1), kPeerQuietMs + 1}, {end.sliced(1)}},
+  EXPECT_EQ(RunPlan(Plan({{cut + whole + end.first(1), kShortPauseMs + 1}, {end.sliced(1)}},
                          {whole, end})),
             "");
   // The same with a name "Cam 1" cut after "Cam ", all three answers in one read and the third
   // cut to one byte, then the name whole again.
   const QByteArray cam = NameReply(kFirstCounter, 6, {u'C', u'a', u'm', u' ', u'1'});
-  EXPECT_EQ(RunPlan(Plan({{cam.first(16) + cam + cam.first(1), kPeerQuietMs + 1}, {cam}, {end}},
+  EXPECT_EQ(RunPlan(Plan({{cam.first(16) + cam + cam.first(1), kShortPauseMs + 1}, {cam}, {end}},
                          {cam, end})),
             "");
 }
 
-// Shows: a clip whose field holds the head of another reply (U+3031 U+3131 U+C1FF U+0005: the
-// bytes 31 30 31 31 FF C1 05 00) is dropped as cut short although its end mark came, and the
-// look-alike is read as a reply; a narrow field "1012ÿÂ" before a wide one starting U+0201 makes
-// a clip of bank 31 that was never sent.
-TEST(ReplayReplyFramerOutsideTest, DISABLED_AClipWhoseFieldHoldsAHeadLookAlikeIsTakenByItsEnd) {
+// A clip whose field holds the head of another reply (U+3031 U+3131 U+C1FF U+0005: the bytes
+// 31 30 31 31 FF C1 05 00; U+3031 U+3131 U+1211, a reply 11 12) is taken by its end mark, and no
+// look-alike is read as a reply; nor is the clip of bank 31 that a narrow field "1012ÿÂ" before
+// a wide one starting U+0201 shows.
+TEST(ReplayReplyFramerOutsideTest, AClipWhoseFieldHoldsAHeadLookAlikeIsTakenByItsEnd) {
   const QByteArray end = EndReply(CounterAfter(kFirstCounter));
   ReplayClipAngle angle;
   angle.Id = "X";
@@ -1148,14 +1148,18 @@ TEST(ReplayReplyFramerOutsideTest, DISABLED_AClipWhoseFieldHoldsAHeadLookAlikeIs
   EXPECT_EQ(RunPlan(Plan({{clip3}, {end}}, {clip3, end})), "");
 }
 
-// Shows: the server's first two answers to a name cut at the same length (10 of its 14 bytes)
-// read, at the quiet moment after the second, as a whole name sent twice; the cut name is
-// shown and the link asks for the next change, so the whole name never comes.
-TEST(ReplayReplyFramerOutsideTest, DISABLED_ANameWhoseFirstTwoAnswersAreCutAlikeIsShownWhole) {
+// The server's first answers to a name cut at the same length (10 of its 14 bytes), two, three
+// or four of them, however alike, do not show the name whole: the whole answer behind them does,
+// and it is the name shown.
+TEST(ReplayReplyFramerOutsideTest, ANameWhoseFirstTwoAnswersAreCutAlikeIsShownWhole) {
   const QByteArray name = NameReply(kFirstCounter, 5, {u'A', u'B', u'C'});
-  EXPECT_EQ(RunAnswering({BodyOf(name)},
-                         [](int answer, qsizetype length) { return answer < 2 ? 10 : length; }),
-            "");
+  for (int alike = 2; alike <= kPeerResends; ++alike) {
+    EXPECT_EQ(RunAnswering(
+                  {BodyOf(name)},
+                  [alike](int answer, qsizetype length) { return answer < alike ? 10 : length; }),
+              "")
+        << alike << " answers cut alike";
+  }
 }
 
 }  // namespace outside_rig
