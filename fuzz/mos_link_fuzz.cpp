@@ -6,9 +6,12 @@
 // buffer, the connection is quiet, and then a run of messages arrives: texts of every code unit
 // value, with tags of the other byte pairing among them (ends, starts, whole messages), and at
 // most one disturbance (stray bytes, a byte lost or added, a message cut off, a stray end, a
-// quiet time inside a message), in reads split at random places with pauses, some of them quiet
-// times. Every message the disturbance does not touch is read exactly once, in order, and
-// nothing else but what the disturbance leaves the buffer no way to tell from messages.
+// quiet time inside a message, a copy cut in a character before its whole repeat, a stray start
+// followed by text), in reads split at random places with pauses, some of them quiet times.
+// Every message the disturbance does not touch is read exactly once, in order, and nothing else
+// but what the disturbance leaves the buffer no way to tell from messages; a copy whose repeat
+// follows it without a quiet time, and a stray start followed by text, leave it none. Last, a
+// read that passes the cap ends in the first bytes of a start, and the message it starts is read.
 
 #include <QByteArray>
 #include <QStringList>
@@ -35,6 +38,8 @@ struct MosRun {
   std::vector<Span> untouched;
   // The bytes the disturbance touched.
   Span disturbed;
+  // Nothing in the disturbed bytes can be read as a message, and no message is lost to them.
+  bool costs_only_itself = false;
   std::vector<fuzz::RunRead> reads;
 };
 
@@ -94,7 +99,8 @@ MosRun MakeMosRun(std::uint32_t seed) {
   qsizetype quiet_inside = -1;
   QByteArray spoilt = message(id++);
   const qsizetype at = 1 + static_cast<qsizetype>(random() % (spoilt.size() - 1));
-  switch (random() % 7) {
+  bool repeat = false;
+  switch (random() % 9) {
     case 0:
       break;
     case 1:
@@ -114,16 +120,45 @@ MosRun MakeMosRun(std::uint32_t seed) {
     case 5:
       add(platform::ToUcs2Be(u"x</mos>"), false);
       break;
+    case 6: {
+      // A copy cut in a character, its repeat whole behind it.
+      add(spoilt.left(at | 1), false);
+      run.costs_only_itself = true;
+      repeat = true;
+      break;
+    }
+    case 7: {
+      // "<mos>" followed by a character that is neither white space nor "<", and now and then
+      // a byte that puts what follows in the other pairing.
+      char16_t unit = static_cast<char16_t>(random() & 0xFFFF);
+      if (unit == u'<' || unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n') {
+        unit = u'x';
+      }
+      QByteArray stray = platform::ToUcs2Be(QStringLiteral("<mos>") + QChar(unit));
+      if (random() % 2 == 0) stray += junk(1);
+      add(stray, false);
+      run.costs_only_itself = true;
+      break;
+    }
     default:
       quiet_inside = run.bytes.size() + at;
       add(spoilt, false);
       break;
   }
   run.disturbed.to = run.bytes.size();
+  if (repeat) add(spoilt, true);
   for (unsigned n = 1 + random() % 6; n > 0; --n) add(message(id++), true);
 
   run.reads = fuzz::RandomReads(random, run.bytes.size(), boundaries, quiet_inside,
                                 newsroom::kMosQuietMs, {3, 40, 1000});
+  // A quiet time between a copy and its repeat leaves the copy a message cut off, given up
+  // with what it holds as at any quiet time.
+  for (std::size_t i = 1; repeat && i < run.reads.size(); ++i) {
+    if (run.reads[i - 1].end == run.disturbed.to &&
+        run.reads[i].pause_ms >= newsroom::kMosQuietMs) {
+      run.costs_only_itself = false;
+    }
+  }
   return run;
 }
 
@@ -135,7 +170,7 @@ MosRun MakeMosRun(std::uint32_t seed) {
 std::pair<std::vector<bool>, std::vector<Span>> MosLeeway(const MosRun& run) {
   std::vector<bool> excused(run.untouched.size(), false);
   std::vector<Span> readable;
-  if (run.disturbed.from == run.disturbed.to) return {excused, readable};
+  if (run.disturbed.from == run.disturbed.to || run.costs_only_itself) return {excused, readable};
   const QByteArray open = platform::ToUcs2Be(u"<mos>");
   const QByteArray close = platform::ToUcs2Be(u"</mos>");
   std::vector<Span> pairs;
@@ -183,11 +218,13 @@ std::pair<std::vector<bool>, std::vector<Span>> MosLeeway(const MosRun& run) {
 }
 
 // Every message the disturbance does not touch is read once and in order, but those excused;
-// besides them only messages cut out of the disturbed bytes and pairs the leeway allows.
+// besides them only messages cut out of the disturbed bytes (unless they cost only themselves)
+// and pairs the leeway allows.
 bool ReadAsTheRunSays(const MosRun& run, const QStringList& read) {
   const auto [excused, readable] = MosLeeway(run);
   auto allowed = [&](const Span& span) {
-    return (span.from >= run.disturbed.from && span.to <= run.disturbed.to) ||
+    return (!run.costs_only_itself && span.from >= run.disturbed.from &&
+            span.to <= run.disturbed.to) ||
            std::find(readable.begin(), readable.end(), span) != readable.end();
   };
   QList<QByteArray> bytes;
@@ -265,6 +302,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(overflowed);
     FUZZ_CHECK(buffer.Append(platform::ToUcs2Be(u"</mos>"), rig.clock.MonotonicMs()) ==
                QStringList{held + "</mos>"});
+    FUZZ_CHECK(buffer.Buffered() == 0);
+    // The read that passes the cap ends in the first bytes of a start, in either pairing.
+    const QString next = QStringLiteral("<mos><roID>RO9</roID></mos>");
+    const QByteArray next_bytes = platform::ToUcs2Be(next);
+    const qsizetype piece = 1 + static_cast<qsizetype>(seed % 11);
+    const qsizetype past = 1 + static_cast<qsizetype>((seed >> 8) % 4);
+    overflowed = false;
+    FUZZ_CHECK(buffer
+                   .Append(QByteArray(buffer.Bound() - piece + past, 'z') + next_bytes.left(piece),
+                           rig.clock.MonotonicMs(), &overflowed)
+                   .isEmpty());
+    FUZZ_CHECK(overflowed);
+    FUZZ_CHECK(buffer.Append(next_bytes.mid(piece), rig.clock.MonotonicMs()) == QStringList{next});
     FUZZ_CHECK(buffer.Buffered() == 0);
   }
   rig.links->NewsLinkRundownNames(3);

@@ -135,6 +135,10 @@ const QByteArray& CloseTag() {
 
 int PairingOf(qsizetype offset) { return static_cast<int>(offset & 1); }
 
+bool IsXmlWhiteSpace(char16_t unit) {
+  return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n';
+}
+
 }  // namespace
 
 void MosReceiveBuffer::Drop(qsizetype to_offset) {
@@ -146,6 +150,8 @@ void MosReceiveBuffer::Drop(qsizetype to_offset) {
     if (open >= 0 && open < to_offset) open = -1;
   }
   while (!held_.isEmpty() && held_.front().from < to_offset) held_.removeFirst();
+  if (doubt_ && doubt_->from < to_offset) doubt_.reset();
+  if (copy_ && copy_->copy < to_offset) copy_.reset();
 }
 
 void MosReceiveBuffer::Emit(const Span& message, QStringList& messages) {
@@ -155,6 +161,7 @@ void MosReceiveBuffer::Emit(const Span& message, QStringList& messages) {
 }
 
 void MosReceiveBuffer::Release(QStringList& messages) {
+  if (doubt_) return;
   while (!held_.isEmpty()) {
     const Span message = held_.front();
     const qsizetype outer = open_[1 - PairingOf(message.from)];
@@ -164,6 +171,76 @@ void MosReceiveBuffer::Release(QStringList& messages) {
   }
 }
 
+void MosReceiveBuffer::EndStart(int pairing, QStringList& messages) {
+  const qsizetype start = open_[pairing];
+  if (start < 0) return;
+  open_[pairing] = -1;
+  if (copy_ && (copy_->copy == start || copy_->repeat == start)) SettleCopy(false, messages);
+  Release(messages);
+}
+
+void MosReceiveBuffer::CheckForCopy(QStringList& messages) {
+  if (copy_ || open_[0] < 0 || open_[1] < 0) return;
+  copy_ = CopyCheck{std::min(open_[0], open_[1]), std::max(open_[0], open_[1]), 0};
+  CompareCopy(messages);
+}
+
+void MosReceiveBuffer::CompareCopy(QStringList& messages) {
+  if (!copy_) return;
+  CopyCheck& check = *copy_;
+  const qsizetype length = check.repeat - check.copy;
+  const qsizetype available = std::min(length, StreamSize() - check.repeat);
+  for (; check.compared < available; ++check.compared) {
+    if (bytes_[At(check.copy + check.compared)] != bytes_[At(check.repeat + check.compared)]) {
+      SettleCopy(false, messages);
+      return;
+    }
+  }
+  if (check.compared == length) SettleCopy(true, messages);
+}
+
+void MosReceiveBuffer::SettleCopy(bool copy, QStringList& messages) {
+  const CopyCheck check = *copy_;
+  copy_.reset();
+  if (copy) {
+    // The earlier start, and whatever it held or ended in, is the first bytes of the later one.
+    doubt_.reset();
+    const int pairing = PairingOf(check.copy);
+    if (open_[pairing] == check.copy) open_[pairing] = -1;
+    Drop(check.repeat);
+    Release(messages);
+    // A start that came while the message in doubt waited has not been compared yet.
+    CheckForCopy(messages);
+    return;
+  }
+  if (doubt_) {
+    const Span message = *doubt_;
+    doubt_.reset();
+    if (message.to >= 0) Emit(message, messages);
+  }
+  Release(messages);
+}
+
+bool MosReceiveBuffer::DropBeforeFirstStart(qsizetype first) {
+  // The bytes the scan has not reached yet may be or begin a tag.
+  const QByteArrayView bytes(bytes_);
+  for (qsizetype at = std::max(scan_, Front()); at < std::min(first, StreamSize()); ++at) {
+    const QByteArrayView tail = bytes.sliced(At(at));
+    if (tail.startsWith(OpenTag()) || OpenTag().startsWith(tail) || CloseTag().startsWith(tail)) {
+      first = at;
+      break;
+    }
+  }
+  for (const qsizetype open : open_) {
+    if (open >= 0) first = std::min(first, open);
+  }
+  if (!held_.isEmpty()) first = std::min(first, held_.front().from);
+  if (doubt_) first = std::min(first, doubt_->from);
+  if (first <= Front()) return false;
+  Drop(first);
+  return true;
+}
+
 QStringList MosReceiveBuffer::Append(QByteArrayView bytes, std::int64_t now_ms, bool* overflowed) {
   if (overflowed != nullptr) *overflowed = false;
   QStringList messages;
@@ -171,43 +248,87 @@ QStringList MosReceiveBuffer::Append(QByteArrayView bytes, std::int64_t now_ms, 
   if (last_byte_ms_ && now_ms - *last_byte_ms_ >= kMosQuietMs) messages = GiveUpAfterQuiet();
   last_byte_ms_ = now_ms;
   bytes_.append(bytes);
+  CompareCopy(messages);
   const QByteArray& open_tag = OpenTag();
   const QByteArray& close_tag = CloseTag();
   for (; scan_ + close_tag.size() <= StreamSize(); ++scan_) {
     const QByteArrayView at = QByteArrayView(bytes_).sliced(At(scan_));
     const int pairing = PairingOf(scan_);
+    const int other = 1 - pairing;
+    if (open_[pairing] >= 0 && lead_[pairing] == Lead::kWhiteSpace &&
+        scan_ >= open_[pairing] + open_tag.size()) {
+      const char16_t unit =
+          static_cast<char16_t>((static_cast<uchar>(at[0]) << 8) | static_cast<uchar>(at[1]));
+      if (unit == u'<') {
+        lead_[pairing] = Lead::kMarkup;
+      } else if (!IsXmlWhiteSpace(unit)) {
+        lead_[pairing] = Lead::kText;
+      }
+    }
     if (at.startsWith(open_tag)) {
       // A start of its pairing not yet ended was cut short: what it held is free, and this
       // start is text where it lies in one of those messages.
       const qsizetype start = scan_;
-      open_[pairing] = -1;
-      Release(messages);
-      if (start >= Front()) open_[pairing] = start;
+      if (copy_ && copy_->copy == open_[pairing]) {
+        // The start cut short is being compared with a later one whose bytes are not all in:
+        // what it held waits, dropped if it was a copy and free if not.
+        doubt_ = Span{open_[pairing], -1};
+        open_[pairing] = -1;
+      } else {
+        EndStart(pairing, messages);
+      }
+      if (start >= Front()) {
+        open_[pairing] = start;
+        lead_[pairing] = Lead::kWhiteSpace;
+        CheckForCopy(messages);
+      }
       scan_ = std::max(scan_, start + 1) - 1;
       continue;
     }
     if (!at.startsWith(close_tag)) continue;
-    const qsizetype start = open_[pairing];
     const qsizetype end = scan_ + close_tag.size();
+    // The later start of a comparison ends before the earlier one's bytes are matched: the
+    // earlier one is longer than this message, so no copy cut from it.
+    if (copy_ && copy_->repeat == open_[pairing]) SettleCopy(false, messages);
+    const qsizetype start = open_[pairing];
     if (start < 0) {
       // A stray end: what precedes it can start no message, unless a start of the other
       // pairing waits.
-      if (open_[1 - pairing] < 0 && held_.isEmpty()) {
+      if (open_[other] < 0 && held_.isEmpty()) {
         Drop(end);
         scan_ = end - 1;
       }
       continue;
     }
     open_[pairing] = -1;
+    const bool markup = lead_[pairing] == Lead::kMarkup;
     const Span message{start, end};
+    const qsizetype outer = open_[other];
+    if (outer >= 0 && outer < start) {
+      if (!markup || lead_[other] != Lead::kText) {
+        // Inside a message of the other pairing still arriving: it waits for that one's fate.
+        held_.append(message);
+        continue;
+      }
+      // A start followed by text holds no whole message with markup: it is no MOS message.
+      EndStart(other, messages);
+    } else if (outer > start) {
+      if (!markup && lead_[other] == Lead::kMarkup) {
+        // Followed by text, this start takes in one followed by markup, which goes on; the
+        // messages held inside this one are free.
+        if (copy_ && copy_->copy == start) copy_.reset();
+        Release(messages);
+        continue;
+      }
+      if (copy_ && copy_->copy == start) {
+        // The start inside may be this message's whole repeat: the comparison decides.
+        while (!held_.isEmpty() && held_.back().from > start) held_.removeLast();
+        doubt_ = message;
+        continue;
+      }
+    }
     // Messages found inside this one are its text.
     while (!held_.isEmpty() && held_.back().from > start) held_.removeLast();
-    const qsizetype outer = open_[1 - pairing];
-    if (outer >= 0 && outer < start) {
-      // Inside a message of the other pairing still arriving: it waits for that one's fate.
-      held_.append(message);
-      continue;
-    }
     Release(messages);
     if (start >= Front()) Emit(message, messages);
     scan_ = std::max(scan_, end) - 1;
@@ -217,20 +338,15 @@ QStringList MosReceiveBuffer::Append(QByteArrayView bytes, std::int64_t now_ms, 
     // Only a start within the cap can still become a message: the text before the first one
     // goes, and a start that would not fit is given up.
     while (Buffered() > cap_bytes_) {
-      qsizetype first = StreamSize();
-      for (const qsizetype open : open_) {
-        if (open >= 0) first = std::min(first, open);
-      }
-      if (!held_.isEmpty()) first = std::min(first, held_.front().from);
-      if (first > Front()) {
-        Drop(first);
+      if (DropBeforeFirstStart(StreamSize())) continue;
+      const qsizetype first = Front();
+      if (doubt_ && doubt_->from == first) {
+        // Read as the bytes have shown it: its repeat is not all in.
+        SettleCopy(false, messages);
         continue;
       }
-      if (!held_.isEmpty() && held_.front().from == first) {
-        Release(messages);
-      }
-      for (qsizetype& open : open_) {
-        if (open == first) open = -1;
+      for (int pairing = 0; pairing < 2; ++pairing) {
+        if (open_[pairing] == first) EndStart(pairing, messages);
       }
       Release(messages);
       if (Front() == first) Drop(first + 1);
@@ -256,6 +372,8 @@ QStringList MosReceiveBuffer::Expire(std::int64_t now_ms) {
 QStringList MosReceiveBuffer::GiveUpAfterQuiet() {
   QStringList messages;
   open_[0] = open_[1] = -1;
+  // A message in doubt is read: its repeat never came whole.
+  if (copy_) SettleCopy(false, messages);
   Release(messages);
   Drop(StreamSize());
   base_ += bytes_.size();

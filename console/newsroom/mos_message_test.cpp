@@ -172,6 +172,81 @@ TEST(MosMessageTest, ReceiveBufferReadsTagsOfTheOtherPairingAsText) {
   }
 }
 
+// A copy cut in a character, then its whole repeat: the copy's bytes are the repeat's first
+// ones a byte earlier, so whatever the copy ends in or holds there (the repeat's text holds tags
+// of the copy's pairing: an end, a start and a whole message) is the repeat's text. Cut in every
+// character, ASCII and CJK alike, and the bytes split in two at every place, the repeat and
+// the messages around it are read at once, and nothing else.
+TEST(MosMessageTest, ReceiveBufferReadsTheRepeatOfACopyCutInACharacter) {
+  const QString repeat = QStringLiteral("<mos>\r\n<messageID>7</messageID>\r\n<roSlug>東京 ") +
+                         InTheOtherPairing("</mos>") + InTheOtherPairing("<mos>") +
+                         InTheOtherPairing(Message(66)) +
+                         QStringLiteral(" news</roSlug>\r\n</mos>");
+  const QByteArray whole = platform::ToUcs2Be(repeat);
+  const QStringList sent = {Message(1), repeat, Message(3)};
+  const QByteArray before = platform::ToUcs2Be(sent[0]);
+  for (qsizetype cut = 1; cut < whole.size(); cut += 2) {
+    const QByteArray bytes = before + whole.left(cut) + whole + platform::ToUcs2Be(sent[2]);
+    for (qsizetype split = before.size(); split <= before.size() + cut + whole.size(); ++split) {
+      MosReceiveBuffer buffer;
+      QStringList read = buffer.Append(bytes.left(split), 0);
+      read += buffer.Append(bytes.mid(split), 0);
+      ASSERT_EQ(read, sent) << "cut at " << cut << ", split at " << split;
+    }
+  }
+}
+
+// "<mos>" followed by text, not markup, starts no MOS message where a start with markup stands
+// against it: a whole message behind it in the other pairing is read at once, and one whose
+// text holds an end or a start of the stray start's pairing is not taken in by it. Either
+// pairing, in one read and split in two at every place.
+TEST(MosMessageTest, ReceiveBufferTakesMarkupOverAStartFollowedByText) {
+  struct Row {
+    const char* kind;
+    QString body;
+  };
+  const Row rows[] = {
+      {"a plain message", "<roID>RO1</roID>"},
+      {"an end in its text", "<roID>RO1</roID>" + InTheOtherPairing("</mos>")},
+      {"a start, then an end", InTheOtherPairing("<mos>") + " " + InTheOtherPairing("</mos>")},
+  };
+  for (const Row& row : rows) {
+    for (const QByteArray& stray :
+         {platform::ToUcs2Be(u"<mos>x"), platform::ToUcs2Be(u"<mos>\u4e25") + "\x41"}) {
+      SCOPED_TRACE(testing::Message() << row.kind << ", " << stray.size() << " stray bytes");
+      const QStringList sent = {Message(1, row.body), Message(2)};
+      const QByteArray bytes = stray + platform::ToUcs2Be(sent.join(QString()));
+      MosReceiveBuffer at_once;
+      EXPECT_EQ(at_once.Append(bytes, 0), sent);
+      for (qsizetype split = 0; split < bytes.size(); ++split) {
+        MosReceiveBuffer buffer;
+        QStringList read = buffer.Append(bytes.left(split), 0);
+        read += buffer.Append(bytes.mid(split), 0);
+        ASSERT_EQ(read, sent) << "split at " << split;
+      }
+    }
+  }
+}
+
+// The read that passes the cap ends in the first bytes of a start, or in a whole one, of either
+// pairing: they stay within the cap, and the message they start is read.
+TEST(MosMessageTest, ReceiveBufferKeepsTheStartTheCapEndsIn) {
+  const QByteArray message = platform::ToUcs2Be(Message(5));
+  for (qsizetype piece = 1; piece <= 12; ++piece) {
+    for (const qsizetype past : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << piece << " bytes of the start, " << past << " past");
+      MosReceiveBuffer buffer(100);
+      bool overflowed = false;
+      EXPECT_EQ(buffer.Append(QByteArray(buffer.Bound() - piece + past, 'z') + message.left(piece),
+                              0, &overflowed),
+                QStringList{});
+      EXPECT_TRUE(overflowed);
+      EXPECT_LE(buffer.Buffered(), buffer.Bound());
+      EXPECT_EQ(buffer.Append(message.mid(piece), 0), QStringList{Message(5)});
+    }
+  }
+}
+
 TEST(MosStoreTest, RunningOrdersAndStories) {
   MosStore store;
   store.AddMosRunningOrder("RO1", "");  // no slug: nothing
