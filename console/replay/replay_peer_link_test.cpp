@@ -681,6 +681,27 @@ TEST(ReplyFramerTest, ACopyOfANameTellsTheLengthOfTheNextBesideAPieceOfTheNextRe
   EXPECT_FALSE(framer.Holding());
 }
 
+// A status reply whose flag is the byte 31 and a stray 30 behind it: together the first two bytes
+// of the next reply's tag, as a copy of it cut short would leave them, but the status reply's
+// bytes from its head are no copy of that reply, whose own six bytes (an 11 12 reply, whole in
+// fewer bytes than the status reply's length) already differ from them. Both are taken as soon
+// as they are there, however the bytes are split, and nothing is held for bytes behind them.
+TEST(ReplyFramerTest, AReplyEndingInAPieceOfTheNextTagIsTakenBesideAWholeShortReply) {
+  const QByteArray status = QByteArray("1020") + FromHex("FFA1000031");
+  const QByteArray short_reply = QByteArray("1021") + FromHex("1112");
+  const QByteArray all = status + "0" + short_reply;
+  for (qsizetype cut = 1; cut <= all.size(); ++cut) {
+    SCOPED_TRACE(testing::Message() << "first read of " << cut << " bytes");
+    ReplayReplyFramer framer;
+    std::vector<QByteArray> read = framer.Append(all.first(cut));
+    if (cut < all.size()) {
+      for (QByteArray& reply : framer.Append(all.sliced(cut))) read.push_back(std::move(reply));
+    }
+    EXPECT_EQ(read, std::vector<QByteArray>({status, short_reply}));
+    EXPECT_FALSE(framer.Holding());
+  }
+}
+
 // The link against a scripted peer on loopback, on the manual clock.
 class PeerLoopbackTest : public ::testing::Test {
  protected:

@@ -249,11 +249,15 @@ ReplayReplyFramer::Step ReplayReplyFramer::MeasureFixed(qsizetype length, bool e
   }
   const CopyRun& run = CopiesBefore(next);
   if (run[static_cast<std::size_t>(span - length)]) return {Verdict::kTake, length};
+  // The next reply may not have come as far as the copy runs (an 11 12 reply is whole in fewer
+  // bytes than a head of another reply shows): only what has come tells it, and where all of that
+  // agrees the rest decides, so it is waited for unless nothing more comes.
   for (qsizetype k = 0; k <= std::min(span - 1, kMaxCutRun); ++k) {
-    if (run[static_cast<std::size_t>(k)] && span - k < length &&
-        std::memcmp(data + start_, data + next, static_cast<std::size_t>(span - k)) == 0) {
-      return {Verdict::kDrop, span};
-    }
+    if (!run[static_cast<std::size_t>(k)] || span - k >= length) continue;
+    const qsizetype shown = std::min(span - k, end - next);
+    if (std::memcmp(data + start_, data + next, static_cast<std::size_t>(shown)) != 0) continue;
+    if (shown == span - k) return {Verdict::kDrop, span};
+    if (!ended) return {};
   }
   return {Verdict::kTake, length};
 }
