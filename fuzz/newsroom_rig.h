@@ -218,15 +218,18 @@ inline bool ReadInStreamOrder(const QByteArray& bytes, const std::vector<Span>& 
 // headers and payloads are drawn from every byte value (in most runs dense with the type byte
 // and letters, so that header look-alikes abound), with at most one disturbance among them:
 // stray bytes, a count short of its frame, a frame cut short of its count (which runs into the
-// next frame), or a quiet time inside a frame.
+// next frame, or into its own whole repeat), or a quiet time inside a frame. The disturbance
+// may end the run.
 struct LinkRun {
   QByteArray bytes;
   // The frames no disturbance touches, in stream order.
   std::vector<Span> untouched;
   // The disturbance's own bytes (the stray bytes, or the spoilt frame), and with them the frame
-  // a cut frame runs into, which may be read whole or lost.
+  // a cut frame runs into, which may be read whole or lost; a repeat is untouched.
   Span bad;
   qsizetype disturbed_to = 0;
+  // The cut frame is a copy of the frame behind it.
+  bool cut_copy = false;
   std::vector<RunRead> reads;
 };
 
@@ -265,6 +268,7 @@ inline LinkRun MakeLinkRun(std::uint32_t seed, const newsroom::LinkFrameRule& ru
   run.bad.from = run.bytes.size();
   qsizetype quiet_inside = -1;
   bool runs_into_next = false;
+  QByteArray repeat;
   switch (random() % 5) {
     case 0:
       break;
@@ -279,10 +283,14 @@ inline LinkRun MakeLinkRun(std::uint32_t seed, const newsroom::LinkFrameRule& ru
       break;
     }
     case 3: {
-      QByteArray f = frame();
-      f.chop(std::min<qsizetype>(1 + static_cast<qsizetype>(random() % 7),
-                                 f.size() - rule.type_offset - 1));
-      add(f, false);
+      const QByteArray f = frame();
+      // A copy may be cut anywhere behind its type byte; another frame's count by a few bytes.
+      run.cut_copy = random() % 2 == 0;
+      const qsizetype most = f.size() - rule.type_offset - 1;
+      const qsizetype cut = run.cut_copy ? 1 + static_cast<qsizetype>(random()) % most
+                                         : std::min(1 + static_cast<qsizetype>(random() % 7), most);
+      add(f.chopped(cut), false);
+      if (run.cut_copy) repeat = f;
       runs_into_next = true;
       break;
     }
@@ -294,9 +302,9 @@ inline LinkRun MakeLinkRun(std::uint32_t seed, const newsroom::LinkFrameRule& ru
     }
   }
   run.bad.to = run.bytes.size();
-  if (runs_into_next) add(frame(), false);
+  if (runs_into_next) add(run.cut_copy ? repeat : frame(), run.cut_copy);
   run.disturbed_to = run.bytes.size();
-  for (unsigned n = 1 + random() % 8; n > 0; --n) add(frame(), true);
+  for (unsigned n = random() % 9; n > 0; --n) add(frame(), true);
   run.reads = RandomReads(random, run.bytes.size(), boundaries, quiet_inside,
                           newsroom::kStuckFrameMs, {8, 64, 512});
   return run;
@@ -313,10 +321,20 @@ struct RunLeeway {
 // in doubt from its first byte on, and about the frame that ends there. From there a place that
 // starts no frame of the run may be taken:
 // - in step, when its count ends on a type byte, within a type offset of where a read ends, or
-//   on a short tail and a type byte: a whole frame with a short tail looks no different;
-// - in doubt or out of step, when its chain of counts, through places with the type byte, ends
-//   exactly where a read ends (or, at a quiet time, within a type offset of that end), or meets
-//   a frame of the run: such a chain cannot be told from frames.
+//   on a short tail and a type byte: a whole frame with a short tail looks no different. A
+//   repeat of its header inside it, once whole, is read in its place instead;
+// - in step, when its count ends on no header and the first place inside it with a whole chain
+//   may not win over it (below), as when that is a frame of the run in its payload that its end
+//   falls in: the frames of the run it covers are then its payload;
+// - in doubt, at a place inside that frame (or inside the frame of the run that ends at the
+//   disturbance) that may win over it (one in its header, one whose header its end cuts, one
+//   whose frame ends inside it), and out of step at any place, when its chain of counts,
+//   through places with the type byte, ends exactly where a read ends (or, at a quiet time,
+//   within a type offset of that end), or meets a frame of the run: such a chain cannot be told
+//   from frames;
+// - out of step, a chain whose last count ends on bytes that start no frame (or, at a quiet
+//   time, on a frame that cannot be finished): frames followed by stray bytes look no
+//   different. Such a chain never holds the start of a frame of the run, which would win.
 // Then the reader goes on in step where the place's frames end. Places are judged in stream
 // order, so none behind a frame of the run in the same search is ever judged.
 inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rule) {
@@ -324,10 +342,11 @@ inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rul
   if (run.bad.from == run.bad.to) return leeway;
   const QByteArray& bytes = run.bytes;
   const qsizetype t = rule.type_offset;
+  const qsizetype h = rule.header_size;
   // Where frames of the run start: the untouched ones, and the one a cut frame runs into.
   std::vector<qsizetype> starts;
   for (const Span& frame : run.untouched) starts.push_back(frame.from);
-  if (run.bad.to < run.disturbed_to) {
+  if (run.bad.to < run.disturbed_to && !run.cut_copy) {
     starts.insert(std::upper_bound(starts.begin(), starts.end(), run.bad.to), run.bad.to);
   }
   auto is_start = [&](qsizetype at) {
@@ -340,7 +359,7 @@ inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rul
     }
   };
   auto end_of = [&](qsizetype at) {
-    return at + rule.header_size +
+    return at + h +
            ((static_cast<unsigned char>(bytes[at]) << 8) |
             static_cast<unsigned char>(bytes[at + 1]));
   };
@@ -358,11 +377,13 @@ inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rul
       const auto next = std::upper_bound(starts.begin(), starts.end(), at);
       return next == starts.end() ? stretch_end : std::min(*next, stretch_end);
     };
+    auto read_end_from = [&](qsizetype at) {
+      return *std::lower_bound(ends.begin(), ends.end(), at);
+    };
     // Whether a whole frame in step whose count ends at `end` may be taken, and whether it may
-    // be in doubt, with the bytes of the first read that reaches that end: taken at once, or
-    // perhaps once a frame behind a short tail proves whole or broken.
-    auto in_step_outcome = [&](qsizetype end) {
-      const qsizetype known = *std::lower_bound(ends.begin(), ends.end(), end);
+    // be in doubt, with the bytes up to `known`: taken at once, or perhaps once a frame behind
+    // a short tail proves whole or broken.
+    auto in_step_outcome = [&](qsizetype end, qsizetype known) {
       bool accept = end + t >= known || type_at(end, known);
       bool doubt = !accept;
       bool behind_a_tail = false;
@@ -376,33 +397,90 @@ inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rul
       }
       return std::make_pair(accept, doubt);
     };
+    // Whether a place inside the whole frame [at, end) may win over it once it is in doubt: a
+    // place in its header, one whose header its end cuts, or one whose frame ends inside it.
+    auto may_win = [&](qsizetype at, qsizetype end, qsizetype place) {
+      return type_at(place, stretch_end) &&
+             (place < at + h || place > end - h || end_of(place) < end);
+    };
+    // The first repeat of the header of the whole frame [at, end) that the bytes up to `known`
+    // show: its place once its frame is whole, -2 while it is still arriving, -1 for none.
+    auto repeat = [&](qsizetype at, qsizetype end, qsizetype known) {
+      for (qsizetype place = at + 1; place < std::min(end, known - t); ++place) {
+        const qsizetype length = std::min(h, known - place);
+        if (bytes[place + t] != rule.type || QByteArrayView(bytes).sliced(place, length) !=
+                                                 QByteArrayView(bytes).sliced(at, length)) {
+          continue;
+        }
+        if (place + (end - at) <= known) return place;
+        return known == stretch_end ? qsizetype{-1} : qsizetype{-2};
+      }
+      return qsizetype{-1};
+    };
+    struct Region {
+      Span span;
+      // The frame in doubt whose inside this is, or an empty span out of step.
+      Span doubt;
+    };
     std::vector<qsizetype> in_step = {from};
-    std::vector<Span> regions;
+    std::vector<Region> regions;
     for (const qsizetype start : starts) {
-      if (start >= stretch_start && end_of(start) == from && in_step_outcome(from).second) {
-        regions.push_back({start + 1, from});
+      if (start < stretch_start || end_of(start) != from || from > stretch_end) continue;
+      if (in_step_outcome(from, read_end_from(from)).second) {
+        regions.push_back({{start + 1, from}, {start, from}});
       }
     }
-    // A place taken on a chain whole at `known`: its frames up to where the chain meets a frame
-    // of the run, and the reader goes on in step where the chain ends.
-    auto take_chain = [&](qsizetype at, qsizetype known, bool final) {
+    // The frames of a chain from `at` whole at `known`, up to where it meets a frame of the
+    // run; none when it is not whole there.
+    auto chain_at = [&](qsizetype at, qsizetype known, bool final) {
       std::vector<Span> frames;
       for (qsizetype place = at;;) {
         const qsizetype end = end_of(place);
         const bool whole = end == known || (final && end < known && end + t >= known);
-        if (!whole && (end > known || end + t >= known || !type_at(end, known))) return;
+        if (!whole && (end > known || end + t >= known || !type_at(end, known)))
+          return std::vector<Span>();
         frames.push_back({place, end});
-        if (whole || is_start(end)) break;
+        if (whole || is_start(end)) return frames;
         place = end;
       }
+    };
+    auto whole_somewhere = [&](qsizetype at) {
+      for (const qsizetype known : ends) {
+        if (!chain_at(at, known, known == stretch_end).empty()) return true;
+      }
+      return false;
+    };
+    // A place taken on a chain whole at `known`: its frames, and the reader goes on in step
+    // where the chain ends.
+    auto take_chain = [&](qsizetype at, qsizetype known, bool final) {
+      const std::vector<Span> frames = chain_at(at, known, final);
+      if (frames.empty()) return;
       for (const Span& frame : frames) take(frame.from, frame.to);
       if (const qsizetype end = frames.back().to; !is_start(end) && end < stretch_end) {
         in_step.push_back(end);
       }
     };
+    // Out of step, a chain of whole frames whose last count ends on bytes that start no frame,
+    // or, at the quiet, on a frame that cannot be finished: its frames, and out of step behind.
+    auto take_pending = [&](qsizetype at) {
+      std::vector<Span> frames;
+      qsizetype place = at;
+      while (type_at(place, stretch_end) && end_of(place) <= stretch_end) {
+        frames.push_back({place, end_of(place)});
+        place = end_of(place);
+      }
+      if (frames.empty() || place + t >= stretch_end) return;
+      for (const Span& frame : frames) {
+        for (const qsizetype start : starts) {
+          if (start > frame.from && start < frame.to) return;
+        }
+      }
+      for (const Span& frame : frames) leeway.takeable.push_back(frame);
+    };
     const std::size_t size = static_cast<std::size_t>(stretch_end - stretch_start + 1);
     std::vector<bool> stepped(size, false);
     std::vector<bool> judged(size, false);
+    std::vector<bool> judged_out_of_step(size, false);
     for (bool changed = true; changed;) {
       changed = false;
       while (!in_step.empty()) {
@@ -416,34 +494,63 @@ inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rul
         changed = true;
         const qsizetype next = next_start(at);
         if (!type_at(at, stretch_end) || end_of(at) > stretch_end) {
-          regions.push_back({at + 1, next});
+          regions.push_back({{at + 1, next}, {}});
           continue;
         }
         const qsizetype end = end_of(at);
-        const auto [accept, doubt] = in_step_outcome(end);
+        // The decision waits while a repeat of the header is still arriving.
+        qsizetype known = read_end_from(end);
+        qsizetype repeat_at = repeat(at, end, known);
+        for (auto read = std::lower_bound(ends.begin(), ends.end(), known);
+             repeat_at == -2 && ++read != ends.end();) {
+          known = *read;
+          repeat_at = repeat(at, end, known);
+        }
+        if (repeat_at >= 0) {
+          in_step.push_back(repeat_at);
+          continue;
+        }
+        const auto [accept, doubt] = in_step_outcome(end, known);
         if (accept) {
           take(at, end);
           in_step.push_back(end);
         }
         if (doubt) {
-          regions.push_back({at + 1, end});
-          // Nothing inside it may be a frame: it is taken, and out of step behind it.
-          if (next >= end) {
+          regions.push_back({{at + 1, end}, {at, end}});
+          // The first frame of the run inside it decides, if no place before it does: a
+          // whole chain from a place in its payload that straddles its end keeps it.
+          const auto first = std::upper_bound(starts.begin(), starts.end(), at);
+          const qsizetype first_at = first == starts.end() ? end : std::min(*first, end);
+          bool kept = first_at == end || !may_win(at, end, first_at);
+          for (qsizetype place = at + 1; !kept && place < first_at; ++place) {
+            kept =
+                type_at(place, stretch_end) && !may_win(at, end, place) && whole_somewhere(place);
+          }
+          if (kept) {
             take(at, end);
             in_step.push_back(end);
           }
         }
       }
       for (std::size_t r = 0; r < regions.size(); ++r) {
-        const qsizetype region_from = std::max(regions[r].from, stretch_start);
+        const Region region = regions[r];
+        const qsizetype region_from = std::max(region.span.from, stretch_start);
         const auto first_start = std::lower_bound(starts.begin(), starts.end(), region_from);
-        qsizetype region_to = std::min(regions[r].to, stretch_end);
+        qsizetype region_to = std::min(region.span.to, stretch_end);
         if (first_start != starts.end()) region_to = std::min(region_to, *first_start);
+        const bool out_of_step = region.doubt.from == region.doubt.to;
         for (qsizetype at = region_from; at < region_to; ++at) {
-          if (judged[static_cast<std::size_t>(at - stretch_start)] || is_start(at)) continue;
-          judged[static_cast<std::size_t>(at - stretch_start)] = true;
+          const std::size_t index = static_cast<std::size_t>(at - stretch_start);
+          if (is_start(at) || !type_at(at, stretch_end)) continue;
+          if (out_of_step && !judged_out_of_step[index]) {
+            judged_out_of_step[index] = true;
+            changed = true;
+            take_pending(at);
+          }
+          if (judged[index]) continue;
+          if (!out_of_step && !may_win(region.doubt.from, region.doubt.to, at)) continue;
+          judged[index] = true;
           changed = true;
-          if (!type_at(at, stretch_end)) continue;
           for (const qsizetype known : ends) {
             // A frame before the disturbance is in doubt only once bytes of it have come.
             if (at < from && known <= from) continue;
@@ -459,12 +566,19 @@ inline RunLeeway LeewayOf(const LinkRun& run, const newsroom::LinkFrameRule& rul
 
 // Every frame no disturbance touches is read once and in order, but those excused; besides
 // them only frames cut out of the disturbance's own bytes, the frame a cut frame runs into,
-// and frames the leeway allows.
+// and frames the leeway allows. Nothing inside a cut copy is read, unless a quiet time before
+// its repeat is whole gave the copy up, its repeat unseen.
 inline bool ReadAsTheRunSays(const LinkRun& run, const QList<QByteArray>& read,
                              const newsroom::LinkFrameRule& rule) {
   const RunLeeway leeway = LeewayOf(run, rule);
+  bool given_up = !run.cut_copy;
+  for (std::size_t i = 1; i < run.reads.size(); ++i) {
+    const qsizetype at = run.reads[i - 1].end;
+    given_up = given_up || (run.reads[i].pause_ms >= newsroom::kStuckFrameMs && at > run.bad.from &&
+                            at < run.disturbed_to);
+  }
   auto allowed = [&](const Span& span) {
-    return (span.from >= run.bad.from && span.to <= run.bad.to) ||
+    return (given_up && span.from >= run.bad.from && span.to <= run.bad.to) ||
            span == Span{run.bad.to, run.disturbed_to} ||
            std::find(leeway.takeable.begin(), leeway.takeable.end(), span) != leeway.takeable.end();
   };

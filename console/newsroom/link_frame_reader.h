@@ -7,22 +7,35 @@
 // count ends on another header's type byte, where the bytes received end, too close to that end
 // to tell, or on a few bytes too short to hold a type byte that are followed by a frame. Neither
 // its command byte nor its payload is looked at, so a frame is read whatever it holds, header
-// look-alikes included, and a frame with a short tail is answered at once. A whole frame whose
-// count ends anywhere else may be one cut short, its count running into the next: its inside is
-// searched for a header, and the first that can be a frame wins; where none can, the frame is
-// taken and what follows it starts none. Out of step, and inside a frame in doubt, a place is
-// taken only on a chain: its count lands on a type byte whose own count lands on another, and
-// so on, to exactly where the bytes received end (or, once the connection is quiet, to a short
-// tail). Places are decided in stream order: while an earlier one may still be a frame, no later
-// one is taken, so a frame still arriving holds the frames found inside it. A chain left open by
-// a read goes on from where it stopped, and one that breaks marks every place on it, so each
-// place is judged once and the work stays linear however the bytes arrive.
+// look-alikes included, and a frame with a short tail is answered at once. Its inside is looked
+// through for a repeat of its own header, the sign of a copy cut short and sent again: while
+// the repeat is still arriving the frame waits, and once the repeat is whole the copy is
+// dropped and the repeat read in its place.
+//
+// A whole frame whose count ends anywhere else may be one whose count runs too long, into the
+// frames behind it. Its inside is searched in stream order, and the first place with a whole
+// chain of counts (below) decides: it wins when its frame ends inside this one, when this
+// frame's end cuts its header, or when it starts inside this frame's header. A header whose
+// payload this frame's end falls in belongs to this frame's payload; then, or where no place
+// has a chain, the frame is taken by its count, and what follows it starts none.
+//
+// Out of step, and inside a frame in doubt, a place is taken on a chain: its count lands on a
+// type byte whose own count lands on another, and so on, to exactly where the bytes received
+// end (or, once the connection is quiet, to a short tail). A chain that ends just where the
+// bytes received end is not taken while a header inside one of its headers is still arriving:
+// the bytes behind it decide. Out of step, a chain whose last count ends on bytes that start no
+// frame is a run of frames followed by stray bytes: its frames are taken once no place inside
+// them can be a frame. Places are decided in stream order: while an earlier one may still be a
+// frame, no later one is taken, so a frame still arriving holds the frames found inside it. A
+// chain left open by a read goes on from where it stopped, and one that breaks marks every
+// place on it, so each place is judged once and the work stays linear however the bytes arrive.
 //
 // A frame still unfinished when the connection has been quiet for kStuckFrameMs is given up:
 // its bytes are looked through for frames behind it, and what cannot be finished is dropped.
 // The next byte after such a quiet is read as the start of a frame. The reader never holds
 // more than Bound(): a place whose chain is still open there is taken on the steps it has
-// shown, and a frame whose inside is still in doubt is taken by its count.
+// shown, a frame whose repeat is still arriving gives way to it, and a frame whose inside is
+// still in doubt is taken by its count.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -31,6 +44,7 @@
 #include <deque>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace newsroom {
 
@@ -86,14 +100,27 @@ class LinkFrameReader {
   // Follows the counts from `place` (which has the type byte) as far as the bytes received
   // allow; `final` once no more bytes are coming.
   Chain Judge(qsizetype place, bool final);
-  // Judges the places with the type byte from scan_ on, before `limit`, in stream order; stops
-  // at the first that is not broken, or at `limit`.
-  Chain ScanTo(qsizetype limit, bool final);
+  // Whether a place inside a header of the chain just judged whole starts a frame that is still
+  // arriving.
+  bool ArrivingInsideChainHeaders(bool final);
+  // Whether the bytes at `place` repeat the header of the frame at `start`, as far as they have
+  // come.
+  bool RepeatsHeader(qsizetype start, qsizetype place) const;
+  // Looks inside the whole frame [start, end) for a repeat of its header: kWhole when the
+  // repeat (at repeat_at_) is whole, kOpen while it is still arriving, kBroken when there is
+  // none.
+  Chain Repeat(qsizetype start, qsizetype end, bool final);
+  // The frames on the broken chain from `place`, up to where a count ends on bytes that start
+  // no frame, into pending_; false when the chain does not end so.
+  bool PendingChain(qsizetype place, bool final);
+  void EnterDoubt(qsizetype start, qsizetype end);
+  // Whether a place inside the frame in doubt may be read in its place.
+  bool MayWinInDoubt(qsizetype place) const;
   // One decision; false while the reader must wait for more bytes.
   bool Step(bool final, QList<QByteArray>& frames);
   bool StepInStep(bool final, QList<QByteArray>& frames);
   bool StepInDoubt(bool final, QList<QByteArray>& frames);
-  bool StepOutOfStep(bool final);
+  bool StepOutOfStep(bool final, QList<QByteArray>& frames);
   // At the bound, the decision that waits is taken on what the bytes have shown; false when
   // there is none to take.
   bool Force(QList<QByteArray>& frames);
@@ -112,11 +139,25 @@ class LinkFrameReader {
   qsizetype base_ = 0;
   Mode mode_ = Mode::kInStep;
   // Stream offsets: the next place to look at, out of step or inside a frame in doubt, and the
-  // end by the count of the frame in doubt.
+  // start and the end by the count of the frame in doubt.
   qsizetype scan_ = 0;
+  qsizetype doubt_start_ = 0;
   qsizetype doubt_end_ = 0;
   // The places of the chain last judged, from the place itself to the last one reached.
   std::deque<qsizetype> chain_;
+  // For the chain whose first place is arriving_for_: the places inside its headers before
+  // arriving_checked_ start no frame that is still arriving.
+  qsizetype arriving_for_ = -1;
+  qsizetype arriving_checked_ = 0;
+  // The search for a repeat inside the whole frame at repeat_for_: the next place to look at,
+  // and the repeat found (-1 for none).
+  qsizetype repeat_for_ = -1;
+  qsizetype repeat_scan_ = 0;
+  qsizetype repeat_at_ = -1;
+  // Out of step, the frames of a chain whose last count ends on bytes that start no frame, and
+  // where that count ends: taken once nothing inside them can be a frame.
+  std::vector<qsizetype> pending_;
+  qsizetype pending_end_ = 0;
   std::optional<std::int64_t> last_byte_ms_;
   qsizetype dropped_ = 0;
   int given_up_ = 0;

@@ -132,9 +132,13 @@ inline void ExpectRunReadAfterBadBytes(const LinkSamples& s) {
        std::make_pair(QList<QByteArray>{WithCount(s.spoilt, rule, -6).chopped(6)}, 0), true,
        look_alikes_tell},
       // The header in its tail may start a frame behind a short tail: the frame waits for it.
+      // Whole with its count of 0, that header is read too: out of step, a frame followed by
+      // bytes that start none looks no different.
       {"a count that falls short of a header in the text", short_of_header,
-       std::make_pair(QList<QByteArray>{short_of_header.left(s.header_at - 1)}, 0), false,
-       look_alikes_tell},
+       std::make_pair(QList<QByteArray>{short_of_header.left(s.header_at - 1),
+                                        short_of_header.mid(s.header_at, rule.header_size)},
+                      0),
+       false, look_alikes_tell},
       {"a count that falls short, its tail and the run's head reading as a header", tail_header,
        std::make_pair(QList<QByteArray>{tail_header.chopped(s.tail_header_at)}, 0), true,
        look_alikes_tell},
