@@ -64,6 +64,10 @@ brennic::StreamerTuning FastStreamer() {
   t.link.closed_period_ms = 10;
   t.link.idle_wake_wait_ms = 10;
   t.link.repair_poll_ms = 10;
+  // The server below holds a reply back behind a copy no longer than its acknowledgement delay
+  // (4 ms at most), far short of what a real server's delayed acknowledgement needs: the link's
+  // quiet behind a reply that may be no real one is seen well within an exchange's time.
+  t.link.held_reply_ms = 30;
   t.data.readiness_slice_ms = 20;
   return t;
 }
