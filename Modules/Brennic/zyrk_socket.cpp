@@ -308,6 +308,18 @@ void CZyrkSocket::RememberReply(std::string_view reply, std::int64_t now_ms) {
   }
 }
 
+bool CZyrkSocket::EndsInALateCopy(const Reply& reply, std::int64_t now_ms) const {
+  const std::uint8_t* bytes = reply.bytes.data();
+  for (std::size_t at = 1; at < reply.size; ++at) {
+    const std::size_t left = reply.size - at;
+    if (BeginsAReply(bytes[at]) && FrameLength(bytes + at, left) == left &&
+        LooksLikeLateCopy(reply.View().substr(at), now_ms)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::int64_t CZyrkSocket::SlowestAnswerMs(std::int64_t now_ms) const {
   std::int64_t slowest = 0;
   for (const auto& [at_ms, took_ms] : answer_times_) {
@@ -418,8 +430,9 @@ bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::s
     // whole. One that may be a late copy is looked behind for as long as a real reply may be
     // held back behind it, and for twice as long after the request as the server has lately
     // taken to answer. One whose last bytes may begin its own whole repeat is looked behind for
-    // as long as that repeat may be held back. Late copies in either place are passed over, and
-    // so are copies of this reply.
+    // as long as that repeat may be held back, and so is one whose last bytes are a late copy,
+    // which may have come into a reply held up on its way: the rest of that reply shows it. Late
+    // copies in either place are passed over, and so are copies of this reply.
     const std::int64_t held_ms = link_tuning().held_reply_ms;
     const auto line_settle_ms = [held_ms](const ReplyPace& pace) -> std::int64_t {
       if (pace.longest_gap_us < kBurstGapUs) return 0;
@@ -442,7 +455,9 @@ bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::s
       maybe_copy = known || may_be_late;
       inner_at = OwnHeaderInside(reply.bytes.data(), reply.size);
       settled_at = now + line_settle_ms(reply.pace);
-      if (inner_at != 0) settled_at = std::max(settled_at, now + held_ms);
+      if (inner_at != 0 || EndsInALateCopy(reply, now)) {
+        settled_at = std::max(settled_at, now + held_ms);
+      }
       if (maybe_copy) {
         settled_at = std::max(
             {settled_at, now + held_ms, request_sent_us_ / 1000 + 2 * SlowestAnswerMs(now)});

@@ -122,6 +122,8 @@ class CZyrkSocket final : public CVirtualRecorder, public CBaseSocket {
                      std::size_t* taken) const;
   // Whether `reply` is the same as a reply of this connection's last moments.
   bool LooksLikeLateCopy(std::string_view reply, std::int64_t now_ms) const;
+  // Whether the last bytes of `reply` are a whole reply of its last moments, behind others.
+  bool EndsInALateCopy(const Reply& reply, std::int64_t now_ms) const;
   void RememberReply(std::string_view reply, std::int64_t now_ms);
   // The longest the server took to answer among the answers of its last moments.
   std::int64_t SlowestAnswerMs(std::int64_t now_ms) const;

@@ -701,6 +701,29 @@ TEST(CommandLinkFromOutside, ACopyInPiecesBetweenExchangesCostsNoQuery) {
   EXPECT_EQ(c.own, 4) << Describe(c);
 }
 
+// An answer held up on its way after its first four bytes (D4 B3 a b), and in the pause a copy
+// of an acknowledgement (10 01) that came between the exchanges before, which makes a whole reply
+// with them (D4 B3 a b 10 01); the rest (c d) comes 20 ms after the copy. That reply is not
+// handed over: the rest behind it shows what it is, and the query is lost at most.
+TEST(CommandLinkFromOutside, ACopyInsideAnAnswerHeldUpOnItsWayIsNotTakenWithIt) {
+  Bench bench;
+  const Bytes ack = {0x10, 0x01};
+  const RunCount c = bench.Run(
+      [=](int n, std::uint32_t job) {
+        const Bytes reply = JobStatusReply(AnswerValue(job, n));
+        if (n == 0) return std::vector<Send>{{0, reply}, {1, ack}};
+        if (n != 1) return std::vector<Send>{{0, reply}};
+        return std::vector<Send>{{0, Bytes(reply.begin(), reply.begin() + 4)},
+                                 {5, ack},
+                                 {25, Bytes(reply.begin() + 4, reply.end())}};
+      },
+      DistinctJobs(4), 20);
+  EXPECT_EQ(c.wrong + c.others, 0) << Describe(c);
+  ASSERT_EQ(c.outcomes.size(), 4U);
+  EXPECT_TRUE(c.outcomes[0].answered && c.outcomes[2].answered && c.outcomes[3].answered)
+      << Describe(c);
+}
+
 // An answer whose last bytes come 1 s after its first is handed over once it is whole, not after
 // twice that pause more: a pause that long is the server's, not the pace of the line.
 TEST(CommandLinkFromOutside, AnAnswerFinishedAfterAPauseIsHandedOverOnceWhole) {
