@@ -14,9 +14,12 @@
 // sends may wait for this end's acknowledgement, so a copy comes between exchanges or inside one,
 // ahead of an answer held back behind it. Every query is answered with its own answer or not at
 // all, and every query but the first (which what came before may still overlap), the cut one and
-// the paused one is answered within the link's reconnect time. The one thing the format cannot
+// the paused one is answered within the link's reconnect time. Two things the format cannot
 // tell: the copy of a cut answer gives the bytes that its length still lacks, so the cut query
-// may be answered with what they make.
+// may be answered with what they make; and a copy that the server sends in the pause of the
+// paused answer may make a whole reply with its first bytes, which the link takes when the rest
+// comes later than it waits behind such a reply, so the paused query may be answered with that
+// when a copy went out while it was asked.
 //
 // Headers carry a checksum that random bytes almost never match: a piece of the stream may ask
 // for its first bytes to be stamped as a header of either version with a correct sum, so the
@@ -64,6 +67,10 @@ brennic::StreamerTuning FastStreamer() {
   t.link.closed_period_ms = 10;
   t.link.idle_wake_wait_ms = 10;
   t.link.repair_poll_ms = 10;
+  // The server below holds a reply back behind a copy no longer than its acknowledgement delay
+  // (4 ms at most), far short of what a real server's delayed acknowledgement needs: the link's
+  // quiet behind a reply that may be no real one is seen well within an exchange's time.
+  t.link.held_reply_ms = 25;
   t.data.readiness_slice_ms = 20;
   return t;
 }
@@ -214,7 +221,12 @@ void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link, const Re
     const std::uint32_t job = plan.jobs[k - 1];
     const bool cut = query_of(job) == plan.cut_query;
     const bool may_fail = k == 1 || cut || k == plan.split_query;
-    const bool may_be_other = cut && plan.repeat_ms > 0;
+    const int copies_before = server.CopiesSent();
+    // A copy that the server sends while the paused answer is out may come into its pause.
+    const auto may_be_other = [&] {
+      return (cut && plan.repeat_ms > 0) ||
+             (k == plan.split_query && server.CopiesSent() != copies_before);
+    };
     if (k == plan.split_query) {
       auto since = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
       const auto pause = std::chrono::milliseconds(plan.split_pause_ms);
@@ -244,7 +256,7 @@ void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link, const Re
         FUZZ_CHECK(received <= sizeof(reply));
         // Another query's answer, or a piece that is no whole reply: the link read bytes that
         // were not this exchange's reply.
-        if (answered && !may_be_other) {
+        if (answered && !may_be_other()) {
           FUZZ_CHECK(received == 6 && reply[0] == 0xD4 && reply[1] == 0xB3);
           FUZZ_CHECK(std::equal(reply + 2, reply + 6, request.begin() + 2));
         }
@@ -252,7 +264,7 @@ void CheckRecovery(FakeMediaServer& server, brennic::CZyrkSocket& link, const Re
         // The result queries go through the command, which checks the reply's header.
         brennic::ClipId id;
         answered = link.QueryJobResult(job, &id);
-        if (answered && !may_be_other) {
+        if (answered && !may_be_other()) {
           for (int i = 0; i < 8; ++i) {
             FUZZ_CHECK(id.bytes[i] == static_cast<std::uint8_t>(job >> (24 - 8 * (i % 4))));
           }

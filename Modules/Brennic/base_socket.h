@@ -27,7 +27,8 @@ struct LinkContext {
   RemoteDisconnectNotice* notice = nullptr;  // the process's notice when null
 };
 
-// Periods of the connection thread. The defaults are the system's; tests shorten them.
+// Periods of the connection thread, and how long the link waits for what a server holds back.
+// The defaults are the system's; tests shorten them.
 struct LinkTuning {
   int start_poll_ms = 50;
   int first_period_ms = 50;
@@ -39,6 +40,13 @@ struct LinkTuning {
   int stop_wait_ms = 1000;
   int stop_attempts = 10;
   int connect_timeout_ms = 10000;
+  // How long the line must stay quiet behind a reply that may not be the real one (a late copy,
+  // a cut reply whose last bytes may begin its whole repeat) before it is trusted. A server whose
+  // small sends wait for this end's acknowledgement holds the real reply back behind the copy
+  // until the acknowledgement comes, which this end's system delays by tens of milliseconds when
+  // no request carries it. The same wait covers the rest of what was on its way when bytes that
+  // are no whole reply came between exchanges.
+  int held_reply_ms = 100;
 };
 
 class CBaseSocket {

@@ -473,8 +473,8 @@ void FakeMediaServer::PaceLine(std::shared_ptr<Connection> c) {
       acknowledged = ack_delay_ms > 0 && c->unacknowledged && now >= c->sent_at + ack_delay;
     }
     for (const std::string& copy : due) {
-      copies_sent_.fetch_add(1);
       if (!Post(*c, copy, ack_delay_ms)) return;
+      copies_sent_.fetch_add(1);
     }
     if (acknowledged) Acknowledge(*c, ack_delay_ms);
   }

@@ -123,7 +123,8 @@ class FakeMediaServer {
   // acknowledges with its next request, or by itself `ack_delay_ms` after a send (0: every send
   // goes out at once again).
   void CoalesceSends(int ack_delay_ms);
-  // The copies that have come due since the server started.
+  // The copies that have gone on their way (or wait with what waits for an acknowledgement)
+  // since the server started: a copy counted after a moment was sent after it.
   int CopiesSent() const { return copies_sent_.load(); }
   // The next `count` requests get a negative acknowledgement with `code`.
   void NakNext(std::uint8_t code, int count = 1);

@@ -39,11 +39,6 @@ constexpr std::int64_t kBurstGapUs = 500;
 // most. A server that sends a reply again does so within moments.
 constexpr std::int64_t kLateCopyWindowMs = 1000;
 constexpr std::size_t kRememberedReplies = 1 << 16;
-// How long the line must stay quiet behind a reply that may be a late copy before it is trusted.
-// A server whose small sends wait for this end's acknowledgement holds the real reply back behind
-// the copy until the acknowledgement comes, which this end's system delays by tens of
-// milliseconds when no request carries it.
-constexpr std::int64_t kLateCopySettleMs = 100;
 
 // The first bytes of the replies that this library's requests are answered with: an
 // acknowledgement, a negative one, the device type, the time sense and the extended replies. A
@@ -61,6 +56,24 @@ bool CountsInThirdByte(const std::uint8_t* head) {
 std::size_t DataCount(const std::uint8_t* head) {
   if (head[0] == 0xDF && head[1] == 0x5F) return 95;
   return CountsInThirdByte(head) ? head[2] : head[0] & 0x0FU;
+}
+
+// The length of the reply whose first `size` bytes are `bytes`, or 0 while its head is not all
+// there.
+std::size_t FrameLength(const std::uint8_t* bytes, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t head = CountsInThirdByte(bytes) ? 3 : 2;
+  return size < head ? 0 : head + DataCount(bytes);
+}
+
+// Where inside a whole reply its own header starts again and runs past its end, or 0: a reply cut
+// short and then sent again whole reads so, completed by the first bytes of its repeat.
+std::size_t OwnHeaderInside(const std::uint8_t* bytes, std::size_t size) {
+  const std::size_t head = CountsInThirdByte(bytes) ? 3 : 2;
+  for (std::size_t at = 1; at < size; ++at) {
+    if (std::equal(bytes + at, bytes + at + std::min(head, size - at), bytes)) return at;
+  }
+  return 0;
 }
 
 // Whether `bytes` are whole replies, one after another, and nothing else.
@@ -169,20 +182,13 @@ bool CZyrkSocket::WriteToVtr(const std::uint8_t* message, std::size_t available)
   }
   try {
     std::lock_guard io(io_lock());
-    // No request is out, so bytes already here belong to none. Whole replies are late ones, a
-    // copy the server sent again or a reply that came after its exchange, and are dropped. Other
-    // bytes leave the stream at an unknown place, and more of the same may still be on the way;
-    // on a new connection the next reply is the first thing to come.
-    if (!DropWaitingReplies()) {
-      if (UnreadInput(socket_handle()) == Unread::kBytes) {
-        SetLastError(kErrorUnexpectedReply);
-        services().Log(u"Brennic - WriteToVtr - unread bytes before the request.");
-      }
+    // No request is out, so bytes already here belong to none: late replies, stray bytes or the
+    // first of more that are still on their way, which the line's quiet lets come first.
+    if (!QuietBeforeRequest()) {
       SetBroken(true);
       return false;
     }
-    request_ = std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(message), length));
+    request_sent_us_ = NowUs();
     const ssize_t sent = ::send(socket_handle(), message, length, MSG_NOSIGNAL);
     if (sent < 0) throw CBrennicException(u"send failed (SOCKET_ERROR).");
     if (static_cast<std::size_t>(sent) < length) {
@@ -225,55 +231,101 @@ bool CZyrkSocket::ReadExact(std::uint8_t* buffer, std::size_t count, const char*
     if (n == 0) return false;
     got += static_cast<std::size_t>(n);
     // The wait for the reply's first byte is the server's; those after it are the line's.
+    const std::int64_t now_us = NowUs();
     if (pace->started) {
-      pace->longest_gap_us = std::max(pace->longest_gap_us, NowUs() - waited_from_us);
+      pace->longest_gap_us = std::max(pace->longest_gap_us, now_us - waited_from_us);
+    } else {
+      pace->first_us = now_us;
     }
     pace->started = true;
+    pace->last_us = now_us;
   }
   return true;
 }
 
-bool CZyrkSocket::DropWaitingReplies() {
+CZyrkSocket::Waiting CZyrkSocket::DropWaiting() {
   const int fd = socket_handle();
   std::array<std::uint8_t, 4096> bytes;
   const ssize_t seen = ::recv(fd, bytes.data(), bytes.size(), MSG_PEEK | MSG_DONTWAIT);
-  if (seen < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+  if (seen < 0) {
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Waiting::kNothing
+                                                                     : Waiting::kClosed;
+  }
+  if (seen == 0) return Waiting::kClosed;
   const auto size = static_cast<std::size_t>(seen);
-  if (size == 0 || size == bytes.size() || !WholeReplies(bytes.data(), size)) return false;
-  if (::recv(fd, bytes.data(), size, MSG_DONTWAIT) != seen) return false;
-  // Remembered as answers to no request, so that copies of them are known for what they are.
-  const std::size_t held_request = std::exchange(request_, 0);
+  const bool replies = size < bytes.size() && WholeReplies(bytes.data(), size);
+  const ssize_t taken = ::recv(fd, bytes.data(), size, MSG_DONTWAIT);
+  if (taken <= 0) return Waiting::kClosed;
+  if (!replies || taken != seen) {
+    junk_at_ms_ = NowMs();
+    services().LogCategory(kLogSockets, u"Brennic - stray bytes between exchanges dropped.");
+    return Waiting::kOther;
+  }
+  // Remembered, so that copies of them are known for what they are.
   const std::int64_t now = NowMs();
   for (std::size_t at = 0; at < size;) {
-    const std::size_t length =
-        (CountsInThirdByte(bytes.data() + at) ? 3 : 2) + DataCount(bytes.data() + at);
+    const std::size_t length = FrameLength(bytes.data() + at, size - at);
     RememberReply(std::string_view(reinterpret_cast<const char*>(bytes.data() + at), length), now);
     at += length;
   }
-  request_ = held_request;
   services().LogCategory(kLogSockets, u"Brennic - late replies between exchanges dropped.");
-  return true;
+  return Waiting::kReplies;
+}
+
+bool CZyrkSocket::QuietBeforeRequest() {
+  const std::int64_t deadline = NowMs() + read_timeout_ms_;
+  for (;;) {
+    const Waiting waiting = DropWaiting();
+    if (waiting == Waiting::kClosed) return false;
+    const std::int64_t now = NowMs();
+    const std::int64_t quiet_at = junk_at_ms_ + link_tuning().held_reply_ms;
+    if (waiting == Waiting::kNothing && now >= quiet_at) return true;
+    // Only bytes that keep coming wear out the exchange's time; a quiet line is waited out.
+    if (waiting != Waiting::kNothing && now >= deadline) {
+      SetLastError(kErrorUnexpectedReply);
+      services().Log(u"Brennic - WriteToVtr - unread bytes before the request.");
+      return false;
+    }
+    if (waiting == Waiting::kNothing) UnreadWithin(socket_handle(), quiet_at - now);
+  }
 }
 
 bool CZyrkSocket::LooksLikeLateCopy(std::string_view reply, std::int64_t now_ms) const {
   const auto it = answered_.find(std::hash<std::string_view>{}(reply));
-  return it != answered_.end() && now_ms - it->second.at_ms <= kLateCopyWindowMs &&
-         it->second.request != request_;
+  return it != answered_.end() && now_ms - it->second <= kLateCopyWindowMs;
 }
 
 void CZyrkSocket::RememberReply(std::string_view reply, std::int64_t now_ms) {
   const std::size_t key = std::hash<std::string_view>{}(reply);
-  answered_[key] = Answered{request_, now_ms};
+  answered_[key] = now_ms;
   answered_order_.emplace_back(now_ms, key);
   while (!answered_order_.empty() && (now_ms - answered_order_.front().first > kLateCopyWindowMs ||
                                       answered_order_.size() > kRememberedReplies)) {
     const auto it = answered_.find(answered_order_.front().second);
     // A reply that came again since is kept for its later time.
-    if (it != answered_.end() && it->second.at_ms == answered_order_.front().first) {
-      answered_.erase(it);
-    }
+    if (it != answered_.end() && it->second == answered_order_.front().first) answered_.erase(it);
     answered_order_.pop_front();
   }
+}
+
+bool CZyrkSocket::EndsInALateCopy(const Reply& reply, std::int64_t now_ms) const {
+  const std::uint8_t* bytes = reply.bytes.data();
+  for (std::size_t at = 1; at < reply.size; ++at) {
+    const std::size_t left = reply.size - at;
+    if (BeginsAReply(bytes[at]) && FrameLength(bytes + at, left) == left &&
+        LooksLikeLateCopy(reply.View().substr(at), now_ms)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::int64_t CZyrkSocket::SlowestAnswerMs(std::int64_t now_ms) const {
+  std::int64_t slowest = 0;
+  for (const auto& [at_ms, took_ms] : answer_times_) {
+    if (now_ms - at_ms <= kLateCopyWindowMs) slowest = std::max(slowest, took_ms);
+  }
+  return slowest;
 }
 
 std::optional<CZyrkSocket::ReadFault> CZyrkSocket::ReadReply(Reply* reply, std::int64_t deadline_ms,
@@ -307,6 +359,49 @@ std::optional<CZyrkSocket::ReadFault> CZyrkSocket::ReadReply(Reply* reply, std::
   return std::nullopt;
 }
 
+CZyrkSocket::Behind CZyrkSocket::JudgeBehind(const Reply& reply, std::size_t inner_at,
+                                             bool maybe_copy,
+                                             const std::vector<std::uint8_t>& behind,
+                                             bool last_look, Reply* frame,
+                                             std::size_t* taken) const {
+  std::uint8_t* bytes = frame->bytes.data();
+  // Read by the reply's own length, the bytes behind it begin a reply of their own: a copy, or
+  // the real reply behind a copy.
+  if (BeginsAReply(behind[0])) {
+    const std::size_t length = FrameLength(behind.data(), behind.size());
+    if (length != 0 && behind.size() >= length) {
+      std::copy_n(behind.begin(), length, bytes);
+      frame->size = length;
+      *taken = length;
+      if (frame->View() == reply.View() || LooksLikeLateCopy(frame->View(), NowMs())) {
+        return Behind::kCopy;
+      }
+      if (maybe_copy) return Behind::kAnswer;
+      // One request has one new reply: a second means the first was framed from the wrong place
+      // or by a wrong length.
+    } else if (!last_look) {
+      return Behind::kMore;
+    }
+  }
+  // Read from its own header inside it, the reply is a cut one, and the bytes behind are the
+  // rest of the whole one that its last bytes begin.
+  if (inner_at == 0) return Behind::kWrong;
+  const std::size_t inside = reply.size - inner_at;
+  std::copy_n(reply.bytes.begin() + static_cast<std::ptrdiff_t>(inner_at), inside, bytes);
+  const std::size_t have = inside + std::min(behind.size(), frame->bytes.size() - inside);
+  std::copy_n(behind.begin(), have - inside, bytes + inside);
+  const std::size_t length = FrameLength(bytes, have);
+  const std::size_t head = length == 0 ? have : length - DataCount(bytes);
+  if (!std::equal(bytes, bytes + std::min(head, have), reply.bytes.begin())) return Behind::kWrong;
+  if (length == 0 || have < length) return last_look ? Behind::kWrong : Behind::kMore;
+  frame->size = length;
+  // A copy there is no repeat of the cut reply: the cut one may be the real reply, held up on its
+  // way while the copy came into it.
+  if (LooksLikeLateCopy(frame->View(), NowMs())) return Behind::kWrong;
+  *taken = length - inside;
+  return Behind::kRepeat;
+}
+
 bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::size_t* received) {
   if (received != nullptr) *received = 0;
   if (!EnsureConnected(false)) return false;
@@ -329,38 +424,125 @@ bool CZyrkSocket::ReadFromVtr(std::uint8_t* buffer, std::size_t capacity, std::s
     // One request has one reply. A new reply behind this one means that it was framed from the
     // wrong place or that its length was wrong, so it is not to be trusted either. A line that
     // kept the reply's own bytes waiting may still be bringing such bytes: they are waited for
-    // twice the longest of its pauses, which covers the spread of a slow line's pace. A reply
-    // that came in one burst is looked behind at once, as a fast line's reply has come whole;
-    // one that may be a late copy is looked behind for as long as a real reply may be held back
-    // behind it. Late copies in either place are passed over, and so are copies of this reply.
-    bool maybe_copy = LooksLikeLateCopy(reply.View(), NowMs());
-    const auto line_settle_ms = [](const ReplyPace& pace) -> std::int64_t {
-      return pace.longest_gap_us < kBurstGapUs ? 0 : (2 * pace.longest_gap_us + 999) / 1000;
+    // twice the longest of its pauses, which covers the spread of a slow line's pace; a longer
+    // pause is the server holding the reply up, and says nothing of what comes behind it. A
+    // reply that came in one burst is looked behind at once, as a fast line's reply has come
+    // whole. One that may be a late copy is looked behind for as long as a real reply may be
+    // held back behind it, and for twice as long after the request as the server has lately
+    // taken to answer. One whose last bytes may begin its own whole repeat is looked behind for
+    // as long as that repeat may be held back, and so is one whose last bytes are a late copy,
+    // which may have come into a reply held up on its way: the rest of that reply shows it. Late
+    // copies in either place are passed over, and so are copies of this reply.
+    const std::int64_t held_ms = link_tuning().held_reply_ms;
+    const auto line_settle_ms = [held_ms](const ReplyPace& pace) -> std::int64_t {
+      if (pace.longest_gap_us < kBurstGapUs) return 0;
+      return std::min(held_ms, (2 * pace.longest_gap_us + 999) / 1000);
     };
-    std::int64_t settle_ms = line_settle_ms(reply.pace);
-    std::int64_t settled_at = NowMs() + std::max(settle_ms, maybe_copy ? kLateCopySettleMs : 0);
-    // The line is looked at once at least, however little time the exchange has left.
-    for (bool looked = false; !looked || NowMs() < deadline; looked = true) {
-      const Unread unread = UnreadWithin(
-          socket_handle(), std::max<std::int64_t>(0, std::min(settled_at, deadline) - NowMs()));
-      // A server that closed after a whole reply: the reply stands, the next exchange waits for
-      // the new connection instead of failing on this one.
-      if (unread == Unread::kClosed) SetBroken(true);
-      if (unread != Unread::kBytes) break;
-      // What comes behind comes at the line's pace, or it is no reply.
-      Reply next;
-      if (ReadReply(&next, std::min(deadline, NowMs() + kLateCopySettleMs + settle_ms), false)) {
-        return out_of_step(bytes_behind);
+    // A reply the exchange before took for want of another may have been a copy, and the real
+    // one, late, may be what comes first now: a new reply of the same kind is then passed over for
+    // a new one behind it, which is waited for as long after this request as the server would then
+    // have taken over that one, and the hold-back besides. One of another kind cannot be that one.
+    const Guess guessed = std::exchange(guess_, Guess{});
+    bool may_be_late =
+        guessed.made && reply.bytes[0] == guessed.head[0] && reply.bytes[1] == guessed.head[1];
+    bool known = false;
+    bool maybe_copy = false;
+    std::size_t inner_at = 0;
+    std::int64_t settled_at = 0;
+    const auto weigh = [&] {
+      const std::int64_t now = NowMs();
+      known = LooksLikeLateCopy(reply.View(), now);
+      maybe_copy = known || may_be_late;
+      inner_at = OwnHeaderInside(reply.bytes.data(), reply.size);
+      settled_at = now + line_settle_ms(reply.pace);
+      if (inner_at != 0 || EndsInALateCopy(reply, now)) {
+        settled_at = std::max(settled_at, now + held_ms);
       }
-      if (next.View() == reply.View() || LooksLikeLateCopy(next.View(), NowMs())) continue;
-      if (!maybe_copy) return out_of_step(bytes_behind);
-      // The real reply, behind a late copy.
-      reply = next;
-      maybe_copy = false;
-      settle_ms = line_settle_ms(reply.pace);
-      settled_at = NowMs() + settle_ms;
+      if (maybe_copy) {
+        settled_at = std::max(
+            {settled_at, now + held_ms, request_sent_us_ / 1000 + 2 * SlowestAnswerMs(now)});
+      }
+      if (may_be_late && !known) {
+        settled_at = std::max(
+            settled_at,
+            (request_sent_us_ + reply.pace.first_us - guessed.request_us) / 1000 + held_ms);
+      }
+    };
+    weigh();
+    std::vector<std::uint8_t> behind;
+    ReplyPace behind_pace;
+    std::int64_t piece_deadline = 0;
+    // Reads a piece of what has come behind the reply.
+    const auto read_behind = [&] {
+      std::array<std::uint8_t, 512> chunk;
+      const ssize_t n = ::recv(socket_handle(), chunk.data(), chunk.size(), MSG_DONTWAIT);
+      if (n == 0) SetBroken(true);
+      if (n <= 0) return;
+      const std::int64_t now_us = NowUs();
+      if (behind_pace.started) {
+        behind_pace.longest_gap_us =
+            std::max(behind_pace.longest_gap_us, now_us - behind_pace.last_us);
+      } else {
+        behind_pace.first_us = now_us;
+      }
+      behind_pace.started = true;
+      behind_pace.last_us = now_us;
+      behind.insert(behind.end(), chunk.begin(), chunk.begin() + n);
+    };
+    // The line is looked at once at least, however little time the exchange has left.
+    for (bool looked = false;; looked = true) {
+      if (behind.empty()) {
+        if (looked && NowMs() >= deadline) break;
+        const Unread unread = UnreadWithin(
+            socket_handle(), std::max<std::int64_t>(0, std::min(settled_at, deadline) - NowMs()));
+        // A server that closed after a whole reply: the reply stands, the next exchange waits for
+        // the new connection instead of failing on this one.
+        if (unread == Unread::kClosed) SetBroken(true);
+        if (unread != Unread::kBytes) break;
+        // What comes behind comes at the line's pace, or it is no reply.
+        behind_pace = ReplyPace{};
+        piece_deadline = std::min(deadline, NowMs() + held_ms + line_settle_ms(reply.pace));
+        read_behind();
+      }
+      Reply frame;
+      std::size_t taken = 0;
+      const Behind verdict = JudgeBehind(reply, inner_at, maybe_copy, behind,
+                                         NowMs() >= piece_deadline || !IsUsable(), &frame, &taken);
+      if (verdict == Behind::kWrong) return out_of_step(bytes_behind);
+      if (verdict == Behind::kMore) {
+        UnreadWithin(socket_handle(), std::max<std::int64_t>(0, piece_deadline - NowMs()));
+        read_behind();
+        continue;
+      }
+      behind.erase(behind.begin(), behind.begin() + static_cast<std::ptrdiff_t>(taken));
+      if (verdict == Behind::kCopy) {
+        inner_at = 0;
+        continue;
+      }
+      if (verdict == Behind::kAnswer) {
+        // The real reply, behind a late copy.
+        frame.pace = behind_pace;
+        may_be_late = false;
+      } else {
+        // The whole repeat of a cut reply: the server began it with the cut one.
+        frame.pace = reply.pace;
+        frame.pace.longest_gap_us = std::max({frame.pace.longest_gap_us, behind_pace.longest_gap_us,
+                                              behind_pace.first_us - reply.pace.last_us});
+        frame.pace.last_us = behind_pace.last_us;
+      }
+      reply = frame;
+      weigh();
     }
-    RememberReply(reply.View(), NowMs());
+    const std::int64_t now = NowMs();
+    RememberReply(reply.View(), now);
+    if (!maybe_copy) {
+      answer_times_.emplace_back(now, (reply.pace.first_us - request_sent_us_) / 1000);
+      while (!answer_times_.empty() && (now - answer_times_.front().first > kLateCopyWindowMs ||
+                                        answer_times_.size() > kRememberedReplies)) {
+        answer_times_.pop_front();
+      }
+    }
+    if (known) guess_ = Guess{true, {reply.bytes[0], reply.bytes[1]}, request_sent_us_};
     const std::uint8_t* bytes = reply.bytes.data();
     if (bytes[0] == 0x11 && bytes[1] == 0x12) {
       SetLastError(kErrorNak);
@@ -390,8 +572,9 @@ bool CZyrkSocket::CheckAlive() {
   {
     std::lock_guard exchange(exchange_lock());
     std::lock_guard io(io_lock());
-    // Late replies that came between exchanges are no fault of the link's.
-    if (DropWaitingReplies()) return true;
+    // Late replies and stray bytes between exchanges are no fault of the link's; the next request
+    // waits out the line's quiet behind the stray ones.
+    if (DropWaiting() != Waiting::kClosed) return true;
     pollfd p{socket_handle(), POLLIN, 0};
     ready = ::poll(&p, 1, 0);
   }
@@ -430,6 +613,9 @@ void CZyrkSocket::OnConnected(bool first) {
     std::lock_guard io(io_lock());
     answered_.clear();
     answered_order_.clear();
+    answer_times_.clear();
+    guess_ = Guess{};
+    junk_at_ms_ = kLongAgoMs;
   }
   if (first) {
     DeviceType type;

@@ -4,27 +4,35 @@
 // up. Requests and replies are framed like a serial VTR protocol (two command bytes, then data
 // whose length follows from them). On every (re)connection the link identifies the server; the
 // manager's first connection also registers this client. The framing has no mark to find a reply
-// by: a reply cut short, bytes that are no whole reply (before a request or behind its reply), a
-// first byte that begins no reply and a reply with the wrong header break the link, as only a new
-// connection is known to start at a reply.
+// by: a reply cut short, bytes behind a reply that no reading makes whole, a first byte that
+// begins no reply and a reply with the wrong header break the link, as only a new connection is
+// known to start at a reply.
 //
 // A server may send a reply again later, and the copy may come between two exchanges or inside
 // one, ahead of the reply it holds back. Whole replies that wait before a request belong to no
-// request and are dropped. A reply that is the same as a recent reply to another request shows
-// nothing of its own, so it is trusted only once the line has stayed quiet a while behind it; a
-// new reply that comes in that time is the real one. Behind a new reply, copies of earlier ones
-// are dropped.
+// request and are dropped; other bytes there are dropped too, and the request waits for the line
+// to stay quiet a while behind them. A reply that is the same as a recent reply (to any request,
+// the same one asked again too) shows nothing of its own, so it is trusted only once the line has
+// stayed quiet a while behind it, and longer than the server has lately taken to answer; a new
+// reply that comes in that time is the real one. Taken when none comes, it may still have been a
+// copy: the next exchange then passes a new reply of the same kind over for one that comes behind
+// it as late as the server would have been with the real one. Behind a new reply, copies of
+// earlier ones are dropped. A reply cut short and completed by the first bytes of its whole repeat
+// is read from where its own header starts again inside it, when the bytes behind it begin no
+// reply.
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "Modules/Brennic/base_socket.h"
 #include "Modules/Brennic/server_commands.h"
@@ -80,6 +88,8 @@ class CZyrkSocket final : public CVirtualRecorder, public CBaseSocket {
   struct ReplyPace {
     bool started = false;
     std::int64_t longest_gap_us = 0;
+    std::int64_t first_us = 0;  // when its first and last bytes were read
+    std::int64_t last_us = 0;
   };
   struct Reply {
     std::array<std::uint8_t, 2 + 1 + 255> bytes{};
@@ -97,29 +107,52 @@ class CZyrkSocket final : public CVirtualRecorder, public CBaseSocket {
   // One whole reply before the deadline. Only the first reply of an exchange raises when its
   // first bytes do not come in time.
   std::optional<ReadFault> ReadReply(Reply* reply, std::int64_t deadline_ms, bool first);
-  // Reads and drops the whole replies that wait between exchanges, remembering them; false when
-  // what waits is anything else, or the server has closed.
-  bool DropWaitingReplies();
-  // Whether `reply` is the same as a recent reply to another request than the one out now.
+  // What waited on the link between exchanges, taken off it: nothing, whole replies (remembered),
+  // other bytes, or the server has closed.
+  enum class Waiting { kNothing, kReplies, kOther, kClosed };
+  Waiting DropWaiting();
+  // Drops what waits before a request and, behind bytes that were no whole reply, waits for the
+  // line to stay quiet; false when the server has closed or bytes still come at the read time-out.
+  bool QuietBeforeRequest();
+  // How the bytes read behind a reply read: more are needed, a copy to pass over, the real reply
+  // behind a copy, the whole repeat of a cut reply, or bytes that no reading makes whole.
+  enum class Behind { kMore, kCopy, kAnswer, kRepeat, kWrong };
+  Behind JudgeBehind(const Reply& reply, std::size_t inner_at, bool maybe_copy,
+                     const std::vector<std::uint8_t>& behind, bool last_look, Reply* frame,
+                     std::size_t* taken) const;
+  // Whether `reply` is the same as a reply of this connection's last moments.
   bool LooksLikeLateCopy(std::string_view reply, std::int64_t now_ms) const;
+  // Whether the last bytes of `reply` are a whole reply of its last moments, behind others.
+  bool EndsInALateCopy(const Reply& reply, std::int64_t now_ms) const;
   void RememberReply(std::string_view reply, std::int64_t now_ms);
+  // The longest the server took to answer among the answers of its last moments.
+  std::int64_t SlowestAnswerMs(std::int64_t now_ms) const;
   void Register();
 
+  static constexpr std::int64_t kLongAgoMs = std::numeric_limits<std::int64_t>::min() / 2;
   const std::int32_t read_timeout_ms_;
   mutable std::mutex block_lock_;
   std::array<std::uint8_t, 16> server_block_{};
   std::atomic<bool> extended_fields_{false};
 
-  // Under the io lock, by their hashes: the request out now (0 for none), and the replies of this
-  // connection's recent exchanges, each with the request it last answered and when, and in the
-  // order they came.
-  std::size_t request_ = 0;
-  struct Answered {
-    std::size_t request = 0;
-    std::int64_t at_ms = 0;
+  // A reply an exchange took though the server may have sent it before, for want of another: its
+  // first two bytes, and when that exchange's request went.
+  struct Guess {
+    bool made = false;
+    std::array<std::uint8_t, 2> head{};
+    std::int64_t request_us = 0;
   };
-  std::unordered_map<std::size_t, Answered> answered_;
+
+  // Under the io lock, for this connection: the replies of its recent exchanges and the late ones
+  // between them, by their hashes, with when each last came, in the order they came; when and how
+  // long the server took to answer lately; when the request out now went; the last exchange's
+  // guess, if it made one; and when bytes that were no whole reply last came between exchanges.
+  std::unordered_map<std::size_t, std::int64_t> answered_;
   std::deque<std::pair<std::int64_t, std::size_t>> answered_order_;
+  std::deque<std::pair<std::int64_t, std::int64_t>> answer_times_;
+  std::int64_t request_sent_us_ = 0;
+  Guess guess_;
+  std::int64_t junk_at_ms_ = kLongAgoMs;
 };
 
 }  // namespace brennic

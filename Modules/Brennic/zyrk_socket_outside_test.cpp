@@ -566,12 +566,10 @@ TEST(CommandLinkFromOutside, AnswersDisturbedAtRandomReachTheirOwnQueries) {
   }
 }
 
-// The cases below show what the link does not keep yet.
-
 // The same query asked again, and the server's copy of its last answer comes ahead of the new
-// one: the copy is taken as the new query's answer, and the new answer, 30 ms behind it, is taken
-// by the next query (for another job) as its own.
-TEST(CommandLinkFromOutside, DISABLED_ACopyAheadOfTheAnswerToTheSameQueryAgainIsPassedOver) {
+// one, which follows 30 ms behind it: the copy is passed over for the new answer, and the next
+// query (for another job) gets its own.
+TEST(CommandLinkFromOutside, ACopyAheadOfTheAnswerToTheSameQueryAgainIsPassedOver) {
   Bench bench;
   auto previous = std::make_shared<Bytes>();
   const RunCount c = bench.Run(
@@ -589,8 +587,9 @@ TEST(CommandLinkFromOutside, DISABLED_ACopyAheadOfTheAnswerToTheSameQueryAgainIs
 }
 
 // The same query asked again, and the server glues its copy of the last answer to the new one,
-// before or behind it: the link breaks and the query is lost, every time it is asked.
-TEST(CommandLinkFromOutside, DISABLED_ACopyGluedToTheAnswerToTheSameQueryAgainIsPassedOver) {
+// before or behind it: the copy is passed over and the query gets its new answer, every time it
+// is asked.
+TEST(CommandLinkFromOutside, ACopyGluedToTheAnswerToTheSameQueryAgainIsPassedOver) {
   for (const bool copy_first : {true, false}) {
     Bench bench;
     auto previous = std::make_shared<Bytes>();
@@ -608,9 +607,10 @@ TEST(CommandLinkFromOutside, DISABLED_ACopyGluedToTheAnswerToTheSameQueryAgainIs
   }
 }
 
-// A server that answers in 150 ms and sends each answer again 5 ms later: the copy is trusted
-// after 100 ms of quiet, and from then on every query takes the answer meant for the one before.
-TEST(CommandLinkFromOutside, DISABLED_AServerSlowerThanTheSettleTimeLeavesNoQueryAnothersAnswer) {
+// A server that answers in 150 ms and sends each answer again 5 ms later: the copy of the last
+// answer comes 5 ms into the next query, and the link waits behind it longer than the server has
+// been taking to answer, so no query takes the answer meant for the one before.
+TEST(CommandLinkFromOutside, AServerSlowerThanTheSettleTimeLeavesNoQueryAnothersAnswer) {
   Bench bench;
   const RunCount c = bench.Run(
       [](int n, std::uint32_t job) {
@@ -619,12 +619,39 @@ TEST(CommandLinkFromOutside, DISABLED_AServerSlowerThanTheSettleTimeLeavesNoQuer
       },
       DistinctJobs(6));
   EXPECT_EQ(c.others, 0) << Describe(c);
+  EXPECT_EQ(c.own, 6) << Describe(c);
 }
 
-// A stray byte (00) that comes 20 ms after an answer, while the link is idle: the next query
-// finds it before its request, the link breaks and that query is lost, though the byte touched
-// no answer.
-TEST(CommandLinkFromOutside, DISABLED_AStrayByteBetweenExchangesCostsNoQuery) {
+// A server that answers at once and then, from the fourth query on, only after 250 ms, sending
+// every answer again 5 ms later. The copies of the fast answers come 5 ms into the fourth query,
+// and nothing else comes in the time the link waits behind them: the first copy is taken, as the
+// format cannot tell it from an answer the same as an earlier one (README, "What it does not
+// do"). The fourth query's own answer, late, comes first in the fifth, and is passed over for
+// the fifth's own; every query after the fourth gets its own answer.
+TEST(CommandLinkFromOutside, AServerTurningSlowerThanTheSettleTimeCostsOnlyTheQueryItsCopyLandsIn) {
+  Bench bench;
+  const std::vector<std::uint32_t> jobs = DistinctJobs(7);
+  const RunCount c = bench.Run(
+      [](int n, std::uint32_t job) {
+        const Bytes reply = JobStatusReply(AnswerValue(job, n));
+        const std::int64_t latency = n < 3 ? 0 : 250;
+        return std::vector<Send>{{latency, reply}, {latency + 5, reply}};
+      },
+      jobs);
+  EXPECT_EQ(c.wrong + c.lost, 0) << Describe(c);
+  EXPECT_LE(c.others, 1) << Describe(c);
+  ASSERT_EQ(c.outcomes.size(), jobs.size());
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    if (k == 3) continue;  // the copy of one of the first three answers, or its own
+    EXPECT_EQ(c.outcomes[k].value, AnswerValue(jobs[k], static_cast<int>(k)))
+        << "query " << k << ": " << Describe(c);
+  }
+}
+
+// A stray byte (00, 10, D4 or FF) that comes 20 ms after an answer, while the link is idle: the
+// next query finds it before its request and drops it, and gets its own answer, as the byte
+// touched none.
+TEST(CommandLinkFromOutside, AStrayByteBetweenExchangesCostsNoQuery) {
   for (const std::uint8_t value : {0x00, 0x10, 0xD4, 0xFF}) {
     Bench bench;
     const RunCount c = bench.Run(
@@ -640,8 +667,8 @@ TEST(CommandLinkFromOutside, DISABLED_AStrayByteBetweenExchangesCostsNoQuery) {
 
 // An answer cut short by k bytes, then sent again whole in two sends, the first of them k bytes
 // long (D4 B3 a b c, 5 ms, D4, 50 ms, B3 a b c d): the cut copy completed by the repeat's first
-// bytes is handed over as the answer (a b c D4), and the rest breaks the next query.
-TEST(CommandLinkFromOutside, DISABLED_ACutAnswerIsNotCompletedByTheStartOfItsRepeat) {
+// bytes (D4 B3 a b c D4) is not handed over, the whole repeat is, and the next query is answered.
+TEST(CommandLinkFromOutside, ACutAnswerIsNotCompletedByTheStartOfItsRepeat) {
   for (const int k : {1, 2, 4}) {
     Bench bench;
     const RunCount c = bench.Run(
@@ -653,13 +680,53 @@ TEST(CommandLinkFromOutside, DISABLED_ACutAnswerIsNotCompletedByTheStartOfItsRep
         },
         DistinctJobs(3), 100);
     EXPECT_EQ(c.wrong + c.others, 0) << "cut by " << k << ": " << Describe(c);
+    EXPECT_EQ(c.own, 3) << "cut by " << k << ": " << Describe(c);
   }
 }
 
-// An answer whose last bytes come 1 s after its first is whole then, but is handed over only
-// after twice that pause more (3 s in all); one whose rest comes after 4 s takes the whole
-// read time-out (10 s).
-TEST(CommandLinkFromOutside, DISABLED_AnAnswerFinishedAfterAPauseIsHandedOverOnceWhole) {
+// A copy of an answer that the server sends in two pieces while the link is idle, its first
+// three bytes 20 ms after the answer and the rest 60 ms after them, with the next query asked in
+// between: the query waits for the line to stay quiet behind the piece, and gets its own answer.
+TEST(CommandLinkFromOutside, ACopyInPiecesBetweenExchangesCostsNoQuery) {
+  Bench bench;
+  const RunCount c = bench.Run(
+      [](int n, std::uint32_t job) {
+        const Bytes reply = JobStatusReply(AnswerValue(job, n));
+        if (n != 1) return std::vector<Send>{{0, reply}};
+        return std::vector<Send>{{0, reply},
+                                 {20, Bytes(reply.begin(), reply.begin() + 3)},
+                                 {80, Bytes(reply.begin() + 3, reply.end())}};
+      },
+      DistinctJobs(4), 50);
+  EXPECT_EQ(c.own, 4) << Describe(c);
+}
+
+// An answer held up on its way after its first four bytes (D4 B3 a b), and in the pause a copy
+// of an acknowledgement (10 01) that came between the exchanges before, which makes a whole reply
+// with them (D4 B3 a b 10 01); the rest (c d) comes 20 ms after the copy. That reply is not
+// handed over: the rest behind it shows what it is, and the query is lost at most.
+TEST(CommandLinkFromOutside, ACopyInsideAnAnswerHeldUpOnItsWayIsNotTakenWithIt) {
+  Bench bench;
+  const Bytes ack = {0x10, 0x01};
+  const RunCount c = bench.Run(
+      [=](int n, std::uint32_t job) {
+        const Bytes reply = JobStatusReply(AnswerValue(job, n));
+        if (n == 0) return std::vector<Send>{{0, reply}, {1, ack}};
+        if (n != 1) return std::vector<Send>{{0, reply}};
+        return std::vector<Send>{{0, Bytes(reply.begin(), reply.begin() + 4)},
+                                 {5, ack},
+                                 {25, Bytes(reply.begin() + 4, reply.end())}};
+      },
+      DistinctJobs(4), 20);
+  EXPECT_EQ(c.wrong + c.others, 0) << Describe(c);
+  ASSERT_EQ(c.outcomes.size(), 4U);
+  EXPECT_TRUE(c.outcomes[0].answered && c.outcomes[2].answered && c.outcomes[3].answered)
+      << Describe(c);
+}
+
+// An answer whose last bytes come 1 s after its first is handed over once it is whole, not after
+// twice that pause more: a pause that long is the server's, not the pace of the line.
+TEST(CommandLinkFromOutside, AnAnswerFinishedAfterAPauseIsHandedOverOnceWhole) {
   Bench bench;
   const RunCount c = bench.Run(
       [](int n, std::uint32_t job) {
