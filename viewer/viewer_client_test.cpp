@@ -972,5 +972,40 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
   }
 }
 
+// A row whose trailing text is header after header (its own, the next request's acknowledgement,
+// a later request's chunk), cut anywhere in the last one: whole by its length, it is handed over
+// once and alone at a quiet moment, whether it came in one read or a byte at a time, and nothing
+// of it is read as a reply of its own.
+TEST(ViewerReplyFramerTest, ARowWhoseTextIsHeaderAfterHeaderIsTakenWholeHoweverItArrives) {
+  const auto tag = [](char digit) { return QByteArray("10\x01", 3) + digit; };
+  const QByteArray chunk_tag("10\x00\x33", 4);
+  const QByteArray looks[] = {tag('1') + Bytes({0xFF, 0x8C}), tag('2') + Bytes({0x10, 0x01}),
+                              chunk_tag + Bytes({0xFF, 0xF1})};
+  for (const QByteArray& look : looks) {
+    for (const int text : {60, 61, 63, 64, 7000, rundown::kMaxTrailingText}) {
+      QByteArray row = tag('1') + Bytes({0xFF, 0x8C, 1, 0, 5}) + QByteArray(367, ' ');
+      row[9 + 365] = static_cast<char>(text >> 8);
+      row[9 + 366] = static_cast<char>(text & 0xFF);
+      QByteArray trailing;
+      while (trailing.size() < text) trailing += look;
+      row += trailing.left(text);
+      for (const qsizetype read : {qsizetype{1}, row.size()}) {
+        ViewerReplyFramer framer;
+        for (const char digit : {'1', '2', '3'}) framer.NoteSentTag(tag(digit));
+        framer.NoteSentTag(chunk_tag);
+        std::vector<QByteArray> handed;
+        for (qsizetype at = 0; at < row.size(); at += read) {
+          framer.Append(QByteArrayView(row).sliced(at, std::min(read, row.size() - at)));
+          while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
+        }
+        while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
+        EXPECT_EQ(handed, std::vector<QByteArray>{row})
+            << look.toHex(' ').constData() << " text " << text << " reads of " << read;
+        EXPECT_FALSE(framer.HasPending());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace viewer

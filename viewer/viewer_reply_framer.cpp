@@ -472,6 +472,16 @@ std::optional<QByteArray> ViewerReplyFramer::Take(bool settled) {
       Advance(step.length, false, step.keep_step);
       continue;
     }
+    // A reply shorter than its code allows is no reply (a row the console could not write is its
+    // first nine bytes).
+    const Shape shape = ShapeOf(ByteAt(start_ + 4), ByteAt(start_ + 5));
+    const std::int64_t least = shape == Shape::kRow || shape == Shape::kChunk
+                                   ? kReplyDataOffset
+                                   : MinimumReplyLength(BytesAt(start_, kReplyHeaderSize));
+    if (step.length < least) {
+      Advance(step.length, false, false);
+      continue;
+    }
     QByteArray reply = BytesAt(start_, step.length).toByteArray();
     Advance(step.length, true, false);
     return reply;
@@ -583,14 +593,12 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
           }
           if (after.bound == Bound::kMaybe && !settled) return Step{};
         } else if (there) {
-          // A quiet with nothing behind it that shows it whole, and a later reply inside: that
-          // one is a reply.
-          const Step step = MeasureWhole(length, settled);
-          if (step.verdict != Verdict::kTake || !settled ||
-              StopBehind(length).bound == Bound::kYes) {
-            return step;
-          }
-        } else if (!settled) {
+          // Whole by its length, with nothing behind it that shows it cut: a later reply inside
+          // is its text.
+          return MeasureWhole(length, settled);
+        } else if (!settled || !LaterReplyStands(later_at)) {
+          // Short of its length: it may still come whole, unless the later reply inside it is
+          // whole and stands where a reply may, which shows it cut.
           return Step{};
         }
       }
@@ -639,8 +647,13 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
     if (!variable) {
       // A copy cut short itself may be the last bytes of a whole reply and a copy of it or a
       // later reply behind them: the whole length tells, once it has come, unless it is read from
-      // the copies' bytes.
-      if (there && !LengthInCopy(copy)) return MeasureWhole(length, settled);
+      // the copies' bytes. Short of that length, a reply right behind one taken whole waits for
+      // it (a cut copy's repeat brings it); behind bytes that started none it may be a
+      // look-alike, whose length nothing will fill.
+      if (!LengthInCopy(copy)) {
+        if (there) return MeasureWhole(length, settled);
+        if (in_step_) return Step{};
+      }
       return Step{Verdict::kDrop, before};
     }
     // A chunk or a row of nine bytes was whole unless a copy of it runs on past it.
@@ -667,6 +680,77 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
   // A reply that is no reply's start keeps the next reply's start at the bound.
   if (held > kMaxHeldReply) return Step{Verdict::kDrop, NextHeaderAfter(s) - s};
   return Step{};
+}
+
+bool ViewerReplyFramer::IsLaterAt(std::int64_t at) const {
+  if (LaterByForm(at)) return true;
+  const Seen seen = Classified(at);
+  return seen.header == Header::kYes && seen.seq > head_seq_ && seen.seq >= floor_seq_;
+}
+
+std::int64_t ViewerReplyFramer::HeaderWithin(std::int64_t from, std::int64_t to,
+                                             std::int64_t of) const {
+  // A copy of the reply at `of`, or a reply to a later request, as classified on arrival.
+  const std::int64_t stop = std::min(to, End() - kReplyHeaderSize + 1);
+  auto it = std::lower_bound(headers_.begin(), headers_.end(), from,
+                             [](const Found& f, std::int64_t a) { return f.at < a; });
+  for (; it != headers_.end() && it->at < stop; ++it) {
+    if (it->seq >= floor_seq_ && (it->seq > head_seq_ || BytesAt(it->at, kReplyHeaderSize) ==
+                                                             BytesAt(of, kReplyHeaderSize))) {
+      return it->at;
+    }
+  }
+  return -1;
+}
+
+std::int64_t ViewerReplyFramer::LaterReplyLength(std::int64_t at) {
+  const std::int64_t end = End();
+  const std::int64_t held = end - at;
+  switch (ShapeOf(ByteAt(at + 4), ByteAt(at + 5))) {
+    case Shape::kFixed:
+      return MinimumReplyLength(BytesAt(at, kReplyHeaderSize));
+    case Shape::kRow:
+      // A row the console could not write is its first nine bytes alone.
+      if (held == kReplyDataOffset) return kReplyDataOffset;
+      if (held >= kReplyDataOffset + kReplyHeaderSize && IsLaterAt(at + kReplyDataOffset)) {
+        return kReplyDataOffset;
+      }
+      return ReplyLengthAt(at);
+    case Shape::kInfo:
+      return LaterLength(at);
+    case Shape::kChunk: {
+      // A whole chunk, or the last of its file ending where the next reply or its copy starts,
+      // or where the bytes end.
+      const std::int64_t next = HeaderWithin(at + kReplyDataOffset, at + kWholeChunk, at);
+      if (next >= 0) return next - at;
+      if (held >= kWholeChunk) return kWholeChunk;
+      return held >= kReplyDataOffset ? held : -1;
+    }
+  }
+  return -1;
+}
+
+bool ViewerReplyFramer::LaterReplyStands(std::int64_t at) {
+  const std::int64_t end = End();
+  if (end - at < kReplyHeaderSize || !IsLaterAt(at)) return false;
+  const std::int64_t length = LaterReplyLength(at);
+  if (length >= 0 && at + length <= end) {
+    // Behind it, nothing more yet, or a copy of it or a reply to a later request.
+    const std::int64_t next = at + length;
+    if (next == end || (end - next >= kReplyHeaderSize && IsLaterAt(next))) return true;
+  }
+  // Or it is a copy cut short, and its repeat has started: the repeat's first bytes are the
+  // cut copy's, compared once.
+  const std::int64_t limit = length >= 0 ? std::min(at + length, end) : end;
+  const std::int64_t copy = HeaderWithin(at + 1, limit, at);
+  if (copy < 0 || BytesAt(copy, kReplyHeaderSize) != BytesAt(at, kReplyHeaderSize)) return false;
+  if (stands_copy_ != copy || stands_at_ != at) {
+    stands_copy_ = copy;
+    stands_at_ = at;
+    stands_agrees_ =
+        copy + (copy - at) <= end && BytesAt(copy, copy - at) == BytesAt(at, copy - at);
+  }
+  return stands_agrees_;
 }
 
 bool ViewerReplyFramer::LaterBehind(std::int64_t at, std::int64_t before) {
@@ -729,8 +813,7 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureSetCopy(std::in
   }
 }
 
-ViewerReplyFramer::Step ViewerReplyFramer::MeasureRepeating(std::int64_t length,
-                                                            const Step& cut) {
+ViewerReplyFramer::Step ViewerReplyFramer::MeasureRepeating(std::int64_t length, const Step& cut) {
   const std::int64_t s = start_;
   const QByteArrayView head = BytesAt(s, kReplyHeaderSize);
   // Copies of a last chunk cut short may end with its whole copy right at a whole chunk's
@@ -798,7 +881,7 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureWhole(std::int64_t length, boo
   // the next bytes tell, or a quiet moment says nothing more comes; but a later reply's header
   // still coming inside it tells that it was cut short, once the rest of that header is there.
   const bool may_read_inside = stop.bound != Bound::kNo && inside >= 0;
-  if (LaterMayStart(limit)) return {};
+  if (!settled && LaterMayStart(limit)) return {};
   if (settled || (!may_read_inside && !TailMayStart(limit))) return {Verdict::kTake, length};
   return {};
 }
@@ -969,6 +1052,7 @@ void ViewerReplyFramer::Advance(std::int64_t length, bool whole, bool keep_step)
   later_behind_ = 0;
   behind_at_ = -1;
   behind_matched_ = 0;
+  stands_copy_ = -1;
   while (!headers_.empty() && headers_.front().at < start_) headers_.pop_front();
   ScanHeaders();
   qsizetype relative = static_cast<qsizetype>(start_ - base_);

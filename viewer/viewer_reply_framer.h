@@ -20,17 +20,19 @@
 // of it inside agrees with it all along the bytes before (it was cut short there, unless it is
 // whole and its data repeat its first bytes, which the reading that ends first tells), or when
 // the bytes behind it start nothing and a reply of its request or a later one inside runs on past
-// its end or is whole and followed by a copy or a later reply. A reply still short of its length
-// is cut short at such a copy, or at a later reply inside it unless that one is whole and followed
-// by bytes that start nothing (a look-alike in a late reply's bytes). The copies of one reply are
-// all cut from the same bytes, so the longest one is whole, and a copy that stops short is
-// followed by the next one (or by bytes of copies cut within their header). A chunk shorter than
-// a whole one is the last of its file only once a copy of it no longer than it (the answer to
-// the resent request) or a later reply has come behind it: no quiet, however long, tells it from
-// a copy cut short whose repeat is late. Right behind a reply taken whole, a copy of it is as long
-// as it. Bytes that start no reply are dropped. TCP delivers the rest of a reply before anything
-// sent after it, so a reply short of its length waits for its rest however long the pause; a
-// whole one whose last bytes, or a reply inside, may yet start a copy of it or a later reply
+// its end or is whole and followed by a copy or a later reply. A reply right behind one taken
+// whole and still short of its length waits for it whatever copies of it stand inside (a cut
+// copy's repeat brings the bytes that tell); it is cut short at a later reply inside it only at a
+// quiet moment, when that one has come whole and stands where a reply may (nothing behind it yet,
+// or a copy of it or a later reply), or is a copy cut short whose repeat has begun. The copies of
+// one reply are all cut from the same bytes, so the longest one is whole, and a copy that stops
+// short is followed by the next one (or by bytes of copies cut within their header). A chunk
+// shorter than a whole one is the last of its file only once a copy of it no longer than it (the
+// answer to the resent request) or a later reply has come behind it: no quiet, however long, tells
+// it from a copy cut short whose repeat is late. Right behind a reply taken whole, a copy of it is
+// as long as it. Bytes that start no reply are dropped. TCP delivers the rest of a reply before
+// anything sent after it, so a reply short of its length waits for its rest however long the pause;
+// a whole one whose last bytes, or a reply inside, may yet start a copy of it or a later reply
 // waits for the bytes that tell only until the line is quiet for a moment. Every byte is looked
 // at a bounded number of times however the bytes arrive: the held bytes are never searched again
 // from their start.
@@ -179,6 +181,16 @@ class ViewerReplyFramer {
   std::optional<Step> MeasureSetCopy(std::int64_t length, bool there, bool settled);
   // Whether the bytes that give the head its length lie at or behind its copy at `copy`.
   bool LengthInCopy(std::int64_t copy) const;
+  // Whether the reply to a later request at `at` is whole and followed by nothing yet, a copy of
+  // it or a reply to a later request, or is a copy cut short followed by its repeat.
+  bool LaterReplyStands(std::int64_t at);
+  // A header at `at` of a reply to a later request than the head's.
+  bool IsLaterAt(std::int64_t at) const;
+  // The first header from `from` up to `to` of a copy of the reply at `of` or a later reply
+  // (-1: none).
+  std::int64_t HeaderWithin(std::int64_t from, std::int64_t to, std::int64_t of) const;
+  // The length of such a reply at `at` (-1: not told yet).
+  std::int64_t LaterReplyLength(std::int64_t at);
   // Whether the first later reply's header, as classified, behind `at` stands before `before`.
   bool LaterBehind(std::int64_t at, std::int64_t before);
   // What follows the head's reading of `length` bytes (a copy of it only if it agrees with it).
@@ -242,6 +254,11 @@ class ViewerReplyFramer {
   // agrees with it.
   std::int64_t behind_at_ = -1;
   std::int64_t behind_matched_ = 0;
+  // The repeat found behind a later reply cut short inside the head, and whether its first
+  // bytes are the cut copy's.
+  std::int64_t stands_at_ = -1;
+  std::int64_t stands_copy_ = -1;
+  bool stands_agrees_ = false;
   // The NULs of the console information of a later request inside the head, counted so far.
   std::int64_t later_at_ = -1;
   std::int64_t later_searched_ = 0;
