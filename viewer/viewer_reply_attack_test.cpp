@@ -820,5 +820,35 @@ TEST(ViewerReplyAttack, DISABLED_RowFollowedByStrayBytesIsTakenWhateverItsRecord
   EXPECT_TRUE(rig.Run() && rig.Final()) << rig.failure();
 }
 
+// A row with a trailing text of 60000 bytes full of look-alikes of its header and of later tags,
+// read a byte at a time, then its copy: taken whole once. The time it takes is printed (the
+// figure the work's linearity is judged by; a benchmark, not this test, holds a target).
+TEST(ViewerReplyAttack, LongRowReadAByteAtATimeIsTakenWhole) {
+  Rng rng(77);
+  const QByteArray tag = QByteArray("10\x01", 3) + '1';
+  const QByteArray header = tag + Code(0xFF, 0x8C) + Ch(1);
+  QByteArray row = header + QByteArray("\x02\xD2", 2);
+  row += Record(rng, row, 60000, false);
+  ViewerReplyFramer framer;
+  framer.NoteSentTag(tag);
+  framer.NoteSentTag(QByteArray("10\x01", 3) + '2');
+  std::vector<QByteArray> got;
+  QElapsedTimer timer;
+  timer.start();
+  for (int copy = 0; copy < 2; ++copy) {
+    for (qsizetype i = 0; i < row.size(); ++i) {
+      framer.Append(row.mid(i, 1));
+      while (auto reply = framer.Next()) got.push_back(*reply);
+    }
+  }
+  while (auto reply = framer.Settle()) got.push_back(*reply);
+  const qint64 ms = timer.elapsed();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), row);
+  for (const QByteArray& reply : got) EXPECT_EQ(reply, row);
+  std::cout << "a row of " << row.size() << " bytes and its copy a byte at a time: " << ms
+            << " ms\n";
+}
+
 }  // namespace
 }  // namespace viewer
