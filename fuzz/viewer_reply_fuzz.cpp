@@ -578,16 +578,19 @@ void CheckTheFramer(fuzz::FuzzInput& input) {
       }
     }
     // A copy of a chunk cut short, followed by a copy as long as it (cut at the same byte, or
-    // pausing for a moment right there), reads as the file's last chunk and its copy.
+    // pausing for a moment right there, with copies cut shorter between them or not), reads as
+    // the file's last chunk and its copy.
     if (IsChunk(reply)) {
       for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
         const Span& cut = spans[static_cast<std::size_t>(group.copies[c])];
-        const Span& next = spans[static_cast<std::size_t>(group.copies[c + 1])];
         if (cut.whole) continue;
-        if (next.bytes.size() == cut.bytes.size() ||
-            PausesWithin(spans, next.start + cut.bytes.size(), next.start + cut.bytes.size(),
-                         kSettleMs)) {
-          touched = true;
+        for (std::size_t k = c + 1; k < group.copies.size(); ++k) {
+          const Span& later = spans[static_cast<std::size_t>(group.copies[k])];
+          if (later.bytes.size() == cut.bytes.size() ||
+              PausesWithin(spans, later.start + cut.bytes.size(), later.start + cut.bytes.size(),
+                           kSettleMs)) {
+            touched = true;
+          }
         }
       }
     }

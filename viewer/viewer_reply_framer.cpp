@@ -365,9 +365,12 @@ std::int64_t ViewerReplyFramer::LaterLength(std::int64_t at) {
   return later_nuls_ == kConsoleInfoFields ? later_searched_ - at : -1;
 }
 
-std::int64_t ViewerReplyFramer::InsideOf(std::int64_t limit) {
+std::int64_t ViewerReplyFramer::InsideOf(std::int64_t limit, bool settled) {
   const std::int64_t end = End();
-  if (inside_end_ == end && inside_by_form_ == by_form_) return inside_;
+  if (inside_end_ == end && inside_by_form_ == by_form_ && inside_settled_ == settled) {
+    return inside_;
+  }
+  inside_pending_ = false;
   const std::int64_t s = start_;
   // The NULs inside it, found once for all the console information headers in it (which come in
   // order): the fifth behind a header's first nine bytes ends that one.
@@ -398,11 +401,37 @@ std::int64_t ViewerReplyFramer::InsideOf(std::int64_t limit) {
     if (reads(at)) first = at;
   };
   if (!by_form_) {
-    // Its copies, replies of its request with another code, and later replies, as classified.
+    // Its copies, later replies and replies of its request with another code, as classified.
+    // Right behind a reply taken whole, one with another code is its text (a request is answered
+    // with one reply, and a resend with its bytes), unless it starts right behind its header, has
+    // come whole and stands where a reply may: the head was a stray header of that tag.
+    const QByteArrayView head = BytesAt(s, kReplyHeaderSize);
+    const auto other_code = [&](std::int64_t at) {
+      const std::int64_t length = LaterReplyLength(at);
+      const bool open = length >= 0 && at + length == end && length < kWholeChunk &&
+                        ShapeOf(ByteAt(at + 4), ByteAt(at + 5)) == Shape::kChunk;
+      if (length < 0 || at + length > end || open) return Bound::kMaybe;
+      const std::int64_t next = at + length;
+      if (next == end) return settled ? Bound::kYes : Bound::kMaybe;
+      if (end - next < kReplyHeaderSize) return Bound::kMaybe;
+      return BytesAt(next, kReplyHeaderSize) == BytesAt(at, kReplyHeaderSize) || IsLaterAt(next)
+                 ? Bound::kYes
+                 : Bound::kNo;
+    };
     auto it = std::upper_bound(headers_.begin(), headers_.end(), s,
                                [](std::int64_t a, const Found& f) { return a < f.at; });
     for (; it != headers_.end() && it->at < limit && first < 0; ++it) {
-      if (it->seq >= head_seq_ && it->seq >= floor_seq_) consider(it->at);
+      if (it->seq < floor_seq_ || it->seq < head_seq_) continue;
+      if (it->seq == head_seq_ && in_step_ && BytesAt(it->at, kReplyHeaderSize) != head) {
+        if (it->at != s + kReplyHeaderSize) continue;
+        const Bound stands = other_code(it->at);
+        if (stands == Bound::kMaybe) inside_pending_ = true;
+        if (stands != Bound::kYes) continue;
+        earliest = earliest < 0 ? it->at : earliest;
+        first = it->at;
+        continue;
+      }
+      consider(it->at);
     }
   } else {
     // Its tag no recent one: its copies, and any header of the viewer's form.
@@ -413,6 +442,7 @@ std::int64_t ViewerReplyFramer::InsideOf(std::int64_t limit) {
   }
   inside_end_ = end;
   inside_by_form_ = by_form_;
+  inside_settled_ = settled;
   inside_ = first;
   inside_earliest_ = earliest;
   return first;
@@ -652,7 +682,16 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
       // look-alike, whose length nothing will fill.
       if (!LengthInCopy(copy)) {
         if (there) return MeasureWhole(length, settled);
-        if (in_step_) return Step{};
+        // At a quiet, a copy cut short where a later reply starts that has come whole shows it
+        // cut short; a run of copies of its header alone shows nothing.
+        const bool later_whole = settled && match.match == Match::kCut && IsLaterAt(match.next) &&
+                                 LaterReplyStands(match.next);
+        if (in_step_ && !later_whole) return Step{};
+      } else if (match.match != Match::kWhole) {
+        // A copy that stops short of the bytes before it is a look-alike or cut itself: the
+        // head's own length tells once it has come, and a quiet short of it gives it up.
+        if (there) return MeasureWhole(length, settled);
+        if (!settled) return Step{};
       }
       return Step{Verdict::kDrop, before};
     }
@@ -734,11 +773,7 @@ bool ViewerReplyFramer::LaterReplyStands(std::int64_t at) {
   const std::int64_t end = End();
   if (end - at < kReplyHeaderSize || !IsLaterAt(at)) return false;
   const std::int64_t length = LaterReplyLength(at);
-  if (length >= 0 && at + length <= end) {
-    // Behind it, nothing more yet, or a copy of it or a reply to a later request.
-    const std::int64_t next = at + length;
-    if (next == end || (end - next >= kReplyHeaderSize && IsLaterAt(next))) return true;
-  }
+  if (length >= 0 && at + length <= end) return true;
   // Or it is a copy cut short, and its repeat has started: the repeat's first bytes are the
   // cut copy's, compared once.
   const std::int64_t limit = length >= 0 ? std::min(at + length, end) : end;
@@ -864,7 +899,7 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureWhole(std::int64_t length, boo
   const std::int64_t limit = s + length;
   const Stop stop = StopBehind(length);
   if (stop.bound == Bound::kYes) return {Verdict::kTake, length};
-  const std::int64_t inside = InsideOf(limit);
+  const std::int64_t inside = InsideOf(limit, settled);
   // The bytes behind it start nothing: it is whole, unless a reply starting inside it reads as
   // one; then it was cut short (or is a look-alike), and the first place inside that may start a
   // reply goes next, or a copy that agrees with it as far as both go, before which everything is
@@ -881,6 +916,8 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureWhole(std::int64_t length, boo
   // the next bytes tell, or a quiet moment says nothing more comes; but a later reply's header
   // still coming inside it tells that it was cut short, once the rest of that header is there.
   const bool may_read_inside = stop.bound != Bound::kNo && inside >= 0;
+  // A reply of its request with another code inside it, not whole yet: its rest tells.
+  if (!settled && inside < 0 && inside_pending_) return {};
   if (!settled && LaterMayStart(limit)) return {};
   if (settled || (!may_read_inside && !TailMayStart(limit))) return {Verdict::kTake, length};
   return {};

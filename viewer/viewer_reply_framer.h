@@ -23,10 +23,9 @@
 // its end or is whole and followed by a copy or a later reply. A reply right behind one taken
 // whole and still short of its length waits for it whatever copies of it stand inside (a cut
 // copy's repeat brings the bytes that tell); it is cut short at a later reply inside it only at a
-// quiet moment, when that one has come whole and stands where a reply may (nothing behind it yet,
-// or a copy of it or a later reply), or is a copy cut short whose repeat has begun. The copies of
-// one reply are all cut from the same bytes, so the longest one is whole, and a copy that stops
-// short is followed by the next one (or by bytes of copies cut within their header). A chunk
+// quiet moment, when that one has come whole or is a copy cut short whose repeat has begun. The
+// copies of one reply are all cut from the same bytes, so the longest one is whole, and a copy that
+// stops short is followed by the next one (or by bytes of copies cut within their header). A chunk
 // shorter than a whole one is the last of its file only once a copy of it no longer than it (the
 // answer to the resent request) or a later reply has come behind it: no quiet, however long, tells
 // it from a copy cut short whose repeat is late. Right behind a reply taken whole, a copy of it is
@@ -168,7 +167,7 @@ class ViewerReplyFramer {
   // The first place inside the head, whose length ends at `limit`, where a reply of its request
   // or a later one starts that runs on past `limit` or is whole and followed by a copy of it or
   // a later reply (-1: none).
-  std::int64_t InsideOf(std::int64_t limit);
+  std::int64_t InsideOf(std::int64_t limit, bool settled);
   bool TailMayStart(std::int64_t limit) const;
   // Whether the bytes held end, before `limit`, with the first bytes of a later reply's header.
   bool LaterMayStart(std::int64_t limit) const;
@@ -181,8 +180,8 @@ class ViewerReplyFramer {
   std::optional<Step> MeasureSetCopy(std::int64_t length, bool there, bool settled);
   // Whether the bytes that give the head its length lie at or behind its copy at `copy`.
   bool LengthInCopy(std::int64_t copy) const;
-  // Whether the reply to a later request at `at` is whole and followed by nothing yet, a copy of
-  // it or a reply to a later request, or is a copy cut short followed by its repeat.
+  // Whether the reply to a later request at `at` has come whole, or is a copy cut short followed
+  // by its repeat.
   bool LaterReplyStands(std::int64_t at);
   // A header at `at` of a reply to a later request than the head's.
   bool IsLaterAt(std::int64_t at) const;
@@ -246,6 +245,9 @@ class ViewerReplyFramer {
   // `inside_end_`.
   std::int64_t inside_end_ = -1;
   bool inside_by_form_ = false;
+  bool inside_settled_ = false;
+  // A reply of its request with another code inside it has not come whole yet.
+  bool inside_pending_ = false;
   std::int64_t inside_ = -1;
   std::int64_t inside_earliest_ = -1;  // the first header inside at all
   // How far behind the head's copy the headers have been looked at for a later reply's.
