@@ -687,13 +687,20 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
         const bool later_whole = settled && match.match == Match::kCut && IsLaterAt(match.next) &&
                                  LaterReplyStands(match.next);
         if (in_step_ && !later_whole) return Step{};
-      } else if (match.match != Match::kWhole) {
-        // A copy that stops short of the bytes before it is a look-alike or cut itself: the
-        // head's own length tells once it has come, and a quiet short of it gives it up.
+      } else if (match.match != Match::kWhole && !CutCopiesAgree(copy, match)) {
+        // A copy that stops short of the bytes before it, and the copies cut short behind it
+        // end in none that agrees with it: a look-alike. The head's own length tells once it has
+        // come, and a quiet short of it gives it up.
         if (there) return MeasureWhole(length, settled);
         if (!settled) return Step{};
       }
       return Step{Verdict::kDrop, before};
+    }
+    // A whole chunk's length followed by a whole copy of all of it is a whole chunk, whatever
+    // look-alikes its data hold: a last chunk's copies never line up so.
+    if (chunk && there && end - s >= 2 * length &&
+        CompareCopy(s + length, length, 0).match == Match::kWhole) {
+      return Step{Verdict::kTake, length};
     }
     // A chunk or a row of nine bytes was whole unless a copy of it runs on past it.
     const Step step = MeasureRun(copy, match, settled, first_copy_ == copy);
@@ -786,6 +793,19 @@ bool ViewerReplyFramer::LaterReplyStands(std::int64_t at) {
         copy + (copy - at) <= end && BytesAt(copy, copy - at) == BytesAt(at, copy - at);
   }
   return stands_agrees_;
+}
+
+bool ViewerReplyFramer::CutCopiesAgree(std::int64_t first, Compared match) const {
+  // A few copies cut short one behind the other, each stopping where the next starts, end in
+  // one that agrees with the head as far as the bytes before the first go (or still may).
+  const QByteArrayView head = BytesAt(start_, kReplyHeaderSize);
+  const std::int64_t before = first - start_;
+  for (int copies = 0; copies < 8 && match.match == Match::kCut; ++copies) {
+    const std::int64_t next = match.next;
+    if (next + kReplyHeaderSize > End() || BytesAt(next, kReplyHeaderSize) != head) return false;
+    match = CompareCopy(next, before, kReplyHeaderSize);
+  }
+  return match.match == Match::kWhole || match.match == Match::kPending;
 }
 
 bool ViewerReplyFramer::LaterBehind(std::int64_t at, std::int64_t before) {
@@ -954,6 +974,16 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureDuplicate(bool 
         // Cut short after all, when the next copy or reply started a few bytes back.
         if (const std::int64_t back = StartsJustBefore(s + taken, s); back >= 0) {
           return Step{Verdict::kDrop, back - s, true};
+        }
+        // Copies cut within their header in front of the next copy or a later reply: it is as
+        // long as the reply before it, and they go as bytes that start nothing.
+        switch (StopAt(s + taken).bound) {
+          case Bound::kYes:
+            return Step{Verdict::kTake, taken};
+          case Bound::kNo:
+            break;
+          default:
+            return Step{};
         }
         // It runs on past the reply before it: no copy of that one.
         dup_refuted_ = true;
