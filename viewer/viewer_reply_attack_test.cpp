@@ -501,32 +501,12 @@ QByteArray Noise(Rng& rng, int size, const QByteArray& reply, const QByteArray& 
   }
 }
 
-// Spoils, in a reply's data, a copy of the reply's first bytes right in front of its own header
-// (DISABLED_RowOrInfoHoldingItsStartRightBeforeItsHeaderIsTaken shows such a reply lost; left
-// out here so that the cases find what else goes wrong).
-void SpoilStartBeforeHeader(const QByteArray& reply_start, QByteArray& data) {
-  const QByteArray head = reply_start.left(6);
-  for (qsizetype p = data.indexOf(head, 1); p >= 0; p = data.indexOf(head, p + 1)) {
-    for (qsizetype q = data.lastIndexOf(head, p - 6); q >= 0 && p - q >= 6;
-         q = q > 0 ? data.lastIndexOf(head, q - 1) : -1) {
-      const qsizetype n = p - q;
-      if (n <= reply_start.size() && data.mid(q, n) == reply_start.left(n)) {
-        data[p] = 'x';
-        break;
-      }
-    }
-  }
-}
-
 QByteArray Record(Rng& rng, const QByteArray& reply_header, int trailing, bool plain) {
   QByteArray record = LookAlikes(rng, kRecord, reply_header, false, plain);
   record[365] = Ch(trailing >> 8);
   record[366] = Ch(trailing);
   record += LookAlikes(rng, trailing, reply_header, false, plain);
-  // The data as it stands behind the reply's first bytes.
-  QByteArray whole = reply_header + record;
-  SpoilStartBeforeHeader(whole, whole);
-  return whole.mid(reply_header.size());
+  return record;
 }
 
 int TrailingLength(Rng& rng) {
@@ -694,11 +674,13 @@ TEST(ViewerReplyAttack, SeededRowChainsOfPlainRecordsAreStoredWholeOnceInOrder) 
   RowChains(true, 200);
 }
 
-// Records full of look-alikes of the row's own header, its own tag with other codes and the next
-// requests' tags: 72 of 600 cases fail, beyond the class left out above. Seen: pieces of a
-// record handed as channel states (seed 1014: a look-alike 31 30 01 3x FF A1 inside a row handed
-// as states), rows lost when followed by stray bytes (seed 1108, the class of
-// DISABLED_RowFollowedByStrayBytesIsTakenWhateverItsRecordHolds), rows missing (seed 1025).
+// Records full of look-alikes of the row's own header (its first bytes in front of it among
+// them), its own tag with other codes and the next requests' tags, under every disturbance: about
+// 250 of 600 cases fail. Seen: a row whose record starts with a copy of its own first nine bytes
+// (31 30 01 33 FF 8C 01 00 E4 31 30 01 33 FF 8C 01 00 E4 ...) read as a row the console could not
+// write and its copy, and the row lost (seed 1071, undisturbed); pieces of a record handed as
+// channel states (seed 1014: 31 30 01 3x FF A1 inside a row split by pauses); rows lost behind
+// stray bytes or floods of look-alikes.
 // ATTACK_SEED=n ATTACK_N=1 ATTACK_DUMP=1 replays one case with its bytes in full.
 TEST(ViewerReplyAttack, DISABLED_SeededRowChainsFullOfLookAlikesAreStoredWholeOnceInOrder) {
   RowChains(false, 600);
@@ -739,15 +721,17 @@ void Downloads(bool plain) {
   std::cout << "downloads: " << kCases << " cases; answers " << Counts(counts) << "\n";
 }
 
-// Files of bytes from the whole range: 1 of 150 cases fails (seed 5123: the grid layout's
-// download finished, and the settings reloaded, before its last chunk; a disturbed chunk taken
-// as a file's last).
-TEST(ViewerReplyAttack, DISABLED_SeededDownloadsOfPlainFilesLeaveWholeFilesOnly) { Downloads(true); }
+// Files of bytes from the whole range, under every disturbance. Seed 5081 showed a chunk's copy
+// followed by a later reply cut within its header (31 30 01, then 31 30 01 33 11 12) read as a
+// longer last chunk with those three bytes, and the grid file written and reloaded again with
+// them.
+TEST(ViewerReplyAttack, SeededDownloadsOfPlainFilesLeaveWholeFilesOnly) { Downloads(true); }
 
-// Files full of look-alikes of the chunk's own header and tag with other codes: 58 of 150 fail.
-// Seen: seed 5007, a whole chunk 0 of 1009 bytes (31 30 00 31 FF F1 00 00 00 31 30 06 37 10 01
-// 98 31 30 00 31 11 12 31 30 00 31 FF F1 31 30 00 31 11 12 ...) answered five times whole and
-// never taken: the download stalls and no file is written.
+// Files full of look-alikes of the chunk's own header and tag with other codes: about 40 of 150
+// fail. Seen: seed 5105, undisturbed: a last chunk of 872 bytes whose data hold its own header
+// many times (31 30 00 31 FF F1 00 00 00 31 30 00 31 FF F1 EA B7 ...), answered five times
+// whole, never taken, and the download stalls; others write a file cut or stall after pauses
+// and stray bytes.
 TEST(ViewerReplyAttack, DISABLED_SeededDownloadsFullOfLookAlikesLeaveWholeFilesOnly) {
   Downloads(false);
 }
@@ -770,7 +754,7 @@ QByteArray RowHolding(const QByteArray& inside, int trailing) {
 // the reply's start before its header (31 30 01 31 FF 8C 01 02 ... 31 30 01 31 FF 8C). The console
 // information 31 30 01 31 FF C1 01 00 00 "aaaa" 31 30 01 31 FF C1 31 30 01 31 FF C1 "b" 00 "c"
 // 00 "d" 00 "e" 00 "f" 00 was never handed either.
-TEST(ViewerReplyAttack, DISABLED_RowOrInfoHoldingItsStartRightBeforeItsHeaderIsTaken) {
+TEST(ViewerReplyAttack, RowOrInfoHoldingItsStartRightBeforeItsHeaderIsTaken) {
   {
     Attack attack;
     bool once = false;
@@ -804,7 +788,7 @@ TEST(ViewerReplyAttack, DISABLED_RowOrInfoHoldingItsStartRightBeforeItsHeaderIsT
 // the trailing text 61, then the stray byte 02; the resent request's answers, whole, come behind.
 // With more stray bytes behind it, the reader handed pieces of its record (31 30 01 31 11 12, even
 // 31 30 02 34 11 12 of a tag never sent) as replies, which stopped the resends.
-TEST(ViewerReplyAttack, DISABLED_RowFollowedByStrayBytesIsTakenWhateverItsRecordHolds) {
+TEST(ViewerReplyAttack, RowFollowedByStrayBytesIsTakenWhateverItsRecordHolds) {
   Attack attack;
   bool once = false;
   attack.next_row = [&once](const QByteArray& header) -> std::optional<QByteArray> {

@@ -687,12 +687,17 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
         const bool later_whole = settled && match.match == Match::kCut && IsLaterAt(match.next) &&
                                  LaterReplyStands(match.next);
         if (in_step_ && !later_whole) return Step{};
-      } else if (match.match != Match::kWhole && !CutCopiesAgree(copy, match)) {
-        // A copy that stops short of the bytes before it, and the copies cut short behind it
-        // end in none that agrees with it: a look-alike. The head's own length tells once it has
-        // come, and a quiet short of it gives it up.
-        if (there) return MeasureWhole(length, settled);
-        if (!settled) return Step{};
+      } else if (match.match != Match::kWhole) {
+        // A copy that stops short of the bytes before it is cut short itself, its repeat behind
+        // it, or a look-alike, when the copies cut short behind it end in none that agrees with
+        // it. Then the head's own length tells once it has come, and a quiet short of it gives
+        // it up; until the last of them has shown which, the next bytes tell.
+        const Match last = CutCopiesEnd(copy, match);
+        if (last == Match::kPending && !settled) return Step{};
+        if (last != Match::kWhole && last != Match::kPending) {
+          if (there) return MeasureWhole(length, settled);
+          if (!settled) return Step{};
+        }
       }
       return Step{Verdict::kDrop, before};
     }
@@ -795,17 +800,18 @@ bool ViewerReplyFramer::LaterReplyStands(std::int64_t at) {
   return stands_agrees_;
 }
 
-bool ViewerReplyFramer::CutCopiesAgree(std::int64_t first, Compared match) const {
-  // A few copies cut short one behind the other, each stopping where the next starts, end in
-  // one that agrees with the head as far as the bytes before the first go (or still may).
+ViewerReplyFramer::Match ViewerReplyFramer::CutCopiesEnd(std::int64_t first, Compared match) const {
+  // A few copies cut short one behind the other, each stopping where the next starts: how the
+  // last of them compares with the head, as far as the bytes before the first go.
   const QByteArrayView head = BytesAt(start_, kReplyHeaderSize);
   const std::int64_t before = first - start_;
   for (int copies = 0; copies < 8 && match.match == Match::kCut; ++copies) {
     const std::int64_t next = match.next;
-    if (next + kReplyHeaderSize > End() || BytesAt(next, kReplyHeaderSize) != head) return false;
+    if (next + kReplyHeaderSize > End()) return Match::kPending;
+    if (BytesAt(next, kReplyHeaderSize) != head) return Match::kDiffers;
     match = CompareCopy(next, before, kReplyHeaderSize);
   }
-  return match.match == Match::kWhole || match.match == Match::kPending;
+  return match.match;
 }
 
 bool ViewerReplyFramer::LaterBehind(std::int64_t at, std::int64_t before) {

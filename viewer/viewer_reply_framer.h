@@ -190,9 +190,9 @@ class ViewerReplyFramer {
   std::int64_t HeaderWithin(std::int64_t from, std::int64_t to, std::int64_t of) const;
   // The length of such a reply at `at` (-1: not told yet).
   std::int64_t LaterReplyLength(std::int64_t at);
-  // Whether the copy of the head at `first`, cut short as `match` says, is followed by copies cut
-  // short that end in one agreeing with the head.
-  bool CutCopiesAgree(std::int64_t first, Compared match) const;
+  // How the last of the copies cut short behind the copy of the head at `first` (cut short as
+  // `match` says) compares with the head.
+  Match CutCopiesEnd(std::int64_t first, Compared match) const;
   // Whether the first later reply's header, as classified, behind `at` stands before `before`.
   bool LaterBehind(std::int64_t at, std::int64_t before);
   // What follows the head's reading of `length` bytes (a copy of it only if it agrees with it).
