@@ -1,7 +1,8 @@
 // The rundown viewer: refreshing a full 1001-row playlist from the console's playlist server
 // over loopback (target: under 2 s), one redraw of the grid's 40 visible rows of 20 columns
 // (target: under 16 ms), with and without painting the window, and the reply framing of 256 KB
-// of header look-alikes in 32-byte reads (target: well under 100 ms).
+// of header look-alikes in 32-byte reads (target: well under 100 ms), and of the longest row,
+// its trailing text all header look-alikes, a byte at a time (target: well under 100 ms).
 
 #include <benchmark/benchmark.h>
 
@@ -223,6 +224,48 @@ BENCHMARK(BM_FramerReadsHeaderLookAlikesInSmallReads)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
+
+// A row with the longest trailing text there is, every byte of it a header look-alike (its own
+// header, the next request's, a later chunk's), read a byte at a time and then again in 32-byte
+// reads: the framer looks at each byte a bounded number of times however the bytes arrive.
+QByteArray LongRowOfLookAlikes(int kind) {
+  const QByteArray tag("10\x01\x31", 4);
+  QByteArray row = tag + QByteArray("\xFF\x8C\x01\x00\x05", 5);
+  QByteArray record(rundown::kRecordSizeAnsi, ' ');
+  const int text = rundown::kMaxTrailingText;
+  record[365] = static_cast<char>(text >> 8);
+  record[366] = static_cast<char>(text & 0xFF);
+  row += record;
+  const QByteArray pieces[] = {tag + QByteArray("\xFF\x8C", 2), QByteArray("10\x01\x32\x10\x01", 6),
+                               QByteArray("10\x00\x33\xFF\xF1", 6)};
+  QByteArray trailing;
+  while (trailing.size() < text) trailing += pieces[kind % 3];
+  trailing.truncate(text);
+  return row + trailing;
+}
+
+void BM_FramerReadsALongRowOfLookAlikes(benchmark::State& state) {
+  const QByteArray row = LongRowOfLookAlikes(static_cast<int>(state.range(0)));
+  const qsizetype read = state.range(1);
+  std::size_t replies = 0;
+  for (auto _ : state) {
+    viewer::ViewerReplyFramer framer;
+    for (const char digit : {'1', '2', '3'}) framer.NoteSentTag(QByteArray("10\x01", 3) + digit);
+    framer.NoteSentTag(QByteArray("10\x00\x33", 4));
+    replies = 0;
+    for (qsizetype at = 0; at < row.size(); at += read) {
+      framer.Append(QByteArrayView(row).sliced(at, std::min(read, row.size() - at)));
+      while (framer.Next()) ++replies;
+    }
+    while (framer.Settle()) ++replies;
+    benchmark::DoNotOptimize(replies);
+  }
+  state.counters["replies"] = static_cast<double>(replies);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * row.size());
+}
+BENCHMARK(BM_FramerReadsALongRowOfLookAlikes)
+    ->ArgsProduct({{0, 1, 2}, {1, 32}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

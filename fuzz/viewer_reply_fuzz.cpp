@@ -13,9 +13,9 @@
 // every copy and noise is split into reads at fuzzed points, with pauses of any length between
 // them (short of the settle wait, about it, up to the resend time and over it). The promise:
 // every reply no disturbance touches is handed over once for each whole copy sent, in order, and
-// nothing else is; the held bytes never pass their bound, and the quiet the framer asks for is the
-// one after which it moves. The disturbances that the format cannot tell apart from good replies
-// are left out of the promise, each by the rule that names it below, and nothing else is.
+// nothing else is; the held bytes never pass their bound, and a quiet moment moves the framer
+// exactly when it says one would. The disturbances that the format cannot tell apart from good
+// replies are left out of the promise, each by the rule that names it below, and nothing else is.
 //
 // A download: the viewer fetches both files of a console that answers every request, a resent
 // one with the same bytes, and cuts some answers short, splits them and pauses between reads.
@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,7 @@
 
 namespace {
 
-using viewer::ReplyQuiet;
-
 constexpr int kSettleMs = 30;
-constexpr int kResendQuietMs = viewer::kResendIntervalMs + kSettleMs;
 constexpr qsizetype kWholeChunk = viewer::kReplyDataOffset + rundown::kFileSliceSize;
 // Pauses between reads: none, short of the settle wait, about it, about the resend time and over.
 constexpr int kPauses[] = {0, 0, 0, 0, 1, 10, 29, 30, 31, 50, 69, 70, 71, 99, 100, 101, 150, 400};
@@ -233,10 +231,35 @@ bool HoldsViewerHeader(QByteArrayView bytes) {
   return false;
 }
 
-// A reply whose data holds its own tag and code, as a repeat behind a cut copy of it does.
-bool HoldsItsOwnHeader(const QByteArray& reply) {
-  const QByteArrayView head = QByteArrayView(reply).first(viewer::kReplyHeaderSize);
-  return QByteArrayView(reply).sliced(viewer::kReplyHeaderSize).indexOf(head) >= 0;
+// Whether `gap` is the first bytes of `head`, short of a whole header, one run behind the other,
+// as copies cut within their header are.
+bool HeaderStarts(QByteArrayView gap, QByteArrayView head) {
+  std::vector<bool> ends(static_cast<std::size_t>(gap.size()) + 1, false);
+  ends[0] = true;
+  for (qsizetype i = 0; i < gap.size(); ++i) {
+    if (!ends[static_cast<std::size_t>(i)]) continue;
+    for (qsizetype n = 1; n < viewer::kReplyHeaderSize && i + n <= gap.size(); ++n) {
+      if (gap[i + n - 1] != head[n - 1]) break;
+      ends[static_cast<std::size_t>(i + n)] = true;
+    }
+  }
+  return ends.back();
+}
+
+// A reply whose bytes, from a copy of its own header on, repeat its first bytes (as far as the
+// first such copy, and both, go), or do so up to bytes right before that copy that are copies
+// cut within their header, as a repeat behind a copy of it cut there does.
+bool HoldsAgreeingCopy(const QByteArray& reply) {
+  const QByteArrayView bytes(reply);
+  const QByteArrayView head = bytes.first(viewer::kReplyHeaderSize);
+  const qsizetype first = bytes.indexOf(head, 1);
+  for (qsizetype at = first; at > 0; at = bytes.indexOf(head, at + 1)) {
+    const qsizetype n = std::min(first, reply.size() - at);
+    qsizetype k = 0;
+    while (k < n && bytes[at + k] == bytes[k]) ++k;
+    if (k == n || (at == first && HeaderStarts(bytes.sliced(k, at - k), head))) return true;
+  }
+  return false;
 }
 
 // The console information's bytes behind its fifth NUL (empty when it has no more NULs).
@@ -246,6 +269,37 @@ QByteArray PastFifthNul(const QByteArray& reply) {
     if (reply[i] == '\0' && ++nuls == 5) return reply.mid(i + 1);
   }
   return {};
+}
+
+// Whether the reply of the viewer's form at `at` in `bytes` may end past `limit`, as the framer
+// reads it: a chunk ends where what follows says, a row before its record and the console
+// information before its fifth NUL may end anywhere.
+bool MayRunPast(QByteArrayView bytes, qsizetype at, qsizetype limit) {
+  const QByteArrayView from = bytes.sliced(at);
+  if (IsChunk(from.first(viewer::kReplyHeaderSize).toByteArray())) return true;
+  if (IsInfo(from.first(viewer::kReplyHeaderSize).toByteArray())) {
+    int nuls = 0;
+    for (qsizetype i = at + viewer::kReplyDataOffset; i < std::min(limit, bytes.size()); ++i) {
+      if (bytes[i] == '\0' && ++nuls == 5) return false;
+    }
+    return true;
+  }
+  const int length = viewer::ExpectedReplyLength(from);
+  return length < 0 || at + length > limit;
+}
+
+// The first header of the reply's own request (its tag and any known code) at `from` or after
+// it in `bytes`, before `limit`, whose reply may run on past `limit` (-1: none).
+qsizetype OwnTagRunningPast(QByteArrayView bytes, qsizetype from, qsizetype limit) {
+  const QByteArrayView tag = bytes.first(4);
+  for (qsizetype at = from; at < limit && at + viewer::kReplyHeaderSize <= bytes.size(); ++at) {
+    if (bytes.sliced(at, 4) != tag ||
+        viewer::MinimumReplyLength(bytes.sliced(at, viewer::kReplyHeaderSize)) <= 0) {
+      continue;
+    }
+    if (MayRunPast(bytes, at, limit)) return at;
+  }
+  return -1;
 }
 
 // ---- The window ----
@@ -297,7 +351,7 @@ void FeedTheWindow(fuzz::FuzzInput& input) {
 
 // ---- The framer ----
 
-struct Piece {
+struct Span {
   QByteArray bytes;
   int group = 0;
   bool noise = false;
@@ -309,8 +363,8 @@ struct Piece {
 struct Group {
   QByteArray tag;
   QByteArray reply;
-  std::vector<int> copies;  // pieces
-  int noise = -1;           // the piece of noise ahead of it
+  std::vector<int> copies;  // spans
+  int noise = -1;           // the span of noise ahead of it
   bool touched = false;     // by a disturbance the format cannot tell apart
   bool mixed = false;       // a cut copy of it and bytes behind may read as a reply
 };
@@ -322,35 +376,59 @@ void Note(std::deque<QByteArray>& tags, const QByteArray& tag) {
   if (tags.size() > 4) tags.pop_front();
 }
 
-void SplitWithPauses(fuzz::FuzzInput& input, Piece& piece) {
+void SplitWithPauses(fuzz::FuzzInput& input, Span& span) {
   const int splits = input.IntInRange(0, 2);
   std::vector<qsizetype> at;
-  for (int i = 0; i < splits && piece.bytes.size() > 1; ++i) {
-    at.push_back(input.IntInRange(1, static_cast<int>(piece.bytes.size()) - 1));
+  for (int i = 0; i < splits && span.bytes.size() > 1; ++i) {
+    at.push_back(input.IntInRange(1, static_cast<int>(span.bytes.size()) - 1));
   }
-  at.push_back(piece.bytes.size());
+  at.push_back(span.bytes.size());
   std::sort(at.begin(), at.end());
   at.erase(std::unique(at.begin(), at.end()), at.end());
   for (const qsizetype point : at) {
     const std::uint8_t pause = input.Byte();
-    piece.pauses.push_back({point, kPauses[pause % std::size(kPauses)]});
+    span.pauses.push_back({point, kPauses[pause % std::size(kPauses)]});
   }
 }
 
 // Whether the stream pauses for at least `ms` after `from` and up to `to` bytes of it have come.
-bool PausesWithin(const std::vector<Piece>& pieces, qsizetype from, qsizetype to, int ms) {
-  for (const Piece& piece : pieces) {
-    for (const auto& [after, pause] : piece.pauses) {
-      const qsizetype at = piece.start + after;
+bool PausesWithin(const std::vector<Span>& spans, qsizetype from, qsizetype to, int ms) {
+  for (const Span& span : spans) {
+    for (const auto& [after, pause] : span.pauses) {
+      const qsizetype at = span.start + after;
       if (pause >= ms && at >= from && at <= to) return true;
     }
   }
   return false;
 }
 
+// How far into the stream the replies read from headers of the viewer's form in the noise span
+// at `noise` may reach: as far as their first bytes give their length, a whole chunk's for a
+// chunk, and as far as the framer holds for one whose length is not told yet.
+qsizetype NoiseReach(const std::vector<Span>& spans, std::size_t noise) {
+  const Span& span = spans[noise];
+  QByteArray joined;
+  for (std::size_t k = noise; k < spans.size() && joined.size() < 2 * viewer::kMaxHeldReply; ++k) {
+    joined += spans[k].bytes;
+  }
+  qsizetype reach = -1;
+  for (qsizetype i = 0; i + viewer::kReplyHeaderSize <= span.bytes.size(); ++i) {
+    if (!HoldsViewerHeader(QByteArrayView(span.bytes).sliced(i, viewer::kReplyHeaderSize))) {
+      continue;
+    }
+    const QByteArrayView from = QByteArrayView(joined).sliced(i);
+    qsizetype length = IsChunk(from.first(viewer::kReplyHeaderSize).toByteArray())
+                           ? static_cast<qsizetype>(kWholeChunk)
+                           : viewer::ExpectedReplyLength(from);
+    if (length < 0) length = viewer::kMaxHeldReply;
+    reach = std::max(reach, span.start + i + length);
+  }
+  return reach;
+}
+
 void CheckTheFramer(fuzz::FuzzInput& input) {
   std::vector<Group> groups;
-  std::vector<Piece> pieces;
+  std::vector<Span> spans;
   std::deque<QByteArray> tags;
   for (int g = 0; !input.empty() && g < 24; ++g) {
     Group group;
@@ -361,7 +439,7 @@ void CheckTheFramer(fuzz::FuzzInput& input) {
     group.reply = BuildReply(input, group.tag, kCodes[code % std::size(kCodes)]);
     Plant(input, group.reply, tags);
     if (input.Bool()) {
-      Piece noise{Data(input, input.IntInRange(1, 40)), g, true};
+      Span noise{Data(input, input.IntInRange(1, 40)), g, true};
       if (input.Bool()) {
         const std::uint8_t tag = input.Byte();
         const std::uint8_t noise_code = input.Byte();
@@ -370,20 +448,20 @@ void CheckTheFramer(fuzz::FuzzInput& input) {
         const qsizetype at = input.IntInRange(0, static_cast<int>(noise.bytes.size()));
         noise.bytes.insert(at, header);
       }
-      group.noise = static_cast<int>(pieces.size());
+      group.noise = static_cast<int>(spans.size());
       SplitWithPauses(input, noise);
-      pieces.push_back(noise);
+      spans.push_back(noise);
     }
     const int copies = input.IntInRange(1, 3);
     for (int c = 0; c < copies; ++c) {
-      Piece copy{group.reply, g, false, true};
+      Span copy{group.reply, g, false, true};
       if (c + 1 < copies && input.Bool()) {
         copy.bytes.truncate(input.IntInRange(1, static_cast<int>(group.reply.size()) - 1));
         copy.whole = false;
       }
-      group.copies.push_back(static_cast<int>(pieces.size()));
+      group.copies.push_back(static_cast<int>(spans.size()));
       SplitWithPauses(input, copy);
-      pieces.push_back(copy);
+      spans.push_back(copy);
     }
     groups.push_back(group);
   }
@@ -393,54 +471,70 @@ void CheckTheFramer(fuzz::FuzzInput& input) {
     Group last;
     last.tag = QByteArray("10\x01", 3) + static_cast<char>('0' + groups.size() % 10);
     last.reply = last.tag + Code(0xF08C) + QByteArray("\x01\x00\x00", 3);
-    last.copies.push_back(static_cast<int>(pieces.size()));
-    Piece copy{last.reply, static_cast<int>(groups.size()), false, true};
+    last.copies.push_back(static_cast<int>(spans.size()));
+    Span copy{last.reply, static_cast<int>(groups.size()), false, true};
     SplitWithPauses(input, copy);
-    pieces.push_back(copy);
+    spans.push_back(copy);
     groups.push_back(last);
   }
   qsizetype offset = 0;
-  for (Piece& piece : pieces) {
-    piece.start = offset;
-    offset += piece.bytes.size();
+  for (Span& span : spans) {
+    span.start = offset;
+    offset += span.bytes.size();
   }
 
   // What the format cannot tell apart, each named with its bytes in the README's list of what
   // the system does not do.
-  bool any_extras = false;   // pieces that are no reply may be handed over as replies
+  bool any_extras = false;   // spans that are no reply may be handed over as replies
   bool free_extras = false;  // ... with any header, a recent one's too
   for (std::size_t g = 0; g < groups.size(); ++g) {
     Group& group = groups[g];
     const QByteArray& reply = group.reply;
-    const Piece& first = pieces[static_cast<std::size_t>(group.copies.front())];
-    int first_whole = -1;
-    for (const int c : group.copies) {
-      if (pieces[static_cast<std::size_t>(c)].whole) {
-        first_whole = c;
-        break;
-      }
-    }
-    const Piece& whole = pieces[static_cast<std::size_t>(first_whole)];
     bool touched = false;
     // Noise holding a header of the viewer's form reads as a reply, and its length as read
-    // may take in the reply behind it.
-    if (group.noise >= 0 &&
-        HoldsViewerHeader(pieces[static_cast<std::size_t>(group.noise)].bytes)) {
+    // may take in the replies behind it.
+    if (group.noise >= 0 && HoldsViewerHeader(spans[static_cast<std::size_t>(group.noise)].bytes)) {
       touched = true;
       free_extras = true;
+      const qsizetype reach = NoiseReach(spans, static_cast<std::size_t>(group.noise));
+      for (std::size_t h = g + 1; h < groups.size(); ++h) {
+        const int first = groups[h].noise >= 0 ? groups[h].noise : groups[h].copies.front();
+        if (spans[static_cast<std::size_t>(first)].start >= reach) break;
+        groups[h].touched = true;
+      }
     }
-    // A reply whose data holds its own tag and code reads as a cut copy and its repeat, and so
-    // does one whose last bytes start them and noise behind goes on with them.
-    if (HoldsItsOwnHeader(reply)) touched = true;
+    // A reply whose bytes, from a copy of its own header on, repeat its first bytes reads as a
+    // copy cut short there and its repeat, and the length of that repeat may take in the reply
+    // behind it.
+    if (HoldsAgreeingCopy(reply)) {
+      touched = true;
+      if (g + 1 < groups.size()) groups[g + 1].touched = true;
+    }
+    // A whole reply followed by bytes that start nothing (noise, a copy cut within its header)
+    // reads as cut short when a header of its own request inside it, or one that its last bytes
+    // and those behind make, starts a reply that runs on past it and so reads them.
     for (const int c : group.copies) {
       const std::size_t after = static_cast<std::size_t>(c) + 1;
-      if (!pieces[static_cast<std::size_t>(c)].whole || after >= pieces.size() ||
-          !pieces[after].noise) {
+      if (!spans[static_cast<std::size_t>(c)].whole || after >= spans.size() ||
+          EndsOnlyByWhatFollows(reply)) {
         continue;
       }
-      const QByteArray joined = reply + pieces[after].bytes.left(viewer::kReplyHeaderSize - 1);
-      const qsizetype own = joined.indexOf(reply.left(viewer::kReplyHeaderSize), 1);
-      if (own >= 0 && own < reply.size()) touched = true;
+      const bool noise_like =
+          spans[after].noise || spans[after].bytes.size() < viewer::kReplyHeaderSize;
+      if (!noise_like) continue;
+      QByteArray joined = reply;
+      for (std::size_t k = after; k < spans.size() && joined.size() < viewer::kMaxHeldReply; ++k) {
+        joined += spans[k].bytes;
+      }
+      const qsizetype inside = OwnTagRunningPast(joined, 1, reply.size());
+      if (inside < 0) continue;
+      touched = true;
+      // The reply read from there may take in the one behind the stray bytes.
+      const int length = viewer::ExpectedReplyLength(QByteArrayView(joined).sliced(inside));
+      if ((length < 0 || inside + length > reply.size() + spans[after].bytes.size()) &&
+          g + 1 < groups.size()) {
+        groups[g + 1].touched = true;
+      }
     }
     // A console information whose IDs hold a NUL ends at its fifth NUL; what follows is noise.
     if (IsInfo(reply)) {
@@ -453,66 +547,103 @@ void CheckTheFramer(fuzz::FuzzInput& input) {
         }
       }
     }
-    // A chunk whose bytes pause for the resend time before a whole copy of it has come is
-    // taken for the file's last chunk as it stands.
-    if (IsChunk(reply) && PausesWithin(pieces, first.start + viewer::kReplyHeaderSize,
-                                       whole.start + whole.bytes.size() - 1, kResendQuietMs)) {
-      touched = true;
+    // A copy cut short whose repeat pauses for a moment where the two make up the length the
+    // cut copy's first bytes give (or within a header's length past it) reads as a whole reply
+    // that a quiet ends.
+    for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
+      const Span& cut = spans[static_cast<std::size_t>(group.copies[c])];
+      if (cut.whole || EndsOnlyByWhatFollows(reply)) continue;
+      QByteArray joined;
+      for (std::size_t k = static_cast<std::size_t>(group.copies[c]);
+           k < spans.size() && joined.size() < viewer::kMaxHeldReply; ++k) {
+        joined += spans[k].bytes;
+      }
+      const int length =
+          IsChunk(reply) ? static_cast<int>(kWholeChunk) : viewer::ExpectedReplyLength(joined);
+      if (length > cut.bytes.size() &&
+          PausesWithin(spans, cut.start + length, cut.start + length + viewer::kReplyHeaderSize - 1,
+                       kSettleMs)) {
+        touched = true;
+      }
+    }
+    // A copy cut short, right in front of another copy, where the reply holds its own header as
+    // many bytes from its end as that copy is long: the cut copy and the repeat's first bytes
+    // read as the reply, and the repeat's look-alike as its copy.
+    for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
+      const Span& cut = spans[static_cast<std::size_t>(group.copies[c])];
+      const qsizetype at = reply.size() - cut.bytes.size();
+      if (!cut.whole && at > 0 &&
+          reply.mid(at, viewer::kReplyHeaderSize) == reply.left(viewer::kReplyHeaderSize)) {
+        touched = true;
+      }
+    }
+    // A copy of a chunk cut short, followed by a copy as long as it (cut at the same byte, or
+    // pausing for a moment right there, with copies cut shorter between them or not), reads as
+    // the file's last chunk and its copy.
+    if (IsChunk(reply)) {
+      for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
+        const Span& cut = spans[static_cast<std::size_t>(group.copies[c])];
+        if (cut.whole) continue;
+        for (std::size_t k = c + 1; k < group.copies.size(); ++k) {
+          const Span& later = spans[static_cast<std::size_t>(group.copies[k])];
+          if (later.bytes.size() == cut.bytes.size() ||
+              PausesWithin(spans, later.start + cut.bytes.size(), later.start + cut.bytes.size(),
+                           kSettleMs)) {
+            touched = true;
+          }
+        }
+      }
     }
     // A row cut right behind its first nine bytes whose repeat pauses for a moment before it
     // has shown more reads as a row the console could not write.
     if (IsRow(reply)) {
       for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
-        const Piece& cut = pieces[static_cast<std::size_t>(group.copies[c])];
+        const Span& cut = spans[static_cast<std::size_t>(group.copies[c])];
         if (cut.whole) break;
         if (cut.bytes.size() != viewer::kReplyDataOffset) continue;
-        const Piece& next = pieces[static_cast<std::size_t>(group.copies[c + 1])];
-        if (PausesWithin(pieces, cut.start + cut.bytes.size(),
-                         next.start + viewer::kReplyDataOffset, kSettleMs)) {
+        const Span& next = spans[static_cast<std::size_t>(group.copies[c + 1])];
+        if (PausesWithin(spans, cut.start + cut.bytes.size(), next.start + viewer::kReplyDataOffset,
+                         kSettleMs)) {
           touched = true;
         }
       }
     }
     // Noise (or a copy cut short within its header) right behind a copy of a reply that only
-    // what follows ends is read as its last bytes, or hides where the next copy starts.
+    // what follows ends is read as its last bytes, or hides where the next copy starts; its
+    // later copies then read as long, with the first bytes of the reply behind them when that
+    // pauses for a moment right after them.
     for (const int c : group.copies) {
       const std::size_t after = static_cast<std::size_t>(c) + 1;
-      if (after >= pieces.size()) continue;
+      if (after >= spans.size()) continue;
       const bool noise_like =
-          pieces[after].noise || pieces[after].bytes.size() < viewer::kReplyHeaderSize;
-      if (noise_like && EndsOnlyByWhatFollows(reply)) touched = true;
-    }
-    // A reply found behind bytes that started none (noise, a copy cut within its header, the
-    // rest of a console information past its fifth NUL, or a disturbance that the format
-    // cannot tell apart) may be a look-alike there: when it stops short of its length for a
-    // moment with a header of a recent request inside, it is given up for that header (a chunk
-    // that stops short is taken for the file's last one instead).
-    const auto out_of_step = [&](int c) {
-      if (c == 0) return false;
-      const Piece& before = pieces[static_cast<std::size_t>(c) - 1];
-      if (before.noise || before.bytes.size() < viewer::kReplyHeaderSize) return true;
-      const Group& owner = groups[static_cast<std::size_t>(before.group)];
-      if (IsInfo(owner.reply) && !PastFifthNul(owner.reply).isEmpty()) return true;
-      return before.group != static_cast<int>(g) && (owner.touched || owner.mixed);
-    };
-    if (!IsChunk(reply) &&
-        HoldsViewerHeader(QByteArrayView(reply).sliced(viewer::kReplyHeaderSize))) {
-      const Piece& last = pieces[static_cast<std::size_t>(group.copies.back())];
-      for (const int c : group.copies) {
-        if (out_of_step(c) &&
-            PausesWithin(pieces,
-                         pieces[static_cast<std::size_t>(c)].start + viewer::kReplyHeaderSize,
-                         last.start + last.bytes.size() - 1, kSettleMs)) {
-          touched = true;
-          free_extras = true;  // the look-alike, whatever request's header it holds
-        }
+          spans[after].noise || spans[after].bytes.size() < viewer::kReplyHeaderSize;
+      if (!noise_like || !EndsOnlyByWhatFollows(reply)) continue;
+      touched = true;
+      const std::size_t behind = static_cast<std::size_t>(group.copies.back()) + 1;
+      if (behind < spans.size() && g + 1 < groups.size() &&
+          PausesWithin(spans, spans[behind].start + 1,
+                       spans[behind].start + viewer::kReplyHeaderSize - 1, kSettleMs)) {
+        groups[g + 1].touched = true;
       }
     }
     // A copy cut short, followed by bytes that are no header (a copy cut within its header)
-    // filling its length, reads as a whole reply.
+    // filling its length, reads as a whole reply, and so do copies cut short that together make
+    // up the length the first one's bytes give, right up to another copy.
     for (std::size_t c = 0; c + 1 < group.copies.size(); ++c) {
       const std::size_t cut = static_cast<std::size_t>(group.copies[c]);
-      if (!pieces[cut].whole && pieces[cut + 1].bytes.size() < viewer::kReplyHeaderSize) {
+      if (spans[cut].whole) continue;
+      bool fills = spans[cut + 1].bytes.size() < viewer::kReplyHeaderSize;
+      QByteArray joined;
+      for (std::size_t k = c; k < group.copies.size(); ++k) {
+        joined += spans[static_cast<std::size_t>(group.copies[k])].bytes;
+      }
+      const int length =
+          IsChunk(reply) ? static_cast<int>(kWholeChunk) : viewer::ExpectedReplyLength(joined);
+      for (std::size_t k = c + 1; k < group.copies.size(); ++k) {
+        const Span& later = spans[static_cast<std::size_t>(group.copies[k])];
+        fills = fills || later.start == spans[cut].start + length;
+      }
+      if (fills) {
         group.mixed = true;
         any_extras = true;
       }
@@ -529,51 +660,40 @@ void CheckTheFramer(fuzz::FuzzInput& input) {
     while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
     FUZZ_CHECK(framer.Held() <= viewer::kMaxHeldReply);
   };
-  // The framer asks for the quiet after which it moves, as the viewer's settle timer waits.
+  // The framer says whether a quiet moment moves it, as the viewer's settle timer waits.
   const auto quiet = [&](int ms) {
     if (ms < kSettleMs) return;
-    ReplyQuiet need = framer.QuietNeeded();
-    std::size_t before = handed.size();
-    while (std::optional<QByteArray> reply = framer.Settle(ReplyQuiet::kMoment)) {
-      handed.push_back(*reply);
-    }
-    FUZZ_CHECK(need == ReplyQuiet::kMoment || handed.size() == before);
-    FUZZ_CHECK(framer.QuietNeeded() != ReplyQuiet::kMoment);
-    drain();
-    if (ms < kResendQuietMs) return;
-    need = framer.QuietNeeded();
-    before = handed.size();
-    while (std::optional<QByteArray> reply = framer.Settle(ReplyQuiet::kResend)) {
-      handed.push_back(*reply);
-    }
-    FUZZ_CHECK(need != ReplyQuiet::kNone || handed.size() == before);
-    FUZZ_CHECK(framer.QuietNeeded() == ReplyQuiet::kNone);
+    const bool moves = framer.QuietWouldMove();
+    const std::size_t before = handed.size();
+    while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
+    FUZZ_CHECK(moves || handed.size() == before);
+    FUZZ_CHECK(!framer.QuietWouldMove());
     drain();
   };
   int noted = -1;
-  for (const Piece& piece : pieces) {
-    if (piece.group > noted) {
-      noted = piece.group;
+  for (const Span& span : spans) {
+    if (span.group > noted) {
+      noted = span.group;
       framer.NoteSentTag(groups[static_cast<std::size_t>(noted)].tag);
     }
     qsizetype at = 0;
-    for (const auto& [upto, pause] : piece.pauses) {
-      framer.Append(QByteArrayView(piece.bytes).sliced(at, upto - at));
+    for (const auto& [upto, pause] : span.pauses) {
+      framer.Append(QByteArrayView(span.bytes).sliced(at, upto - at));
       at = upto;
       drain();
       quiet(pause);
     }
   }
-  quiet(kResendQuietMs);
+  quiet(kSettleMs);
 
   // Every untouched reply once for each whole copy, in order, and nothing else: a touched one's
-  // copies may be missing, and pieces that are no reply may come only where a disturbance was.
+  // copies may be missing, and spans that are no reply may come only where a disturbance was.
   std::vector<QByteArray> expected;
   std::vector<QByteArray> excused;
   std::vector<QByteArray> untouched_heads;
   for (const Group& group : groups) {
     for (const int c : group.copies) {
-      const Piece& copy = pieces[static_cast<std::size_t>(c)];
+      const Span& copy = spans[static_cast<std::size_t>(c)];
       if (!copy.whole) continue;
       (group.touched ? excused : expected).push_back(copy.bytes);
     }
@@ -594,7 +714,7 @@ void CheckTheFramer(fuzz::FuzzInput& input) {
     }
     if (std::find(excused.begin(), excused.end(), reply) != excused.end()) continue;
     FUZZ_CHECK(any_extras);
-    // A piece of an untouched reply is never handed over in its place.
+    // A span of an untouched reply is never handed over in its place.
     FUZZ_CHECK(free_extras ||
                std::find(untouched_heads.begin(), untouched_heads.end(),
                          reply.left(viewer::kReplyHeaderSize)) == untouched_heads.end());
@@ -637,6 +757,7 @@ bool HoldsALaterHeader(const QByteArray& reply, std::size_t request,
                        const std::vector<QByteArray>& sent) {
   for (std::size_t later = request + 1; later < sent.size(); ++later) {
     const QByteArray tag = sent[later].left(4);
+    if (tag == reply.left(4)) continue;  // a resend of its own request
     for (qsizetype at = reply.indexOf(tag, 1); at >= 0; at = reply.indexOf(tag, at + 1)) {
       if (viewer::MinimumReplyLength(QByteArrayView(reply).sliced(at)) > 0) return true;
     }
@@ -665,14 +786,19 @@ void CheckADownload(fuzz::FuzzInput& input) {
 
   std::deque<Delivery> deliveries;
   std::size_t answered = 0;
-  // Whether the console has sent a whole copy of its answer to the last chunk request.
+  // Whether the console has sent a whole copy of its answer to the last chunk request, the
+  // length of the longest copy of it cut short so far, and the lengths its copies were cut to.
   QByteArray chunk_tag;
   bool chunk_whole = true;
-  std::int64_t last_arrival = 0;
-  bool mid_chunk = false;  // the bytes so far end inside a chunk or its cut copy
+  qsizetype longest_cut = -1;
+  std::set<qsizetype> cuts;
   // The bytes so far end with a whole chunk shorter than a whole one, or its cut copies.
   bool after_short = false;
   bool excused = false;
+  // While no whole copy of the last chunk request's answer has come, a copy of it that pauses
+  // for a moment as long as the longest one cut short reads as the file's last chunk and its
+  // copy (the README says so): that length, while a copy is enqueued.
+  qsizetype pause_at = -1;
   const auto enqueue = [&](std::int64_t at, const QByteArray& bytes, bool whole_copy,
                            const QByteArray& reply, std::size_t request) {
     // Split into reads, each after the one before (TCP keeps their order).
@@ -689,9 +815,14 @@ void CheckADownload(fuzz::FuzzInput& input) {
                             IsChunk(reply) && reply.size() < kWholeChunk, reply, request});
       from = to;
       const std::uint8_t pause = input.Byte();
-      at += kPauses[pause % std::size(kPauses)];
+      const int ms = kPauses[pause % std::size(kPauses)];
+      if (to == pause_at && ms >= kSettleMs) excused = true;
+      at += ms;
     }
   };
+  // The replies that came lately: a later request going out while the viewer still holds one
+  // may make a header inside it read as its reply's.
+  std::deque<std::pair<QByteArray, std::size_t>> lately;
   for (std::int64_t now = 0; now < 4000; ++now) {
     const std::size_t sent = transport.sent.size();
     // The console answers every request; a resent one with the same bytes again.
@@ -713,22 +844,34 @@ void CheckADownload(fuzz::FuzzInput& input) {
       } else {
         reply += request.mid(6, 3);
       }
-      // A chunk whose data holds its own tag and code reads as a cut copy and its repeat.
-      if (IsChunk(reply) && HoldsItsOwnHeader(reply)) excused = true;
+      // A chunk whose bytes, from a copy of its own header on, repeat its first bytes reads as a
+      // cut copy and its repeat.
+      if (IsChunk(reply) && HoldsAgreeingCopy(reply)) excused = true;
       const std::uint8_t how = input.Byte();
       const std::int64_t at = now + (how >> 4);
       bool whole = true;
+      if (IsChunk(reply) && request.left(4) != chunk_tag) {
+        chunk_whole = false;
+        longest_cut = -1;
+        cuts.clear();
+      }
+      pause_at = IsChunk(reply) && !chunk_whole ? longest_cut : -1;
       if ((how & 3) == 0 && reply.size() > 1) {
         // Cut short; the whole repeat follows at once, or comes as the answer to the resend.
         const int cut = input.IntInRange(1, static_cast<int>(reply.size()) - 1);
+        // Two copies of a chunk cut at the same byte read as a last chunk and the answer to its
+        // resent request, or with the copies between them as a longer one (the README says so).
+        if (IsChunk(reply) && !cuts.insert(cut).second) excused = true;
         enqueue(at, reply.left(cut), false, reply, answered - 1);
+        if (IsChunk(reply)) longest_cut = std::max<qsizetype>(longest_cut, cut);
         whole = (how & 4) != 0;
+        pause_at = IsChunk(reply) && !chunk_whole ? longest_cut : -1;
         if (whole) enqueue(at, reply, true, reply, answered - 1);
       } else {
         enqueue(at, reply, true, reply, answered - 1);
       }
+      pause_at = -1;
       if (IsChunk(reply)) {
-        if (request.left(4) != chunk_tag) chunk_whole = false;
         chunk_tag = request.left(4);
         chunk_whole = chunk_whole || whole;
       }
@@ -737,26 +880,27 @@ void CheckADownload(fuzz::FuzzInput& input) {
       const Delivery delivery = deliveries.front();
       deliveries.pop_front();
       if (HoldsALaterHeader(delivery.reply, delivery.request, transport.sent)) excused = true;
+      lately.push_back({delivery.reply, delivery.request});
+      if (lately.size() > 16) lately.pop_front();
       transport.Receive(delivery.bytes);
-      last_arrival = clock.MonotonicMs();
       if (delivery.ends_copy) {
-        mid_chunk = false;
         after_short = delivery.short_chunk;
       } else if (delivery.junk) {
         // Noise right behind a chunk shorter than a whole one, or among its copies, is read as
         // its last bytes.
         if (after_short) excused = true;
       } else {
-        mid_chunk = mid_chunk || delivery.chunk;
         after_short = after_short && delivery.chunk;
       }
     }
-    // A chunk that pauses for the resend time before it is whole is taken for the file's last
-    // chunk as it stands: the format cannot tell it.
     clock.AdvanceMs(1);
-    if (mid_chunk && clock.MonotonicMs() - last_arrival >= kResendQuietMs) excused = true;
     client.Tick(clock.MonotonicMs());
     if (now % 10 == 0) client.SendViewerRequest({}, 1);
+    if (transport.sent.size() != sent) {
+      for (const auto& [reply, request] : lately) {
+        if (HoldsALaterHeader(reply, request, transport.sent)) excused = true;
+      }
+    }
     // A file is written as its last chunk is handled, and the next request goes out at once.
     if (!excused && transport.sent.size() != sent) {
       const QByteArray on_disk = ReadFile(settings_path);

@@ -160,12 +160,8 @@ void ViewerClient::OnResendTick() {
 void ViewerClient::Tick(std::int64_t now_ms) {
   if (settle_timer_.Due(now_ms)) {
     settle_timer_.Stop();
-    // Nothing more came for a moment, or for the resend time: what is held ends as it stands.
-    const ReplyQuiet quiet =
-        now_ms - last_arrival_ms_ >= kResendIntervalMs + options_.reply_settle_ms
-            ? ReplyQuiet::kResend
-            : ReplyQuiet::kMoment;
-    while (std::optional<QByteArray> reply = framer_.Settle(quiet)) HandleReply(*reply);
+    // Nothing more came for a moment: what is held and whole as it stands ends there.
+    while (std::optional<QByteArray> reply = framer_.Settle()) HandleReply(*reply);
     TakeReplies();
   }
   if (resend_timer_.Due(now_ms)) {
@@ -206,20 +202,12 @@ void ViewerClient::TakeReplies() {
   // A reply short of what its code and record require has only paused on the way: its rest
   // comes before anything else on the connection, so it waits for it however long that takes,
   // while the link goes on once the resends run out. Taken early its row would be stored cut.
-  // Only a reply that is whole as it stands ends at a quiet moment, and a chunk that may be the
-  // last of its file only once the resent request's answer has had time to show a longer copy.
-  switch (framer_.QuietNeeded()) {
-    case ReplyQuiet::kNone:
-      settle_timer_.Stop();
-      break;
-    case ReplyQuiet::kMoment:
-      settle_timer_.SetInterval(options_.reply_settle_ms);
-      settle_timer_.Start(last_arrival_ms_);
-      break;
-    case ReplyQuiet::kResend:
-      settle_timer_.SetInterval(kResendIntervalMs + options_.reply_settle_ms);
-      settle_timer_.Start(last_arrival_ms_);
-      break;
+  // Only a reply that is whole as it stands ends at a quiet moment; a chunk that may be the last
+  // of its file waits for the resent request's answer (or a later reply) to show no longer copy.
+  if (framer_.QuietWouldMove()) {
+    settle_timer_.Start(last_arrival_ms_);
+  } else {
+    settle_timer_.Stop();
   }
 }
 

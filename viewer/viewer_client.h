@@ -95,10 +95,10 @@ class ViewerClientHost {
 
 struct ViewerClientOptions {
   quint16 port = kConsolePort;
-  // How long a reply without a length of its own waits for more bytes before it is taken as it
-  // stands; a chunk that may be a file's last waits the resend time on top, within which the
-  // answer to the resent request would bring a longer copy of it. One shorter than its code and
-  // record require waits for its rest.
+  // How long a reply that is whole as it stands waits for more bytes that could show it cut (a
+  // copy of it starting in its last bytes) before it is taken. One shorter than its code and
+  // record require waits for its rest, and a chunk that may be a file's last for the answer to
+  // the resent request.
   int reply_settle_ms = 30;
 };
 

@@ -526,11 +526,18 @@ TEST_F(ViewerClientTest, DownloadWritesBothFilesWhole) {
     EXPECT_EQ(File("Cadmere.INI"), "old");  // replaced only when complete
     Answer(Reply(LastSent(), 0xFF, 0xF1, settings.mid(chunk * 1000, 1000)));
   }
-  // The last chunk is shorter: nothing tells where it ends but the quiet after it, long enough
-  // for the resent request's answer to have shown a longer copy of it.
-  Advance(30);
-  EXPECT_EQ(File("Cadmere.INI"), "old");
+  // The last chunk is shorter: no quiet tells it from a copy cut short, however long; the
+  // console's answer to the resent request, no longer, shows where it ends.
+  const QByteArray last_chunk = Reply(LastSent(), 0xFF, 0xF1, settings.mid(3000, 1000));
+  const std::size_t sent = transport_.sent.size();
   Advance(69);
+  EXPECT_EQ(File("Cadmere.INI"), "old");
+  Advance(1);
+  ASSERT_EQ(transport_.sent.size(), sent + 1);  // the resend
+  Advance(300);
+  EXPECT_EQ(File("Cadmere.INI"), "old");
+  Answer(last_chunk);
+  Advance(29);
   EXPECT_EQ(File("Cadmere.INI"), "old");
   Advance(1);
   EXPECT_EQ(File("Cadmere.INI"), QString::fromLatin1(settings));  // the existing name, any case
@@ -538,7 +545,9 @@ TEST_F(ViewerClientTest, DownloadWritesBothFilesWhole) {
   EXPECT_EQ(LastSent()[6], 0);
   EXPECT_FALSE(client_.SettingsReady());
   Answer(Reply(LastSent(), 0xFF, 0xF2, grid));
-  Advance(100);
+  Advance(70);
+  Answer(Reply(LastSent(), 0xFF, 0xF2, grid));
+  Advance(30);
   EXPECT_EQ(File("KMQX_GRID.INI"), QString::fromLatin1(grid));
   EXPECT_EQ(host_.calls, QStringList{"reload"});
   EXPECT_TRUE(client_.SettingsReady());
@@ -745,12 +754,12 @@ TEST(ViewerReplyFramerTest, JoinsSplitsAndFindsTheNextReply) {
   const QByteArray chunk = tag1 + Bytes({0xFF, 0xF1, 0, 0, 0}) + "short file";
   framer.Append(chunk.left(3));
   EXPECT_FALSE(framer.Next());
-  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kNone);  // not even a whole header
+  EXPECT_FALSE(framer.QuietWouldMove());  // not even a whole header
   framer.Append(chunk.mid(3));
   EXPECT_FALSE(framer.Next());  // may still grow
-  // The file's last chunk once no longer copy of it has come within the resend time.
-  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kResend);
-  EXPECT_FALSE(framer.Settle(ReplyQuiet::kMoment));
+  // The file's last chunk, or a copy cut short whose repeat is late: no quiet tells.
+  EXPECT_FALSE(framer.QuietWouldMove());
+  EXPECT_FALSE(framer.Settle());
   // Its duplicate, and the start of the next reply: the first copy is whole, since what follows
   // the duplicate's copy of it is no more of it.
   framer.NoteSentTag(tag2);
@@ -762,27 +771,32 @@ TEST(ViewerReplyFramerTest, JoinsSplitsAndFindsTheNextReply) {
   EXPECT_EQ(framer.Next(), tag2 + Bytes({0x10, 0x01, 1, 0, 0}));
   EXPECT_FALSE(framer.HasPending());
 
-  // The resend time ends a last chunk as it stands; a reply whose last byte may start the
-  // header of a copy of it waits for the bytes that tell, however long the quiet, and so does a
-  // row short of its record.
+  // The answer to the resent request, as long as the chunk, ends it at a quiet moment; a reply
+  // whose last byte may start the header of a copy of it waits for the bytes that tell or a
+  // quiet moment, and a row short of its record for its rest, however long the quiet.
   const auto tag = [](char digit) { return QByteArray("10\x01", 3) + digit; };
   const QByteArray last = tag('3') + Bytes({0xFF, 0xF1, 0, 0, 0}) + "short file";
   framer.NoteSentTag(tag('3'));
   framer.Append(last);
-  EXPECT_EQ(framer.Settle(ReplyQuiet::kResend), last);
+  EXPECT_FALSE(framer.Settle());
+  framer.Append(last);
+  EXPECT_FALSE(framer.Next());
+  EXPECT_TRUE(framer.QuietWouldMove());
+  EXPECT_EQ(framer.Settle(), last);
+  EXPECT_EQ(framer.Settle(), last);
   const QByteArray state = tag('4') + Bytes({0xFF, 0xA1, 1, 0, 0}) +
                            QByteArray(rundown::kChannelStateReplySize - 1, '0') + '1';
   framer.NoteSentTag(tag('4'));
   framer.Append(state);
   EXPECT_FALSE(framer.Next());
-  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kNone);
-  EXPECT_FALSE(framer.Settle(ReplyQuiet::kResend));
+  EXPECT_TRUE(framer.QuietWouldMove());
+  EXPECT_EQ(framer.Settle(), state);
   const QByteArray no_record = tag('5') + Bytes({0xFF, 0x8C, 1, 0, 5});
   framer.NoteSentTag(tag('5'));
   framer.Append(no_record);
-  EXPECT_EQ(framer.Next(), state);
-  EXPECT_EQ(framer.QuietNeeded(), ReplyQuiet::kNone);
-  EXPECT_FALSE(framer.Settle(ReplyQuiet::kResend));
+  EXPECT_FALSE(framer.Next());
+  EXPECT_FALSE(framer.QuietWouldMove());
+  EXPECT_FALSE(framer.Settle());
   // A row the console could not write is its first nine bytes alone.
   framer.NoteSentTag(tag('6'));
   framer.Append(tag('6') + Bytes({0x11, 0x12}));
@@ -831,6 +845,10 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
   for (int i = 0; i < kMaxHeldReply + 5000; ++i) garbage += static_cast<char>((i * 37 + 5) & 0x7F);
   const QByteArray chunk =
       tag(0) + Bytes({0xFF, 0xF1, 2, 0, 0}) + QByteArray(rundown::kFileSliceSize, 'x');
+  const QByteArray info =
+      tag(0) + Bytes({0xFF, 0xC1, 1, 0, 0}) + QByteArray("file\0a\0b\0c\0d\0", 13);
+  // The last chunk of a file, shorter than a whole one.
+  const QByteArray last_chunk = tag(0) + Bytes({0xFF, 0xF1, 0, 0, 0}) + QByteArray(510, 'x');
   // A whole chunk whose data ends in `tail`.
   auto chunk_ending = [&](const QByteArray& tail) { return chunk.chopped(tail.size()) + tail; };
   // A row as the console writes it, whose user text ends in "10" in front of its start time:
@@ -848,8 +866,8 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
     QByteArray bad;
     std::vector<QByteArray> whole;  // the replies among the bytes
     qsizetype small_reads = 7;
-    // The connection is quiet that long behind the bad bytes, and then `then` comes.
-    ReplyQuiet quiet = ReplyQuiet::kNone;
+    // The connection is quiet for a moment behind the bad bytes, and then `then` comes.
+    bool quiet = false;
     QByteArray then = {};
   } rows[] = {
       {"a stray byte", QByteArray(1, '\xFF'), {}},
@@ -865,35 +883,54 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
       {"an F0 8C two bytes short", tag(0) + Bytes({0xF0, 0x8C, 1}), {}},
       {"the header of a changed row alone", tag(0) + Bytes({0xFF, 0x8C}), {}},
       {"a chunk cut three bytes short, then its whole repeat", chunk.chopped(3) + chunk, {chunk}},
+      {"a chunk cut short, copies of it cut within their header, then its whole repeat",
+       chunk.first(600) + chunk.first(1) + chunk.first(3) + chunk,
+       {chunk}},
+      {"a last chunk cut short, then cut shorter with a copy cut within its header behind, "
+       "then cut shorter still, then its whole repeat",
+       last_chunk.first(499) + last_chunk.first(65) + last_chunk.first(1) + last_chunk.first(59) +
+           last_chunk,
+       {last_chunk}},
+      // The three copies are as long as a whole chunk.
+      {"a last chunk cut short twice, then its whole copy, a quiet moment, then the copy "
+       "answering the resend",
+       last_chunk.first(300) + last_chunk.first(190) + last_chunk,
+       {last_chunk, last_chunk},
+       7,
+       true,
+       last_chunk},
+      {"a console information cut short, copies of it cut within their header, then its repeat",
+       info.first(12) + info.first(1) + info.first(2) + info,
+       {info}},
       {"a chunk cut two bytes short, then its whole repeat, whose last two are 10, and a quiet",
        chunk_ending("10").chopped(2) + chunk_ending("10"),
        {chunk_ending("10")},
        7,
-       ReplyQuiet::kMoment,
+       true,
        {}},
       {"a chunk cut one byte short, then its whole repeat, whose last is 1, and a quiet",
        chunk_ending("1").chopped(1) + chunk_ending("1"),
        {chunk_ending("1")},
        7,
-       ReplyQuiet::kMoment,
+       true,
        {}},
       {"a chunk cut one byte short, a quiet moment, then its whole repeat",
        chunk.chopped(1),
        {chunk},
        7,
-       ReplyQuiet::kMoment,
+       true,
        chunk},
       {"a chunk cut seven bytes short, a quiet moment, then its whole repeat",
        chunk.chopped(7),
        {chunk},
        7,
-       ReplyQuiet::kMoment,
+       true,
        chunk},
       {"a row whose record holds the header of an 11 12 reply to its own request",
        written_row,
        {written_row},
        7,
-       ReplyQuiet::kNone,
+       false,
        {}},
       // In reads of 1000 bytes, the one that takes the held bytes past the bound ends with the
       // first three bytes of the run.
@@ -919,9 +956,9 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
       };
       for (std::size_t k = 0; k < run.size(); ++k) {
         framer.NoteSentTag(tag(static_cast<int>(k) + 1));
-        if (k == 0 && row_case.quiet != ReplyQuiet::kNone) {
+        if (k == 0 && row_case.quiet) {
           arrive(row_case.bad);
-          while (std::optional<QByteArray> reply = framer.Settle(row_case.quiet)) {
+          while (std::optional<QByteArray> reply = framer.Settle()) {
             read.push_back(*reply);
           }
           arrive(row_case.then + run[0]);
@@ -931,6 +968,41 @@ TEST(ViewerReplyFramerTest, RepliesAfterBadBytesAreRead) {
       }
       EXPECT_EQ(read, expected);
       EXPECT_FALSE(framer.HasPending());
+    }
+  }
+}
+
+// A row whose trailing text is header after header (its own, the next request's acknowledgement,
+// a later request's chunk), cut anywhere in the last one: whole by its length, it is handed over
+// once and alone at a quiet moment, whether it came in one read or a byte at a time, and nothing
+// of it is read as a reply of its own.
+TEST(ViewerReplyFramerTest, ARowWhoseTextIsHeaderAfterHeaderIsTakenWholeHoweverItArrives) {
+  const auto tag = [](char digit) { return QByteArray("10\x01", 3) + digit; };
+  const QByteArray chunk_tag("10\x00\x33", 4);
+  const QByteArray looks[] = {tag('1') + Bytes({0xFF, 0x8C}), tag('2') + Bytes({0x10, 0x01}),
+                              chunk_tag + Bytes({0xFF, 0xF1})};
+  for (const QByteArray& look : looks) {
+    for (const int text : {60, 61, 63, 64, 7000, rundown::kMaxTrailingText}) {
+      QByteArray row = tag('1') + Bytes({0xFF, 0x8C, 1, 0, 5}) + QByteArray(367, ' ');
+      row[9 + 365] = static_cast<char>(text >> 8);
+      row[9 + 366] = static_cast<char>(text & 0xFF);
+      QByteArray trailing;
+      while (trailing.size() < text) trailing += look;
+      row += trailing.left(text);
+      for (const qsizetype read : {qsizetype{1}, row.size()}) {
+        ViewerReplyFramer framer;
+        for (const char digit : {'1', '2', '3'}) framer.NoteSentTag(tag(digit));
+        framer.NoteSentTag(chunk_tag);
+        std::vector<QByteArray> handed;
+        for (qsizetype at = 0; at < row.size(); at += read) {
+          framer.Append(QByteArrayView(row).sliced(at, std::min(read, row.size() - at)));
+          while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
+        }
+        while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
+        EXPECT_EQ(handed, std::vector<QByteArray>{row})
+            << look.toHex(' ').constData() << " text " << text << " reads of " << read;
+        EXPECT_FALSE(framer.HasPending());
+      }
     }
   }
 }

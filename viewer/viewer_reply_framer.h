@@ -8,29 +8,33 @@
 // chunk byte, so no row or state text holds one) and a known reply code; right behind a reply
 // taken whole, a tag of the viewer's form with a known code will do (a late answer). The console
 // answers requests in the order they were sent and a resent request with the same bytes again,
-// so behind a reply come only copies of it and replies to later requests: inside a reply, a
-// header of an earlier request, or of the same one with another code, is a look-alike and ends
-// nothing, and a header as the bytes were when they arrived stays so when later requests go out.
-// Most replies have a length that their code and first bytes give (a row's record carries the
-// length of its trailing text), and one whose bytes are there is taken whole by that length,
-// whatever its record or data hold. A row the console could not write is its first nine bytes
-// alone, and the last chunk of a file is shorter than the others; the console information ends
-// at the NUL behind its fifth field.
+// so behind a reply come only copies of it and replies to later requests, and a header as the
+// bytes were when they arrived stays so when later requests go out. A row the console could not
+// write is its first nine bytes alone, and the last chunk of a file is shorter than the others;
+// the console information ends at the NUL behind its fifth field; every other reply has a length
+// that its code and first bytes give (a row's record carries the length of its trailing text).
 //
-// Only whole replies are handed over. A reply inside which its own header (a copy of it) or a
-// reply to a later request starts was cut short by its sender and is dropped, unless it may end
-// right there (a row of nine bytes, a last chunk) and no copy behind it runs on past it: the
-// copies of one reply are all cut from the same bytes, so the longest one is whole, and a copy
-// that stops short is followed by the next one (or by bytes of one cut within its header). A
-// chunk shorter than a whole one counts as the last of its file only when no longer copy of it
-// has come within the resend time (the viewer's request is resent meanwhile, and the console
-// answers with the same chunk again). Right behind a reply taken whole, a copy of it is as long
-// as it. Bytes that start no reply are dropped. TCP delivers the rest of a reply before anything
-// sent after it, so a reply short of its length waits for its rest however long the pause, and
-// so do bytes at the end that may yet start a copy of it or a later reply's header; only a header
-// found behind bytes that started no reply, which may itself be a look-alike, is given up at a
-// quiet moment for a header inside it. Every byte is looked at a bounded number of times however
-// the bytes arrive: the held bytes are never searched again from their start.
+// Places are decided in stream order, and only whole replies are handed over. A reply whose
+// length has come is taken whole by it when what follows starts a copy of it or a later reply,
+// whatever its record or data hold; a header inside it wins only when that fails: when a copy
+// of it inside agrees with it all along the bytes before (it was cut short there, unless it is
+// whole and its data repeat its first bytes, which the reading that ends first tells), or when
+// the bytes behind it start nothing and a reply of its request or a later one inside runs on past
+// its end or is whole and followed by a copy or a later reply. A reply right behind one taken
+// whole and still short of its length waits for it whatever copies of it stand inside (a cut
+// copy's repeat brings the bytes that tell); it is cut short at a later reply inside it only at a
+// quiet moment, when that one has come whole or is a copy cut short whose repeat has begun. The
+// copies of one reply are all cut from the same bytes, so the longest one is whole, and a copy that
+// stops short is followed by the next one (or by bytes of copies cut within their header). A chunk
+// shorter than a whole one is the last of its file only once a copy of it no longer than it (the
+// answer to the resent request) or a later reply has come behind it: no quiet, however long, tells
+// it from a copy cut short whose repeat is late. Right behind a reply taken whole, a copy of it is
+// as long as it. Bytes that start no reply are dropped. TCP delivers the rest of a reply before
+// anything sent after it, so a reply short of its length waits for its rest however long the pause;
+// a whole one whose last bytes, or a reply inside, may yet start a copy of it or a later reply
+// waits for the bytes that tell only until the line is quiet for a moment. Every byte is looked
+// at a bounded number of times however the bytes arrive: the held bytes are never searched again
+// from their start.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -57,10 +61,6 @@ int ExpectedReplyLength(QByteArrayView buffer);
 // the code has not come yet); 0 for a code that sets none.
 int MinimumReplyLength(QByteArrayView buffer);
 
-// How long nothing has arrived on the connection: not at all, a moment (the settle wait), or the
-// resend time and that moment (long enough for a resent request's answer to have come).
-enum class ReplyQuiet { kNone, kMoment, kResend };
-
 class ViewerReplyFramer {
  public:
   // Remembers the tag of a request just sent; its reply, and any repeat of an earlier reply,
@@ -69,12 +69,12 @@ class ViewerReplyFramer {
   void Append(QByteArrayView bytes);
   // The next whole reply, or nothing while what is held is not one yet.
   std::optional<QByteArray> Next();
-  // Nothing has arrived for as long as `quiet` says: the next reply that this tells whole (a
-  // last chunk, a row of nine bytes followed by its copies), once a header found behind noise
-  // that stops short is given up.
-  std::optional<QByteArray> Settle(ReplyQuiet quiet);
-  // The least quiet after which Settle would take or drop something (kNone: no quiet would).
-  ReplyQuiet QuietNeeded();
+  // Nothing has arrived for a moment (the settle wait): the next reply that this tells whole (a
+  // reply whose last bytes may start a copy of it, a row of nine bytes followed by its copies, a
+  // last chunk followed by a copy as long as it).
+  std::optional<QByteArray> Settle();
+  // Whether Settle would take or drop something.
+  bool QuietWouldMove();
   bool HasPending() const { return Held() > 0; }
   qsizetype Held() const { return static_cast<qsizetype>(End() - start_); }
   void Clear();
@@ -99,9 +99,12 @@ class ViewerReplyFramer {
     std::int64_t length = 0;
     // A drop of a copy, cut short, of the reply taken before it: the next copy is in step.
     bool keep_step = false;
-    // A drop up to a header found by search rather than a copy of the reply dropped.
-    bool found = false;
+    // A drop because a copy behind it runs on past it.
+    bool cut = false;
+    // A copy behind it differs from it: its first copy was a look-alike.
+    bool false_copy = false;
   };
+
   // What starts at a place behind a reply: a copy of it or a reply to a later request (kYes),
   // the end of the bytes held (kEnd), possibly one of those while bytes are missing (kMaybe), or
   // anything else (kNo).
@@ -129,31 +132,77 @@ class ViewerReplyFramer {
                                           static_cast<qsizetype>(length));
   }
 
-  std::optional<QByteArray> Take(ReplyQuiet quiet);
-  bool WouldMove(ReplyQuiet quiet);
+  std::optional<QByteArray> Take(bool settled);
   // The strict reading of the bytes at `at` as they stand: a recent tag and a known code.
   Seen HeaderAt(std::int64_t at) const;
   // As classified when the bytes arrived (later tags do not make old bytes a header).
   Seen Classified(std::int64_t at) const;
   // A header of the viewer's form at `at`, whatever tags are remembered.
   Header FormAt(std::int64_t at) const;
+  // Where the head's tag is no recent one, a header of the viewer's form at `at` that is a later
+  // reply's.
+  bool LaterByForm(std::int64_t at) const;
   void ScanHeaders();
   Header HeadHeader();
   std::int64_t NextHeaderAfter(std::int64_t at) const;
   Bound BoundAt(std::int64_t at) const;
-  // Where a copy that differs from the head at `at` stops: there, or behind a copy cut within
-  // its header (the bytes the next header starts with), where the next copy or reply starts.
+  // Where a copy that differs from the head at `at` stops: there, or behind copies cut within
+  // their header (the first bytes of the head's header or the next one's), where the next copy
+  // or reply starts.
   Stop StopAt(std::int64_t at) const;
   // The first place within the few bytes before `at`, and behind the header of the copy at
   // `copy`, where another copy or a later reply starts (-1: none).
   std::int64_t StartsJustBefore(std::int64_t at, std::int64_t copy) const;
   bool MayStartRelevant(std::int64_t at) const;
   Compared CompareCopy(std::int64_t at, std::int64_t limit, std::int64_t from) const;
-  Step Measure(ReplyQuiet quiet);
+  // Whether the bytes from `from` to `to` are copies cut within their header, one behind the
+  // other: of the header at `first` or the one at `second` (-1: none).
+  bool CutWithinHeader(std::int64_t from, std::int64_t to, std::int64_t first,
+                       std::int64_t second) const;
+  // The length of the reply starting at `at` as its code and record tell it, or -1 (a chunk, a
+  // row before its record, the console information).
+  std::int64_t ReplyLengthAt(std::int64_t at) const;
+  // The length of the later reply at `at` as far as its bytes tell (-1: not yet).
+  std::int64_t LaterLength(std::int64_t at);
+  // The first place inside the head, whose length ends at `limit`, where a reply of its request
+  // or a later one starts that runs on past `limit` or is whole and followed by a copy of it or
+  // a later reply (-1: none).
+  std::int64_t InsideOf(std::int64_t limit, bool settled);
+  bool TailMayStart(std::int64_t limit) const;
+  // Whether the bytes held end, before `limit`, with the first bytes of a later reply's header.
+  bool LaterMayStart(std::int64_t limit) const;
+  Step Measure(bool settled);
+  // The head as it stands, once no look-alike taken for its copy is left (nothing: look again).
+  std::optional<Step> MeasureHead(bool settled);
   std::optional<Step> MeasureDuplicate(bool settled);
+  // A copy agreeing with a reply of a set length inside it: the reply was cut short there or is
+  // whole (nothing: the copy tells nothing, or was a look-alike and the search goes on).
+  std::optional<Step> MeasureSetCopy(std::int64_t length, bool there, bool settled);
+  // Whether the bytes that give the head its length lie at or behind its copy at `copy`.
+  bool LengthInCopy(std::int64_t copy) const;
+  // Whether the reply to a later request at `at` has come whole, or is a copy cut short followed
+  // by its repeat.
+  bool LaterReplyStands(std::int64_t at);
+  // A header at `at` of a reply to a later request than the head's.
+  bool IsLaterAt(std::int64_t at) const;
+  // The first header from `from` up to `to` of a copy of the reply at `of` or a later reply
+  // (-1: none).
+  std::int64_t HeaderWithin(std::int64_t from, std::int64_t to, std::int64_t of) const;
+  // The length of such a reply at `at` (-1: not told yet).
+  std::int64_t LaterReplyLength(std::int64_t at);
+  // How the last of the copies cut short behind the copy of the head at `first` (cut short as
+  // `match` says) compares with the head.
+  Match CutCopiesEnd(std::int64_t first, Compared match) const;
+  // Whether the first later reply's header, as classified, behind `at` stands before `before`.
+  bool LaterBehind(std::int64_t at, std::int64_t before);
+  // What follows the head's reading of `length` bytes (a copy of it only if it agrees with it).
+  Stop StopBehind(std::int64_t length) const;
+  Step MeasureWhole(std::int64_t length, bool settled);
+  // A whole chunk whose copies inside read as cut short (`cut`): what follows its length tells.
+  Step MeasureRepeating(std::int64_t length, const Step& cut);
   Step MeasureRun(std::int64_t first, const Compared& first_match, bool settled, bool store);
   std::int64_t ReadingLength();
-  void Advance(std::int64_t length, bool whole, bool keep_step, bool found);
+  void Advance(std::int64_t length, bool whole, bool keep_step);
 
   QByteArray buffer_;
   std::int64_t base_ = 0;   // the stream offset of buffer_[0]
@@ -170,12 +219,14 @@ class ViewerReplyFramer {
   // The head follows a reply taken whole (or the connection's start), which `last_taken_` holds;
   // or it was found by search behind bytes that started no reply (it may be a look-alike).
   bool in_step_ = true;
-  bool head_found_ = false;
   QByteArray last_taken_;
   // The head was found to start a reply: it stays one while its rest is awaited, whatever
   // requests go out meanwhile.
   bool head_known_ = false;
   std::int64_t head_seq_ = 0;
+  // A header of the viewer's form inside or behind the head is a later reply's, as the head's
+  // tag is no recent one.
+  bool by_form_ = false;
   // For the reply at the head, what has been found of it so far, so that no byte is looked at
   // again: how many of its bytes equal the reply taken before it (and whether it differs), how
   // far its inside holds no later reply's header and how far not its own, the copy being
@@ -193,6 +244,30 @@ class ViewerReplyFramer {
   Compared run_match_;
   std::int64_t nul_searched_ = 0;
   int nuls_ = 0;
+  // What starts inside the head taken by its length, as found with the bytes up to
+  // `inside_end_`.
+  std::int64_t inside_end_ = -1;
+  bool inside_by_form_ = false;
+  bool inside_settled_ = false;
+  // A reply of its request with another code inside it has not come whole yet.
+  bool inside_pending_ = false;
+  std::int64_t inside_ = -1;
+  std::int64_t inside_earliest_ = -1;  // the first header inside at all
+  // How far behind the head's copy the headers have been looked at for a later reply's.
+  std::int64_t later_behind_ = 0;
+  // The copy behind a whole chunk whose copies inside read as cut short, and how much of it
+  // agrees with it.
+  std::int64_t behind_at_ = -1;
+  std::int64_t behind_matched_ = 0;
+  // The repeat found behind a later reply cut short inside the head, and whether its first
+  // bytes are the cut copy's.
+  std::int64_t stands_at_ = -1;
+  std::int64_t stands_copy_ = -1;
+  bool stands_agrees_ = false;
+  // The NULs of the console information of a later request inside the head, counted so far.
+  std::int64_t later_at_ = -1;
+  std::int64_t later_searched_ = 0;
+  int later_nuls_ = 0;
 };
 
 }  // namespace viewer

@@ -148,7 +148,7 @@ class FakeConsole : public QObject {
     connect(&server_, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* s = server_.nextPendingConnection()) {
         socket_ = s;
-        // Each piece goes out as it is written, never held back for an acknowledgement.
+        // Each write goes out as it is made, never held back for an acknowledgement.
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, [this] { OnRead(); });
       }
@@ -157,7 +157,7 @@ class FakeConsole : public QObject {
   quint16 port() const { return server_.serverPort(); }
   bool connected() const { return socket_ != nullptr; }
 
-  // The console answers in the order of the requests on its one connection: a piece goes out
+  // The console answers in the order of the requests on its one connection: a write goes out
   // no earlier than the one scheduled before it.
   void Schedule(std::int64_t at_ms, const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
@@ -169,7 +169,7 @@ class FakeConsole : public QObject {
   bool HasDue(std::int64_t now) const {
     return !pending_.empty() && pending_.begin()->first <= now;
   }
-  // Writes the next piece due by `now`.
+  // Makes the next write due by `now`.
   void WriteDue(std::int64_t now) {
     if (HasDue(now)) {
       const QByteArray bytes = pending_.begin()->second;
@@ -611,9 +611,13 @@ const char* Name(RowText kind) {
 }
 
 // The kinds the reader keeps apart from headers in every case below.
-constexpr RowText kTakenKinds[] = {RowText::kPlain, RowText::kOwnTagUnknownInTimes,
-                                   RowText::kEndsInTagByte, RowText::kEndsInThreeTagBytes,
-                                   RowText::kEarlierTagHeaderInside};
+constexpr RowText kTakenKinds[] = {RowText::kPlain,
+                                   RowText::kOwnTagUnknownInTimes,
+                                   RowText::kEndsInTagByte,
+                                   RowText::kEndsInThreeTagBytes,
+                                   RowText::kEarlierTagHeaderInside,
+                                   RowText::kOwnHeaderInside,
+                                   RowText::kEndsInOwnHeader};
 
 struct RowRun {
   int lost = 0;
@@ -756,10 +760,10 @@ TEST(ViewerReplyFramerOutside, ChunkSplitWithPausesShorterThanTheResendQuietIsWr
   }
 }
 
-// A chunk whose second part comes more than the resend quiet (100 ms) after its first (as a
-// segment resent by TCP does) is taken for the file's last at its first part, and the settings
-// file is written cut there.
-TEST(ViewerReplyFramerOutside, DISABLED_ChunkSplitWithALongPauseIsNotWrittenCut) {
+// A chunk whose rest comes more than the resend quiet (100 ms) after its first bytes, as a
+// segment resent by TCP does: no quiet makes its first bytes the file's last chunk, and the file
+// is written whole once.
+TEST(ViewerReplyFramerOutside, ChunkSplitWithALongPauseIsNotWrittenCut) {
   for (int chunk : {0, 1}) {
     for (int split : {9, 300, 1008}) {
       for (int pause : {150, 300}) {
@@ -798,9 +802,9 @@ TEST(ViewerReplyFramerOutside, ChunkDataHoldingOtherTagsOrCodesIsWrittenWhole) {
   }
 }
 
-// A whole chunk whose data holds its own header (its tag and FF F1) is dropped up to the
-// look-alike, and the file written is cut or mixed, or the download stalls.
-TEST(ViewerReplyFramerOutside, DISABLED_ChunkDataHoldingItsOwnHeaderIsWrittenWhole) {
+// A whole chunk whose data holds its own header (its tag and FF F1, with its chunk byte and row
+// behind them or not) is taken by its whole length, and the file is written whole.
+TEST(ViewerReplyFramerOutside, ChunkDataHoldingItsOwnHeaderIsWrittenWhole) {
   for (int chunk : {0, 1}) {
     const QByteArray header = "10" + QByteArray(1, static_cast<char>(chunk)) +
                               static_cast<char>('0' + chunk + 1) + Bytes({0xFF, 0xF1});
@@ -817,8 +821,9 @@ TEST(ViewerReplyFramerOutside, DISABLED_ChunkDataHoldingItsOwnHeaderIsWrittenWho
 }
 
 // A whole chunk cut 1..8 bytes short whose repeat comes later than the resend quiet (100 ms
-// after the cut copy's last byte) is taken for the file's last and written cut.
-TEST(ViewerReplyFramerOutside, DISABLED_ChunkCutShortIsNotWrittenCutWhenItsRepeatIsLate) {
+// after the cut copy's last byte): the cut copy is no last chunk until a copy as long as it
+// comes, so the longer repeat is written and the file is never cut.
+TEST(ViewerReplyFramerOutside, ChunkCutShortIsNotWrittenCutWhenItsRepeatIsLate) {
   for (int cut = 1; cut <= 8; ++cut) {
     for (int repeat : {35, 200}) {
       Disturb d;
@@ -877,10 +882,11 @@ TEST(ViewerReplyFramerOutside, RowAnsweredAfterTheResendsRanOutIsStoredWholeOnce
   }
 }
 
-// A row answered after the resends ran out, while the state poll that followed waits, is
-// dropped when its texts hold that poll's tag and a known code: user text 4 ending "10" and a
-// start time 12:11:32;01 make "10" 01 "2" 11 12, which is also handed over as the poll's answer.
-TEST(ViewerReplyFramerOutside, DISABLED_LateRowHoldingTheNextTagInItsTimesIsStored) {
+// A row answered after the resends ran out, while the state poll that followed waits, whose
+// texts hold that poll's tag and a known code (user text 4 ending "10" and a start time
+// 12:11:32;01 make "10" 01 "2" 11 12): taken whole by its length, and nothing of it is handed
+// over as the poll's answer.
+TEST(ViewerReplyFramerOutside, LateRowHoldingTheNextTagInItsTimesIsStored) {
   for (RowText kind : {RowText::kNextTagUnknownInTimes, RowText::kNextTagAckInTimes,
                        RowText::kNextTagStateInside, RowText::kEndsInNextTagUnknown}) {
     Disturb d;
@@ -891,9 +897,9 @@ TEST(ViewerReplyFramerOutside, DISABLED_LateRowHoldingTheNextTagInItsTimesIsStor
   }
 }
 
-// A whole row whose trailing text holds its own header (its tag and FF 8C) is dropped as cut
-// short, and the fetch of the rows after it stops.
-TEST(ViewerReplyFramerOutside, DISABLED_RowHoldingItsOwnHeaderIsStored) {
+// A whole row whose trailing text holds its own header (its tag and FF 8C), inside or at its
+// end, is stored, and the rows after it are fetched.
+TEST(ViewerReplyFramerOutside, RowHoldingItsOwnHeaderIsStored) {
   for (RowText kind : {RowText::kOwnHeaderInside, RowText::kEndsInOwnHeader}) {
     for (bool polling : {false, true}) {
       Disturb d;
@@ -989,9 +995,9 @@ TEST(ViewerReplyFramerOutside, StrayBytesBeforeARowCostNothing) {
 }
 
 // Six stray bytes, the row's own tag with another known code (FF A1, FF C1, F0 8C, FF 7A, 10 01),
-// take the row's bytes behind them as that reply: a piece of the row reaches the client as a
-// state (or other) reply, ends its wait, and the row is lost.
-TEST(ViewerReplyFramerOutside, DISABLED_StrayTagWithAnotherCodeBeforeARowHandsNoPieceOver) {
+// before the row: none of the row's bytes reach the client as that reply, and the row is
+// stored.
+TEST(ViewerReplyFramerOutside, StrayTagWithAnotherCodeBeforeARowHandsNoRowBytesOver) {
   for (int code : {0xFFA1, 0xFFC1, 0xF08C, 0xFF7A, 0x1001}) {
     Disturb d;
     d.target = SecondRow();
@@ -1003,11 +1009,10 @@ TEST(ViewerReplyFramerOutside, DISABLED_StrayTagWithAnotherCodeBeforeARowHandsNo
 }
 
 // One stray byte "1" (or "10" 01) before a row whose user text 4 ends "10" and whose start
-// time is 12:11:32;01, so that its record holds "10" 01 "2" 11 12, its own tag and 11 12: when
-// the row pauses 30 ms or more (split at 200 for 40 ms, or cut 3 bytes short before its repeat),
-// it is given up for that look-alike, which is handed over as the answer (ending the wait), and
-// the row is lost.
-TEST(ViewerReplyFramerOutside, DISABLED_StrayByteBeforeAPausedRowHoldingItsOwnTagIsStored) {
+// time is 12:11:32;01, so that its record holds "10" 01 "2" 11 12, its own tag and 11 12, and
+// the row pauses 30 ms or more (split at 200 for 40 ms, or cut 3 bytes short before its
+// repeat): the row still arriving is not given up for the look-alike inside it, and is stored.
+TEST(ViewerReplyFramerOutside, StrayByteBeforeAPausedRowHoldingItsOwnTagIsStored) {
   for (const QByteArray& stray : {QByteArray("1"), QByteArray("10\x01", 3)}) {
     for (int mode = 0; mode < 2; ++mode) {
       Disturb d;
@@ -1058,10 +1063,9 @@ TEST(ViewerReplyFramerOutside, FloodsOfLookAlikesReadAByteAtATimeLetTheRowThroug
   }
 }
 
-// A whole row whose trailing text ends in its tag's first byte(s) waits for more bytes however
-// long the line stays quiet: stored only when the next reply comes (280 ms here, with the
-// polls), never when nothing follows.
-TEST(ViewerReplyFramerOutside, DISABLED_WholeRowEndingInItsTagsFirstBytesIsStoredAfterAQuiet) {
+// A whole row whose trailing text ends in its tag's first byte(s), answered once: stored after
+// a quiet moment, whether or not anything follows.
+TEST(ViewerReplyFramerOutside, WholeRowEndingInItsTagsFirstBytesIsStoredAfterAQuiet) {
   for (RowText kind : {RowText::kEndsInTagByte, RowText::kEndsInThreeTagBytes}) {
     for (bool polling : {false, true}) {
       Rig rig;
@@ -1165,9 +1169,9 @@ TEST(ViewerReplyFramerOutside, ConsoleInformationWithTagBytesInItsFileNameIsHand
   }
 }
 
-// Console information whose file name holds its own header (its tag and FF C1) is dropped, or a
-// piece of it from the look-alike on is handed over as the information.
-TEST(ViewerReplyFramerOutside, DISABLED_ConsoleInformationHoldingItsOwnHeaderIsHandedWhole) {
+// Console information whose file name holds its own header (its tag and FF C1), inside it or at
+// its end: each one is handed over whole, and never its bytes from the look-alike on alone.
+TEST(ViewerReplyFramerOutside, ConsoleInformationHoldingItsOwnHeaderIsHandedWhole) {
   const std::function<QByteArray(const Request&)> names[] = {
       [](const Request& r) {
         return "NEWS" + r.tag + Bytes({0xFF, 0xC1}) + "X.LST";
@@ -1212,11 +1216,7 @@ TEST(ViewerReplyFramerOutside, GeneratedDisturbancesOfRowsCostNothing) {
     d.first_delay = rng() % 4 == 0 ? static_cast<int>(rng() % 300) : 0;
     d.repeat_delay = static_cast<int>(rng() % 160);
     const bool polling = rng() % 2 == 0;
-    // Noise before a row holding its own tag in its times is a disabled case of its own.
-    const RowText text = !d.noise_before.isEmpty() && kind == RowText::kOwnTagUnknownInTimes
-                             ? RowText::kPlain
-                             : kind;
-    const RowRun o = RunRows(text, d, polling);
+    const RowRun o = RunRows(kind, d, polling);
     EXPECT_TRUE(AllWhole(o)) << "run " << run << " " << Name(kind) << " cut " << d.cut << " split "
                              << d.split << "/" << d.split_pause << " noise "
                              << d.noise_before.toHex(' ').constData() << " first " << d.first_delay
