@@ -707,8 +707,14 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
         CompareCopy(s + length, length, 0).match == Match::kWhole) {
       return Step{Verdict::kTake, length};
     }
+    // A row whose record starts with its own first nine bytes is read whole by its length
+    // first: only when that fails is it a row of nine bytes followed by its copies.
+    if (!chunk && there && StopBehind(length).bound == Bound::kYes) {
+      return Step{Verdict::kTake, length};
+    }
     // A chunk or a row of nine bytes was whole unless a copy of it runs on past it.
     const Step step = MeasureRun(copy, match, settled, first_copy_ == copy);
+    if (!chunk && step.cut) return RowOverCopy(length, there, settled, copy);
     if (step.false_copy) {
       // A copy behind it that differs from it: its first copy was a look-alike in its data, and
       // the search goes on behind that.
@@ -844,8 +850,11 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureSetCopy(std::in
   // weighed here; the rest go on below.
   if (variable || first_match_.match != Match::kWhole) return std::nullopt;
   // A copy starting before the bytes that give its length gives it a length of the copy's
-  // bytes: it was cut short.
-  if (LengthInCopy(copy)) return Step{Verdict::kDrop, copy - s};
+  // bytes: it was cut short, unless the row read whole by that length stands.
+  if (LengthInCopy(copy)) {
+    if (shape == Shape::kRow) return RowOverCopy(length, there, settled, copy);
+    return Step{Verdict::kDrop, copy - s};
+  }
   // It was cut short where the copy starts, or it is whole and its data repeat its first bytes:
   // whichever of the two readings ends first tells, by what follows that end.
   const std::int64_t copy_length = ReplyLengthAt(copy);
@@ -871,6 +880,23 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureSetCopy(std::in
     default:
       // Nothing more has come behind the copy for a moment: it is the whole reply.
       return settled ? Step{Verdict::kDrop, copy - s} : Step{};
+  }
+}
+
+ViewerReplyFramer::Step ViewerReplyFramer::RowOverCopy(std::int64_t length, bool there,
+                                                        bool settled, std::int64_t copy) {
+  const Step cut{Verdict::kDrop, copy - start_};
+  // Read whole by its length, it stands when what follows starts a copy of it or a later reply,
+  // or nothing more comes; bytes behind it that start nothing show it a copy cut short, and so
+  // does a length read from the copy that the bytes have not filled.
+  if (!there) return cut;
+  switch (StopBehind(length).bound) {
+    case Bound::kYes:
+      return {Verdict::kTake, length};
+    case Bound::kNo:
+      return cut;
+    default:
+      return settled ? Step{Verdict::kTake, length} : Step{};
   }
 }
 

@@ -20,7 +20,10 @@
 // of it inside agrees with it all along the bytes before (it was cut short there, unless it is
 // whole and its data repeat its first bytes, which the reading that ends first tells), or when
 // the bytes behind it start nothing and a reply of its request or a later one inside runs on past
-// its end or is whole and followed by a copy or a later reply. A reply right behind one taken
+// its end or is whole and followed by a copy or a later reply. A row with a copy of its first
+// bytes inside before the bytes that give its length (its first nine bytes read alone, or more)
+// is whole by that length once it has come and what follows starts a copy of it or a later
+// reply, or nothing at a quiet; else the copy was its repeat. A reply right behind one taken
 // whole and still short of its length waits for it whatever copies of it stand inside (a cut
 // copy's repeat brings the bytes that tell); it is cut short at a later reply inside it only at a
 // quiet moment, when that one has come whole or is a copy cut short whose repeat has begun. The
@@ -200,6 +203,9 @@ class ViewerReplyFramer {
   Step MeasureWhole(std::int64_t length, bool settled);
   // A whole chunk whose copies inside read as cut short (`cut`): what follows its length tells.
   Step MeasureRepeating(std::int64_t length, const Step& cut);
+  // A row with a copy of its first bytes inside, before the bytes that give its length: whole by
+  // that length, or cut short where the copy starts.
+  Step RowOverCopy(std::int64_t length, bool there, bool settled, std::int64_t copy);
   Step MeasureRun(std::int64_t first, const Compared& first_match, bool settled, bool store);
   std::int64_t ReadingLength();
   void Advance(std::int64_t length, bool whole, bool keep_step);
