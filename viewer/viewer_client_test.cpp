@@ -1035,9 +1035,11 @@ TEST(ViewerReplyFramerTest, ARowWhoseRecordStartsWithItsOwnFirstBytesIsTakenWhol
       {"its first nine bytes, alone", row(9), {row(9)}},
       {"its first twenty bytes, then a later reply", row(20) + later, {row(20), later}},
       {"its first twenty bytes, alone", row(20), {row(20)}},
-      {"a copy cut to nine bytes, then its repeat", row(0).left(9) + row(0) + later,
+      {"a copy cut to nine bytes, then its repeat",
+       row(0).left(9) + row(0) + later,
        {row(0), later}},
-      {"a copy cut to twenty bytes, then its repeat", row(0).left(20) + row(0) + later,
+      {"a copy cut to twenty bytes, then its repeat",
+       row(0).left(20) + row(0) + later,
        {row(0), later}},
   };
   for (const auto& c : cases) {
@@ -1051,6 +1053,64 @@ TEST(ViewerReplyFramerTest, ARowWhoseRecordStartsWithItsOwnFirstBytesIsTakenWhol
     EXPECT_EQ(handed, c.handed) << c.what;
     EXPECT_FALSE(framer.HasPending()) << c.what;
   }
+}
+
+// A last chunk whose data hold its own header again and again, a few of them running, answered
+// whole to every resend of its request: each copy is taken whole once the next has come, however
+// its data read as copies of its first bytes cut short.
+TEST(ViewerReplyFramerTest, ALastChunkFullOfItsOwnHeaderIsTakenWholeByItsCopies) {
+  const QByteArray tag("10\x00\x31", 4);
+  const QByteArray header = tag + Bytes({0xFF, 0xF1});
+  const QByteArray start = header + Bytes({0, 0, 0});
+  const struct {
+    const char* what;
+    QByteArray data;
+  } cases[] = {
+      {"its header first, then two running", header + Bytes({0xEA, 0xB7}) + "1111" + header +
+                                                 header + "10" + header + "xyz" + header +
+                                                 Bytes({0x08, 0xBA})},
+      {"its header running to the end", header + header + header + header},
+  };
+  for (const auto& c : cases) {
+    const QByteArray chunk = start + c.data;
+    ViewerReplyFramer framer;
+    framer.NoteSentTag(tag);
+    std::vector<QByteArray> handed;
+    for (int copy = 0; copy < 3; ++copy) {
+      framer.Append(chunk);
+      while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
+      while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
+    }
+    EXPECT_EQ(handed, std::vector<QByteArray>(3, chunk)) << c.what;
+    EXPECT_FALSE(framer.HasPending()) << c.what;
+  }
+}
+
+// The copy of a reply taken whole, in one read with a later reply cut within its header, and that
+// reply's repeat still coming in pieces with quiet moments between: the copy is as long as the
+// reply before it, whatever the pieces of the header behind show so far.
+TEST(ViewerReplyFramerTest, ACopyFollowedByALaterHeaderCutAndStillComingIsTakenAsLongAsTheReply) {
+  const QByteArray chunk_tag("10\x00\x32", 4);
+  const QByteArray later_tag("10\x01\x33", 4);
+  const QByteArray last = chunk_tag + Bytes({0xFF, 0xF2, 0, 0, 0}) + Bytes({0x11, 0xBA, 0x80});
+  const QByteArray later = later_tag + Bytes({0x11, 0x12});
+  ViewerReplyFramer framer;
+  framer.NoteSentTag(chunk_tag);
+  std::vector<QByteArray> handed;
+  const auto arrive = [&](const QByteArray& bytes) {
+    framer.Append(bytes);
+    while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
+    while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
+  };
+  arrive(last);
+  arrive(last);
+  framer.NoteSentTag(later_tag);
+  for (const QByteArray& piece :
+       {last + later.left(3), later.left(2), later.mid(2, 2), later.mid(4)}) {
+    arrive(piece);
+  }
+  EXPECT_EQ(handed, (std::vector<QByteArray>{last, last, last, later}));
+  EXPECT_FALSE(framer.HasPending());
 }
 
 }  // namespace

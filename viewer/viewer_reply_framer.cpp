@@ -256,7 +256,7 @@ ViewerReplyFramer::Bound ViewerReplyFramer::BoundAt(std::int64_t at) const {
   return Bound::kNo;
 }
 
-ViewerReplyFramer::Stop ViewerReplyFramer::StopAt(std::int64_t at) const {
+ViewerReplyFramer::Stop ViewerReplyFramer::StopAt(std::int64_t at, bool open_next) const {
   const std::int64_t end = End();
   for (std::int64_t junk = 0; junk <= kMostCutBytes && at + junk <= end; ++junk) {
     // Every header starts with "1", and so does a copy cut within one.
@@ -265,7 +265,14 @@ ViewerReplyFramer::Stop ViewerReplyFramer::StopAt(std::int64_t at) const {
     if (bound == Bound::kNo) continue;
     if (junk == 0) return bound == Bound::kYes ? Stop{Bound::kYes, at} : Stop{Bound::kMaybe};
     // The bytes before it are copies cut within their header, its own or the head's.
-    if (!CutWithinHeader(at, at + junk, start_, at + junk)) continue;
+    if (!CutWithinHeader(at, at + junk, start_, at + junk)) {
+      // The header behind them still coming may yet show them its own copies cut short.
+      if (open_next && bound == Bound::kMaybe &&
+          CutWithinHeader(at, at + junk, start_, at + junk, true)) {
+        return {Bound::kMaybe};
+      }
+      continue;
+    }
     if (bound != Bound::kYes) return {Bound::kMaybe};
     return {Bound::kYes, at + junk};
   }
@@ -281,7 +288,7 @@ std::int64_t ViewerReplyFramer::StartsJustBefore(std::int64_t at, std::int64_t c
 }
 
 bool ViewerReplyFramer::CutWithinHeader(std::int64_t from, std::int64_t to, std::int64_t first,
-                                        std::int64_t second) const {
+                                        std::int64_t second, bool second_open) const {
   // Each of them is the first bytes of the header at `first` or at `second` (-1: none) as far as
   // its bytes go, short of a whole header; a few of them at most.
   const std::int64_t gap = to - from;
@@ -300,7 +307,8 @@ bool ViewerReplyFramer::CutWithinHeader(std::int64_t from, std::int64_t to, std:
     for (std::int64_t n = 1; i + n <= gap && (one || other); ++n) {
       const std::uint8_t byte = ByteAt(from + i + n - 1);
       one = one && n <= first_bytes && byte == ByteAt(first + n - 1);
-      other = other && n <= second_bytes && byte == ByteAt(second + n - 1);
+      other = other && n < kReplyHeaderSize &&
+              (n <= second_bytes ? byte == ByteAt(second + n - 1) : second_open);
       if (one || other) ends[static_cast<std::size_t>(i + n)] = true;
     }
   }
@@ -726,6 +734,13 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
       run_match_ = {};
       return std::nullopt;
     }
+    // A last chunk whose data hold its own header may read as copies of its first bytes that
+    // run on through its whole copies and never end: a copy of all the bytes before it, followed
+    // by a copy or a later reply, shows its length.
+    if (chunk && step.verdict == Verdict::kWait && !step.cut) {
+      const std::int64_t last = LastChunkByCopy(settled);
+      if (last > 0) return Step{Verdict::kTake, last};
+    }
     if (!chunk || !step.cut) return step;
     // A whole chunk whose data repeat its first bytes reads so too: its whole length tells once
     // it has come (unless a later reply starts inside it, which no chunk runs past), or, short of
@@ -884,7 +899,7 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureSetCopy(std::in
 }
 
 ViewerReplyFramer::Step ViewerReplyFramer::RowOverCopy(std::int64_t length, bool there,
-                                                        bool settled, std::int64_t copy) {
+                                                       bool settled, std::int64_t copy) {
   const Step cut{Verdict::kDrop, copy - start_};
   // Read whole by its length, it stands when what follows starts a copy of it or a later reply,
   // or nothing more comes; bytes behind it that start nothing show it a copy cut short, and so
@@ -898,6 +913,36 @@ ViewerReplyFramer::Step ViewerReplyFramer::RowOverCopy(std::int64_t length, bool
     default:
       return settled ? Step{Verdict::kTake, length} : Step{};
   }
+}
+
+std::int64_t ViewerReplyFramer::LastChunkByCopy(bool settled) {
+  const std::int64_t s = start_;
+  const std::int64_t end = End();
+  const QByteArrayView head = BytesAt(s, kReplyHeaderSize);
+  // Each place is looked at once: the scan stays at a copy whose bytes or follower are still to
+  // come, and its bytes are compared once.
+  for (last_scan_ = std::max(last_scan_, s + kReplyDataOffset); last_scan_ < s + kWholeChunk;
+       ++last_scan_) {
+    const std::int64_t length = last_scan_ - s;
+    if (last_scan_ + kReplyHeaderSize > end) return -1;
+    if (BytesAt(last_scan_, kReplyHeaderSize) != head) continue;
+    if (last_scan_ + length > end) return -1;
+    if (last_agrees_ != last_scan_) {
+      if (BytesAt(last_scan_, length) != BytesAt(s, length)) continue;
+      last_agrees_ = last_scan_;
+    }
+    switch (BoundAt(last_scan_ + length)) {
+      case Bound::kYes:
+        return length;
+      case Bound::kEnd:
+        return settled ? length : -1;
+      case Bound::kMaybe:
+        return -1;
+      case Bound::kNo:
+        break;
+    }
+  }
+  return -1;
 }
 
 ViewerReplyFramer::Step ViewerReplyFramer::MeasureRepeating(std::int64_t length, const Step& cut) {
@@ -1009,7 +1054,7 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureDuplicate(bool 
         }
         // Copies cut within their header in front of the next copy or a later reply: it is as
         // long as the reply before it, and they go as bytes that start nothing.
-        switch (StopAt(s + taken).bound) {
+        switch (StopAt(s + taken, true).bound) {
           case Bound::kYes:
             return Step{Verdict::kTake, taken};
           case Bound::kNo:
@@ -1152,6 +1197,8 @@ void ViewerReplyFramer::Advance(std::int64_t length, bool whole, bool keep_step)
   behind_at_ = -1;
   behind_matched_ = 0;
   stands_copy_ = -1;
+  last_scan_ = 0;
+  last_agrees_ = -1;
   while (!headers_.empty() && headers_.front().at < start_) headers_.pop_front();
   ScanHeaders();
   qsizetype relative = static_cast<qsizetype>(start_ - base_);
