@@ -928,7 +928,15 @@ std::int64_t ViewerReplyFramer::LastChunkByCopy(bool settled) {
     if (BytesAt(last_scan_, kReplyHeaderSize) != head) continue;
     if (last_scan_ + length > end) return -1;
     if (last_agrees_ != last_scan_) {
-      if (BytesAt(last_scan_, length) != BytesAt(s, length)) continue;
+      if (BytesAt(last_scan_, length) != BytesAt(s, length)) {
+        // A copy inside that agrees with it past its header may be its own copy cut short, and
+        // the chunk as long as the bytes before that: the copies tell nothing then.
+        if (ByteAt(last_scan_ + kReplyHeaderSize) == ByteAt(s + kReplyHeaderSize)) {
+          last_scan_ = s + kWholeChunk;
+          return -1;
+        }
+        continue;
+      }
       last_agrees_ = last_scan_;
     }
     switch (BoundAt(last_scan_ + length)) {
