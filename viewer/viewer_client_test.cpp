@@ -1055,37 +1055,6 @@ TEST(ViewerReplyFramerTest, ARowWhoseRecordStartsWithItsOwnFirstBytesIsTakenWhol
   }
 }
 
-// A last chunk whose data hold its own header again and again, a few of them running, answered
-// whole to every resend of its request: each copy is taken whole once the next has come, however
-// its data read as copies of its first bytes cut short.
-TEST(ViewerReplyFramerTest, ALastChunkFullOfItsOwnHeaderIsTakenWholeByItsCopies) {
-  const QByteArray tag("10\x00\x31", 4);
-  const QByteArray header = tag + Bytes({0xFF, 0xF1});
-  const QByteArray start = header + Bytes({0, 0, 0});
-  const struct {
-    const char* what;
-    QByteArray data;
-  } cases[] = {
-      {"its header first, then two running", header + Bytes({0xEA, 0xB7}) + "1111" + header +
-                                                 header + "10" + header + "xyz" + header +
-                                                 Bytes({0x08, 0xBA})},
-      {"its header running to the end", header + header + header + header},
-  };
-  for (const auto& c : cases) {
-    const QByteArray chunk = start + c.data;
-    ViewerReplyFramer framer;
-    framer.NoteSentTag(tag);
-    std::vector<QByteArray> handed;
-    for (int copy = 0; copy < 3; ++copy) {
-      framer.Append(chunk);
-      while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
-      while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
-    }
-    EXPECT_EQ(handed, std::vector<QByteArray>(3, chunk)) << c.what;
-    EXPECT_FALSE(framer.HasPending()) << c.what;
-  }
-}
-
 // The copy of a reply taken whole, in one read with a later reply cut within its header, and that
 // reply's repeat still coming in pieces with quiet moments between: the copy is as long as the
 // reply before it, whatever the pieces of the header behind show so far.

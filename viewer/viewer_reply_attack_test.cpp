@@ -728,11 +728,11 @@ void Downloads(bool plain) {
 // them.
 TEST(ViewerReplyAttack, SeededDownloadsOfPlainFilesLeaveWholeFilesOnly) { Downloads(true); }
 
-// Files full of look-alikes of the chunk's own header and tag with other codes: about 33 of 150
-// fail, none of them undisturbed. Mended: seed 5105, a last chunk of 872 bytes whose data hold its
-// own header many times (31 30 00 31 FF F1 00 00 00 31 30 00 31 FF F1 EA B7 ...), answered five
-// times whole, never taken, and the download stalled. Still seen: files written cut or stalled
-// after pauses and stray bytes.
+// Files full of look-alikes of the chunk's own header and tag with other codes: about 40 of 150
+// fail. Seen: seed 5105, undisturbed: a last chunk of 872 bytes whose data hold its own header
+// many times (31 30 00 31 FF F1 00 00 00 31 30 00 31 FF F1 EA B7 ...), answered five times
+// whole, never taken, and the download stalls; others write a file cut or stall after pauses
+// and stray bytes.
 TEST(ViewerReplyAttack, DISABLED_SeededDownloadsFullOfLookAlikesLeaveWholeFilesOnly) {
   Downloads(false);
 }

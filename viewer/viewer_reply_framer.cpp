@@ -734,13 +734,6 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
       run_match_ = {};
       return std::nullopt;
     }
-    // A last chunk whose data hold its own header may read as copies of its first bytes that
-    // run on through its whole copies and never end: a copy of all the bytes before it, followed
-    // by a copy or a later reply, shows its length.
-    if (chunk && step.verdict == Verdict::kWait && !step.cut) {
-      const std::int64_t last = LastChunkByCopy(settled);
-      if (last > 0) return Step{Verdict::kTake, last};
-    }
     if (!chunk || !step.cut) return step;
     // A whole chunk whose data repeat its first bytes reads so too: its whole length tells once
     // it has come (unless a later reply starts inside it, which no chunk runs past), or, short of
@@ -913,44 +906,6 @@ ViewerReplyFramer::Step ViewerReplyFramer::RowOverCopy(std::int64_t length, bool
     default:
       return settled ? Step{Verdict::kTake, length} : Step{};
   }
-}
-
-std::int64_t ViewerReplyFramer::LastChunkByCopy(bool settled) {
-  const std::int64_t s = start_;
-  const std::int64_t end = End();
-  const QByteArrayView head = BytesAt(s, kReplyHeaderSize);
-  // Each place is looked at once: the scan stays at a copy whose bytes or follower are still to
-  // come, and its bytes are compared once.
-  for (last_scan_ = std::max(last_scan_, s + kReplyDataOffset); last_scan_ < s + kWholeChunk;
-       ++last_scan_) {
-    const std::int64_t length = last_scan_ - s;
-    if (last_scan_ + kReplyHeaderSize > end) return -1;
-    if (BytesAt(last_scan_, kReplyHeaderSize) != head) continue;
-    if (last_scan_ + length > end) return -1;
-    if (last_agrees_ != last_scan_) {
-      if (BytesAt(last_scan_, length) != BytesAt(s, length)) {
-        // A copy inside that agrees with it past its header may be its own copy cut short, and
-        // the chunk as long as the bytes before that: the copies tell nothing then.
-        if (ByteAt(last_scan_ + kReplyHeaderSize) == ByteAt(s + kReplyHeaderSize)) {
-          last_scan_ = s + kWholeChunk;
-          return -1;
-        }
-        continue;
-      }
-      last_agrees_ = last_scan_;
-    }
-    switch (BoundAt(last_scan_ + length)) {
-      case Bound::kYes:
-        return length;
-      case Bound::kEnd:
-        return settled ? length : -1;
-      case Bound::kMaybe:
-        return -1;
-      case Bound::kNo:
-        break;
-    }
-  }
-  return -1;
 }
 
 ViewerReplyFramer::Step ViewerReplyFramer::MeasureRepeating(std::int64_t length, const Step& cut) {
@@ -1205,8 +1160,6 @@ void ViewerReplyFramer::Advance(std::int64_t length, bool whole, bool keep_step)
   behind_at_ = -1;
   behind_matched_ = 0;
   stands_copy_ = -1;
-  last_scan_ = 0;
-  last_agrees_ = -1;
   while (!headers_.empty() && headers_.front().at < start_) headers_.pop_front();
   ScanHeaders();
   qsizetype relative = static_cast<qsizetype>(start_ - base_);

@@ -31,9 +31,7 @@
 // stops short is followed by the next one (or by bytes of copies cut within their header). A chunk
 // shorter than a whole one is the last of its file only once a copy of it no longer than it (the
 // answer to the resent request) or a later reply has come behind it: no quiet, however long, tells
-// it from a copy cut short whose repeat is late. Its data may hold its own header again and again,
-// so that its copies read as copies of its first bytes cut short: a copy of all the bytes before
-// it, followed by a copy or a later reply, shows its length. Right behind a reply taken whole, a
+// it from a copy cut short whose repeat is late. Right behind a reply taken whole, a
 // copy of it is as long as it. Bytes that start no reply are dropped. TCP delivers the rest of a
 // reply before anything sent after it, so a reply short of its length waits for its rest however
 // long the pause; a whole one whose last bytes, or a reply inside, may yet start a copy of it or a
@@ -211,9 +209,6 @@ class ViewerReplyFramer {
   // A row with a copy of its first bytes inside, before the bytes that give its length: whole by
   // that length, or cut short where the copy starts.
   Step RowOverCopy(std::int64_t length, bool there, bool settled, std::int64_t copy);
-  // The length of a chunk shorter than a whole one shown by the first copy inside it of all the
-  // bytes before, followed by a copy or a later reply, or by nothing at a quiet (-1: none yet).
-  std::int64_t LastChunkByCopy(bool settled);
   Step MeasureRun(std::int64_t first, const Compared& first_match, bool settled, bool store);
   std::int64_t ReadingLength();
   void Advance(std::int64_t length, bool whole, bool keep_step);
@@ -278,10 +273,6 @@ class ViewerReplyFramer {
   std::int64_t stands_at_ = -1;
   std::int64_t stands_copy_ = -1;
   bool stands_agrees_ = false;
-  // How far a last chunk's inside has been looked at for a whole copy of it, and the copy found
-  // to agree with all the bytes before it.
-  std::int64_t last_scan_ = 0;
-  std::int64_t last_agrees_ = -1;
   // The NULs of the console information of a later request inside the head, counted so far.
   std::int64_t later_at_ = -1;
   std::int64_t later_searched_ = 0;
