@@ -1007,5 +1007,80 @@ TEST(ViewerReplyFramerTest, ARowWhoseTextIsHeaderAfterHeaderIsTakenWholeHoweverI
   }
 }
 
+// A row whose record starts with a copy of its own first bytes (its first nine, read alone as a
+// row the console could not write, or more) reads as a copy cut short in front of its repeat
+// too: read whole by its length it is followed by a later reply, its own copy or nothing, and is
+// taken once. A copy really cut there, whose length read from the repeat is not filled, still
+// goes for the repeat.
+TEST(ViewerReplyFramerTest, ARowWhoseRecordStartsWithItsOwnFirstBytesIsTakenWholeByItsLength) {
+  const QByteArray tag1("10\x01\x33", 4);
+  const QByteArray tag2("10\x01\x34", 4);
+  const QByteArray later = tag2 + Bytes({0xF0, 0x8C, 1, 0, 0});
+  // Its own first `copied` bytes right behind them, the rest of the record 'r' but for the
+  // length of a 30-byte trailing text.
+  const auto row = [&](int copied) {
+    QByteArray bytes = tag1 + Bytes({0xFF, 0x8C, 1, 0, 0xE4}) + QByteArray(367, 'r');
+    bytes[9 + 365] = 0;
+    bytes[9 + 366] = 30;
+    for (int i = 0; i < copied; ++i) bytes[copied + i] = bytes[i];
+    return bytes + QByteArray(30, 't');
+  };
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    std::vector<QByteArray> handed;
+  } cases[] = {
+      {"its first nine bytes, then a later reply", row(9) + later, {row(9), later}},
+      {"its first nine bytes, then its copy", row(9) + row(9), {row(9), row(9)}},
+      {"its first nine bytes, alone", row(9), {row(9)}},
+      {"its first twenty bytes, then a later reply", row(20) + later, {row(20), later}},
+      {"its first twenty bytes, alone", row(20), {row(20)}},
+      {"a copy cut to nine bytes, then its repeat",
+       row(0).left(9) + row(0) + later,
+       {row(0), later}},
+      {"a copy cut to twenty bytes, then its repeat",
+       row(0).left(20) + row(0) + later,
+       {row(0), later}},
+  };
+  for (const auto& c : cases) {
+    ViewerReplyFramer framer;
+    framer.NoteSentTag(tag1);
+    framer.NoteSentTag(tag2);
+    framer.Append(c.bytes);
+    std::vector<QByteArray> handed;
+    while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
+    while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
+    EXPECT_EQ(handed, c.handed) << c.what;
+    EXPECT_FALSE(framer.HasPending()) << c.what;
+  }
+}
+
+// The copy of a reply taken whole, in one read with a later reply cut within its header, and that
+// reply's repeat still coming in pieces with quiet moments between: the copy is as long as the
+// reply before it, whatever the pieces of the header behind show so far.
+TEST(ViewerReplyFramerTest, ACopyFollowedByALaterHeaderCutAndStillComingIsTakenAsLongAsTheReply) {
+  const QByteArray chunk_tag("10\x00\x32", 4);
+  const QByteArray later_tag("10\x01\x33", 4);
+  const QByteArray last = chunk_tag + Bytes({0xFF, 0xF2, 0, 0, 0}) + Bytes({0x11, 0xBA, 0x80});
+  const QByteArray later = later_tag + Bytes({0x11, 0x12});
+  ViewerReplyFramer framer;
+  framer.NoteSentTag(chunk_tag);
+  std::vector<QByteArray> handed;
+  const auto arrive = [&](const QByteArray& bytes) {
+    framer.Append(bytes);
+    while (std::optional<QByteArray> reply = framer.Next()) handed.push_back(*reply);
+    while (std::optional<QByteArray> reply = framer.Settle()) handed.push_back(*reply);
+  };
+  arrive(last);
+  arrive(last);
+  framer.NoteSentTag(later_tag);
+  for (const QByteArray& piece :
+       {last + later.left(3), later.left(2), later.mid(2, 2), later.mid(4)}) {
+    arrive(piece);
+  }
+  EXPECT_EQ(handed, (std::vector<QByteArray>{last, last, last, later}));
+  EXPECT_FALSE(framer.HasPending());
+}
+
 }  // namespace
 }  // namespace viewer

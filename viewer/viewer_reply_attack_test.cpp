@@ -676,11 +676,12 @@ TEST(ViewerReplyAttack, SeededRowChainsOfPlainRecordsAreStoredWholeOnceInOrder) 
 
 // Records full of look-alikes of the row's own header (its first bytes in front of it among
 // them), its own tag with other codes and the next requests' tags, under every disturbance: about
-// 250 of 600 cases fail. Seen: a row whose record starts with a copy of its own first nine bytes
-// (31 30 01 33 FF 8C 01 00 E4 31 30 01 33 FF 8C 01 00 E4 ...) read as a row the console could not
-// write and its copy, and the row lost (seed 1071, undisturbed); pieces of a record handed as
-// channel states (seed 1014: 31 30 01 3x FF A1 inside a row split by pauses); rows lost behind
-// stray bytes or floods of look-alikes.
+// 240 of 600 cases fail, none of them undisturbed. Mended: a row whose record starts with a copy
+// of its own first nine bytes (31 30 01 33 FF 8C 01 00 E4 31 30 01 33 FF 8C 01 00 E4 ...) read as
+// a row the console could not write and its copy, and the row lost (seed 1071). Still seen: a
+// row lost when split by pauses, late and a byte at a time (seed 1014, whose record holds
+// 31 30 01 3x FF A1, once handed as channel states); rows lost behind stray bytes or floods of
+// look-alikes.
 // ATTACK_SEED=n ATTACK_N=1 ATTACK_DUMP=1 replays one case with its bytes in full.
 TEST(ViewerReplyAttack, DISABLED_SeededRowChainsFullOfLookAlikesAreStoredWholeOnceInOrder) {
   RowChains(false, 600);

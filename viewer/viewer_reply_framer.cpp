@@ -256,7 +256,7 @@ ViewerReplyFramer::Bound ViewerReplyFramer::BoundAt(std::int64_t at) const {
   return Bound::kNo;
 }
 
-ViewerReplyFramer::Stop ViewerReplyFramer::StopAt(std::int64_t at) const {
+ViewerReplyFramer::Stop ViewerReplyFramer::StopAt(std::int64_t at, bool open_next) const {
   const std::int64_t end = End();
   for (std::int64_t junk = 0; junk <= kMostCutBytes && at + junk <= end; ++junk) {
     // Every header starts with "1", and so does a copy cut within one.
@@ -265,7 +265,14 @@ ViewerReplyFramer::Stop ViewerReplyFramer::StopAt(std::int64_t at) const {
     if (bound == Bound::kNo) continue;
     if (junk == 0) return bound == Bound::kYes ? Stop{Bound::kYes, at} : Stop{Bound::kMaybe};
     // The bytes before it are copies cut within their header, its own or the head's.
-    if (!CutWithinHeader(at, at + junk, start_, at + junk)) continue;
+    if (!CutWithinHeader(at, at + junk, start_, at + junk)) {
+      // The header behind them still coming may yet show them its own copies cut short.
+      if (open_next && bound == Bound::kMaybe &&
+          CutWithinHeader(at, at + junk, start_, at + junk, true)) {
+        return {Bound::kMaybe};
+      }
+      continue;
+    }
     if (bound != Bound::kYes) return {Bound::kMaybe};
     return {Bound::kYes, at + junk};
   }
@@ -281,7 +288,7 @@ std::int64_t ViewerReplyFramer::StartsJustBefore(std::int64_t at, std::int64_t c
 }
 
 bool ViewerReplyFramer::CutWithinHeader(std::int64_t from, std::int64_t to, std::int64_t first,
-                                        std::int64_t second) const {
+                                        std::int64_t second, bool second_open) const {
   // Each of them is the first bytes of the header at `first` or at `second` (-1: none) as far as
   // its bytes go, short of a whole header; a few of them at most.
   const std::int64_t gap = to - from;
@@ -300,7 +307,8 @@ bool ViewerReplyFramer::CutWithinHeader(std::int64_t from, std::int64_t to, std:
     for (std::int64_t n = 1; i + n <= gap && (one || other); ++n) {
       const std::uint8_t byte = ByteAt(from + i + n - 1);
       one = one && n <= first_bytes && byte == ByteAt(first + n - 1);
-      other = other && n <= second_bytes && byte == ByteAt(second + n - 1);
+      other = other && n < kReplyHeaderSize &&
+              (n <= second_bytes ? byte == ByteAt(second + n - 1) : second_open);
       if (one || other) ends[static_cast<std::size_t>(i + n)] = true;
     }
   }
@@ -707,8 +715,14 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureHead(bool settl
         CompareCopy(s + length, length, 0).match == Match::kWhole) {
       return Step{Verdict::kTake, length};
     }
+    // A row whose record starts with its own first nine bytes is read whole by its length
+    // first: only when that fails is it a row of nine bytes followed by its copies.
+    if (!chunk && there && StopBehind(length).bound == Bound::kYes) {
+      return Step{Verdict::kTake, length};
+    }
     // A chunk or a row of nine bytes was whole unless a copy of it runs on past it.
     const Step step = MeasureRun(copy, match, settled, first_copy_ == copy);
+    if (!chunk && step.cut) return RowOverCopy(length, there, settled, copy);
     if (step.false_copy) {
       // A copy behind it that differs from it: its first copy was a look-alike in its data, and
       // the search goes on behind that.
@@ -844,8 +858,11 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureSetCopy(std::in
   // weighed here; the rest go on below.
   if (variable || first_match_.match != Match::kWhole) return std::nullopt;
   // A copy starting before the bytes that give its length gives it a length of the copy's
-  // bytes: it was cut short.
-  if (LengthInCopy(copy)) return Step{Verdict::kDrop, copy - s};
+  // bytes: it was cut short, unless the row read whole by that length stands.
+  if (LengthInCopy(copy)) {
+    if (shape == Shape::kRow) return RowOverCopy(length, there, settled, copy);
+    return Step{Verdict::kDrop, copy - s};
+  }
   // It was cut short where the copy starts, or it is whole and its data repeat its first bytes:
   // whichever of the two readings ends first tells, by what follows that end.
   const std::int64_t copy_length = ReplyLengthAt(copy);
@@ -871,6 +888,23 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureSetCopy(std::in
     default:
       // Nothing more has come behind the copy for a moment: it is the whole reply.
       return settled ? Step{Verdict::kDrop, copy - s} : Step{};
+  }
+}
+
+ViewerReplyFramer::Step ViewerReplyFramer::RowOverCopy(std::int64_t length, bool there,
+                                                       bool settled, std::int64_t copy) {
+  const Step cut{Verdict::kDrop, copy - start_};
+  // Read whole by its length, it stands when what follows starts a copy of it or a later reply,
+  // or nothing more comes; bytes behind it that start nothing show it a copy cut short, and so
+  // does a length read from the copy that the bytes have not filled.
+  if (!there) return cut;
+  switch (StopBehind(length).bound) {
+    case Bound::kYes:
+      return {Verdict::kTake, length};
+    case Bound::kNo:
+      return cut;
+    default:
+      return settled ? Step{Verdict::kTake, length} : Step{};
   }
 }
 
@@ -983,7 +1017,7 @@ std::optional<ViewerReplyFramer::Step> ViewerReplyFramer::MeasureDuplicate(bool 
         }
         // Copies cut within their header in front of the next copy or a later reply: it is as
         // long as the reply before it, and they go as bytes that start nothing.
-        switch (StopAt(s + taken).bound) {
+        switch (StopAt(s + taken, true).bound) {
           case Bound::kYes:
             return Step{Verdict::kTake, taken};
           case Bound::kNo:

@@ -20,7 +20,10 @@
 // of it inside agrees with it all along the bytes before (it was cut short there, unless it is
 // whole and its data repeat its first bytes, which the reading that ends first tells), or when
 // the bytes behind it start nothing and a reply of its request or a later one inside runs on past
-// its end or is whole and followed by a copy or a later reply. A reply right behind one taken
+// its end or is whole and followed by a copy or a later reply. A row with a copy of its first
+// bytes inside before the bytes that give its length (its first nine bytes read alone, or more)
+// is whole by that length once it has come and what follows starts a copy of it or a later
+// reply, or nothing at a quiet; else the copy was its repeat. A reply right behind one taken
 // whole and still short of its length waits for it whatever copies of it stand inside (a cut
 // copy's repeat brings the bytes that tell); it is cut short at a later reply inside it only at a
 // quiet moment, when that one has come whole or is a copy cut short whose repeat has begun. The
@@ -28,13 +31,13 @@
 // stops short is followed by the next one (or by bytes of copies cut within their header). A chunk
 // shorter than a whole one is the last of its file only once a copy of it no longer than it (the
 // answer to the resent request) or a later reply has come behind it: no quiet, however long, tells
-// it from a copy cut short whose repeat is late. Right behind a reply taken whole, a copy of it is
-// as long as it. Bytes that start no reply are dropped. TCP delivers the rest of a reply before
-// anything sent after it, so a reply short of its length waits for its rest however long the pause;
-// a whole one whose last bytes, or a reply inside, may yet start a copy of it or a later reply
-// waits for the bytes that tell only until the line is quiet for a moment. Every byte is looked
-// at a bounded number of times however the bytes arrive: the held bytes are never searched again
-// from their start.
+// it from a copy cut short whose repeat is late. Right behind a reply taken whole, a
+// copy of it is as long as it. Bytes that start no reply are dropped. TCP delivers the rest of a
+// reply before anything sent after it, so a reply short of its length waits for its rest however
+// long the pause; a whole one whose last bytes, or a reply inside, may yet start a copy of it or a
+// later reply waits for the bytes that tell only until the line is quiet for a moment. Every byte
+// is looked at a bounded number of times however the bytes arrive: the held bytes are never
+// searched again from their start.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -149,7 +152,9 @@ class ViewerReplyFramer {
   // Where a copy that differs from the head at `at` stops: there, or behind copies cut within
   // their header (the first bytes of the head's header or the next one's), where the next copy
   // or reply starts.
-  Stop StopAt(std::int64_t at) const;
+  // `open_next`: bytes that may be copies cut within the header still coming behind them wait
+  // for it.
+  Stop StopAt(std::int64_t at, bool open_next = false) const;
   // The first place within the few bytes before `at`, and behind the header of the copy at
   // `copy`, where another copy or a later reply starts (-1: none).
   std::int64_t StartsJustBefore(std::int64_t at, std::int64_t copy) const;
@@ -157,8 +162,9 @@ class ViewerReplyFramer {
   Compared CompareCopy(std::int64_t at, std::int64_t limit, std::int64_t from) const;
   // Whether the bytes from `from` to `to` are copies cut within their header, one behind the
   // other: of the header at `first` or the one at `second` (-1: none).
-  bool CutWithinHeader(std::int64_t from, std::int64_t to, std::int64_t first,
-                       std::int64_t second) const;
+  // `second_open`: that header has not come whole, and a copy may run past its bytes so far.
+  bool CutWithinHeader(std::int64_t from, std::int64_t to, std::int64_t first, std::int64_t second,
+                       bool second_open = false) const;
   // The length of the reply starting at `at` as its code and record tell it, or -1 (a chunk, a
   // row before its record, the console information).
   std::int64_t ReplyLengthAt(std::int64_t at) const;
@@ -200,6 +206,9 @@ class ViewerReplyFramer {
   Step MeasureWhole(std::int64_t length, bool settled);
   // A whole chunk whose copies inside read as cut short (`cut`): what follows its length tells.
   Step MeasureRepeating(std::int64_t length, const Step& cut);
+  // A row with a copy of its first bytes inside, before the bytes that give its length: whole by
+  // that length, or cut short where the copy starts.
+  Step RowOverCopy(std::int64_t length, bool there, bool settled, std::int64_t copy);
   Step MeasureRun(std::int64_t first, const Compared& first_match, bool settled, bool store);
   std::int64_t ReadingLength();
   void Advance(std::int64_t length, bool whole, bool keep_step);
