@@ -1068,6 +1068,9 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureRun(std::int64_t first,
   };
   std::int64_t at = store && run_at_ >= 0 ? run_at_ : first;
   Compared match = store && run_at_ >= 0 ? run_match_ : first_match;
+  // A copy as long as this reply that runs on, where a look-alike of its header a few bytes back
+  // was tried as the next copy.
+  std::int64_t ran_on = store && run_at_ >= 0 ? run_ran_on_ : -1;
   // The copies behind this reply are all cut from the same bytes, any of them may be cut, and
   // the longest is whole: this one was whole unless one of them runs on past it.
   for (;;) {
@@ -1075,6 +1078,7 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureRun(std::int64_t first,
     if (store) {
       run_at_ = at;
       run_match_ = match;
+      run_ran_on_ = ran_on;
     }
     switch (match.match) {
       case Match::kPending:
@@ -1087,6 +1091,9 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureRun(std::int64_t first,
         // It agrees with this one up to where copies cut within their header sit right before
         // the first copy: this one was cut short there.
         if (CutWithinHeader(s + match.length, first, s, -1)) return longer(first);
+        // The look-alike tried behind a copy as long as this one is in that copy's data: the
+        // copy runs on past this reply.
+        if (ran_on >= 0) return longer(ran_on);
         // No copy of it differs from it: the copies so far were look-alikes.
         Step step;
         step.false_copy = true;
@@ -1097,6 +1104,7 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureRun(std::int64_t first,
         const std::int64_t next = match.next;
         if (next >= end || BytesAt(next, kReplyHeaderSize) != head) return whole;
         at = next;
+        ran_on = -1;
         match = {Match::kPending, kReplyHeaderSize};
         continue;
       }
@@ -1108,6 +1116,7 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureRun(std::int64_t first,
       case Bound::kYes:
         if (BytesAt(at + before, kReplyHeaderSize) != head) return whole;
         at += before;
+        ran_on = -1;
         match = {Match::kPending, kReplyHeaderSize};
         continue;
       case Bound::kEnd:
@@ -1122,6 +1131,7 @@ ViewerReplyFramer::Step ViewerReplyFramer::MeasureRun(std::int64_t first,
         // to this one's last: then this copy was cut there.
         if (const std::int64_t back = StartsJustBefore(at + before, at); back >= 0) {
           if (BytesAt(back, kReplyHeaderSize) != head) return whole;
+          ran_on = at;
           at = back;
           match = {Match::kPending, kReplyHeaderSize};
           continue;

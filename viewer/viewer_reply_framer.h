@@ -251,6 +251,7 @@ class ViewerReplyFramer {
   Compared first_match_;
   std::int64_t run_at_ = -1;
   Compared run_match_;
+  std::int64_t run_ran_on_ = -1;
   std::int64_t nul_searched_ = 0;
   int nuls_ = 0;
   // What starts inside the head taken by its length, as found with the bytes up to
