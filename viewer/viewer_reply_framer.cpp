@@ -248,12 +248,7 @@ ViewerReplyFramer::Bound ViewerReplyFramer::BoundAt(std::int64_t at) const {
   if (at >= end) return at == end ? Bound::kEnd : Bound::kMaybe;
   if (end - at < kReplyHeaderSize) return MayStartRelevant(at) ? Bound::kMaybe : Bound::kNo;
   if (BytesAt(at, kReplyHeaderSize) == BytesAt(start_, kReplyHeaderSize)) return Bound::kYes;
-  if (LaterByForm(at)) return Bound::kYes;
-  const Seen seen = Classified(at);
-  if (seen.header == Header::kYes && seen.seq > head_seq_ && seen.seq >= floor_seq_) {
-    return Bound::kYes;
-  }
-  return Bound::kNo;
+  return IsLaterAt(at) ? Bound::kYes : Bound::kNo;
 }
 
 ViewerReplyFramer::Stop ViewerReplyFramer::StopAt(std::int64_t at, bool open_next) const {
